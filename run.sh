@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Sets everything up on a Debian 12 machine, builds the game and starts it.
+set -euo pipefail
+cd "$(dirname "$0")"
+./tools/install-deps.sh
+cmake --preset default >/dev/null
+cmake --build --preset default
+exec ./build/bin/pomlette "$@"
