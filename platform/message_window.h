@@ -1,0 +1,37 @@
+#pragma once
+// Message windows: hidden windows that receive posted messages on the thread that created
+// them, through that thread's event loop. Posting is safe from any thread.
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+struct MessageWindow;  // owned by the message-window service
+using HWND = MessageWindow*;
+using WPARAM = uintptr_t;
+using LPARAM = intptr_t;
+using LRESULT = intptr_t;
+using WNDPROC = LRESULT (*)(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
+
+constexpr uint32_t ERROR_CLASS_ALREADY_EXISTS = 1410;
+
+struct WindowClass {
+    std::string name;
+    WNDPROC procedure = nullptr;
+};
+
+// Returns false and sets the thread's last error when the class cannot be registered.
+bool RegisterClass(const WindowClass& windowClass);
+uint32_t GetLastError();
+// Creates a hidden window of a registered class on the calling thread; null on failure.
+HWND CreateWindow(const std::string& className);
+// Destroys the window; messages still queued for it are dropped.
+bool DestroyWindow(HWND window);
+// Queues the message for the window's thread; false when the window does not exist.
+bool PostMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
+LRESULT DefWindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
+// The mixer's alarm for a damaged device queue: rings the terminal bell and logs.
+void MessageBeep(uint32_t type);
+
+}  // namespace platform

@@ -1,0 +1,82 @@
+#pragma once
+// Waveform output: the device list, capabilities, format queries and the block stream.
+// The calls mirror the classic waveform-out services so the mixer reads naturally; behind
+// them sits one driver at a time: SDL2's audio subsystem, or the offline driver on simulated time.
+
+#include <atomic>
+#include <cstdint>
+
+#include "platform/message_window.h"
+
+namespace platform {
+
+using MMRESULT = uint32_t;
+constexpr MMRESULT MMSYSERR_NOERROR = 0;
+constexpr MMRESULT MMSYSERR_ERROR = 1;
+constexpr MMRESULT MMSYSERR_BADDEVICEID = 2;
+constexpr MMRESULT MMSYSERR_ALLOCATED = 4;
+constexpr MMRESULT MMSYSERR_INVALHANDLE = 5;
+constexpr MMRESULT MMSYSERR_NODRIVER = 6;
+constexpr MMRESULT MMSYSERR_NOMEM = 7;
+constexpr MMRESULT MMSYSERR_INVALPARAM = 11;
+constexpr MMRESULT WAVERR_BADFORMAT = 32;
+constexpr MMRESULT WAVERR_UNPREPARED = 34;
+
+constexpr int WAVE_MAPPER = -1;          // the default device
+constexpr uint32_t WAVE_FORMAT_QUERY = 0x0001;
+constexpr uint32_t CALLBACK_WINDOW = 0x10000;
+constexpr uint32_t WAVECAPS_SYNC = 0x0010;
+constexpr uint32_t MM_WOM_DONE = 0x3BD;  // posted to the callback window for each finished block
+constexpr uint16_t WAVE_FORMAT_PCM = 1;
+
+struct WaveFormat {
+    uint16_t formatTag = WAVE_FORMAT_PCM;
+    uint16_t channels = 1;
+    uint32_t samplesPerSec = 11025;
+    uint32_t avgBytesPerSec = 11025;
+    uint16_t blockAlign = 1;
+    uint16_t bitsPerSample = 8;
+};
+
+struct WaveOutCaps {
+    char productName[32] = {};  // at most 31 characters and a NUL
+    uint16_t channels = 0;
+    uint32_t support = 0;       // WAVECAPS_* bits
+};
+
+constexpr uint32_t WHDR_DONE = 0x01;
+constexpr uint32_t WHDR_PREPARED = 0x02;
+constexpr uint32_t WHDR_INQUEUE = 0x10;
+
+// One buffer handed to the device. The device thread sets WHDR_DONE, so flags is atomic.
+struct WaveHeader {
+    uint8_t* data = nullptr;
+    uint32_t bufferLength = 0;
+    std::atomic<uint32_t> flags{0};
+    uint32_t loops = 0;
+    WaveHeader* nextQueued = nullptr;  // the driver's own link while the header is queued
+};
+
+struct WaveOutDevice;  // one open device, owned by its driver
+using HWAVEOUT = WaveOutDevice*;
+
+uint32_t waveOutGetNumDevs();
+MMRESULT waveOutGetDevCaps(int deviceId, WaveOutCaps* caps);
+// With WAVE_FORMAT_QUERY only asks whether the format can be played; device may then be null.
+// With CALLBACK_WINDOW each finished block is announced by MM_WOM_DONE (lParam: the header).
+MMRESULT waveOutOpen(HWAVEOUT* device, int deviceId, const WaveFormat& format, HWND callback, uint32_t flags);
+MMRESULT waveOutPrepareHeader(HWAVEOUT device, WaveHeader* header);
+MMRESULT waveOutUnprepareHeader(HWAVEOUT device, WaveHeader* header);
+MMRESULT waveOutWrite(HWAVEOUT device, WaveHeader* header);
+MMRESULT waveOutPause(HWAVEOUT device);
+MMRESULT waveOutRestart(HWAVEOUT device);
+// Returns every held block as done and sets the byte count back to 0.
+MMRESULT waveOutReset(HWAVEOUT device);
+// Bytes of the open format played since the device was opened or last reset.
+MMRESULT waveOutGetPosition(HWAVEOUT device, uint32_t* bytes);
+MMRESULT waveOutClose(HWAVEOUT device);
+
+// Stops whatever the simple sound player plays (the only use the mixer has for it).
+void sndPlaySoundStop();
+
+}  // namespace platform
