@@ -23,4 +23,9 @@ std::filesystem::path CgFilePath(std::string_view name)
     return ProgramFolder() / "cg" / name;
 }
 
+QString QtPath(const std::filesystem::path& path)
+{
+    return QString::fromStdString(path.string());
+}
+
 }  // namespace game

@@ -1,6 +1,7 @@
 #pragma once
 // The game's files lie beside its executable; the current directory plays no part.
 
+#include <QString>
 #include <filesystem>
 #include <string_view>
 
@@ -17,5 +18,8 @@ std::filesystem::path DatFilePath(std::string_view name);
 
 // <program folder>/cg/<name>
 std::filesystem::path CgFilePath(std::string_view name);
+
+// A path as Qt takes it.
+QString QtPath(const std::filesystem::path& path);
 
 }  // namespace game
