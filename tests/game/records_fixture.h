@@ -1,6 +1,7 @@
 #pragma once
 // A dat/ folder of its own and the process-wide records set to values no file gives.
 
+#include "case_names.h"
 #include "records.h"
 #include "temp_folder.h"
 
@@ -44,14 +45,6 @@ inline StoredRecords CurrentStoredRecords()
 inline void PrintTo(const StoredRecords& r, std::ostream* os)
 {
     *os << "{" << r.best << ", " << r.plays << ", " << r.secret << "}";
-}
-
-// Test tables print their case names instead of raw bytes.
-template <class Case>
-    requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* os)
-{
-    *os << c.name;
 }
 
 }  // namespace game::test

@@ -8,6 +8,8 @@
 namespace game::test {
 namespace {
 
+using test::PrintTo;  // the case tables live in this unnamed namespace
+
 constexpr std::string_view StandardRoll = "first\r\nend\r\n";
 
 // --- roll.dat -------------------------------------------------------------------------------

@@ -13,6 +13,8 @@
 namespace game::test {
 namespace {
 
+using test::PrintTo;  // the case tables live in this unnamed namespace
+
 constexpr int32_t Max = std::numeric_limits<int32_t>::max();
 constexpr int32_t Min = std::numeric_limits<int32_t>::min();
 
