@@ -25,7 +25,7 @@ const StopCase StopCases[] = {
     {"CountsTheStart", SIGTERM, "150\r\n3\r\n0\r\n", "150\r\n4\r\n0\r\n"},
     {"EmptyRecordsFile", SIGTERM, "", "0\r\n1\r\n0\r\n"},
     {"OnlyBestScore", SIGTERM, "7", "7\r\n1\r\n0\r\n"},
-    {"NegativeBestScoreUnlocked", SIGTERM, "-5\r\n2\r\n1\r\n", "-5\r\n3\r\n1\r\n"},
+    {"NegativeBestScoreMeetsTheZeroScore", SIGTERM, "-5\r\n2\r\n1\r\n", "0\r\n3\r\n1\r\n"},
     {"Interrupt", SIGINT, "150\r\n3\r\n0\r\n", "150\r\n4\r\n0\r\n"},
     {"HangUp", SIGHUP, "150\r\n3\r\n0\r\n", "150\r\n4\r\n0\r\n"},
 };
