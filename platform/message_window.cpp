@@ -1,68 +1,90 @@
-// Message windows as QObjects: posting is a Qt posted event, so messages arrive on the
-// window's own thread through its event loop, or through DispatchPendingMessages().
+// Message windows. Each thread that creates windows has a mailbox; a post appends to the
+// mailbox of the window's thread and, when a Qt application exists, wakes that thread's
+// event loop with a posted event, whose handling delivers the mailbox. Without an event
+// loop (tools, tests, the offline driver) DispatchPendingMessages() delivers it.
 
 #include "platform/message_window.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
-#include <QThread>
 
 #include <cstdio>
+#include <deque>
 #include <exception>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
+#include <thread>
 
 namespace platform {
 namespace {
 
+constexpr uint32_t ERROR_ACCESS_DENIED = 5;
 constexpr uint32_t ERROR_INVALID_PARAMETER = 87;
 constexpr uint32_t ERROR_INVALID_WINDOW_HANDLE = 1400;
 constexpr uint32_t ERROR_CANNOT_FIND_WND_CLASS = 1407;
 
 thread_local uint32_t lastError = 0;
-thread_local int deliveredMessages = 0;
 
-const QEvent::Type kPostedMessage = static_cast<QEvent::Type>(QEvent::registerEventType());
+const QEvent::Type kWake = static_cast<QEvent::Type>(QEvent::registerEventType());
 
-struct PostedMessage final : QEvent {
-    PostedMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
-        : QEvent(kPostedMessage), message(message), wParam(wParam), lParam(lParam) {}
+// Lives on the mailbox's thread, so Qt delivers its wake-up there.
+class Waker final : public QObject {
+public:
+    bool event(QEvent* event) override;
+};
+
+struct Message {
+    HWND window;
     uint32_t message;
     WPARAM wParam;
     LPARAM lParam;
 };
 
+struct Mailbox {
+    std::mutex mutex;
+    std::deque<Message> messages;
+    bool wakePending = false;
+    Waker waker;
+};
+
+thread_local std::shared_ptr<Mailbox> threadMailbox;
+
+Mailbox& ownMailbox()
+{
+    if (!threadMailbox)
+        threadMailbox = std::make_shared<Mailbox>();
+    return *threadMailbox;
+}
+
 std::mutex classesMutex;
 std::map<std::string, WNDPROC> classes;
 
-// Live windows: a post checks and queues under this lock, so it never reaches a window
-// that is being destroyed.
+// Live windows. A post looks up and queues under this lock, and destruction unlists and
+// purges under it, so no message outlives its window.
 std::mutex windowsMutex;
 std::set<HWND> windows;
 
+bool Waker::event(QEvent* event)
+{
+    if (event->type() != kWake)
+        return QObject::event(event);
+    {
+        std::lock_guard lock(ownMailbox().mutex);
+        ownMailbox().wakePending = false;
+    }
+    DispatchPendingMessages();
+    return true;
+}
+
 }  // namespace
 
-struct MessageWindow final : QObject {
-    explicit MessageWindow(WNDPROC procedure) : procedure(procedure) {}
-
-    bool event(QEvent* event) override
-    {
-        if (event->type() != kPostedMessage)
-            return QObject::event(event);
-        const auto* posted = static_cast<PostedMessage*>(event);
-        ++deliveredMessages;
-        // An exception must not unwind through Qt's event dispatch.
-        try {
-            procedure(this, posted->message, posted->wParam, posted->lParam);
-        } catch (const std::exception& failure) {
-            std::fprintf(stderr, "message 0x%X: %s\n", posted->message, failure.what());
-        }
-        return true;
-    }
-
+struct MessageWindow {
     WNDPROC procedure;
+    std::shared_ptr<Mailbox> mailbox;
+    std::thread::id thread;
 };
 
 bool RegisterClass(const WindowClass& windowClass)
@@ -96,7 +118,8 @@ HWND CreateWindow(const std::string& className)
         }
         procedure = found->second;
     }
-    auto* window = new MessageWindow(procedure);
+    ownMailbox();
+    auto* window = new MessageWindow{procedure, threadMailbox, std::this_thread::get_id()};
     std::lock_guard lock(windowsMutex);
     windows.insert(window);
     return window;
@@ -104,18 +127,22 @@ HWND CreateWindow(const std::string& className)
 
 bool DestroyWindow(HWND window)
 {
-    {
-        std::lock_guard lock(windowsMutex);
-        if (windows.erase(window) == 0) {
-            lastError = ERROR_INVALID_WINDOW_HANDLE;
-            return false;
-        }
+    std::lock_guard lock(windowsMutex);
+    if (!windows.contains(window)) {
+        lastError = ERROR_INVALID_WINDOW_HANDLE;
+        return false;
     }
-    QCoreApplication::removePostedEvents(window, kPostedMessage);
-    if (window->thread() == QThread::currentThread())
-        delete window;
-    else
-        window->deleteLater();
+    // Only the owning thread may, so a window never vanishes under its own dispatch.
+    if (window->thread != std::this_thread::get_id()) {
+        lastError = ERROR_ACCESS_DENIED;
+        return false;
+    }
+    windows.erase(window);
+    {
+        std::lock_guard mailboxLock(window->mailbox->mutex);
+        std::erase_if(window->mailbox->messages, [window](const Message& m) { return m.window == window; });
+    }
+    delete window;
     return true;
 }
 
@@ -126,19 +153,42 @@ bool PostMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam)
         lastError = ERROR_INVALID_WINDOW_HANDLE;
         return false;
     }
-    QCoreApplication::postEvent(window, new PostedMessage(message, wParam, lParam));
+    Mailbox& mailbox = *window->mailbox;
+    bool wake = false;
+    {
+        std::lock_guard mailboxLock(mailbox.mutex);
+        mailbox.messages.push_back({window, message, wParam, lParam});
+        if (!mailbox.wakePending && QCoreApplication::instance() != nullptr) {
+            mailbox.wakePending = true;
+            wake = true;
+        }
+    }
+    if (wake)
+        QCoreApplication::postEvent(&mailbox.waker, new QEvent(kWake));
     return true;
 }
 
 int DispatchPendingMessages()
 {
-    const int before = deliveredMessages;
-    int passStart = 0;
-    do {
-        passStart = deliveredMessages;
-        QCoreApplication::sendPostedEvents(nullptr, kPostedMessage);
-    } while (deliveredMessages != passStart);
-    return deliveredMessages - before;
+    Mailbox& mailbox = ownMailbox();
+    int delivered = 0;
+    for (;;) {
+        Message next{};
+        {
+            std::lock_guard lock(mailbox.mutex);
+            if (mailbox.messages.empty())
+                return delivered;
+            next = mailbox.messages.front();
+            mailbox.messages.pop_front();
+        }
+        ++delivered;
+        // A failure must not unwind through the event loop that called us.
+        try {
+            next.window->procedure(next.window, next.message, next.wParam, next.lParam);
+        } catch (const std::exception& failure) {
+            std::fprintf(stderr, "message 0x%X: %s\n", next.message, failure.what());
+        }
+    }
 }
 
 LRESULT DefWindowProc(HWND, uint32_t, WPARAM, LPARAM)
