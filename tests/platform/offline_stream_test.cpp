@@ -173,8 +173,8 @@ TEST_F(OfflineStream, ResetReturnsEveryHeldBlockAndStartsCountingAgain)
     EXPECT_EQ(doneMessages, (std::vector<Done>{doneAt(2, first), doneAt(2, second)}));
 
     waveOutWrite(device, &first.header);
-    EXPECT_EQ(offline::advance(2), (Bytes{1, 2}));
-    EXPECT_EQ(position(), 2u);
+    EXPECT_EQ(offline::advance(4), (Bytes{1, 2, 3, 4}));
+    EXPECT_EQ(position(), 4u);
 }
 
 TEST_F(OfflineStream, PlaysTheBytesAsTheyWereWhenWritten)
