@@ -18,6 +18,8 @@ struct ProfileCase {
     int32_t expected;  // the default is always -7
 };
 
+void PrintTo(const ProfileCase& c, std::ostream* os) { *os << c.name; }
+
 class ProfileValues : public ::testing::TestWithParam<ProfileCase> {};
 
 TEST_P(ProfileValues, ReadsLikeThePrivateProfileReader) {

@@ -18,6 +18,7 @@ constexpr platform::FOURCC DATA = mmioFOURCC('d', 'a', 't', 'a');
 
 // Every test runs on a file on disk and on a memory file holding the same bytes.
 enum class Source { Disk, Memory };
+void PrintTo(Source source, std::ostream* os) { *os << (source == Source::Disk ? "disk" : "memory"); }
 
 class RiffFile : public ::testing::TestWithParam<Source> {
 protected:
@@ -175,6 +176,8 @@ struct BadMemoryCase {
     bool withBuffer;
     int32_t size;
 };
+
+void PrintTo(const BadMemoryCase& c, std::ostream* os) { *os << c.name; }
 
 class BadMemoryFile : public ::testing::TestWithParam<BadMemoryCase> {};
 
