@@ -37,6 +37,16 @@ private:
     std::vector<int> sums_;
 };
 
+// Compares streams and names the first byte that differs.
+inline ::testing::AssertionResult SameStream(const Bytes& heard, const Bytes& expected) {
+    if (heard == expected) return ::testing::AssertionSuccess();
+    if (heard.size() != expected.size())
+        return ::testing::AssertionFailure() << heard.size() << " bytes heard, " << expected.size() << " expected";
+    size_t i = 0;
+    while (heard[i] == expected[i]) ++i;
+    return ::testing::AssertionFailure() << "byte " << i << " is " << int(heard[i]) << ", expected " << int(expected[i]);
+}
+
 struct Notice {
     uint64_t time;
     int channel;

@@ -16,7 +16,7 @@ TEST_F(Streaming, PlayShorterThanABlockIsFollowedBySilence) {
     Start();
     const Bytes a = Pattern(1000);
     Play(0, Wave(a));
-    EXPECT_EQ(Run(4096), ExpectedStream(4096).Play(0, a).Result());
+    EXPECT_TRUE(SameStream(Run(4096), ExpectedStream(4096).Play(0, a).Result()));
 }
 
 TEST_F(Streaming, OverlapIsSummedOnlyWhereBothSound) {
@@ -24,7 +24,7 @@ TEST_F(Streaming, OverlapIsSummedOnlyWhereBothSound) {
     const Bytes a = Pattern(1000, 1), b = Pattern(400, 50);
     Play(0, Wave(a), PlayWait);
     Play(1, Wave(b));
-    EXPECT_EQ(Run(2048), ExpectedStream(2048).Play(0, a).Play(0, b).Result());
+    EXPECT_TRUE(SameStream(Run(2048), ExpectedStream(2048).Play(0, a).Play(0, b).Result()));
 }
 
 struct LevelCase {
@@ -78,7 +78,7 @@ TEST_F(Streaming, PlaysOnOneChannelFollowEachOtherWithoutGapOrOverlap) {
     Play(0, Wave(a));
     Play(0, Wave(b));
     EXPECT_EQ(Queue(0)[1]->startPosition, 6999);
-    EXPECT_EQ(Run(9000), ExpectedStream(9000).Play(0, a).Play(6999, b).Result());
+    EXPECT_TRUE(SameStream(Run(9000), ExpectedStream(9000).Play(0, a).Play(6999, b).Result()));
 }
 
 TEST_F(Streaming, PlayStartingInsideABlockHasSilenceBeforeIt) {
@@ -95,7 +95,7 @@ TEST_F(Streaming, PlayStartingInsideABlockHasSilenceBeforeIt) {
     session_->mixPosition = 0;
     auto block = std::make_unique<WaveBlock>();
     ASSERT_TRUE(MixNextBlock(block.get(), false));
-    EXPECT_EQ(Bytes(block->samples, block->samples + 2048), ExpectedStream(2048).Play(500, a).Result());
+    EXPECT_TRUE(SameStream(Bytes(block->samples, block->samples + 2048), ExpectedStream(2048).Play(500, a).Result()));
     EXPECT_EQ(session_->mixPosition, 2048);
 }
 
@@ -117,7 +117,7 @@ TEST_P(ImmediatePlay, BehindThreeQueuedBlocks) {
     Play(1, Wave(b), PlayImmediate);
     const Bytes rest = Run(9000);
     heard.insert(heard.end(), rest.begin(), rest.end());
-    EXPECT_EQ(heard, ExpectedStream(10000).Play(0, a).Play(GetParam().heardFrom, b).Result());
+    EXPECT_TRUE(SameStream(heard, ExpectedStream(10000).Play(0, a).Play(GetParam().heardFrom, b).Result()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -130,7 +130,7 @@ TEST_F(Streaming, IdleDeviceRunsDry) {
     Start();
     const Bytes a = Pattern(100);
     Play(0, Wave(a));
-    EXPECT_EQ(Run(5000), ExpectedStream(5000).Play(0, a).Result());
+    EXPECT_TRUE(SameStream(Run(5000), ExpectedStream(5000).Play(0, a).Result()));
     EXPECT_EQ(queueHead, nullptr);
     for (int slot = 0; slot < session_->blockCount; ++slot) EXPECT_TRUE(blockSlots[slot]->free) << slot;
     EXPECT_EQ(session_->mixPosition, 2048);
@@ -151,7 +151,7 @@ TEST_F(Streaming, WaveBlocksTwoUsesTheFirstTwoSlotsOnly) {
             EXPECT_FALSE(blockSlots[slot]->header.flags & platform::WHDR_INQUEUE) << slot;
         }
     }
-    EXPECT_EQ(heard, ExpectedStream(10000).Play(0, a).Result());
+    EXPECT_TRUE(SameStream(heard, ExpectedStream(10000).Play(0, a).Result()));
 }
 
 TEST_F(Streaming, ReactivationResumesAtThePositionHeard) {
