@@ -144,7 +144,7 @@ void fadeEnds(Channels& channels, double fade, int rate)
 
 Channels synthesize(const SoundSpec& spec)
 {
-    const auto frames = static_cast<std::size_t>(spec.length * spec.rate);
+    const auto frames = static_cast<std::size_t>(std::lround(spec.length * spec.rate));
     Channels channels(static_cast<std::size_t>(spec.channels), std::vector<double>(frames, 0.0));
     for (std::size_t v = 0; v < spec.voices.size(); ++v) {
         const Voice& voice = spec.voices[v];

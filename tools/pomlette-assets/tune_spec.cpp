@@ -44,8 +44,10 @@ public:
                     words.push_back({&line, part});
                 continue;
             }
-            if (inNotes_)
+            if (inNotes_) {
                 finishTrack(words);
+                words.clear();
+            }
             setting(line, parts);
         }
         if (inNotes_)
