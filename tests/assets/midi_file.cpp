@@ -78,9 +78,9 @@ std::optional<MidiSummary> parseMidi(const std::string& bytes)
         MidiSummary summary;
         summary.format = static_cast<int>(header.bigEndian(2));
         summary.declaredTracks = static_cast<int>(header.bigEndian(2));
-        summary.division = static_cast<int>(header.bigEndian(2));
-        if (summary.division <= 0 || summary.division >= 0x8000)
-            return std::nullopt;
+        const int division = static_cast<int>(header.bigEndian(2));
+        if (division <= 0 || division >= 0x8000)
+            return std::nullopt; // ticks per quarter note; SMPTE timing is not used here
 
         TempoMap tempos;
         long lastTick = 0;
@@ -141,7 +141,7 @@ std::optional<MidiSummary> parseMidi(const std::string& bytes)
         }
         for (const auto& [note, count] : sounding)
             summary.unmatchedNotes += count > 0 ? count : 0;
-        summary.seconds = secondsAt(tempos, lastTick, summary.division);
+        summary.seconds = secondsAt(tempos, lastTick, division);
         return summary;
     } catch (const std::out_of_range&) {
         return std::nullopt;

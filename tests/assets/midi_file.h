@@ -7,7 +7,6 @@
 // What a standard MIDI file holds, as far as playing it needs.
 struct MidiSummary {
     int format = 0;
-    int division = 0;
     int declaredTracks = 0;
     int tracks = 0;
     double seconds = 0;         // to the last event, through the tempo changes

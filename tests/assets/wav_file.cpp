@@ -33,19 +33,12 @@ std::optional<WavFile> parseWav(const std::string& bytes)
             return std::nullopt;
         const std::size_t frameBytes = static_cast<std::size_t>(wav.channels * wav.bits / 8);
         wav.samples.resize(static_cast<std::size_t>(wav.channels));
-        wav.raw.resize(static_cast<std::size_t>(wav.channels));
         for (std::size_t frame = 0; frame + frameBytes <= data.size(); frame += frameBytes)
             for (int c = 0; c < wav.channels; ++c) {
-                int value;
-                double scaled;
-                if (wav.bits == 8) {
-                    value = static_cast<unsigned char>(data[frame + static_cast<std::size_t>(c)]);
-                    scaled = (value - 128) / 128.0;
-                } else {
-                    value = static_cast<std::int16_t>(u16At(data, frame + 2 * static_cast<std::size_t>(c)));
-                    scaled = value / 32768.0;
-                }
-                wav.raw[static_cast<std::size_t>(c)].push_back(value);
+                const double scaled =
+                    wav.bits == 8
+                        ? (static_cast<unsigned char>(data[frame + static_cast<std::size_t>(c)]) - 128) / 128.0
+                        : static_cast<std::int16_t>(u16At(data, frame + 2 * static_cast<std::size_t>(c))) / 32768.0;
                 wav.samples[static_cast<std::size_t>(c)].push_back(scaled);
             }
         return wav;

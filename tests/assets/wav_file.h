@@ -12,7 +12,6 @@ struct WavFile {
     int rate = 0;
     int bits = 0;
     std::vector<std::vector<double>> samples; // per channel
-    std::vector<std::vector<int>> raw;         // per channel, as stored
 
     double seconds() const { return samples.empty() ? 0 : static_cast<double>(samples[0].size()) / rate; }
 };

@@ -14,11 +14,6 @@ int Tune::endTick() const
     return end;
 }
 
-double Tune::seconds() const
-{
-    return static_cast<double>(endTick()) / division * 60.0 / tempo;
-}
-
 namespace {
 
 // A note word with the line it came from, after repeats are spelled out.

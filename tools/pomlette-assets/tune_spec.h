@@ -28,7 +28,6 @@ struct Tune {
     std::vector<TuneTrack> tracks;
 
     int endTick() const;
-    double seconds() const;
 };
 
 // Reads a note text: "tempo", "time", then per track "track NAME", its settings
