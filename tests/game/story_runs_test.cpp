@@ -28,7 +28,8 @@ class RunTest : public StoryFixture, public ::testing::WithParamInterface<RunCas
 TEST_P(RunTest, EndingRecordsTheRunAndBringsBackTheMainWindow)
 {
     const RunCase& run = GetParam();
-    launch({run.storedBest, 3, 0});
+    // One run was finished before: this one is the second.
+    launch({run.storedBest, 3, 1});
     SeedToDraw(run.draws);
     clickAll(run.clicks);
     ASSERT_FALSE(HasFatalFailure());
@@ -40,7 +41,7 @@ TEST_P(RunTest, EndingRecordsTheRunAndBringsBackTheMainWindow)
 
     EXPECT_EQ(game::Score, run.score);
     EXPECT_EQ(game::BestScore, run.best);
-    EXPECT_EQ(game::SecretUnlocked, 1);
+    EXPECT_EQ(game::SecretUnlocked, 2);
     EXPECT_EQ(effects, QStringList({QStringLiteral("bye.wav"), QStringLiteral("1.wav")}));
     const auto& dialogs = testsupport::answeredDialogs();
     ASSERT_EQ(dialogs.size(), 2u);
@@ -60,7 +61,7 @@ TEST_P(RunTest, EndingRecordsTheRunAndBringsBackTheMainWindow)
     EXPECT_EQ(music, QStringList({QStringLiteral("rupin.mid")}));
 
     form1->close();
-    EXPECT_EQ(storedRecords(), (StoredRecords{run.best, 4, 1}));
+    EXPECT_EQ(storedRecords(), (StoredRecords{run.best, 4, 2}));
 }
 
 const Path kFewest = {"neko1", "hana1", "hana2", "rupin1", "coin2", "maou2", "moji_l3", "neko3"};
