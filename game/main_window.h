@@ -57,6 +57,11 @@ public:
     void Button1Click();
     void Timer3Timer();
 
+signals:
+    // Every cue request by file name, as asked for: lets the story's order of cues be followed.
+    void effectCued(const QString& fileName);
+    void musicCued(const QString& fileName);
+
 private:
     void createControls();
     void connectHandlers();
