@@ -34,10 +34,11 @@ void TSonomerge::SetChannels(uint8_t value) {
     } else if (value == 0) {
         SonomergeCloseChannel(session_, 0, ChannelAll);
     } else {
+        const unsigned changed = unsigned(value ^ channels_);
         for (int channel = 0; channel < ChannelCountMax; ++channel) {
-            const bool wanted = value & (1u << channel);
-            if (wanted == bool(channels_ & (1u << channel))) continue;
-            if (wanted) SonomergeOpenChannel(session_, channel, ChannelSingle);
+            const unsigned bit = 1u << channel;
+            if (!(changed & bit)) continue;
+            if (value & bit) SonomergeOpenChannel(session_, channel, ChannelSingle);
             else SonomergeCloseChannel(session_, channel, 0);
         }
     }
