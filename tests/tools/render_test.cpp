@@ -133,6 +133,11 @@ TEST_P(RenderScenarios, ProduceTheExpectedBytes)
     EXPECT_EQ(out.samples, scenario.expected);
 }
 
+const std::map<std::string, Bytes> kEndlessAndImmediate{{"e.wav", monoWav(Constant(100, 140))},
+                                                        {"b.wav", monoWav(Constant(1000, 160))}};
+const std::string kImmediateScript = "activate on\nopen all\nload e e.wav\nload b b.wav\nplay 0 e loops=65535\n"
+                                     "run 10\nplay 1 b immediate\nrun 8192\nflush 0\nrun 100\n";
+
 const std::string kPlayOne = "activate on\nopen 0\nload a a.wav\nplay 0 a\nrun 2048\n";
 
 INSTANTIATE_TEST_SUITE_P(Scripts, RenderScenarios, ::testing::Values(
@@ -162,6 +167,13 @@ INSTANTIATE_TEST_SUITE_P(Scripts, RenderScenarios, ::testing::Values(
     Scenario{"NoticeOnceTheDeviceHasPlayedTheBlock", {}, "", {{"a.wav", monoWav(kRamp)}},
              "activate on\nopen 0\nload a a.wav\nplay 0 a notify\nrun 4096\n",
              Concat({take(kRamp, 999), silence(3097)}), "", "notice 2048 channel 0 wave a\n"},
+    // Ten bytes in, the clock still reads 0 ms: the immediate play starts at position 0 and
+    // rewinding re-mixes the queued blocks, so it is heard at once; the flush silences at once.
+    Scenario{"ImmediatePlayAndFlushRewind", {}, "", kEndlessAndImmediate, kImmediateScript,
+             Concat({Constant(10, 140), Constant(999, 172), Constant(7193, 140), silence(100)})},
+    // Deferring moves the play behind the three queued blocks; the flush leaves them sounding.
+    Scenario{"ImmediatePlayAndFlushDefer", {}, "[default]\nRemix=2\n", kEndlessAndImmediate, kImmediateScript,
+             Concat({Constant(6144, 140), Constant(999, 172), Constant(1159, 140)})},
     Scenario{"SilenceWhileInactive", {}, "", {{"a.wav", monoWav(kRamp)}}, "run 100\n" + kPlayOne,
              Concat({silence(100), take(kRamp, 999), silence(1049)})},
     Scenario{"StereoSession", {"--stereo"}, "", {{"s.wav", WavImage({.channels = 2}, kStereoRamp)}},
