@@ -12,6 +12,7 @@
 #include "tune_text.h"
 #include "wav_writer.h"
 
+#include <charconv>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -59,9 +60,9 @@ void roll(const fs::path& source, const fs::path& output)
 // The window icon at one of the desktop's square sizes.
 void icon(const std::string& edge, const fs::path& source, const fs::path& output)
 {
-    std::size_t used = 0;
-    const int size = std::stoi(edge, &used);
-    if (used != edge.size() || size < 1 || size > 1024)
+    int size = 0;
+    const auto [end, failure] = std::from_chars(edge.data(), edge.data() + edge.size(), size);
+    if (failure != std::errc() || end != edge.data() + edge.size() || size < 1 || size > 1024)
         throw std::runtime_error("icon size " + edge + " is not a number from 1 to 1024");
     writeIconPng(loadPicture(source), output, size);
 }
