@@ -78,7 +78,6 @@ int64_t MixStretch(const Cursors& cursors, int64_t pos, int64_t remaining, uint8
 }  // namespace
 
 void WriteBlock(WaveBlock* block) {
-    block->header.flags &= ~platform::WHDR_DONE;
     if (platform::waveOutWrite(currentSession->device, &block->header) != platform::MMSYSERR_NOERROR) {
         ReleaseBlock(block);
         UnlinkBlock(block);
