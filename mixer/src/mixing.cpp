@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "messages.h"
 #include "mix_kernel.h"
 #include "node_pool.h"
 #include "sonomerge/error.h"
@@ -81,7 +80,7 @@ void WriteBlock(WaveBlock* block) {
     if (platform::waveOutWrite(currentSession->device, &block->header) != platform::MMSYSERR_NOERROR) {
         ReleaseBlock(block);
         UnlinkBlock(block);
-        throw ESonomergeError(messages::WriteFailed);
+        throw ESonomergeError("Failed to write block to device");
     }
 }
 
