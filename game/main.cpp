@@ -1,10 +1,52 @@
+// Start-up: the application object, the three windows, the message loop.
+
 #include <QApplication>
-#include <QWidget>
+#include <QIcon>
+#include <exception>
+#include <memory>
+
+#include "game/epilogue_window.h"
+#include "game/main_window.h"
+#include "game/stop_signals.h"
+#include "game/story_window.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/fonts.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QWidget window;
-    window.show();
-    return app.exec();
+    game::StopSignals::installHandlers();
+    QApplication application(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("ポムレット"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/main/icon.png")));
+    toolkit::registerFontSubstitutes();
+
+    // A stop from a terminal or a logout closes the main window as its close box does. A box open
+    // at that moment (the start-up error box, say) would hold the program, so it is dismissed first.
+    game::StopSignals stopSignals;
+    std::unique_ptr<game::TForm1> mainWindow;
+    bool stopRequested = false;
+    QObject::connect(&stopSignals, &game::StopSignals::stopRequested, [&] {
+        stopRequested = true;
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
+        if (mainWindow)
+            mainWindow->close();
+    });
+
+    try {
+        mainWindow = std::make_unique<game::TForm1>();
+    } catch (const std::exception& error) {
+        // The main window could not be built: no game window, records untouched.
+        toolkit::showErrorBox(nullptr, QString::fromLocal8Bit(error.what()));
+        return 1;
+    }
+    game::TForm2 storyWindow;
+    game::TForm3 epilogueWindow;
+
+    if (stopRequested) {
+        mainWindow->close();
+        return 0;
+    }
+    mainWindow->show();
+    return QApplication::exec();
 }

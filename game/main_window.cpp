@@ -1,0 +1,209 @@
+#include "game/main_window.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QPushButton>
+
+#include "game/game_random.h"
+#include "game/program_folder.h"
+#include "game/records.h"
+#include "game/roll_state.h"
+#include "toolkit/bitmap_file.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/fonts.h"
+
+namespace game {
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+toolkit::PictureView* makeView(QWidget* parent, int left, int top, int width, int height)
+{
+    auto* view = new toolkit::PictureView(parent);
+    view->setGeometry(left, top, width, height);
+    view->hide();
+    return view;
+}
+
+toolkit::BitmapButton* makeButton(QWidget* parent, const QString& caption, int left, int top, int width, int height,
+                                  const QString& glyph)
+{
+    auto* button = new toolkit::BitmapButton(parent);
+    button->setText(caption);
+    button->setGeometry(left, top, width, height);
+    button->setFont(toolkit::pixelFont(toolkit::kPGothicFace, 15, true));
+    button->setGlyph(QImage(glyph));
+    return button;
+}
+
+void paintBlack(toolkit::PictureView* view)
+{
+    QPainter painter(&view->bitmap());
+    painter.fillRect(0, 0, 240, 320, Qt::black);
+    painter.end();
+    view->bitmapChanged();
+}
+
+}  // namespace
+
+TForm1::TForm1()
+{
+    Form1 = this;
+    setClientSize(482, 326);
+    move(252, 119);
+    setBackgroundColor(Qt::white);
+    setFont(toolkit::pixelFont(toolkit::kPMinchoFace, 12));
+    createControls();
+    connectHandlers();
+    // Sonomerge1 is built here, before FormCreate, which preloads the click cue through it.
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    FormDestroy();
+}
+
+void TForm1::createControls()
+{
+    cg1 = makeView(this, 0, 4, 240, 320);
+    cg1->setStretch(true);
+    roll1 = makeView(this, 240, 4, 240, 320);
+    roll1->setStretch(true);
+    bak_cg = makeView(this, 492, 108, 37, 37);
+    bak_roll = makeView(this, 568, 4, 37, 41);
+    load_b = makeView(this, 492, 89, 256, 16);
+    load_b->setAutoSize(true);
+    load_b->setPicture(QImage(QStringLiteral(":/main/dither_tiles.bmp")));
+    bpat = makeView(this, 564, 64, 33, 21);
+    mem2 = makeView(this, 528, 48, 37, 37);
+    mem2->setAutoSize(true);
+    mem1 = makeView(this, 492, 48, 37, 37);
+    mem1->setAutoSize(true);
+    bak_cg2 = makeView(this, 528, 4, 37, 41);
+
+    l1 = new toolkit::Label(this);
+    l1->setGeometry(20, 340, 31, 13);
+    l1->setTextFont(toolkit::pixelFont(toolkit::kPMinchoFace, 13));
+    l1->setAutoSize(true);
+    l1->setCaption(QStringLiteral("edit_x"));
+
+    BitBtn1 = new toolkit::BitmapButton(this);
+    BitBtn1->setText(QStringLiteral("BitBtn1"));
+    BitBtn1->setGeometry(248, 328, 85, 41);
+    start_b = makeButton(this, QStringLiteral("すたあと"), 186, 120, 110, 37, QStringLiteral(":/main/start.bmp"));
+    start_b2 = makeButton(this, QStringLiteral("ひみつすたあと"), 162, 252, 157, 37,
+                          QStringLiteral(":/main/secret_start.bmp"));
+    start_b2->hide();
+    Button1 = new QPushButton(QStringLiteral("Button1"), this);
+    Button1->setGeometry(484, 4, 33, 37);
+    start_b3 = makeButton(this, QStringLiteral("つくった人"), 162, 188, 157, 37, QStringLiteral(":/main/credits.bmp"));
+    clear_b = makeButton(this, QStringLiteral("おわり"), 148, 296, 92, 29, QStringLiteral(":/main/finish.bmp"));
+    clear_b->hide();
+
+    QWidget::setTabOrder(BitBtn1, start_b);
+    QWidget::setTabOrder(start_b, start_b2);
+    QWidget::setTabOrder(start_b2, Button1);
+    QWidget::setTabOrder(Button1, start_b3);
+    QWidget::setTabOrder(start_b3, clear_b);
+
+    Timer1.setInterval(60);
+    Timer2.setInterval(15000);
+    Timer3.setInterval(50);
+    Timer3.start();
+}
+
+void TForm1::connectHandlers()
+{
+    connect(this, &toolkit::Form::closing, this, &TForm1::FormClose);
+    connect(start_b, &QPushButton::clicked, this, &TForm1::start_bClick);
+    connect(start_b2, &QPushButton::clicked, this, &TForm1::start_b2Click);
+    connect(start_b3, &QPushButton::clicked, this, &TForm1::start_b3Click);
+    connect(clear_b, &QPushButton::clicked, this, &TForm1::clear_bClick);
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(&Timer3, &QTimer::timeout, this, &TForm1::Timer3Timer);
+}
+
+void TForm1::FormCreate()
+{
+    SecretUnlocked = 0;
+    Score = 0;
+    try {
+        LoadGameData();
+    } catch (const GameDataError& error) {
+        toolkit::showErrorBox(nullptr, QString::fromStdString(error.what()));
+        return;
+    }
+    if (SecretUnlocked != 0)
+        start_b2->show();
+    ++PlayCount;
+    Randomize();
+    loadWorkPictures();
+    RollLine = -1;
+    RollStep = -1;
+    PictureIndex = 0;
+}
+
+void TForm1::loadWorkPictures()
+{
+    const QString blank = QtPath(CgFilePath("pic_bak.bmp"));
+    try {
+        bak_cg->loadFromFile(blank);
+        bak_cg2->loadFromFile(QtPath(CgFilePath("pic0.bmp")));
+        bak_roll->loadFromFile(blank);
+        cg1->loadFromFile(blank);
+        paintBlack(cg1);
+        roll1->loadFromFile(blank);
+        paintBlack(roll1);
+        paintBlack(bak_roll);
+        mem1->loadFromFile(blank);
+        mem2->loadFromFile(blank);
+    } catch (const toolkit::PictureLoadError&) {
+        // The first picture that fails ends the loading silently.
+    }
+}
+
+void TForm1::LoadGameData()
+{
+    game::LoadGameData(DatFolder());
+    recordsLoaded_ = true;
+}
+
+void TForm1::SaveGameData()
+{
+    game::SaveGameData(DatFolder());
+}
+
+void TForm1::FormClose()
+{
+    ApplyBestScoreRule();
+    // Records that could not be read are not replaced by zeros.
+    if (recordsLoaded_) {
+        try {
+            SaveGameData();
+        } catch (const GameDataError& error) {
+            // A window that can never be closed is worse than a lost save: report it and end.
+            toolkit::showErrorBox(nullptr, QString::fromStdString(error.what()));
+        }
+    }
+    QCoreApplication::quit();
+}
+
+void TForm1::FormDestroy() {}
+
+void TForm1::Button1Click()
+{
+    ResetStoredRecords();
+}
+
+void TForm1::Timer3Timer()
+{
+    l1->setCaption(QString::number(RollStep));
+}
+
+void TForm1::PlayEffect(const QString&) {}
+
+void TForm1::PlayMusic(const QString&) {}
+
+}  // namespace game

@@ -1,0 +1,73 @@
+#pragma once
+// The main window: the title screen first, then the text roll and the slideshow after a run.
+
+#include <QString>
+#include <QTimer>
+
+#include "toolkit/bitmap_button.h"
+#include "toolkit/form.h"
+#include "toolkit/label.h"
+#include "toolkit/picture_view.h"
+
+class QPushButton;
+
+namespace game {
+
+class TForm1 : public toolkit::Form {
+    Q_OBJECT
+public:
+    TForm1();
+    ~TForm1() override;
+
+    // The cues: a bare file name inside dat/. Failures are silent.
+    void PlayEffect(const QString& fileName);
+    void PlayMusic(const QString& fileName);
+
+    void LoadGameData();
+    void SaveGameData();
+
+    // Controls, in creation order.
+    toolkit::PictureView* cg1;
+    toolkit::PictureView* roll1;
+    toolkit::PictureView* bak_cg;
+    toolkit::PictureView* bak_roll;
+    toolkit::PictureView* load_b;
+    toolkit::PictureView* bpat;
+    toolkit::PictureView* mem2;
+    toolkit::PictureView* mem1;
+    toolkit::PictureView* bak_cg2;
+    toolkit::Label* l1;
+    toolkit::BitmapButton* BitBtn1;
+    toolkit::BitmapButton* start_b;
+    toolkit::BitmapButton* start_b2;
+    QPushButton* Button1;
+    toolkit::BitmapButton* start_b3;
+    toolkit::BitmapButton* clear_b;
+    QTimer Timer1;
+    QTimer Timer2;
+    QTimer Timer3;
+
+    void FormCreate();
+    void FormClose();
+    void FormDestroy();
+    void start_bClick();
+    void start_b2Click();
+    void start_b3Click();
+    void clear_bClick();
+    void Button1Click();
+    void Timer3Timer();
+
+private:
+    void createControls();
+    void connectHandlers();
+    void loadWorkPictures();
+    void hideStartButtonsOnBlack();
+
+    // Set once my.dat has been read: only then may the close write it back.
+    bool recordsLoaded_ = false;
+};
+
+// The three windows, created once at start-up and living until the process ends.
+extern TForm1* Form1;
+
+}  // namespace game

@@ -1,0 +1,42 @@
+#include "records.h"
+
+#include "data_file_io.h"
+#include "records_file.h"
+
+namespace game {
+
+int32_t Score = 0;
+int32_t BestScore = 0;
+int32_t PlayCount = 0;
+int32_t SecretUnlocked = 0;
+RollTable RollLines;
+
+void LoadGameData(const std::filesystem::path& datFolder)
+{
+    const std::string roll = ReadDataFile(datFolder / "roll.dat");
+    RollLines = ParseRollLines(TextBeforeEndOfFileMark(roll));
+
+    const std::filesystem::path recordsFile = datFolder / "my.dat";
+    const std::string records = ReadDataFile(recordsFile);
+    ParseStoredValues(TextBeforeEndOfFileMark(records), {&BestScore, &PlayCount, &SecretUnlocked}, recordsFile);
+}
+
+void SaveGameData(const std::filesystem::path& datFolder)
+{
+    ReplaceDataFile(datFolder / "my.dat", FormatStoredValues({BestScore, PlayCount, SecretUnlocked}));
+}
+
+void ApplyBestScoreRule()
+{
+    if (Score > BestScore)
+        BestScore = Score;
+}
+
+void ResetStoredRecords()
+{
+    SecretUnlocked = 0;
+    BestScore = 0;
+    PlayCount = 0;
+}
+
+}  // namespace game

@@ -1,0 +1,32 @@
+#pragma once
+// The game's process-wide records and the two data files that hold them.
+
+#include "game_data_error.h"
+#include "roll_file.h"
+
+#include <cstdint>
+#include <filesystem>
+
+namespace game {
+
+extern int32_t Score;           // points of the current story run
+extern int32_t BestScore;       // my.dat line 1
+extern int32_t PlayCount;       // my.dat line 2: program starts
+extern int32_t SecretUnlocked;  // my.dat line 3: finished runs; not 0 unlocks the secret start
+extern RollTable RollLines;     // roll.dat, bytes as read
+
+// Reads datFolder/roll.dat into RollLines, then datFolder/my.dat into the three stored records.
+// Throws GameDataError; when roll.dat fails, my.dat is not read.
+void LoadGameData(const std::filesystem::path& datFolder);
+
+// Replaces datFolder/my.dat atomically with the three stored records; throws GameDataError and
+// then leaves the old file as it was.
+void SaveGameData(const std::filesystem::path& datFolder);
+
+// When Score is greater than BestScore, BestScore takes its value.
+void ApplyBestScoreRule();
+
+// Zeroes SecretUnlocked, BestScore and PlayCount; the zeros reach my.dat at the next save.
+void ResetStoredRecords();
+
+}  // namespace game

@@ -1,0 +1,43 @@
+#include "toolkit/dialogs.h"
+
+#include <QGuiApplication>
+#include <QAbstractButton>
+#include <QMessageBox>
+
+#include "toolkit/confirm_dialog.h"
+
+namespace toolkit {
+namespace {
+
+QString withLineBreaks(QString text)
+{
+    return text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+
+void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& text)
+{
+    QMessageBox box(icon, QGuiApplication::applicationDisplayName(), withLineBreaks(text), QMessageBox::Ok, parent);
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    box.exec();
+}
+
+}  // namespace
+
+void showMessage(QWidget* parent, const QString& text)
+{
+    showBox(parent, QMessageBox::NoIcon, text);
+}
+
+void showErrorBox(QWidget* parent, const QString& text)
+{
+    showBox(parent, QMessageBox::Critical, text);
+}
+
+ConfirmResult confirm(QWidget* parent, const QString& text)
+{
+    ConfirmDialog dialog(parent, text);
+    dialog.exec();
+    return dialog.answer();
+}
+
+}  // namespace toolkit

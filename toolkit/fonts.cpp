@@ -1,0 +1,26 @@
+#include "toolkit/fonts.h"
+
+namespace toolkit {
+
+void registerFontSubstitutes()
+{
+    const QString mincho = QStringLiteral("IPAPMincho");
+    const QString gothic = QStringLiteral("IPAPGothic");
+    QFont::insertSubstitution(kPMinchoFace, mincho);
+    QFont::insertSubstitution(QStringLiteral("MS PMincho"), mincho);
+    QFont::insertSubstitution(kPGothicFace, gothic);
+    QFont::insertSubstitution(QStringLiteral("MS PGothic"), gothic);
+}
+
+QFont pixelFont(const QString& face, int pixelHeight, bool bold, bool italic)
+{
+    QFont font(face);
+    font.setPixelSize(pixelHeight);
+    font.setBold(bold);
+    font.setItalic(italic);
+    // Hinting would nudge glyphs differently at each size; the layouts were made for plain pixels.
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+}  // namespace toolkit

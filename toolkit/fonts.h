@@ -1,0 +1,19 @@
+#pragma once
+// The game's Windows face names, resolved to Debian's IPA P fonts.
+
+#include <QFont>
+#include <QString>
+
+namespace toolkit {
+
+inline const QString kPMinchoFace = QStringLiteral("ＭＳ Ｐ明朝");
+inline const QString kPGothicFace = QStringLiteral("ＭＳ Ｐゴシック");
+
+// Makes the Windows names (and their Latin spellings) stand for IPAPMincho and IPAPGothic.
+// Call once after the application object exists.
+void registerFontSubstitutes();
+
+// A face at a character height in pixels, as the layouts give it.
+QFont pixelFont(const QString& face, int pixelHeight, bool bold = false, bool italic = false);
+
+}  // namespace toolkit

@@ -1,0 +1,36 @@
+#pragma once
+// A top-level window as the game's layouts describe one: client size, outer bounds, a sizeable
+// frame without a maximize button, a background colour, and a close event the form can answer.
+
+#include <QColor>
+#include <QWidget>
+
+namespace toolkit {
+
+class Form : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form(QWidget* parent = nullptr);
+
+    void setClientSize(int width, int height);
+    void setBackgroundColor(const QColor& color);
+
+    // Outer bounds, frame included.
+    int outerLeft() const { return frameGeometry().x(); }
+    int outerTop() const { return frameGeometry().y(); }
+    int outerWidth() const { return frameGeometry().width(); }
+    int outerHeight() const { return frameGeometry().height(); }
+    void setOuterLeft(int left);
+    void setOuterTop(int top);
+    void setOuterWidth(int width);
+    void setOuterHeight(int height);
+
+signals:
+    // Emitted when the window is being closed (close box, system menu, Alt+F4 or close()).
+    void closing();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+};
+
+}  // namespace toolkit

@@ -1,0 +1,84 @@
+#include "toolkit/picture_view.h"
+
+#include <QPainter>
+
+#include "toolkit/bitmap_file.h"
+
+namespace toolkit {
+
+PictureView::PictureView(QWidget* parent) : Control(parent)
+{
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void PictureView::loadFromFile(const QString& path)
+{
+    bitmap_ = loadBitmapFile(path);
+    pictureReplaced();
+}
+
+void PictureView::setPicture(const QImage& picture)
+{
+    bitmap_ = picture.convertToFormat(QImage::Format_RGB32);
+    pictureReplaced();
+}
+
+void PictureView::pictureReplaced()
+{
+    if (autoSize_ && !bitmap_.isNull())
+        resize(bitmap_.size());
+    bitmapChanged();
+}
+
+void PictureView::bitmapChanged()
+{
+    displayStale_ = true;
+    update();
+}
+
+void PictureView::setStretch(bool stretch)
+{
+    stretch_ = stretch;
+    update();
+}
+
+void PictureView::setTransparent(bool transparent)
+{
+    transparent_ = transparent;
+    setAttribute(Qt::WA_OpaquePaintEvent, !transparent);
+    bitmapChanged();
+}
+
+void PictureView::setAutoSize(bool autoSize)
+{
+    autoSize_ = autoSize;
+    if (autoSize_ && !bitmap_.isNull())
+        resize(bitmap_.size());
+}
+
+const QImage& PictureView::displayImage()
+{
+    if (!transparent_)
+        return bitmap_;
+    if (displayStale_) {
+        display_ = withBottomLeftTransparent(bitmap_);
+        displayStale_ = false;
+    }
+    return display_;
+}
+
+void PictureView::paintEvent(QPaintEvent*)
+{
+    if (bitmap_.isNull())
+        return;
+    QPainter painter(this);
+    // Pixel art: never smooth, also when the whole window is scaled for a high-DPI screen.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const QImage& image = displayImage();
+    if (stretch_)
+        painter.drawImage(rect(), image);
+    else
+        painter.drawImage(QPoint(0, 0), image);
+}
+
+}  // namespace toolkit
