@@ -36,6 +36,15 @@ void PictureView::bitmapChanged()
     update();
 }
 
+BitmapCanvas PictureView::canvas()
+{
+    if (bitmap_.isNull()) {
+        bitmap_ = QImage(size(), QImage::Format_RGB32);
+        bitmap_.fill(Qt::white);
+    }
+    return BitmapCanvas(bitmap_, [this] { bitmapChanged(); });
+}
+
 void PictureView::setStretch(bool stretch)
 {
     stretch_ = stretch;
