@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <vector>
 
+#include "toolkit/nearest_scale.h"
+
 namespace toolkit {
 namespace {
 
@@ -117,13 +119,13 @@ void BitmapCanvas::stretchBlt(const QRect& target, const QImage& source, const Q
     const QImage from = &source == &image_ ? image_.copy() : asRgb32(source);
     const QRect area = target.intersected(image_.rect());
     for (int y = area.top(); y <= area.bottom(); ++y) {
-        const int64_t sy = sourceArea.y() + int64_t(y - target.y()) * sourceArea.height() / target.height();
+        const int sy = sourceArea.y() + nearestSourceOffset(y - target.y(), target.height(), sourceArea.height());
         if (sy < 0 || sy >= from.height())
             continue;
-        const auto* sourceRow = reinterpret_cast<const QRgb*>(from.constScanLine(int(sy)));
+        const auto* sourceRow = reinterpret_cast<const QRgb*>(from.constScanLine(sy));
         auto* targetRow = reinterpret_cast<QRgb*>(image_.scanLine(y));
         for (int x = area.left(); x <= area.right(); ++x) {
-            const int64_t sx = sourceArea.x() + int64_t(x - target.x()) * sourceArea.width() / target.width();
+            const int sx = sourceArea.x() + nearestSourceOffset(x - target.x(), target.width(), sourceArea.width());
             if (sx >= 0 && sx < from.width())
                 combine(targetRow + x, sourceRow + sx, x, y, 1, op);
         }
