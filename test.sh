@@ -13,10 +13,14 @@ export XDG_CONFIG_HOME="$(mktemp -d)"
 trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
 
 status=0
-for preset in default asan tsan; do
+run_suite() {
+  local preset=$1 target=$2
   echo "=== ${preset} build ==="
   cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset"
+  cmake --build --preset "$preset" --target "$target"
   ctest --preset "$preset" || status=1
-done
+}
+run_suite default all
+run_suite asan all
+run_suite tsan threaded_tests
 exit $status

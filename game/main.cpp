@@ -20,7 +20,19 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/main/icon.png")));
     toolkit::registerFontSubstitutes();
 
+    // A stop from a terminal or a logout closes the main window as its close box does. A box open
+    // at that moment (the start-up error box, say) would hold the program, so it is dismissed first.
+    game::StopSignals stopSignals;
     std::unique_ptr<game::TForm1> mainWindow;
+    bool stopRequested = false;
+    QObject::connect(&stopSignals, &game::StopSignals::stopRequested, [&] {
+        stopRequested = true;
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
+        if (mainWindow)
+            mainWindow->close();
+    });
+
     try {
         mainWindow = std::make_unique<game::TForm1>();
     } catch (const std::exception& error) {
@@ -31,10 +43,10 @@ int main(int argc, char** argv)
     game::TForm2 storyWindow;
     game::TForm3 epilogueWindow;
 
-    // A stop from a terminal or a logout closes the main window as its close box does.
-    game::StopSignals stopSignals;
-    QObject::connect(&stopSignals, &game::StopSignals::stopRequested, mainWindow.get(), &QWidget::close);
-
+    if (stopRequested) {
+        mainWindow->close();
+        return 0;
+    }
     mainWindow->show();
     return QApplication::exec();
 }

@@ -2,20 +2,19 @@
 // epilogue (eye closed and winking) into a folder, to look at by eye:
 //   afterrun_screenshots OUTPUT_FOLDER [DATA_FOLDER]
 // DATA_FOLDER holds the dat/ and cg/ to use; without it the pictures and the roll are made here.
+// The program lives in a folder of its own: it replaces the dat/ and cg/ beside it.
 
 #include <QApplication>
 #include <QDir>
 #include <filesystem>
 #include <iostream>
 
-#include "dither_strip.h"
 #include "game/epilogue_window.h"
 #include "game/main_window.h"
 #include "game/program_folder.h"
 #include "game/roll_state.h"
 #include "game/story_window.h"
 #include "game_files.h"
-#include "program_copy.h"
 #include "toolkit/fonts.h"
 
 namespace {
@@ -68,12 +67,11 @@ int main(int argc, char** argv)
         std::cerr << "usage: afterrun_screenshots OUTPUT_FOLDER [DATA_FOLDER]\n";
         return 2;
     }
-    if (const auto status = game::test::RunFromFreshCopy(argc, argv))
-        return *status;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     toolkit::registerFontSubstitutes();
+    game::test::ResetDataFolders();
     if (argc > 2)
         CopyData(fs::absolute(argv[2]));
     else
@@ -81,8 +79,6 @@ int main(int argc, char** argv)
     const QString output = QString::fromLocal8Bit(argv[1]);
 
     TForm1 mainWindow;
-    if (!mainWindow.load_b->hasPicture())
-        mainWindow.load_b->setPicture(game::test::DitherStrip());
     TForm2 storyWindow;
     TForm3 epilogueWindow;
 

@@ -21,6 +21,14 @@ void WriteDatFile(std::string_view name, const std::string& bytes)
 
 }  // namespace
 
+void ResetDataFolders()
+{
+    for (const std::filesystem::path& folder : {DatFolder(), ProgramFolder() / "cg"}) {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+    }
+}
+
 void WriteRollFile(const std::vector<std::string>& lines)
 {
     std::string text;

@@ -8,6 +8,8 @@
 
 namespace game::test {
 
+// Empty dat/ and cg/ folders beside the program (it lives in a folder of its own).
+void ResetDataFolders();
 // dat/roll.dat with these lines (bytes as given) and CR LF line ends.
 void WriteRollFile(const std::vector<std::string>& lines);
 // dat/my.dat holding best score, start count and finished-run count.

@@ -1,20 +1,17 @@
-// The game's window tests: run from a copy with folders of its own, one application object,
-// headless unless told otherwise, the game's font names in place.
-
+// A GoogleTest main for tests that need a QApplication (widgets, offscreen).
 #include <QApplication>
 #include <gtest/gtest.h>
 
-#include "program_copy.h"
 #include "toolkit/fonts.h"
 
 int main(int argc, char** argv)
 {
-    if (const auto status = game::test::RunFromFreshCopy(argc, argv))
-        return *status;
     ::testing::InitGoogleTest(&argc, argv);
+    // Headless unless the developer asks for a real display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("ポムレット"));
     toolkit::registerFontSubstitutes();
     return RUN_ALL_TESTS();
 }

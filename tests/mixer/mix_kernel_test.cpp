@@ -1,0 +1,83 @@
+#include "mix_kernel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// The definition itself, one byte at a time.
+Bytes ReferenceMix(const std::vector<Bytes>& sources, size_t n) {
+    Bytes out(n);
+    for (size_t i = 0; i < n; ++i) {
+        int sum = 128;
+        for (const Bytes& source : sources) sum += int(source[i]) - 128;
+        out[i] = uint8_t(std::clamp(sum, 0, 255));
+    }
+    return out;
+}
+
+// Mixes n bytes into a target of targetSize bytes that starts out as 0x55.
+Bytes Mix(const std::vector<Bytes>& sources, size_t n, size_t targetSize = 0) {
+    std::vector<const uint8_t*> pointers;
+    for (const Bytes& source : sources) pointers.push_back(source.data());
+    Bytes out(std::max(n, targetSize), 0x55);
+    sonomerge::MixSamples(out.data(), pointers.data(), int(pointers.size()), n);
+    return out;
+}
+
+struct KernelCase {
+    const char* name;
+    std::vector<uint8_t> values;  // one constant source per value
+    uint8_t expected;
+};
+
+void PrintTo(const KernelCase& c, std::ostream* os) { *os << c.name; }
+
+class MixSamplesValues : public ::testing::TestWithParam<KernelCase> {};
+
+TEST_P(MixSamplesValues, SumsDistancesFromSilenceAndClampsOnce) {
+    std::vector<Bytes> sources;
+    for (uint8_t value : GetParam().values) sources.emplace_back(1000, value);
+    EXPECT_EQ(Mix(sources, 1000), Bytes(1000, GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MixSamplesValues,
+    ::testing::Values(KernelCase{"two_full_scale", {255, 255}, 255}, KernelCase{"two_at_zero", {0, 0}, 0},
+                      KernelCase{"two_hundred_and_one_hundred", {200, 100}, 172},
+                      KernelCase{"eight_at_full_scale", std::vector<uint8_t>(8, 255), 255},
+                      KernelCase{"eight_at_zero", std::vector<uint8_t>(8, 0), 0},
+                      KernelCase{"clamped_only_at_the_end", {228, 228, 28}, 228},
+                      KernelCase{"cancelling", {255, 1}, 128}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(MixSamples, SingleSourceIsCopied) {
+    Bytes source(777);
+    for (size_t i = 0; i < source.size(); ++i) source[i] = uint8_t(i * 31);
+    EXPECT_EQ(Mix({source}, source.size()), source);
+}
+
+TEST(MixSamples, LeavesBytesBeyondTheCountAlone) {
+    Bytes out = Mix({Bytes(300, 10), Bytes(300, 20)}, 257, 300);
+    EXPECT_EQ(out[256], 0);  // 128 + (10 - 128) + (20 - 128) clamps to 0
+    EXPECT_EQ(out[257], 0x55);
+}
+
+TEST(MixSamples, MatchesTheByteByByteDefinitionOnRandomInput) {
+    std::mt19937 random(20261219);
+    for (int round = 0; round < 300; ++round) {
+        const int count = 1 + int(random() % 8);
+        const size_t n = random() % 4097;
+        std::vector<Bytes> sources(size_t(count), Bytes(n, 0));
+        for (Bytes& source : sources)
+            for (uint8_t& byte : source) byte = uint8_t(random());
+        ASSERT_EQ(Mix(sources, n), ReferenceMix(sources, n)) << "count " << count << " length " << n;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+#pragma once
+// A mixer on the offline device, with its own SONOMERGE.INI in a fresh configuration folder.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/offline_audio.h"
+#include "session.h"
+#include "sonomerge/sonomerge.h"
+#include "tests/platform/scoped_environment.h"
+#include "tests/platform/temp_folder.h"
+
+namespace testing_support {
+
+// The message text of what call raises, or "no failure".
+template <typename Call>
+std::string FailureOf(Call call) {
+    try {
+        call();
+    } catch (const sonomerge::ESonomergeError& error) {
+        return error.what();
+    }
+    return "no failure";
+}
+
+class OfflineMixerTest : public ::testing::Test {
+protected:
+    OfflineMixerTest() : config_("XDG_CONFIG_HOME", folder_.Path().string()) {}
+
+    ~OfflineMixerTest() override {
+        if (sonomerge::currentSession) sonomerge::SonomergeEndSession(sonomerge::currentSession);
+        platform::offline::uninstall();
+    }
+
+    void WriteIni(const std::string& text) { folder_.WriteText("SONOMERGE.INI", text); }
+    void Install(const platform::offline::DeviceList& devices = {}) { platform::offline::install(devices); }
+
+    sonomerge::hMixSession StartSession(const sonomerge::SessionConfig* config = nullptr) {
+        if (!platform::offline::installed()) Install();
+        return sonomerge::SonomergeInit(config);
+    }
+
+    const TempFolder& Folder() const { return folder_; }
+
+private:
+    TempFolder folder_;
+    ScopedEnvironment config_;
+};
+
+}  // namespace testing_support

@@ -1,0 +1,260 @@
+// Byte-exact streams of the offline device: block mixing, re-mixing and the device's blocks.
+#include <gtest/gtest.h>
+
+#include "mixing.h"
+#include "platform/clock.h"
+#include "tests/mixer/playing_fixture.h"
+
+namespace {
+
+using namespace sonomerge;
+using namespace testing_support;
+
+using Streaming = PlayingMixerTest;
+
+TEST_F(Streaming, PlayShorterThanABlockIsFollowedBySilence) {
+    Start();
+    const Bytes a = Pattern(1000);
+    Play(0, Wave(a));
+    EXPECT_TRUE(SameStream(Run(4096), ExpectedStream(4096).Play(0, a).Result()));
+}
+
+TEST_F(Streaming, OverlapIsSummedOnlyWhereBothSound) {
+    Start();
+    const Bytes a = Pattern(1000, 1), b = Pattern(400, 50);
+    Play(0, Wave(a), PlayWait);
+    Play(1, Wave(b));
+    EXPECT_TRUE(SameStream(Run(2048), ExpectedStream(2048).Play(0, a).Play(0, b).Result()));
+}
+
+struct LevelCase {
+    const char* name;
+    std::vector<uint8_t> levels;  // one constant wave per channel
+    uint8_t heard;
+};
+
+void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.name; }
+
+class StreamingLevels : public PlayingMixerTest, public ::testing::WithParamInterface<LevelCase> {};
+
+TEST_P(StreamingLevels, AreSummedAndClampedOnceAtTheEnd) {
+    Start();
+    const std::vector<uint8_t>& levels = GetParam().levels;
+    for (size_t channel = 0; channel < levels.size(); ++channel)
+        Play(int32_t(channel), Wave(Constant(500, levels[channel])), channel + 1 < levels.size() ? PlayWait : 0);
+    Bytes expected(2048, 128);
+    std::fill(expected.begin(), expected.begin() + 499, GetParam().heard);
+    EXPECT_EQ(Run(2048), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StreamingLevels,
+                         ::testing::Values(LevelCase{"eight_at_full_scale", std::vector<uint8_t>(8, 255), 255},
+                                           LevelCase{"eight_at_zero", std::vector<uint8_t>(8, 0), 0},
+                                           LevelCase{"up_up_down", {228, 228, 28}, 228}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(Streaming, LoopsRepeatTheDataSeamlessly) {
+    Start("[default]\nWaveBlockLen=1024\n");
+    const Bytes a = Pattern(300);
+    Play(0, Wave(a), 0, 2);
+    Bytes expected(2048, 128);
+    for (size_t i = 0; i < 899; ++i) expected[i] = a[i % 300];
+    EXPECT_EQ(Run(2048), expected);
+}
+
+TEST_F(Streaming, EndlessPlayNeverEndsAndIsNeverAnnounced) {
+    Start();
+    const Bytes a = Pattern(300);
+    Play(0, Wave(a), 0, LoopForever, true);
+    const Bytes heard = Run(20000);
+    for (size_t i = 0; i < heard.size(); ++i) ASSERT_EQ(heard[i], a[i % 300]) << i;
+    EXPECT_TRUE(Notices().empty());
+    EXPECT_EQ(Queue(0).size(), 1u);
+}
+
+TEST_F(Streaming, PlaysOnOneChannelFollowEachOtherWithoutGapOrOverlap) {
+    Start();
+    const Bytes a = Pattern(7000, 3), b = Pattern(500, 9);
+    Play(0, Wave(a));
+    Play(0, Wave(b));
+    EXPECT_EQ(Queue(0)[1]->startPosition, 6999);
+    EXPECT_TRUE(SameStream(Run(9000), ExpectedStream(9000).Play(0, a).Play(6999, b).Result()));
+}
+
+TEST_F(Streaming, PlayStartingInsideABlockHasSilenceBeforeIt) {
+    Start();
+    SonomergeActivate(session_, false);  // the block is mixed by hand
+    const Bytes a = Pattern(3000);
+    PlayNode* node = TakeNode();
+    node->wave = Wave(a);
+    node->data = node->wave->header.data;
+    node->length = 3000;
+    node->startPosition = 500;
+    node->endPosition = 3499;
+    session_->channels[0] = node;
+    session_->mixPosition = 0;
+    auto block = std::make_unique<WaveBlock>();
+    ASSERT_TRUE(MixNextBlock(block.get(), false));
+    EXPECT_TRUE(SameStream(Bytes(block->samples, block->samples + 2048), ExpectedStream(2048).Play(500, a).Result()));
+    EXPECT_EQ(session_->mixPosition, 2048);
+}
+
+struct ImmediateCase {
+    const char* name;
+    const char* ini;
+    size_t heardFrom;
+};
+
+void PrintTo(const ImmediateCase& c, std::ostream* os) { *os << c.name; }
+
+class ImmediatePlay : public PlayingMixerTest, public ::testing::WithParamInterface<ImmediateCase> {};
+
+TEST_P(ImmediatePlay, BehindThreeQueuedBlocks) {
+    Start(GetParam().ini);
+    const Bytes a = Pattern(20000, 1), b = Pattern(600, 77);
+    Play(0, Wave(a));
+    Bytes heard = Run(1000);
+    Play(1, Wave(b), PlayImmediate);
+    const Bytes rest = Run(9000);
+    heard.insert(heard.end(), rest.begin(), rest.end());
+    EXPECT_TRUE(SameStream(heard, ExpectedStream(10000).Play(0, a).Play(GetParam().heardFrom, b).Result()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RemixStrategies, ImmediatePlay,
+    ::testing::Values(ImmediateCase{"rewind_heard_at_once", "[default]\nGoodWavePos=1\n", 1000},
+                      ImmediateCase{"defer_heard_after_the_queued_blocks", "[default]\nGoodWavePos=1\nRemix=2\n", 6144}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(Streaming, IdleDeviceRunsDry) {
+    Start();
+    const Bytes a = Pattern(100);
+    Play(0, Wave(a));
+    EXPECT_TRUE(SameStream(Run(5000), ExpectedStream(5000).Play(0, a).Result()));
+    EXPECT_EQ(queueHead, nullptr);
+    for (int slot = 0; slot < session_->blockCount; ++slot) EXPECT_TRUE(blockSlots[slot]->free) << slot;
+    EXPECT_EQ(session_->mixPosition, 2048);
+    EXPECT_TRUE(Queue(0).empty());
+}
+
+TEST_F(Streaming, WaveBlocksTwoUsesTheFirstTwoSlotsOnly) {
+    Start("[default]\nWaveBlocks=2\n");
+    const Bytes a = Pattern(9000);
+    Play(0, Wave(a));
+    Bytes heard;
+    for (int step = 0; step < 10; ++step) {
+        const Bytes part = Run(1000);
+        heard.insert(heard.end(), part.begin(), part.end());
+        for (int slot = 2; slot < BlockSlotCount; ++slot) {
+            ASSERT_NE(blockSlots[slot], nullptr);  // prepared all the same
+            EXPECT_TRUE(blockSlots[slot]->free);
+            EXPECT_FALSE(blockSlots[slot]->header.flags & platform::WHDR_INQUEUE) << slot;
+        }
+    }
+    EXPECT_TRUE(SameStream(heard, ExpectedStream(10000).Play(0, a).Result()));
+}
+
+TEST_F(Streaming, ReactivationResumesAtThePositionHeard) {
+    Start("[default]\nGoodWavePos=1\n");
+    const Bytes a = Pattern(20000);
+    Play(0, Wave(a));
+    Bytes heard = Run(1000);
+    SonomergeActivate(session_, false);
+    EXPECT_EQ(session_->mixPosition, 1000);
+    EXPECT_EQ(Run(300), Bytes(300, 128));
+    SonomergeActivate(session_, true);
+    const Bytes resumed = Run(3000);
+    EXPECT_EQ(resumed, Bytes(a.begin() + 1000, a.begin() + 4000));
+}
+
+TEST_F(Streaming, ActivationTwiceDoesNothingAndReleaseOfAnInactiveSessionIsHarmless) {
+    Start();
+    platform::HWAVEOUT device = session_->device;
+    SonomergeActivate(session_, true);
+    EXPECT_EQ(session_->device, device);
+    SonomergeActivate(session_, false);
+    SonomergeActivate(session_, false);
+    EXPECT_FALSE(session_->active);
+    EXPECT_EQ(session_->callbackWindow, nullptr);
+    for (WaveBlock* block : blockSlots) EXPECT_EQ(block, nullptr);
+}
+
+TEST_F(Streaming, FailedActivationLeavesNoClaim) {
+    Start();
+    SonomergeActivate(session_, false);
+    session_->deviceId = 5;
+    EXPECT_EQ(FailureOf([&] { SonomergeActivate(session_, true); }), "Failed to open waveform output device #2");
+    EXPECT_EQ(deviceOwner, nullptr);
+    EXPECT_EQ(session_->callbackWindow, nullptr);
+    session_->deviceId = 0;
+    SonomergeActivate(session_, true);
+    EXPECT_TRUE(session_->active);
+    EXPECT_NE(session_->device, nullptr);
+}
+
+TEST_F(Streaming, FinishedPlaysAreAnnouncedWhenTheDeviceHasPlayedThem) {
+    Start();
+    Notices().clear();
+    MixWave* a = Wave(Pattern(1000));
+    MixWave* b = Wave(Pattern(3000));
+    Play(2, a, 0, 0, true);
+    Play(5, b, 0, 0, true);
+    Run(2000);
+    EXPECT_TRUE(Notices().empty());  // mixed long ago, but not played out yet
+    Run(10000);
+    ASSERT_EQ(Notices().size(), 2u);
+    EXPECT_EQ(Notices()[0].channel, 2);
+    EXPECT_EQ(Notices()[0].wave, a);
+    EXPECT_EQ(Notices()[0].time, 2048u);
+    EXPECT_EQ(Notices()[1].channel, 5);
+    EXPECT_EQ(Notices()[1].wave, b);
+    EXPECT_EQ(Notices()[1].time, 6144u);  // b started behind a's block, at 2048, and ends in the third block
+    EXPECT_EQ(FreeNodeCount(), NodePoolSize);
+}
+
+TEST_F(Streaming, TimerPositionsOfAStereoStreamAreEven) {
+    SessionConfig stereo;
+    stereo.flags = ConfigChannels;
+    stereo.channelCount = 2;
+    Start("", &stereo);
+    for (uint32_t step : {1u, 3u, 7u, 11u, 13u, 101u}) {
+        Run(step);
+        EXPECT_EQ(CurrentPlayPosition(session_->device, 0) % 2, 0);
+    }
+}
+
+TEST_F(Streaming, TimerPositionsHoldBeyondThirtyTwoBitProducts) {
+    Start();
+    session_->timerBase = platform::timeGetTime() - 200000;  // 200 seconds ago
+    EXPECT_EQ(CurrentPlayPosition(session_->device, 0), int32_t(int64_t(200000) * 11025 / 1000));
+}
+
+TEST_F(Streaming, DevicePositionsFollowTheRebasing) {
+    Start("[default]\nGoodWavePos=1\n");
+    Play(0, Wave(Pattern(20000)));
+    Run(700);
+    EXPECT_EQ(CurrentPlayPosition(session_->device, 1), 700);
+    RebasePosition(5000);
+    EXPECT_EQ(CurrentPlayPosition(session_->device, 1), 5000);
+    Run(10);
+    EXPECT_EQ(CurrentPlayPosition(session_->device, 1), 5010);
+    RebasePosition(3);
+    Run(10);
+    EXPECT_EQ(CurrentPlayPosition(session_->device, 1), 13);
+}
+
+TEST_F(Streaming, DamagedQueueOperationsDoNotLoop) {
+    Start();
+    WaveBlock* block = TakeFreeBlock();
+    AppendBlock(block);
+    AppendBlock(block);  // a fault of the caller: beeps, links nothing
+    EXPECT_EQ(block->next, nullptr);
+    UnlinkBlock(blockSlots[5]);  // not queued: nothing happens
+    EXPECT_EQ(queueHead, block);
+    UnlinkBlock(block);
+    EXPECT_EQ(queueHead, nullptr);
+    EXPECT_EQ(queueTail, nullptr);
+    ReleaseBlock(block);
+}
+
+}  // namespace

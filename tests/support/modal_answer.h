@@ -1,0 +1,24 @@
+#pragma once
+// Answers modal dialogs the way a player would: by pressing one of their buttons, or by closing
+// them with their close box. Answers are queued and used in order, one per dialog that opens.
+
+#include <QString>
+#include <vector>
+
+namespace testsupport {
+
+// Presses the button whose text is `buttonText` (mnemonic '&' ignored) on the next modal dialog.
+void pressWhenModal(const QString& buttonText);
+// Closes the next modal dialog through its close event, as the close box does.
+void closeWhenModal();
+
+struct AnsweredDialog {
+    QString title;
+    QString text;  // the dialog's message text, line breaks as shown
+};
+// The dialogs answered so far, oldest first.
+const std::vector<AnsweredDialog>& answeredDialogs();
+// Forgets answered dialogs and drops answers not used yet.
+void resetModalAnswers();
+
+}  // namespace testsupport

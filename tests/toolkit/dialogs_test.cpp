@@ -1,0 +1,66 @@
+// The standard boxes, answered the way a player answers them.
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "modal_answer.h"
+#include "toolkit/dialogs.h"
+
+namespace {
+
+struct ConfirmCase {
+    const char* name;
+    bool closeBox;
+    const char* button;
+    toolkit::ConfirmResult expected;
+};
+
+class ConfirmTest : public ::testing::TestWithParam<ConfirmCase> {
+protected:
+    void SetUp() override { testsupport::resetModalAnswers(); }
+};
+
+TEST_P(ConfirmTest, AnswerIsWhatThePlayerChose)
+{
+    const ConfirmCase& c = GetParam();
+    if (c.closeBox)
+        testsupport::closeWhenModal();
+    else
+        testsupport::pressWhenModal(QString::fromUtf8(c.button));
+    EXPECT_EQ(toolkit::confirm(nullptr, QStringLiteral("ホント？")), c.expected);
+    ASSERT_EQ(testsupport::answeredDialogs().size(), 1u);
+    EXPECT_EQ(testsupport::answeredDialogs()[0].title, QStringLiteral("確認"));
+    EXPECT_TRUE(testsupport::answeredDialogs()[0].text.contains(QStringLiteral("ホント？")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ConfirmTest,
+                         ::testing::Values(ConfirmCase{"yes", false, "はい(&Y)", toolkit::ConfirmResult::Yes},
+                                           ConfirmCase{"no", false, "いいえ(&N)", toolkit::ConfirmResult::No},
+                                           ConfirmCase{"closebox", true, "", toolkit::ConfirmResult::Closed}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ConfirmKeysTest, EscapeAnswersNoAndEnterAnswersYes)
+{
+    for (auto [key, expected] : {std::pair{Qt::Key_Escape, toolkit::ConfirmResult::No},
+                                 std::pair{Qt::Key_Return, toolkit::ConfirmResult::Yes}}) {
+        QTimer::singleShot(20, [key] {
+            if (QWidget* dialog = QApplication::activeModalWidget())
+                QTest::keyClick(dialog, key);
+        });
+        EXPECT_EQ(toolkit::confirm(nullptr, QStringLiteral("いいですか？")), expected);
+    }
+}
+
+TEST(MessageTest, PlainBoxHasTheApplicationTitleAndBreaksLinesAtCarriageReturns)
+{
+    testsupport::resetModalAnswers();
+    testsupport::pressWhenModal(QStringLiteral("OK"));
+    toolkit::showMessage(nullptr, QStringLiteral("クリアすると、おまけで\r「ひみつすたあと」が見れるようになるよ♪"));
+    ASSERT_EQ(testsupport::answeredDialogs().size(), 1u);
+    EXPECT_EQ(testsupport::answeredDialogs()[0].title, QStringLiteral("ポムレット"));
+    EXPECT_EQ(testsupport::answeredDialogs()[0].text,
+              QStringLiteral("クリアすると、おまけで\n「ひみつすたあと」が見れるようになるよ♪"));
+}
+
+}  // namespace

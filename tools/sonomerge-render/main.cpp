@@ -1,0 +1,123 @@
+// sonomerge-render: runs a script of mixer calls on the offline device and writes what the
+// device emitted as a WAV file, or describes the session it would create.
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+#include "mixing.h"
+#include "platform/offline_audio.h"
+#include "render_options.h"
+#include "render_script.h"
+#include "script_runner.h"
+#include "session_report.h"
+#include "wav_writer.h"
+
+using namespace sonomerge;
+using namespace sonomerge::tools;
+
+namespace {
+
+constexpr int ExitFailure = 1;
+constexpr int ExitUsage = 2;
+
+void printInfo(const MixSession& session)
+{
+    std::cout << DeviceLine(session) << '\n'
+              << "device id: " << session.deviceId << '\n'
+              << FormatLine(session) << '\n'
+              << "block length: " << session.blockLength << '\n'
+              << "blocks: " << session.blockCount << '\n'
+              << "positions: " << (session.goodWavePos == 1 ? "device" : "timer") << '\n'
+              << "remix: " << (session.remix == &RemixDefer ? "defer" : "rewind") << '\n';
+}
+
+bool readFile(const std::string& path, std::string& text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    text.assign(std::istreambuf_iterator<char>(in), {});
+    return !in.bad();
+}
+
+int render(const RenderOptions& options)
+{
+    std::optional<std::vector<ScriptCommand>> commands;
+    if (!options.info) {
+        std::string text;
+        if (!readFile(options.script, text)) {
+            std::cerr << "sonomerge-render: cannot read " << options.script << '\n';
+            return ExitFailure;
+        }
+        ScriptError error;
+        commands = ParseScript(text, error);
+        if (!commands) {
+            std::cerr << "line " << error.line << ": " << error.message << '\n';
+            return ExitUsage;
+        }
+    }
+
+    platform::offline::install(options.devices);
+    hMixSession session = nullptr;
+    try {
+        session = SonomergeInit(&options.config);
+    } catch (const std::exception& failure) {
+        std::cerr << failure.what() << '\n';
+        return ExitFailure;
+    }
+    const platform::WaveFormat format = session->format;
+    if (options.info) {
+        printInfo(*session);
+        SonomergeEndSession(session);
+        return 0;
+    }
+
+    std::ofstream log;
+    if (!options.logFile.empty()) {
+        log.open(options.logFile, std::ios::trunc);
+        if (!log) {
+            std::cerr << "sonomerge-render: cannot write " << options.logFile << '\n';
+            SonomergeEndSession(session);
+            return ExitFailure;
+        }
+    }
+    std::vector<uint8_t> emitted;
+    {
+        ScriptRunner runner(session, std::filesystem::path(options.script).parent_path(),
+                            log.is_open() ? &log : nullptr);
+        runner.run(*commands, std::cerr);
+        emitted = runner.emitted();
+    }
+    if (log.is_open() && !log.flush()) {
+        std::cerr << "sonomerge-render: cannot write " << options.logFile << '\n';
+        return ExitFailure;
+    }
+    if (!WriteWav8(options.output, format.channels, format.samplesPerSec, emitted)) {
+        std::cerr << "sonomerge-render: cannot write " << options.output << '\n';
+        return ExitFailure;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string error;
+    const auto options = ParseRenderOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!options) {
+        std::cerr << "sonomerge-render: " << error << "\n\n" << RenderUsage;
+        return ExitUsage;
+    }
+    if (options->help) {
+        std::cout << RenderUsage;
+        return 0;
+    }
+    const int status = render(*options);
+    platform::offline::uninstall();
+    return status;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The command line of sonomerge-render.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/offline_audio.h"
+#include "sonomerge/types.h"
+
+namespace sonomerge::tools {
+
+struct RenderOptions {
+    SessionConfig config;  // size 10; the flags say which fields count
+    platform::offline::DeviceList devices;
+    std::string logFile;
+    bool info = false;
+    bool help = false;
+    std::string script;
+    std::string output;
+};
+
+// Null, with the reason in error, when the command line is not usable.
+std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& arguments, std::string& error);
+
+extern const char* const RenderUsage;
+
+}  // namespace sonomerge::tools

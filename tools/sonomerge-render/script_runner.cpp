@@ -1,0 +1,168 @@
+#include "script_runner.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "platform/offline_audio.h"
+#include "platform/riff_file.h"
+
+namespace sonomerge::tools {
+namespace {
+
+constexpr const char* NoticeClassName = "sonomerge-render notices";
+
+// The notice window's procedure is a plain function; one runner exists at a time.
+ScriptRunner* noticeTarget = nullptr;
+
+platform::LRESULT noticeProcedure(platform::HWND window, uint32_t message, platform::WPARAM wParam,
+                                  platform::LPARAM lParam)
+{
+    if (message != platform::MM_WOM_DONE || noticeTarget == nullptr)
+        return platform::DefWindowProc(window, message, wParam, lParam);
+    noticeTarget->notice(static_cast<int32_t>(wParam), reinterpret_cast<const MixWave*>(lParam));
+    return 0;
+}
+
+}  // namespace
+
+ScriptRunner::ScriptRunner(hMixSession session, std::filesystem::path scriptFolder, std::ostream* log)
+    : session_(session), scriptFolder_(std::move(scriptFolder)), log_(log)
+{
+    platform::RegisterClass({NoticeClassName, &noticeProcedure});
+    noticeWindow_ = platform::CreateWindow(NoticeClassName);
+    noticeTarget = this;
+}
+
+ScriptRunner::~ScriptRunner()
+{
+    try {
+        endSession();
+    } catch (const std::exception&) {
+        // Nothing is left to report to: the output has been made.
+    }
+    platform::DestroyWindow(noticeWindow_);
+    noticeTarget = nullptr;
+}
+
+void ScriptRunner::run(const std::vector<ScriptCommand>& commands, std::ostream& errors)
+{
+    for (const ScriptCommand& command : commands) {
+        try {
+            execute(command, errors);
+        } catch (const std::exception& failure) {
+            errors << "line " << command.line << ": " << failure.what() << '\n';
+        }
+    }
+}
+
+void ScriptRunner::notice(int32_t channel, const MixWave* wave)
+{
+    if (log_ == nullptr)
+        return;
+    const auto found = loaded_.find(const_cast<MixWave*>(wave));
+    const std::string name = found != loaded_.end() ? found->second : "?";
+    *log_ << "notice " << platform::offline::elapsed() << " channel " << channel << " wave " << name << '\n';
+}
+
+void ScriptRunner::execute(const ScriptCommand& command, std::ostream& errors)
+{
+    using Kind = ScriptCommand::Kind;
+    switch (command.kind) {
+    case Kind::Activate:
+        SonomergeActivate(session_, command.on);
+        break;
+    case Kind::Open:
+        SonomergeOpenChannel(session_, command.channel, command.mode);
+        break;
+    case Kind::Flush:
+        SonomergeFlushChannel(session_, command.channel, command.flags);
+        break;
+    case Kind::Close:
+        SonomergeCloseChannel(session_, command.channel, command.flags);
+        break;
+    case Kind::Load:
+        load(command, errors);
+        break;
+    case Kind::Play:
+        play(command);
+        break;
+    case Kind::Free:
+        free(command);
+        break;
+    case Kind::Run: {
+        const std::vector<uint8_t> bytes = platform::offline::advance(command.bytes);
+        emitted_.insert(emitted_.end(), bytes.begin(), bytes.end());
+        break;
+    }
+    case Kind::End:
+        endSession();
+        break;
+    }
+}
+
+void ScriptRunner::load(const ScriptCommand& command, std::ostream& errors)
+{
+    const std::filesystem::path path = scriptFolder_ / command.file;
+    MixWave* wave = nullptr;
+    if (command.memory) {
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<uint8_t> image{std::istreambuf_iterator<char>(in), {}};
+        if (!in.good() && !in.eof()) {
+            errors << "line " << command.line << ": cannot read " << path.string() << '\n';
+            return;
+        }
+        platform::MMIOINFO memoryFile;
+        memoryFile.fccIOProc = platform::FOURCC_MEM;
+        memoryFile.pchBuffer = image.data();
+        memoryFile.cchBuffer = static_cast<int32_t>(image.size());
+        wave = SonomergeOpenWave(session_, &memoryFile, nullptr, OpenFromMemory);
+    } else {
+        wave = SonomergeOpenWave(session_, path.c_str(), nullptr, OpenFromFile);
+    }
+    waves_[command.name] = wave;
+    loaded_[wave] = command.name;
+}
+
+void ScriptRunner::play(const ScriptCommand& command)
+{
+    MixPlayParams params;
+    params.size = 24;
+    params.session = session_;
+    params.channel = command.channel;
+    params.wave = wave(command.name);  // an unknown name plays nothing, and the mixer says so
+    params.notifyWindow = command.notify ? noticeWindow_ : nullptr;
+    params.flags = command.flags;
+    params.loops = command.loops;
+    SonomergePlay(&params);
+}
+
+void ScriptRunner::free(const ScriptCommand& command)
+{
+    MixWave* freed = wave(command.name);
+    SonomergeFreeWave(session_, freed);
+    waves_.erase(command.name);
+    loaded_.erase(freed);
+}
+
+void ScriptRunner::endSession()
+{
+    if (session_ == nullptr)
+        return;
+    // Ending the session drops every play anyway, so freeing the waves first changes nothing
+    // that can be heard; after the end nothing could free them.
+    for (const auto& [wave, name] : loaded_)
+        SonomergeFreeWave(session_, wave);
+    loaded_.clear();
+    waves_.clear();
+    const hMixSession ending = session_;
+    session_ = nullptr;  // a later call names no session rather than a freed one
+    SonomergeEndSession(ending);
+}
+
+MixWave* ScriptRunner::wave(const std::string& name) const
+{
+    const auto found = waves_.find(name);
+    return found != waves_.end() ? found->second : nullptr;
+}
+
+}  // namespace sonomerge::tools

@@ -1,0 +1,51 @@
+#pragma once
+// Runs a parsed render script against a session on the offline device.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "render_script.h"
+#include "sonomerge/sonomerge.h"
+
+namespace sonomerge::tools {
+
+class ScriptRunner {
+public:
+    // Takes over the session; log (may be null) receives the finished-play notices.
+    ScriptRunner(hMixSession session, std::filesystem::path scriptFolder, std::ostream* log);
+    // Frees what the script left loaded and ends the session unless the script did.
+    ~ScriptRunner();
+    ScriptRunner(const ScriptRunner&) = delete;
+    ScriptRunner& operator=(const ScriptRunner&) = delete;
+
+    // A mixer call that raises is reported as "line L: MESSAGE" on errors; the script goes on.
+    void run(const std::vector<ScriptCommand>& commands, std::ostream& errors);
+    // Every byte the device emitted during the runs, in order.
+    const std::vector<uint8_t>& emitted() const { return emitted_; }
+
+    void notice(int32_t channel, const MixWave* wave);
+
+private:
+    void execute(const ScriptCommand& command, std::ostream& errors);
+    void load(const ScriptCommand& command, std::ostream& errors);
+    void play(const ScriptCommand& command);
+    void free(const ScriptCommand& command);
+    void endSession();
+    MixWave* wave(const std::string& name) const;
+
+    hMixSession session_;  // null once the script has ended it
+    std::filesystem::path scriptFolder_;
+    std::ostream* log_;
+    platform::HWND noticeWindow_ = nullptr;
+    std::map<std::string, MixWave*> waves_;
+    // Every wave still loaded, with the name it was loaded under (a later load may take
+    // the name over, the wave stays loaded).
+    std::map<MixWave*, std::string> loaded_;
+    std::vector<uint8_t> emitted_;
+};
+
+}  // namespace sonomerge::tools
