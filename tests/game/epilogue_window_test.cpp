@@ -5,9 +5,11 @@
 
 #include "game/epilogue_window.h"
 #include "game/game_random.h"
+#include "game/program_folder.h"
 #include "game/records.h"
 #include "game/wink_overlay.h"
 #include "main_window_fixture.h"
+#include "temp_folder.h"
 #include "toolkit/nearest_scale.h"
 
 namespace game::test {
@@ -105,7 +107,7 @@ TEST_F(EpilogueTest, ClosingStoresTheRecordsAndEndsTheProgram)
     epilogue->show();
     QTimer::singleShot(0, epilogue.get(), &QWidget::close);
     EXPECT_EQ(QApplication::exec(), 0) << "the event loop ends";
-    EXPECT_EQ(ReadDatFile("my.dat"), "250\r\n5\r\n1\r\n");
+    EXPECT_EQ(ReadFileBytes(DatFilePath("my.dat")), "250\r\n5\r\n1\r\n");
 }
 
 // A scene whose pixels all differ, and its part from column 50 with a few pixels changed.

@@ -17,7 +17,6 @@ void WriteRecordsFile(int best, int plays, int secret);
 // A 24-bit Windows bitmap in cg/.
 void WritePicture(std::string_view name, const QImage& picture);
 void RemovePicture(std::string_view name);
-std::string ReadDatFile(std::string_view name);
 
 // A picture whose pixels differ from each other and, for another seed, from that picture's.
 QImage NumberedPicture(int width, int height, int seed);
