@@ -73,6 +73,14 @@ TEST_P(CaptionCycleTest, EveryPressOverTheCaptionAdvancesItAndThreeBringItBack)
 INSTANTIATE_TEST_SUITE_P(Epilogue, CaptionCycleTest,
                          ::testing::Values(Qt::LeftButton, Qt::RightButton, Qt::MiddleButton));
 
+TEST_F(EpilogueTest, DoubleClickIsTwoSteps)
+{
+    epilogue->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(epilogue.get()));
+    QTest::mouseDClick(epilogue->windowHandle(), Qt::LeftButton, {}, epilogue->l1->geometry().center());
+    EXPECT_EQ(epilogue->l1->caption(), kSignature);
+}
+
 TEST_F(EpilogueTest, AnyOtherCaptionStaysAsItIs)
 {
     epilogue->l1->setCaption(QStringLiteral("?"));
