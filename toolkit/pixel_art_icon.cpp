@@ -1,5 +1,7 @@
 #include "toolkit/pixel_art_icon.h"
 
+#include "toolkit/nearest_scale.h"
+
 #include <QApplication>
 #include <QIconEngine>
 #include <QPainter>
@@ -16,7 +18,7 @@ public:
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override
     {
-        QPixmap scaled = QPixmap::fromImage(art_.scaled(size, Qt::KeepAspectRatio, Qt::FastTransformation));
+        QPixmap scaled = QPixmap::fromImage(scaledNearest(art_, art_.size().scaled(size, Qt::KeepAspectRatio)));
         if (mode == QIcon::Normal || mode == QIcon::Active)
             return scaled;
         // Greyed like every other disabled icon of the style.
