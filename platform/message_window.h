@@ -30,6 +30,10 @@ HWND CreateWindow(const std::string& className);
 bool DestroyWindow(HWND window);
 // Queues the message for the window's thread; false when the window does not exist.
 bool PostMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
+// Delivers every message queued for the calling thread's windows, including those that
+// handlers post meanwhile; returns how many were delivered. Tools and the offline driver
+// use it where no event loop runs.
+int DispatchPendingMessages();
 LRESULT DefWindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
 // The mixer's alarm for a damaged device queue: rings the terminal bell and logs.
 void MessageBeep(uint32_t type);

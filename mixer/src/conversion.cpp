@@ -1,0 +1,108 @@
+#include "conversion.h"
+
+#include <cstdlib>
+
+#include "messages.h"
+#include "sonomerge/error.h"
+
+namespace sonomerge {
+namespace {
+
+[[noreturn]] void FailAfterFreeing(uint8_t* buffer, const char* message) {
+    std::free(buffer);
+    throw ESonomergeError(message);
+}
+
+// A new buffer of frames × frameBytes bytes; an empty or unrepresentable result counts as
+// out of memory, and the input is freed before raising.
+uint8_t* AllocateFrames(uint8_t* input, int64_t frames, int64_t frameBytes, int32_t& byteCount) {
+    const int64_t bytes = frames * frameBytes;
+    if (frames <= 0 || bytes > INT32_MAX) FailAfterFreeing(input, messages::OutOfMemory);
+    auto* output = static_cast<uint8_t*>(std::malloc(size_t(bytes)));
+    if (!output) FailAfterFreeing(input, messages::OutOfMemory);
+    byteCount = int32_t(bytes);
+    return output;
+}
+
+}  // namespace
+
+uint8_t* ConvertWave(const platform::WaveFormat& output, const platform::WaveFormat& input, uint8_t* buffer,
+                     int32_t& byteCount) {
+    // Only mono and stereo at a real rate have a defined conversion.
+    if ((input.channels != 1 && input.channels != 2) || input.samplesPerSec == 0)
+        FailAfterFreeing(buffer, "File format not supported");
+    if (input.channels == output.channels && input.samplesPerSec == output.samplesPerSec &&
+        input.bitsPerSample == output.bitsPerSample)
+        return buffer;
+    buffer = ConvertBits(buffer, input.bitsPerSample, output.bitsPerSample, byteCount);
+    buffer = ConvertChannels(buffer, input.channels, output.channels, byteCount);
+    return ConvertRate(buffer, input.samplesPerSec, output.samplesPerSec, output.channels, byteCount);
+}
+
+uint8_t* ConvertBits(uint8_t* buffer, uint16_t inputBits, uint16_t /*outputBits: always 8*/, int32_t& byteCount) {
+    if (inputBits == 8) return buffer;
+    if (inputBits != 16) FailAfterFreeing(buffer, "File format not supported");
+    const int32_t samples = byteCount / 2;
+    uint8_t* output = AllocateFrames(buffer, samples, 1, byteCount);
+    for (int32_t i = 0; i < samples; ++i) output[i] = uint8_t(buffer[2 * i + 1] + 128);
+    std::free(buffer);
+    return output;
+}
+
+uint8_t* ConvertChannels(uint8_t* buffer, uint16_t inputChannels, uint16_t outputChannels, int32_t& byteCount) {
+    if (inputChannels == outputChannels) return buffer;
+    const int32_t frames = byteCount / inputChannels;
+    uint8_t* output = AllocateFrames(buffer, frames, outputChannels, byteCount);
+    if (inputChannels < outputChannels) {
+        for (int32_t i = 0; i < frames; ++i) output[2 * i] = output[2 * i + 1] = buffer[i];
+    } else {
+        for (int32_t i = 0; i < frames; ++i) output[i] = uint8_t((buffer[2 * i] + buffer[2 * i + 1]) >> 1);
+    }
+    std::free(buffer);
+    return output;
+}
+
+void InterpolateFrames(uint8_t* output, const uint8_t* current, const uint8_t* next, uint16_t channels,
+                       uint32_t factor) {
+    for (uint16_t c = 0; c < channels; ++c) {
+        const int32_t step = (int32_t(next[c]) - int32_t(current[c])) / int32_t(factor);
+        for (uint32_t k = 0; k < factor; ++k) output[k * channels + c] = uint8_t(current[c] + int32_t(k) * step);
+    }
+}
+
+void AverageFrames(uint8_t* output, const uint8_t* input, uint16_t channels, uint32_t factor) {
+    for (uint16_t c = 0; c < channels; ++c) {
+        int64_t sum = 0;
+        for (uint32_t k = 0; k < factor; ++k) sum += int32_t(input[k * channels + c]) - 128;
+        output[c] = uint8_t(128 + sum / int64_t(factor));
+    }
+}
+
+uint8_t* ConvertRate(uint8_t* buffer, uint32_t inputRate, uint32_t outputRate, uint16_t channels,
+                     int32_t& byteCount) {
+    if (inputRate == outputRate) return buffer;
+    const int64_t frames = byteCount / channels;
+    if (inputRate < outputRate) {
+        const uint32_t factor = outputRate / inputRate;
+        uint8_t* output = AllocateFrames(buffer, frames * factor, channels, byteCount);
+        const size_t outputFrameBytes = size_t(factor) * channels;
+        for (int64_t k = 0; k + 1 < frames; ++k)
+            InterpolateFrames(output + k * outputFrameBytes, buffer + k * channels, buffer + (k + 1) * channels,
+                              channels, factor);
+        const uint8_t* last = buffer + (frames - 1) * channels;
+        InterpolateFrames(output + (frames - 1) * outputFrameBytes, last, last, channels, factor);
+        std::free(buffer);
+        return output;
+    }
+    const uint32_t factor = uint32_t((uint64_t(inputRate) + outputRate / 2) / outputRate);
+    const int64_t outputFrames = frames / factor;
+    uint8_t* output = AllocateFrames(buffer, outputFrames, channels, byteCount);
+    for (int64_t i = 0; i + 1 < outputFrames; ++i)
+        AverageFrames(output + i * channels, buffer + i * factor * channels, channels, factor);
+    const int64_t lastSource = (outputFrames - 1) * factor;
+    for (uint16_t c = 0; c < channels; ++c) output[(outputFrames - 1) * channels + c] = buffer[lastSource * channels + c];
+    std::free(buffer);
+    return output;
+}
+
+}  // namespace sonomerge

@@ -1,0 +1,25 @@
+#pragma once
+// Brings freshly loaded samples into the session's 8-bit output format, once, at load time.
+// Buffers come from std::malloc. Each step returns its input when it changes nothing; else it
+// returns a new buffer and has freed its input. A step that raises has freed its input too.
+
+#include <cstdint>
+
+#include "platform/wave_out.h"
+
+namespace sonomerge {
+
+uint8_t* ConvertWave(const platform::WaveFormat& output, const platform::WaveFormat& input, uint8_t* buffer,
+                     int32_t& byteCount);
+uint8_t* ConvertBits(uint8_t* buffer, uint16_t inputBits, uint16_t outputBits, int32_t& byteCount);
+uint8_t* ConvertChannels(uint8_t* buffer, uint16_t inputChannels, uint16_t outputChannels, int32_t& byteCount);
+uint8_t* ConvertRate(uint8_t* buffer, uint32_t inputRate, uint32_t outputRate, uint16_t channels,
+                     int32_t& byteCount);
+
+// One output frame per step of factor, leading from frame current towards frame next.
+void InterpolateFrames(uint8_t* output, const uint8_t* current, const uint8_t* next, uint16_t channels,
+                       uint32_t factor);
+// One output frame: the mean distance from silence of factor input frames.
+void AverageFrames(uint8_t* output, const uint8_t* input, uint16_t channels, uint32_t factor);
+
+}  // namespace sonomerge

@@ -1,0 +1,174 @@
+#include "mixing.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "messages.h"
+#include "mix_kernel.h"
+#include "node_pool.h"
+#include "sonomerge/error.h"
+
+namespace sonomerge {
+namespace {
+
+constexpr uint8_t Silence = 128;
+
+// The plays of one block, one per open channel that still has something to play.
+class Cursors {
+public:
+    explicit Cursors(const MixSession& session) {
+        for (PlayNode* head : session.channels) {
+            if (head == ClosedChannel()) continue;
+            PlayNode* node = SkipEnded(head, session.mixPosition);
+            if (node) nodes_[count_++] = node;
+        }
+    }
+
+    int Count() const { return count_; }
+    PlayNode* operator[](int i) const { return nodes_[i]; }
+
+    int64_t NextStart() const {
+        int64_t next = MAXINT;
+        for (int i = 0; i < count_; ++i) next = std::min<int64_t>(next, nodes_[i]->startPosition);
+        return next;
+    }
+
+    // Moves every cursor past the plays that have ended by position; drops those that run out.
+    void Advance(int64_t position) {
+        for (int i = 0; i < count_;) {
+            nodes_[i] = SkipEnded(nodes_[i], position);
+            if (nodes_[i]) ++i;
+            else nodes_[i] = nodes_[--count_];
+        }
+    }
+
+private:
+    static PlayNode* SkipEnded(PlayNode* node, int64_t position) {
+        while (node && node->endPosition <= position) node = node->next;
+        return node;
+    }
+
+    PlayNode* nodes_[ChannelCountMax] = {};
+    int count_ = 0;
+};
+
+// Mixes from pos the stretch up to the next start, end or wrap of a play; its length.
+int64_t MixStretch(const Cursors& cursors, int64_t pos, int64_t remaining, uint8_t* target) {
+    int64_t end = pos + remaining;
+    const uint8_t* sources[ChannelCountMax];
+    int count = 0;
+    for (int i = 0; i < cursors.Count(); ++i) {
+        const PlayNode& node = *cursors[i];
+        if (node.startPosition > pos) {
+            end = std::min<int64_t>(end, node.startPosition);
+            continue;
+        }
+        end = std::min<int64_t>(end, node.endPosition);
+        int64_t offset = pos - node.startPosition;
+        if (node.params.loops != 0) {
+            offset %= node.length;
+            end = std::min<int64_t>(end, pos + node.length - offset);
+        }
+        sources[count++] = node.data + offset;
+    }
+    MixSamples(target, sources, count, size_t(end - pos));
+    return end - pos;
+}
+
+}  // namespace
+
+void WriteBlock(WaveBlock* block) {
+    block->header.flags &= ~platform::WHDR_DONE;
+    if (platform::waveOutWrite(currentSession->device, &block->header) != platform::MMSYSERR_NOERROR) {
+        ReleaseBlock(block);
+        UnlinkBlock(block);
+        throw ESonomergeError(messages::WriteFailed);
+    }
+}
+
+bool MixNextBlock(WaveBlock* block, bool write) {
+    if (!block) return false;
+    MixSession& session = *currentSession;
+    Cursors cursors(session);
+    if (cursors.Count() == 0) {
+        if (write) ReleaseBlock(block);
+        return false;
+    }
+    int64_t nextStart = cursors.NextStart();
+    int64_t pos = session.mixPosition;
+    uint8_t* target = block->samples;
+    int64_t remaining = session.blockLength;
+    while (remaining > 0) {
+        int64_t length;
+        if (pos < nextStart) {
+            length = std::min(remaining, nextStart - pos);
+            std::memset(target, Silence, size_t(length));
+        } else {
+            length = MixStretch(cursors, pos, remaining, target);
+        }
+        pos += length;
+        target += length;
+        remaining -= length;
+        cursors.Advance(pos);
+        nextStart = cursors.NextStart();
+    }
+    session.mixPosition += session.blockLength;
+    if (write) {
+        AppendBlock(block);
+        WriteBlock(block);
+    }
+    return true;
+}
+
+void RetireFinishedPlays() {
+    MixSession& session = *currentSession;
+    const int32_t played = CurrentPlayPosition(session.device, 1);
+    for (int channel = 0; channel < ChannelCountMax; ++channel) {
+        PlayNode*& head = session.channels[channel];
+        if (head == ClosedChannel()) continue;
+        while (head && played >= head->endPosition) {
+            PlayNode* finished = head;
+            head = finished->next;
+            if (finished->params.notifyWindow)
+                platform::PostMessage(finished->params.notifyWindow, platform::MM_WOM_DONE, platform::WPARAM(channel),
+                                      reinterpret_cast<platform::LPARAM>(finished->wave));
+            ReturnNode(finished);
+        }
+    }
+}
+
+void RemixRewind(int32_t startPosition, PlayNode* /*node*/) {
+    MixSession& session = *currentSession;
+    // The device lets go of its blocks before they are mixed again, so that no block is
+    // rewritten while the device may still be playing it.
+    ResetDevice(session.device);
+    session.mixPosition = startPosition;
+    DrainDeviceQueue();
+    for (WaveBlock* block = TakeFreeBlock(); block; block = TakeFreeBlock()) {
+        if (!MixNextBlock(block, false)) {
+            ReleaseBlock(block);
+            break;
+        }
+        AppendBlock(block);
+    }
+    platform::waveOutPause(session.device);
+    for (WaveBlock* block = queueHead; block;) {
+        WaveBlock* next = block->next;
+        WriteBlock(block);
+        block = next;
+    }
+    platform::waveOutRestart(session.device);
+}
+
+void RemixDefer(int32_t /*startPosition*/, PlayNode* node) {
+    MixSession& session = *currentSession;
+    if (node) {
+        const int64_t shift = int64_t(session.mixPosition) - node->startPosition;
+        node->startPosition = session.mixPosition;
+        if (node->endPosition != MAXINT)
+            node->endPosition = int32_t(std::min<int64_t>(int64_t(node->endPosition) + shift, MAXINT));
+    }
+    ServiceOutput();
+}
+
+}  // namespace sonomerge

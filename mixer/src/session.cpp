@@ -1,0 +1,162 @@
+#include "session.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "device.h"
+#include "messages.h"
+#include "mixing.h"
+#include "node_pool.h"
+#include "platform/profile.h"
+#include "sonomerge/sonomerge.h"
+
+namespace sonomerge {
+
+MixSession* currentSession = nullptr;
+
+namespace {
+
+bool debugEnabled = false;
+
+struct DefaultSettings {
+    int32_t remix;
+    int32_t goodWavePos;
+    int32_t waveBlocks;
+    int32_t waveBlockLen;
+    int32_t samplesPerSec;
+};
+
+DefaultSettings ReadDefaultSettings() {
+    return {ReadProfileInt("default", "Remix", 1), ReadProfileInt("default", "GoodWavePos", 0),
+            ReadProfileInt("default", "WaveBlocks", 3), ReadProfileInt("default", "WaveBlockLen", 0) & 0xFFFC,
+            ReadProfileInt("default", "SamplesPerSec", 11)};
+}
+
+uint32_t SamplesPerSecondOf(int32_t rateCode) {
+    switch (rateCode) {
+        case 22: return 22050;
+        case 44: return 44100;
+        default: return 11025;
+    }
+}
+
+bool IsRateCode(uint16_t code) { return code == 11 || code == 22 || code == 44; }
+
+void SetOutputFormat(MixSession& session, uint16_t channels, uint32_t samplesPerSec) {
+    session.format.formatTag = platform::WAVE_FORMAT_PCM;
+    session.format.channels = channels;
+    session.format.samplesPerSec = samplesPerSec;
+    session.format.avgBytesPerSec = samplesPerSec * channels;
+    session.format.blockAlign = channels;
+    session.format.bitsPerSample = 8;
+}
+
+void LogSession(const MixSession& session) {
+    std::fprintf(stderr, "sonomerge: device %d \"%s\", %u x 8 bit, %u Hz, %d blocks of %d bytes, %s positions, %s\n",
+                 session.deviceId, session.deviceName, unsigned(session.format.channels),
+                 unsigned(session.format.samplesPerSec), session.blockCount, session.blockLength,
+                 session.goodWavePos == 1 ? "device" : "timer", session.remix == RemixDefer ? "defer" : "rewind");
+}
+
+struct SessionDeleter {
+    void operator()(MixSession* session) const {
+        *session = MixSession{};
+        currentSession = nullptr;
+        delete session;
+    }
+};
+
+}  // namespace
+
+int32_t ReadProfileInt(const char* section, const char* key, int32_t defaultValue) {
+    return platform::GetPrivateProfileInt(section, key, defaultValue, ProfileName);
+}
+
+MixSession* CheckSession(hMixSession session) {
+    // Only the live session is looked into: a stale handle must not be read.
+    if (!session || session != currentSession || session->tag != SessionTag || session->tailTag != SessionTag)
+        throw ESonomergeError(messages::InvalidSession);
+    return session;
+}
+
+void PrepareUnit() {
+    debugEnabled = ReadProfileInt("general", "debug", 0) != 0;
+    if (!platform::RegisterClass({CallbackClassName, CallbackWindowProc})) {
+        const uint32_t error = platform::GetLastError();
+        if (error != platform::ERROR_CLASS_ALREADY_EXISTS && error != 0)
+            throw ESonomergeError("Error registering class #" + std::to_string(error));
+    }
+    ResetNodePool();
+}
+
+int32_t ChooseBlockLength(int32_t defaultLength, const platform::WaveFormat& format) {
+    const int32_t deviceLength = ReadProfileInt(currentSession->deviceName, "WaveBlockLen", 0);
+    if (deviceLength != 0) return std::clamp(deviceLength, 512, BlockSampleCapacity);
+    if (defaultLength != 0) return std::clamp(defaultLength, 512, BlockSampleCapacity);
+    // 44,100 samples per second would want 8,192: a block holds no more than its buffer.
+    return std::min<int32_t>(int32_t(format.samplesPerSec / 11025) * 2048, BlockSampleCapacity);
+}
+
+hMixSession SonomergeInit(const SessionConfig* config) {
+    if (currentSession) throw ESonomergeError("Session already initialized");
+    PrepareUnit();
+    if (config && config->size != 10) config = nullptr;
+    const uint32_t deviceCount = platform::waveOutGetNumDevs();
+    if (deviceCount == 0) throw ESonomergeError("No wave output devices available");
+
+    std::unique_ptr<MixSession, SessionDeleter> session(new (std::nothrow) MixSession{});
+    if (!session) throw ESonomergeError(messages::OutOfMemory);
+    currentSession = session.get();
+    session->tag = session->tailTag = SessionTag;
+    std::fill(std::begin(session->channels), std::end(session->channels), ClosedChannel());
+    SetOutputFormat(*session, 1, 11025);
+
+    const DefaultSettings defaults = ReadDefaultSettings();
+    session->deviceId = ReadProfileInt("general", "WaveOutDevice", 0);
+    if (int64_t(session->deviceId) >= int64_t(deviceCount)) session->deviceId = platform::WAVE_MAPPER;
+
+    platform::WaveOutCaps caps;
+    if (platform::waveOutGetDevCaps(session->deviceId, &caps) != platform::MMSYSERR_NOERROR) {
+        caps = platform::WaveOutCaps{};
+        std::strcpy(caps.productName, "Unknown Device");
+    }
+    caps.productName[sizeof caps.productName - 1] = '\0';
+    const std::string productName = caps.productName;
+    if (caps.support & platform::WAVECAPS_SYNC)
+        throw ESonomergeError(productName +
+                              " is a syncronous (blocking) wave output device.  This will not permit audio to "
+                              "play while other applications are running");
+    if (ReadProfileInt("not compatible", productName.c_str(), 0) != 0)
+        throw ESonomergeError(productName + " is not compatible with the realtime sonomerger");
+
+    std::strcpy(session->deviceName, productName.c_str());
+    const char* device = session->deviceName;
+    session->remix = ReadProfileInt(device, "Remix", defaults.remix) == 2 ? RemixDefer : RemixRewind;
+    session->goodWavePos = uint8_t(ReadProfileInt(device, "GoodWavePos", defaults.goodWavePos));
+    session->blockCount = std::clamp(ReadProfileInt(device, "WaveBlocks", defaults.waveBlocks), 2, 6);
+    const bool stereo = config && (config->flags & ConfigChannels) && config->channelCount > 1 && caps.channels > 1;
+    int32_t rateCode = ReadProfileInt(device, "SamplesPerSec", defaults.samplesPerSec);
+    if (config && (config->flags & ConfigRate) && IsRateCode(config->rateCode)) rateCode = config->rateCode;
+    SetOutputFormat(*session, stereo ? 2 : 1, SamplesPerSecondOf(rateCode));
+    session->blockLength = ChooseBlockLength(defaults.waveBlockLen, session->format);
+    if (debugEnabled) LogSession(*session);
+    return session.release();
+}
+
+hMixSession SonomergeInitDefault() {
+    SessionConfig config;
+    return SonomergeInit(&config);
+}
+
+void SonomergeEndSession(hMixSession handle) {
+    currentSession = CheckSession(handle);
+    SonomergeActivate(handle, false);
+    SonomergeCloseChannel(handle, 0, ChannelAll);
+    SessionDeleter{}(handle);
+}
+
+}  // namespace sonomerge

@@ -1,0 +1,56 @@
+#include "platform/block_queue.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+
+constexpr uint8_t kSilence = 128;
+
+void BlockQueue::append(WaveHeader* header)
+{
+    std::vector<uint8_t> bytes;
+    if (!spare_.empty()) {
+        bytes = std::move(spare_.back());
+        spare_.pop_back();
+    }
+    bytes.assign(header->data, header->data + header->bufferLength);
+    blocks_.push_back(Block{header, std::move(bytes)});
+}
+
+void BlockQueue::play(uint8_t* out, size_t count, const Finished& finished)
+{
+    size_t filled = 0;
+    while (!paused_ && filled < count && !blocks_.empty()) {
+        Block& block = blocks_.front();
+        const size_t take = std::min(count - filled, block.bytes.size() - block.next);
+        std::memcpy(out + filled, block.bytes.data() + block.next, take);
+        block.next += take;
+        filled += take;
+        played_ += take;
+        if (block.next == block.bytes.size()) {
+            WaveHeader* header = block.header;
+            recycle(block);
+            blocks_.pop_front();
+            finished(header);
+        }
+    }
+    std::memset(out + filled, kSilence, count - filled);
+}
+
+void BlockQueue::returnAll(const Finished& finished)
+{
+    while (!blocks_.empty()) {
+        WaveHeader* header = blocks_.front().header;
+        recycle(blocks_.front());
+        blocks_.pop_front();
+        finished(header);
+    }
+}
+
+void BlockQueue::recycle(Block& block)
+{
+    spare_.push_back(std::move(block.bytes));
+}
+
+}  // namespace platform

@@ -1,0 +1,204 @@
+// Message windows. Each thread that creates windows has a mailbox; a post appends to the
+// mailbox of the window's thread and, when a Qt application exists, wakes that thread's
+// event loop with a posted event, whose handling delivers the mailbox. Without an event
+// loop (tools, tests, the offline driver) DispatchPendingMessages() delivers it.
+
+#include "platform/message_window.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+
+#include <cstdio>
+#include <deque>
+#include <exception>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace platform {
+namespace {
+
+constexpr uint32_t ERROR_ACCESS_DENIED = 5;
+constexpr uint32_t ERROR_INVALID_PARAMETER = 87;
+constexpr uint32_t ERROR_INVALID_WINDOW_HANDLE = 1400;
+constexpr uint32_t ERROR_CANNOT_FIND_WND_CLASS = 1407;
+
+thread_local uint32_t lastError = 0;
+
+const QEvent::Type kWake = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// Lives on the mailbox's thread, so Qt delivers its wake-up there.
+class Waker final : public QObject {
+public:
+    bool event(QEvent* event) override;
+};
+
+struct Message {
+    HWND window;
+    uint32_t message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+struct Mailbox {
+    std::mutex mutex;
+    std::deque<Message> messages;
+    bool wakePending = false;
+    Waker waker;
+};
+
+thread_local std::shared_ptr<Mailbox> threadMailbox;
+
+Mailbox& ownMailbox()
+{
+    if (!threadMailbox)
+        threadMailbox = std::make_shared<Mailbox>();
+    return *threadMailbox;
+}
+
+std::mutex classesMutex;
+std::map<std::string, WNDPROC> classes;
+
+// Live windows. A post looks up and queues under this lock, and destruction unlists and
+// purges under it, so no message outlives its window.
+std::mutex windowsMutex;
+std::set<HWND> windows;
+
+bool Waker::event(QEvent* event)
+{
+    if (event->type() != kWake)
+        return QObject::event(event);
+    {
+        std::lock_guard lock(ownMailbox().mutex);
+        ownMailbox().wakePending = false;
+    }
+    DispatchPendingMessages();
+    return true;
+}
+
+}  // namespace
+
+struct MessageWindow {
+    WNDPROC procedure;
+    std::shared_ptr<Mailbox> mailbox;
+    std::thread::id thread;
+};
+
+bool RegisterClass(const WindowClass& windowClass)
+{
+    if (windowClass.name.empty() || windowClass.procedure == nullptr) {
+        lastError = ERROR_INVALID_PARAMETER;
+        return false;
+    }
+    std::lock_guard lock(classesMutex);
+    if (!classes.emplace(windowClass.name, windowClass.procedure).second) {
+        lastError = ERROR_CLASS_ALREADY_EXISTS;
+        return false;
+    }
+    return true;
+}
+
+uint32_t GetLastError()
+{
+    return lastError;
+}
+
+HWND CreateWindow(const std::string& className)
+{
+    WNDPROC procedure = nullptr;
+    {
+        std::lock_guard lock(classesMutex);
+        const auto found = classes.find(className);
+        if (found == classes.end()) {
+            lastError = ERROR_CANNOT_FIND_WND_CLASS;
+            return nullptr;
+        }
+        procedure = found->second;
+    }
+    ownMailbox();
+    auto* window = new MessageWindow{procedure, threadMailbox, std::this_thread::get_id()};
+    std::lock_guard lock(windowsMutex);
+    windows.insert(window);
+    return window;
+}
+
+bool DestroyWindow(HWND window)
+{
+    std::lock_guard lock(windowsMutex);
+    if (!windows.contains(window)) {
+        lastError = ERROR_INVALID_WINDOW_HANDLE;
+        return false;
+    }
+    // Only the owning thread may, so a window never vanishes under its own dispatch.
+    if (window->thread != std::this_thread::get_id()) {
+        lastError = ERROR_ACCESS_DENIED;
+        return false;
+    }
+    windows.erase(window);
+    {
+        std::lock_guard mailboxLock(window->mailbox->mutex);
+        std::erase_if(window->mailbox->messages, [window](const Message& m) { return m.window == window; });
+    }
+    delete window;
+    return true;
+}
+
+bool PostMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    std::lock_guard lock(windowsMutex);
+    if (!windows.contains(window)) {
+        lastError = ERROR_INVALID_WINDOW_HANDLE;
+        return false;
+    }
+    Mailbox& mailbox = *window->mailbox;
+    bool wake = false;
+    {
+        std::lock_guard mailboxLock(mailbox.mutex);
+        mailbox.messages.push_back({window, message, wParam, lParam});
+        if (!mailbox.wakePending && QCoreApplication::instance() != nullptr) {
+            mailbox.wakePending = true;
+            wake = true;
+        }
+    }
+    if (wake)
+        QCoreApplication::postEvent(&mailbox.waker, new QEvent(kWake));
+    return true;
+}
+
+int DispatchPendingMessages()
+{
+    Mailbox& mailbox = ownMailbox();
+    int delivered = 0;
+    for (;;) {
+        Message next{};
+        {
+            std::lock_guard lock(mailbox.mutex);
+            if (mailbox.messages.empty())
+                return delivered;
+            next = mailbox.messages.front();
+            mailbox.messages.pop_front();
+        }
+        ++delivered;
+        // A failure must not unwind through the event loop that called us.
+        try {
+            next.window->procedure(next.window, next.message, next.wParam, next.lParam);
+        } catch (const std::exception& failure) {
+            std::fprintf(stderr, "message 0x%X: %s\n", next.message, failure.what());
+        }
+    }
+}
+
+LRESULT DefWindowProc(HWND, uint32_t, WPARAM, LPARAM)
+{
+    return 0;
+}
+
+void MessageBeep(uint32_t type)
+{
+    std::fprintf(stderr, "\abeep %u: the audio device queue is damaged\n", type);
+}
+
+}  // namespace platform

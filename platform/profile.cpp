@@ -1,0 +1,59 @@
+#include "platform/profile.h"
+
+#include <ini.h>
+#include <strings.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace platform {
+namespace {
+
+std::string ResolveProfilePath(const std::string& fileName) {
+    if (fileName.find('/') != std::string::npos) return fileName;
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    if (configHome && configHome[0] == '/') return std::string(configHome) + "/" + fileName;
+    const char* home = std::getenv("HOME");
+    if (!home || !home[0]) return {};
+    return std::string(home) + "/.config/" + fileName;
+}
+
+// The integer at the start of text; nothing when it does not start with one.
+// Digits beyond 32 bits wrap, as the classic reader's do.
+std::optional<int32_t> LeadingInteger(const char* text) {
+    while (std::isspace(static_cast<unsigned char>(*text))) ++text;
+    bool negative = false;
+    if (*text == '+' || *text == '-') negative = *text++ == '-';
+    if (!std::isdigit(static_cast<unsigned char>(*text))) return std::nullopt;
+    uint32_t value = 0;
+    while (std::isdigit(static_cast<unsigned char>(*text))) value = value * 10 + uint32_t(*text++ - '0');
+    return static_cast<int32_t>(negative ? 0u - value : value);
+}
+
+struct Lookup {
+    const char* section;
+    const char* key;
+    std::optional<std::string> value;  // the first occurrence wins
+};
+
+int TakeFirstMatch(void* user, const char* section, const char* name, const char* value) {
+    auto* lookup = static_cast<Lookup*>(user);
+    if (!lookup->value && strcasecmp(section, lookup->section) == 0 && strcasecmp(name, lookup->key) == 0)
+        lookup->value = value;
+    return 1;
+}
+
+}  // namespace
+
+int32_t GetPrivateProfileInt(const char* section, const char* key, int32_t defaultValue,
+                             const char* fileName) {
+    const std::string path = ResolveProfilePath(fileName ? fileName : "");
+    if (path.empty() || !section || !key) return defaultValue;
+    Lookup lookup{section, key, std::nullopt};
+    if (ini_parse(path.c_str(), TakeFirstMatch, &lookup) < 0 || !lookup.value) return defaultValue;
+    return LeadingInteger(lookup.value->c_str()).value_or(defaultValue);
+}
+
+}  // namespace platform

@@ -1,0 +1,29 @@
+#pragma once
+// What a waveform output driver provides behind the waveOut* calls: its device list and
+// the streams it opens. One driver is active at a time.
+
+#include <memory>
+
+#include "platform/wave_out.h"
+
+namespace platform {
+
+class WaveDriver {
+public:
+    virtual ~WaveDriver() = default;
+    virtual uint32_t deviceCount() = 0;
+    // deviceId is already checked: 0..deviceCount()-1 or WAVE_MAPPER.
+    virtual WaveOutCaps capabilities(int deviceId) = 0;
+    // Opens a stream on a checked device id in a format that passed the query.
+    virtual MMRESULT open(int deviceId, const WaveFormat& format, HWND callback,
+                          std::unique_ptr<WaveOutDevice>& stream) = 0;
+};
+
+// The SDL driver unless the offline driver is installed.
+WaveDriver& activeWaveDriver();
+void setActiveWaveDriver(WaveDriver* driver);  // null: back to the SDL driver
+
+// Copies a product name into the caps, cut to 31 bytes without splitting a UTF-8 character.
+void setProductName(WaveOutCaps& caps, const char* name);
+
+}  // namespace platform

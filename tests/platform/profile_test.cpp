@@ -1,0 +1,90 @@
+#include "platform/profile.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/platform/scoped_environment.h"
+#include "tests/platform/temp_folder.h"
+
+namespace {
+
+using testing_support::ScopedEnvironment;
+using testing_support::TempFolder;
+
+struct ProfileCase {
+    const char* name;
+    const char* contents;
+    const char* section;
+    const char* key;
+    int32_t expected;  // the default is always -7
+};
+
+class ProfileValues : public ::testing::TestWithParam<ProfileCase> {};
+
+TEST_P(ProfileValues, ReadsLikeThePrivateProfileReader) {
+    const ProfileCase& c = GetParam();
+    TempFolder folder;
+    const std::string file = folder.WriteText("SETTINGS.INI", c.contents);
+    EXPECT_EQ(platform::GetPrivateProfileInt(c.section, c.key, -7, file.c_str()), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, ProfileValues,
+    ::testing::Values(
+        ProfileCase{"plain", "[default]\nRemix=2\n", "default", "Remix", 2},
+        ProfileCase{"section_case", "[DeFault]\nRemix=2\n", "default", "Remix", 2},
+        ProfileCase{"key_case", "[default]\nREMIX=2\n", "default", "remix", 2},
+        ProfileCase{"blanks_trimmed", "[default]\n  Remix  =   42   \n", "default", "Remix", 42},
+        ProfileCase{"negative", "[general]\nWaveOutDevice=-3\n", "general", "WaveOutDevice", -3},
+        ProfileCase{"plus_sign", "[general]\nWaveOutDevice=+5\n", "general", "WaveOutDevice", 5},
+        ProfileCase{"trailing_text_ignored", "[default]\nWaveBlockLen=1001 bytes\n", "default", "WaveBlockLen", 1001},
+        ProfileCase{"garbage_gives_default", "[default]\nRemix=two\n", "default", "Remix", -7},
+        ProfileCase{"empty_value_gives_default", "[default]\nRemix=\n", "default", "Remix", -7},
+        ProfileCase{"sign_only_gives_default", "[default]\nRemix=-\n", "default", "Remix", -7},
+        ProfileCase{"missing_key", "[default]\nRemix=2\n", "default", "WaveBlocks", -7},
+        ProfileCase{"missing_section", "[default]\nRemix=2\n", "general", "Remix", -7},
+        ProfileCase{"key_of_other_section", "[general]\nRemix=2\n[default]\nWaveBlocks=4\n", "default", "Remix", -7},
+        ProfileCase{"first_occurrence_wins", "[default]\nRemix=2\nRemix=3\n", "default", "Remix", 2},
+        ProfileCase{"repeated_section", "[default]\nA=1\n[other]\nB=2\n[default]\nRemix=5\n", "default", "Remix", 5},
+        ProfileCase{"name_with_blanks", "[not compatible]\nSystem audio output device=1\n", "not compatible",
+                    "System audio output device", 1},
+        ProfileCase{"comments_skipped", "; Remix=9\n[default]\n;Remix=8\nRemix=2\n", "default", "Remix", 2},
+        ProfileCase{"crlf_lines", "[default]\r\nRemix=2\r\n", "default", "Remix", 2},
+        ProfileCase{"wraps_beyond_32_bits", "[default]\nValue=4294967297\n", "default", "Value", 1}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(ProfileLocation, MissingFileGivesDefault) {
+    TempFolder folder;
+    const std::string missing = (folder.Path() / "NONE.INI").string();
+    EXPECT_EQ(platform::GetPrivateProfileInt("default", "Remix", 11, missing.c_str()), 11);
+}
+
+TEST(ProfileLocation, BareNameIsFoundInTheConfigurationFolder) {
+    TempFolder folder;
+    folder.WriteText("SONOMERGE.INI", "[default]\nRemix=2\n");
+    ScopedEnvironment config("XDG_CONFIG_HOME", folder.Path().string());
+    EXPECT_EQ(platform::GetPrivateProfileInt("default", "Remix", 1, "SONOMERGE.INI"), 2);
+}
+
+TEST(ProfileLocation, WithoutXdgConfigHomeTheHomeConfigFolderIsUsed) {
+    TempFolder home;
+    std::filesystem::create_directories(home.Path() / ".config");
+    home.WriteText(".config/SONOMERGE.INI", "[default]\nRemix=2\n");
+    ScopedEnvironment config("XDG_CONFIG_HOME", std::nullopt);
+    ScopedEnvironment homeVariable("HOME", home.Path().string());
+    EXPECT_EQ(platform::GetPrivateProfileInt("default", "Remix", 1, "SONOMERGE.INI"), 2);
+}
+
+TEST(ProfileLocation, RelativeXdgConfigHomeIsIgnored) {
+    TempFolder home;
+    ScopedEnvironment config("XDG_CONFIG_HOME", "relative/folder");
+    ScopedEnvironment homeVariable("HOME", home.Path().string());
+    EXPECT_EQ(platform::GetPrivateProfileInt("default", "Remix", 1, "SONOMERGE.INI"), 1);
+}
+
+TEST(ProfileLocation, NoHomeAndNoConfigFolderGivesDefault) {
+    ScopedEnvironment config("XDG_CONFIG_HOME", std::nullopt);
+    ScopedEnvironment homeVariable("HOME", std::nullopt);
+    EXPECT_EQ(platform::GetPrivateProfileInt("default", "Remix", 1, "SONOMERGE.INI"), 1);
+}
+
+}  // namespace
