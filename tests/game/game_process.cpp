@@ -1,0 +1,192 @@
+#include "game_process.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace game::test {
+namespace {
+
+// Generous: a sanitizer build starts slowly. Only a broken game ever reaches it.
+constexpr auto Deadline = std::chrono::seconds(60);
+constexpr auto PollInterval = std::chrono::milliseconds(5);
+
+std::filesystem::path BuiltProgramFolder()
+{
+    const char* binDir = std::getenv("POMLETTE_BIN_DIR");
+    if (!binDir || !*binDir)
+        throw std::runtime_error("POMLETTE_BIN_DIR is not set");
+    return binDir;
+}
+
+std::vector<std::string> HeadlessEnvironment()
+{
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string_view variable(*entry);
+        if (!variable.starts_with("QT_QPA_PLATFORM=") && !variable.starts_with("SDL_AUDIODRIVER="))
+            variables.emplace_back(variable);
+    }
+    variables.emplace_back("QT_QPA_PLATFORM=offscreen");
+    variables.emplace_back("SDL_AUDIODRIVER=dummy");
+    return variables;
+}
+
+// The caught-signals mask of a process, from /proc/PID/status.
+unsigned long long CaughtSignals(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("SigCgt:"))
+            return std::stoull(line.substr(7), nullptr, 16);
+    }
+    return 0;
+}
+
+// Before its exec the child still is a copy of this test program.
+bool RunsProgram(pid_t pid, const std::filesystem::path& program)
+{
+    std::error_code error;
+    const auto exe = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+    return !error && exe == program;
+}
+
+}  // namespace
+
+std::string ExitStatus::describe() const
+{
+    return exited ? "exit code " + std::to_string(code) : "ended by signal " + std::to_string(code);
+}
+
+GameProcess::GameProcess()
+    : gameFolder_(root_.path() / "game"), workingFolder_(root_.path() / "elsewhere")
+{
+    const std::filesystem::path built = BuiltProgramFolder();
+    std::filesystem::create_directories(gameFolder_);
+    std::filesystem::create_directories(workingFolder_);
+    std::filesystem::copy_file(built / "pomlette", gameFolder_ / "pomlette");
+    for (const char* data : {"dat", "cg"}) {
+        if (std::filesystem::is_directory(built / data))
+            std::filesystem::copy(built / data, gameFolder_ / data, std::filesystem::copy_options::recursive);
+        else
+            std::filesystem::create_directory(gameFolder_ / data);
+    }
+}
+
+GameProcess::~GameProcess()
+{
+    if (pid_ > 0 && !hasExited()) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+}
+
+void GameProcess::start()
+{
+    const std::filesystem::path program = gameFolder_ / "pomlette";
+    const std::string outputFile = (root_.path() / "output.txt").string();
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    posix_spawn_file_actions_addchdir_np(&actions, workingFolder_.c_str());
+
+    // The game must not inherit ignored or blocked stop signals from whoever runs the tests.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t stopSignals, none;
+    sigemptyset(&stopSignals);
+    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&stopSignals, signalNumber);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &stopSignals);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+    std::vector<std::string> environment = HeadlessEnvironment();
+    std::vector<char*> envp;
+    for (std::string& variable : environment)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    std::string programText = program.string();
+    char* argv[] = {programText.data(), nullptr};
+
+    const int result = ::posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv, envp.data());
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (result != 0)
+        throw std::runtime_error("cannot start " + program.string() + ": " + std::to_string(result));
+    waitUntilListening();
+}
+
+bool GameProcess::hasExited()
+{
+    if (pid_ <= 0)
+        return true;
+    if (::waitpid(pid_, &waitStatus_, WNOHANG) == pid_) {
+        pid_ = -1;
+        return true;
+    }
+    return false;
+}
+
+void GameProcess::waitUntilListening()
+{
+    const std::filesystem::path program = gameFolder_ / "pomlette";
+    const unsigned long long sigtermBit = 1ull << (SIGTERM - 1);
+    const auto deadline = std::chrono::steady_clock::now() + Deadline;
+    while (!(RunsProgram(pid_, program) && (CaughtSignals(pid_) & sigtermBit))) {
+        if (hasExited())
+            throw std::runtime_error("the game ended before it listened for SIGTERM:\n" + output());
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("the game never installed a SIGTERM handler:\n" + output());
+        std::this_thread::sleep_for(PollInterval);
+    }
+}
+
+ExitStatus GameProcess::stop(int signalNumber)
+{
+    if (pid_ > 0)
+        ::kill(pid_, signalNumber);
+    return waitForExit();
+}
+
+ExitStatus GameProcess::waitForExit()
+{
+    const auto deadline = std::chrono::steady_clock::now() + Deadline;
+    while (!hasExited()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+            throw std::runtime_error("the game did not end after the stop signal:\n" + output());
+        }
+        std::this_thread::sleep_for(PollInterval);
+    }
+    if (WIFEXITED(waitStatus_))
+        return {true, WEXITSTATUS(waitStatus_)};
+    return {false, WTERMSIG(waitStatus_)};
+}
+
+std::string GameProcess::output() const
+{
+    std::ifstream in(root_.path() / "output.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace game::test
