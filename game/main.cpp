@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <cstdio>
 #include <exception>
 #include <memory>
 
@@ -20,11 +21,14 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/main/icon.png")));
     toolkit::registerFontSubstitutes();
 
+    // Listening before the main window is built, so that a stop also ends a start-up error box.
+    game::StopSignals stopSignals;
     std::unique_ptr<game::TForm1> mainWindow;
     try {
         mainWindow = std::make_unique<game::TForm1>();
     } catch (const std::exception& error) {
         // The main window could not be built: no game window, records untouched.
+        std::fprintf(stderr, "pomlette: %s\n", error.what());
         toolkit::showErrorBox(nullptr, QString::fromLocal8Bit(error.what()));
         return 1;
     }
@@ -32,7 +36,6 @@ int main(int argc, char** argv)
     game::TForm3 epilogueWindow;
 
     // A stop from a terminal or a logout closes the main window as its close box does.
-    game::StopSignals stopSignals;
     QObject::connect(&stopSignals, &game::StopSignals::stopRequested, mainWindow.get(), &QWidget::close);
 
     mainWindow->show();
