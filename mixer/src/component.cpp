@@ -34,10 +34,13 @@ void TSonomerge::SetChannels(uint8_t value) {
     } else if (value == 0) {
         SonomergeCloseChannel(session_, 0, ChannelAll);
     } else {
+        // Written with the changed bits up front: GCC 12 at -O2 miscompiles the comparison of
+        // the two bits as bools and then skips the channels to open.
+        const unsigned changed = unsigned(value ^ channels_);
         for (int channel = 0; channel < ChannelCountMax; ++channel) {
-            const bool wanted = value & (1u << channel);
-            if (wanted == bool(channels_ & (1u << channel))) continue;
-            if (wanted) SonomergeOpenChannel(session_, channel, ChannelSingle);
+            const unsigned bit = 1u << channel;
+            if (!(changed & bit)) continue;
+            if (value & bit) SonomergeOpenChannel(session_, channel, ChannelSingle);
             else SonomergeCloseChannel(session_, channel, 0);
         }
     }
