@@ -1,6 +1,7 @@
 // The main window's cues: sound effects queued one after another on the mixer's channel 0,
 // music through the hidden media player, every failure silent.
 
+#include "case_names.h"
 #include "game_windows_fixture.h"
 
 #include "game/program_folder.h"
@@ -17,6 +18,7 @@ using pomlette::test::FindAll;
 using pomlette::test::MidiFileBytes;
 using pomlette::test::WaveFileBytes;
 using Mode = toolkit::MediaPlayer::Mode;
+using test::PrintTo;  // the case tables live in this unnamed namespace
 
 class Cues : public GameWindows {
 protected:
