@@ -144,10 +144,10 @@ TEST_P(TitleCommand, CuesBoxesScreensAndRecords)
     EXPECT_EQ(readDatFile("my.dat"), GetParam().recordsAfter);
 }
 
-TEST_P(TitleCommand, WithoutTheDatFolderEverythingIsSilentAndTheSame)
+class TitleCommandWithoutDat : public TitleCommand {};
+
+TEST_P(TitleCommandWithoutDat, EverythingIsSilentAndTheSame)
 {
-    if (std::string_view(GetParam().recordsBefore).ends_with("1\r\n"))
-        GTEST_SKIP() << "without my.dat the secret start stays hidden";
     removeDatFolder();
 
     clickTheCommand();
@@ -161,7 +161,20 @@ TEST_P(TitleCommand, WithoutTheDatFolderEverythingIsSilentAndTheSame)
     EXPECT_FALSE(std::filesystem::exists(DatFolder())) << "records that were never read are not written";
 }
 
+// Without my.dat the secret start stays hidden.
+std::vector<CommandCase> CommandsWithoutDat()
+{
+    std::vector<CommandCase> cases;
+    for (const CommandCase& command : CommandCases) {
+        if (std::string_view(command.name) != "SecretStart")
+            cases.push_back(command);
+    }
+    return cases;
+}
+
 INSTANTIATE_TEST_SUITE_P(TitleScreen, TitleCommand, ::testing::ValuesIn(CommandCases),
+                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(TitleScreen, TitleCommandWithoutDat, ::testing::ValuesIn(CommandsWithoutDat()),
                          [](const auto& info) { return info.param.name; });
 
 class TitleScreen : public GameWindows {};
