@@ -5,9 +5,13 @@
 #include "game_windows_fixture.h"
 
 #include "game/program_folder.h"
+#include "platform/offline_audio.h"
 #include "sound_files.h"
 
+#include <QApplication>
+
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 namespace game::test {
@@ -57,6 +61,26 @@ TEST_F(Cues, MixerIsReadyBeforeTheMainWindowsCreationAndThePreloadIsSilent)
     EXPECT_EQ(mainWindow_->Sonomerge1->Channels(), 1);
     const std::vector<uint8_t> played = playOut();
     EXPECT_TRUE(std::all_of(played.begin(), played.end(), [](uint8_t sample) { return sample == 128; }));
+    EXPECT_TRUE(answerer_.seen().empty());
+}
+
+TEST_F(Cues, WithoutAnAudioDeviceTheMainWindowIsNotBuilt)
+{
+    platform::offline::uninstall();
+    const std::string driverBefore = std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "";
+    ::setenv("SDL_AUDIODRIVER", "nonexistent", 1);
+
+    try {
+        TForm1 window;
+        ADD_FAILURE() << "the main window was built";
+    } catch (const sonomerge::ESonomergeError& error) {
+        EXPECT_STREQ(error.what(), "No wave output devices available");
+    }
+
+    ::setenv("SDL_AUDIODRIVER", driverBefore.c_str(), 1);
+    for (const QWidget* window : QApplication::topLevelWidgets())
+        EXPECT_FALSE(window->isVisible()) << window->metaObject()->className();
+    EXPECT_EQ(readDatFile("my.dat"), StoredRecords);
     EXPECT_TRUE(answerer_.seen().empty());
 }
 

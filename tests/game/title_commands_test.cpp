@@ -6,6 +6,7 @@
 
 #include "game/program_folder.h"
 #include "game/records.h"
+#include "toolkit/fonts.h"
 #include "sound_files.h"
 
 #include <QRegularExpression>
@@ -221,6 +222,24 @@ TEST_F(TitleScreen, SecretStartWithoutASoundFontIsSilentAndShowsNoMessage)
     EXPECT_EQ(mainWindow_->mid_p->mode(), Mode::NotOpen);
     ExpectHiddenFace(*mainWindow_);
     EXPECT_TRUE(epilogueWindow_->isVisible());
+}
+
+TEST_F(TitleScreen, CommandButtonsHaveTheirCaptionsInBoldGothic)
+{
+    startGame();
+
+    const std::pair<const toolkit::BitmapButton*, QString> buttons[] = {
+        {mainWindow_->start_b, QStringLiteral("すたあと")},
+        {mainWindow_->start_b2, QStringLiteral("ひみつすたあと")},
+        {mainWindow_->start_b3, QStringLiteral("つくった人")},
+        {mainWindow_->clear_b, QStringLiteral("おわり")},
+    };
+    for (const auto& [button, caption] : buttons) {
+        EXPECT_EQ(button->text(), caption);
+        EXPECT_EQ(button->font().family(), toolkit::kPGothicFace) << caption.toStdString();
+        EXPECT_EQ(button->font().pixelSize(), 15) << caption.toStdString();
+        EXPECT_TRUE(button->font().bold()) << caption.toStdString();
+    }
 }
 
 TEST_F(TitleScreen, MediaPlayerSitsHiddenBetweenTheStartButtons)
