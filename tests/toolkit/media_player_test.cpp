@@ -5,12 +5,15 @@
 #include "toolkit/sound_font.h"
 
 #include "sound_files.h"
+#include "temp_folder.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -34,27 +37,14 @@ private:
 };
 [[maybe_unused]] const auto* const qtApplication = ::testing::AddGlobalTestEnvironment(new QtApplication);
 
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pomlette-test-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder() { std::filesystem::remove_all(path_); }
-    const std::filesystem::path& path() const { return path_; }
+using game::test::TempFolder;
 
-    std::filesystem::path write(const std::string& name, const std::string& bytes = {}) const
-    {
-        std::ofstream(path_ / name, std::ios::binary) << bytes;
-        return path_ / name;
-    }
-
-private:
-    std::filesystem::path path_;
-};
+// Writes the file into the folder and returns its path.
+std::filesystem::path Write(const TempFolder& folder, const std::string& name, const std::string& bytes = {})
+{
+    game::test::WriteFileBytes(folder.path() / name, bytes);
+    return folder.path() / name;
+}
 
 QString QtPath(const std::filesystem::path& path)
 {
@@ -105,7 +95,7 @@ TEST_P(SoundFontSearch, PrefersTheSystemDefault)
         if (const auto arrow = file.find(" -> "); arrow != std::string::npos)
             std::filesystem::create_symlink(file.substr(arrow + 4), folder.path() / file.substr(0, arrow));
         else
-            folder.write(file);
+            Write(folder, file);
     }
 
     const auto found = findGeneralMidiSoundFont(folder.path());
@@ -130,8 +120,8 @@ class MediaPlayerTest : public ::testing::Test {
 protected:
     MediaPlayerTest()
     {
-        longSong_ = folder_.write("long.mid", pomlette::test::MidiFileBytes(600.0));
-        otherSong_ = folder_.write("other.mid", pomlette::test::MidiFileBytes(600.0));
+        longSong_ = Write(folder_, "long.mid", pomlette::test::MidiFileBytes(600.0));
+        otherSong_ = Write(folder_, "other.mid", pomlette::test::MidiFileBytes(600.0));
     }
 
     TempFolder folder_;
@@ -153,7 +143,7 @@ const FailureCase FailureCases[] = {
          player.Open();
      }},
     {"NotAMidiFile", [](TempFolder& folder, MediaPlayer& player) {
-         player.setFileName(QtPath(folder.write("1.wav", pomlette::test::WaveFileBytes({1, 2, 3}))));
+         player.setFileName(QtPath(Write(folder, "1.wav", pomlette::test::WaveFileBytes({1, 2, 3}))));
          player.Open();
      }},
     {"NoSoundFont", [](TempFolder& folder, MediaPlayer& player) {
@@ -218,7 +208,7 @@ TEST_F(MediaPlayerTest, OpeningAnotherFileEndsTheMusicPlaying)
 
 TEST_F(MediaPlayerTest, PlayAfterTheEndStartsAgain)
 {
-    OpenFile(player_, folder_.write("short.mid", pomlette::test::MidiFileBytes(0.05)));
+    OpenFile(player_, Write(folder_, "short.mid", pomlette::test::MidiFileBytes(0.05)));
     player_.Play();
     ASSERT_TRUE(WaitUntil([&] { return player_.mode() == Mode::Stopped; }));
 
@@ -232,7 +222,6 @@ TEST_F(MediaPlayerTest, PlayAfterTheEndStartsAgain)
 TEST(MediaPlayerRecording, PlaysTheSongOnceThenFallsSilent)
 {
     constexpr int FramesPerSecond = 44100;
-    constexpr int BytesPerFrame = 4;  // 16-bit stereo
     constexpr int16_t Loud = 100;  // far above the dither of silence
     TempFolder folder;
     const std::filesystem::path recording = folder.path() / "music.raw";
@@ -252,7 +241,7 @@ TEST(MediaPlayerRecording, PlaysTheSongOnceThenFallsSilent)
     };
     {
         MediaPlayer player;
-        player.setFileName(QtPath(folder.write("note.mid", pomlette::test::MidiFileBytes(0.25, 0.25))));
+        player.setFileName(QtPath(Write(folder, "note.mid", pomlette::test::MidiFileBytes(0.25, 0.25))));
         player.Open();
         player.Play();
         ASSERT_TRUE(WaitUntil([&] { return player.mode() == Mode::Stopped; }));
@@ -270,7 +259,6 @@ TEST(MediaPlayerRecording, PlaysTheSongOnceThenFallsSilent)
     const double heardSeconds = double(samples.rend() - last - (start - samples.begin())) / (FramesPerSecond * 2);
     EXPECT_GT(heardSeconds, 0.1);
     EXPECT_LT(heardSeconds, 2.5) << "the note sounds again, or rings far beyond its end";
-    static_assert(BytesPerFrame == 2 * sizeof(int16_t));
 }
 
 }  // namespace
