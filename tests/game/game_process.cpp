@@ -29,7 +29,7 @@ std::filesystem::path BuiltProgramFolder()
     return binDir;
 }
 
-std::vector<std::string> HeadlessEnvironment()
+std::vector<std::string> HeadlessEnvironment(const std::string& audioDriver)
 {
     std::vector<std::string> variables;
     for (char** entry = environ; *entry; ++entry) {
@@ -38,7 +38,7 @@ std::vector<std::string> HeadlessEnvironment()
             variables.emplace_back(variable);
     }
     variables.emplace_back("QT_QPA_PLATFORM=offscreen");
-    variables.emplace_back("SDL_AUDIODRIVER=dummy");
+    variables.emplace_back("SDL_AUDIODRIVER=" + audioDriver);
     return variables;
 }
 
@@ -116,7 +116,7 @@ void GameProcess::start()
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
-    std::vector<std::string> environment = HeadlessEnvironment();
+    std::vector<std::string> environment = HeadlessEnvironment(audioDriver_);
     std::vector<char*> envp;
     for (std::string& variable : environment)
         envp.push_back(variable.data());

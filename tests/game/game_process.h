@@ -32,6 +32,9 @@ public:
     // The current directory the game runs in, outside its own folder.
     const std::filesystem::path& workingFolder() const { return workingFolder_; }
 
+    // The SDL audio driver the game is started with; "dummy" unless set.
+    void setAudioDriver(std::string driver) { audioDriver_ = std::move(driver); }
+
     // Starts the copy headless and returns once it has installed its SIGTERM handler. The game
     // keeps a stop that comes that early and acts on it once its event loop runs, that is once
     // its main window is up, so nothing else needs waiting for.
@@ -51,6 +54,7 @@ private:
     TempFolder root_;
     std::filesystem::path gameFolder_;
     std::filesystem::path workingFolder_;
+    std::string audioDriver_ = "dummy";
     pid_t pid_ = -1;
     int waitStatus_ = 0;
 };
