@@ -1,0 +1,114 @@
+// The component end to end on SDL's audio thread: the dummy driver and the disk recorder.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "sonomerge/component.h"
+#include "tests/mixer/wav_image.h"
+#include "tests/platform/scoped_environment.h"
+#include "tests/platform/temp_folder.h"
+
+namespace {
+
+using namespace sonomerge;
+using namespace testing_support;
+
+struct Notice {
+    int channel;
+    MixWave* wave;
+};
+std::vector<Notice> notices;
+
+platform::LRESULT RecordNotice(platform::HWND window, uint32_t message, platform::WPARAM channel, platform::LPARAM wave) {
+    if (message != platform::MM_WOM_DONE) return platform::DefWindowProc(window, message, channel, wave);
+    notices.push_back({int(channel), reinterpret_cast<MixWave*>(wave)});
+    return 0;
+}
+
+// Handles messages until count notices have come; the deadline only stops a broken run.
+bool AwaitNotices(size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (notices.size() < count) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        platform::DispatchPendingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+class SdlPlayback : public ::testing::Test {
+protected:
+    SdlPlayback() : config_("XDG_CONFIG_HOME", folder_.Path().string()) {
+        notices.clear();
+        platform::RegisterClass({"SonomergeTestNotices", &RecordNotice});
+        window_ = platform::CreateWindow("SonomergeTestNotices");
+    }
+    ~SdlPlayback() override { platform::DestroyWindow(window_); }
+
+    std::string WaveFile(const std::string& name, const Bytes& samples) const {
+        return folder_.Write(name, WavImage({}, samples));
+    }
+
+    TempFolder folder_;
+    ScopedEnvironment config_;
+    platform::HWND window_ = nullptr;
+};
+
+TEST_F(SdlPlayback, PlaysFinishAndTheirNoticesArriveOnTheDummyDriver) {
+    ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
+    TSonomerge mixer;
+    mixer.SetActivated(true);
+    mixer.SetChannels(3);
+    EXPECT_STREQ(mixer.Session()->deviceName, "System audio output device");
+    MixWave* first = mixer.OpenWave(WaveFile("first.wav", Pattern(3000, 1)).c_str());
+    MixWave* second = mixer.OpenWave(WaveFile("second.wav", Pattern(5000, 2)).c_str());
+    mixer.Play(0, first, window_, 0, 0);
+    mixer.Play(0, second, window_, 0, 0);
+    mixer.Play(1, first, window_, 0, 1);
+    ASSERT_TRUE(AwaitNotices(3));
+    // Channel 1 starts behind the blocks that channel 0 filled, so it ends last.
+    EXPECT_EQ(notices[0].channel, 0);
+    EXPECT_EQ(notices[0].wave, first);
+    EXPECT_EQ(notices[1].channel, 0);
+    EXPECT_EQ(notices[1].wave, second);
+    EXPECT_EQ(notices[2].channel, 1);
+    EXPECT_EQ(notices[2].wave, first);
+    mixer.FreeWave(first);
+    mixer.FreeWave(second);
+}
+
+TEST_F(SdlPlayback, DiskDriverRecordsTwoPlaysOneAfterAnotherUnchanged) {
+    const std::string recording = (folder_.Path() / "recording.raw").string();
+    ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnvironment file("SDL_DISKAUDIOFILE", recording);
+    ScopedEnvironment delay("SDL_DISKAUDIODELAY", "1");
+    const Bytes a = Pattern(8000, 3), b = Pattern(900, 9);
+    {
+        TSonomerge mixer;
+        mixer.SetActivated(true);
+        mixer.SetChannels(1);
+        MixWave* first = mixer.OpenWave(WaveFile("a.wav", a).c_str());
+        MixWave* second = mixer.OpenWave(WaveFile("b.wav", b).c_str());
+        mixer.Play(0, first, nullptr, 0, 0);
+        mixer.Play(0, second, window_, 0, 0);
+        ASSERT_TRUE(AwaitNotices(1));
+        mixer.FreeWave(first);
+        mixer.FreeWave(second);
+    }
+    std::ifstream in(recording, std::ios::binary);
+    const Bytes recorded((std::istreambuf_iterator<char>(in)), {});
+    // Each play sounds all but its last byte; the next one takes over right there.
+    Bytes expected(a.begin(), a.end() - 1);
+    expected.insert(expected.end(), b.begin(), b.end() - 1);
+    const auto start = std::find_if(recorded.begin(), recorded.end(), [](uint8_t byte) { return byte != 128; });
+    ASSERT_GE(recorded.end() - start, std::ptrdiff_t(expected.size()));
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), start));
+    EXPECT_TRUE(std::all_of(start + std::ptrdiff_t(expected.size()), recorded.end(),
+                            [](uint8_t byte) { return byte == 128; }));
+}
+
+}  // namespace
