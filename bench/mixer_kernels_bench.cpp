@@ -37,10 +37,16 @@ struct Stretch {
     }
 };
 
+// One set for every benchmark, so that ours and the peers work on the very same addresses.
+Stretch& Shared() {
+    static Stretch stretch;
+    return stretch;
+}
+
 void SetBytes(benchmark::State& state, size_t bytes) { state.SetBytesProcessed(int64_t(state.iterations() * bytes)); }
 
 void BM_MixSamples(benchmark::State& state) {
-    Stretch stretch;
+    Stretch& stretch = Shared();
     const int count = int(state.range(0));
     const size_t n = size_t(state.range(1));
     for (auto _ : state) {
@@ -50,9 +56,8 @@ void BM_MixSamples(benchmark::State& state) {
     SetBytes(state, n);
 }
 
-// On the very buffers the mixer reads and writes, so that both see the same alignment.
 void BM_Memcpy(benchmark::State& state) {
-    Stretch stretch;
+    Stretch& stretch = Shared();
     const size_t n = size_t(state.range(0));
     for (auto _ : state) {
         std::memcpy(stretch.target.data(), stretch.sources[0], n);
@@ -78,7 +83,7 @@ void BM_MemcpyOfABlockAndItsSources(benchmark::State& state) {
 
 // The way SDL_mixer builds a block: silence, then each source mixed in at full volume.
 void BM_SdlMixChain(benchmark::State& state) {
-    Stretch stretch;
+    Stretch& stretch = Shared();
     const int count = int(state.range(0));
     const uint32_t n = uint32_t(state.range(1));
     for (auto _ : state) {
@@ -92,7 +97,7 @@ void BM_SdlMixChain(benchmark::State& state) {
 
 // The rule written down plainly, one byte and one source at a time.
 void BM_ScalarRule(benchmark::State& state) {
-    Stretch stretch;
+    Stretch& stretch = Shared();
     const int count = int(state.range(0));
     const size_t n = size_t(state.range(1));
     for (auto _ : state) {
