@@ -204,8 +204,14 @@ void TForm1::Timer3Timer()
     l1->setCaption(QString::number(RollStep));
 }
 
-void TForm1::PlayEffect(const QString&) {}
+void TForm1::PlayEffect(const QString& fileName)
+{
+    emit effectCued(fileName);
+}
 
-void TForm1::PlayMusic(const QString&) {}
+void TForm1::PlayMusic(const QString& fileName)
+{
+    emit musicCued(fileName);
+}
 
 }  // namespace game

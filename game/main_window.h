@@ -63,6 +63,11 @@ public:
     void WipeTransition(toolkit::PictureView* target, int x, int y, toolkit::PictureView* source, int left, int top,
                         int right, int bottom);
 
+signals:
+    // Every cue request by file name, as asked for: lets the story's order of cues be followed.
+    void effectCued(const QString& fileName);
+    void musicCued(const QString& fileName);
+
 private:
     void createControls();
     void connectHandlers();

@@ -34,7 +34,7 @@ private:
 
 class SdlStream final : public WaveOutDevice {
 public:
-    SdlStream(HWND callback) : WaveOutDevice(callback) {}
+    explicit SdlStream(HWND callback) : WaveOutDevice(callback) {}
     ~SdlStream() override;
 
     MMRESULT start(const char* deviceName, const WaveFormat& format);

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <utility>
 #include <vector>
 
 #include "toolkit/nearest_scale.h"
@@ -27,7 +28,6 @@ BitmapCanvas::BitmapCanvas(QImage& target, std::function<void()> changed) : imag
 {
     if (!image_.isNull() && image_.format() != QImage::Format_RGB32)
         image_ = image_.convertToFormat(QImage::Format_RGB32);
-    pattern_.fill(brushColor_);
 }
 
 void BitmapCanvas::setBrushColor(const QColor& color)

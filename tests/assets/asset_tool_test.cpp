@@ -94,6 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadSource{"unknown_character", "picture", pictureHead + "x.\n..\n", "character 'x' is not in the legend", 6},
         BadSource{"grid_of_wrong_size", "picture", pictureHead + "..\n", "the grid must be 2 x 2, it is 2 x 1", 5},
         BadSource{"bad_colour", "picture", "size 1 1\nlegend\n. fffff\ngrid\n.\n", "colour must be six hex digits", 3},
+        BadSource{"base_of_itself", "picture", "size 1 1\nbase source.txt 0 0\nlegend\n. ffffff\ngrid\n.\n",
+                  "base pictures nest too deep", 2},
         BadSource{"keep_without_base", "picture", "size 1 1\nlegend\n_ keep\ngrid\n_\n", "\"keep\" needs a base", 5},
         BadSource{"sound_too_long", "sound", "length = 2\n[voice]\npitch = 0 440\nlevel = 0 1\n",
                   "length must be 0.1 to 1.5 seconds", 0},

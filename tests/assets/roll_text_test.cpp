@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -60,6 +61,22 @@ TEST_F(RollText, DecodesAsCodePage932AndIsJapanese)
     EXPECT_FALSE(fromCp932.hasError());
     EXPECT_FALSE(text.contains(QChar::ReplacementCharacter));
     EXPECT_TRUE(text.contains(QString::fromUtf8("ありがとう")));
+}
+
+TEST_F(RollText, SaysWhatItsUtf8SourceSaysLineForLine)
+{
+    const char* sourceDir = std::getenv("POMLETTE_SOURCE_DIR");
+    ASSERT_NE(sourceDir, nullptr);
+    QString source = QString::fromUtf8(readAll(std::string(sourceDir) + "/assets/roll.txt"));
+    ASSERT_FALSE(source.isEmpty());
+    QStringList expected = source.remove('\r').split('\n');
+    while (!expected.isEmpty() && expected.back().isEmpty())
+        expected.removeLast();
+    expected.append("end");
+    QStringDecoder fromCp932("windows-31j");
+    ASSERT_EQ(static_cast<qsizetype>(lines_.size()), expected.size());
+    for (std::size_t i = 0; i < lines_.size(); ++i)
+        EXPECT_EQ(fromCp932(QByteArray::fromStdString(lines_[i])), expected[static_cast<qsizetype>(i)]) << "line " << i;
 }
 
 TEST_F(RollText, EveryLineFitsTheRollInBoldSixteenPoints)

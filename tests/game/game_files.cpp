@@ -2,36 +2,35 @@
 
 #include <QStringEncoder>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "game/program_folder.h"
+#include "temp_folder.h"
 
 namespace game::test {
-namespace {
 
-void WriteDatFile(std::string_view name, const std::string& bytes)
+void ResetDataFolders()
 {
-    std::ofstream file(DatFilePath(name), std::ios::binary | std::ios::trunc);
-    file << bytes;
-    if (!file)
-        throw std::runtime_error("cannot write " + std::string(name));
+    for (const std::filesystem::path& folder : {DatFolder(), ProgramFolder() / "cg"}) {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+    }
 }
-
-}  // namespace
 
 void WriteRollFile(const std::vector<std::string>& lines)
 {
     std::string text;
     for (const std::string& line : lines)
         text += line + "\r\n";
-    WriteDatFile("roll.dat", text);
+    WriteFileBytes(DatFilePath("roll.dat"), text);
 }
 
 void WriteRecordsFile(int best, int plays, int secret)
 {
-    WriteDatFile("my.dat", std::to_string(best) + "\r\n" + std::to_string(plays) + "\r\n" + std::to_string(secret) + "\r\n");
+    std::string text;
+    for (const int value : {best, plays, secret})
+        text += std::to_string(value) + "\r\n";
+    WriteFileBytes(DatFilePath("my.dat"), text);
 }
 
 void WritePicture(std::string_view name, const QImage& picture)
@@ -43,12 +42,6 @@ void WritePicture(std::string_view name, const QImage& picture)
 void RemovePicture(std::string_view name)
 {
     std::filesystem::remove(CgFilePath(name));
-}
-
-std::string ReadDatFile(std::string_view name)
-{
-    std::ifstream file(DatFilePath(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
 QImage NumberedPicture(int width, int height, int seed)

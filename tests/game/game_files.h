@@ -8,6 +8,8 @@
 
 namespace game::test {
 
+// Empty dat/ and cg/ folders beside the program (it lives in a folder of its own).
+void ResetDataFolders();
 // dat/roll.dat with these lines (bytes as given) and CR LF line ends.
 void WriteRollFile(const std::vector<std::string>& lines);
 // dat/my.dat holding best score, start count and finished-run count.
@@ -15,7 +17,6 @@ void WriteRecordsFile(int best, int plays, int secret);
 // A 24-bit Windows bitmap in cg/.
 void WritePicture(std::string_view name, const QImage& picture);
 void RemovePicture(std::string_view name);
-std::string ReadDatFile(std::string_view name);
 
 // A picture whose pixels differ from each other and, for another seed, from that picture's.
 QImage NumberedPicture(int width, int height, int seed);

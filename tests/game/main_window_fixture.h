@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "dither_strip.h"
 #include "game/main_window.h"
 #include "game/roll_state.h"
 #include "game_files.h"
@@ -18,6 +17,7 @@ protected:
     // A roll that does not end within any test, a blank and the first slideshow picture.
     MainWindowFixture()
     {
+        ResetDataFolders();
         WriteRollFile(std::vector<std::string>(20, "x"));
         WriteRecordsFile(0, 0, 0);
         WritePicture("pic_bak.bmp", NumberedPicture(240, 320, 99));
@@ -28,9 +28,6 @@ protected:
     void createWindow()
     {
         window = std::make_unique<TForm1>();
-        // The strip is stored with the window; a program built without its pictures gets it here.
-        if (!window->load_b->hasPicture())
-            window->load_b->setPicture(DitherStrip());
     }
 
     void tickRoll(int times = 1)

@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QImage>
+#include <algorithm>
 #include <vector>
 
 #include "game/records.h"

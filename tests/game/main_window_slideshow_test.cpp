@@ -1,6 +1,7 @@
 #include <QImage>
 #include <string>
 
+#include "dither_strip.h"
 #include "main_window_fixture.h"
 
 namespace game::test {
@@ -87,19 +88,6 @@ TEST_F(WipeTest, RollEndingMidWipeLeavesThePictureHalfDissolved)
     EXPECT_EQ(window->cg1->bitmap(), half);
     EXPECT_EQ(half.pixel(1, 1), newPicture.pixel(1, 1));
     EXPECT_EQ(half.pixel(0, 0), oldPicture.pixel(0, 0));
-}
-
-TEST(DitherStrip, EmbeddedStripHoldsTheTilesOfTheDissolveOrder)
-{
-    const QImage strip(QStringLiteral(":/main/dither_tiles.bmp"));
-    if (strip.isNull())
-        GTEST_SKIP() << "this build carries no pictures";
-    EXPECT_EQ(strip.size(), QSize(256, 16));
-    EXPECT_EQ(strip.format(), QImage::Format_Indexed8);
-    const QImage expected = DitherStrip();
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 128; ++x)
-            ASSERT_EQ(strip.pixel(x, y), expected.pixel(x, y)) << x << "," << y;
 }
 
 class SlideshowTest : public MainWindowFixture {

@@ -7,9 +7,9 @@
 #include "png_writer.h"
 #include "records_file.h"
 #include "roll_encoder.h"
-#include "sound_spec.h"
+#include "sound_recipe.h"
 #include "synthesizer.h"
-#include "tune_spec.h"
+#include "tune_text.h"
 #include "wav_writer.h"
 
 #include <cstdio>
@@ -41,8 +41,8 @@ void dither(const fs::path& source, const fs::path& output)
 
 void sound(const fs::path& source, const fs::path& output)
 {
-    const SoundSpec spec = loadSoundSpec(source);
-    writeFile(output, encodeWav(synthesize(spec), spec.rate, spec.bits));
+    const SoundRecipe recipe = loadSoundRecipe(source);
+    writeFile(output, encodeWav(synthesize(recipe), recipe.rate, recipe.bits));
 }
 
 void tune(const fs::path& source, const fs::path& output)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tune_spec.h"
+#include "tune_text.h"
 
 #include <string>
 

@@ -25,9 +25,14 @@ void addColour(std::vector<Rgb>& colours, const Rgb& colour)
         colours.push_back(colour);
 }
 
+// A base picture may itself have a base; a loop of them must not recurse forever.
+constexpr int deepestBase = 8;
+
+Picture loadPictureAtDepth(const std::filesystem::path& path, int depth);
+
 class PictureParser {
 public:
-    explicit PictureParser(const std::filesystem::path& path) : source_(path) {}
+    PictureParser(const std::filesystem::path& path, int depth) : source_(path), depth_(depth) {}
 
     Picture parse()
     {
@@ -73,7 +78,9 @@ private:
         } else if (words[0] == "canvas" && words.size() == 4 && words[3].size() == 1) {
             canvas_ = {number(line, words[1]), number(line, words[2]), words[3][0]};
         } else if (words[0] == "base" && words.size() == 4) {
-            base_ = loadPicture(source_.path().parent_path() / words[1]);
+            if (depth_ == deepestBase)
+                source_.fail(line, "base pictures nest too deep (a loop?)");
+            base_ = loadPictureAtDepth(source_.path().parent_path() / words[1], depth_ + 1);
             baseOrigin_ = {number(line, words[2]), number(line, words[3])};
         } else {
             source_.fail(line, "expected \"size W H\", \"canvas W H c\" or \"base FILE X Y\"");
@@ -192,6 +199,7 @@ private:
     };
 
     SourceText source_;
+    int depth_;
     Picture picture_;
     std::map<char, LegendEntry> legend_;
     std::optional<Canvas> canvas_;
@@ -199,11 +207,16 @@ private:
     std::pair<int, int> baseOrigin_;
 };
 
+Picture loadPictureAtDepth(const std::filesystem::path& path, int depth)
+{
+    return PictureParser(path, depth).parse();
+}
+
 } // namespace
 
 Picture loadPicture(const std::filesystem::path& path)
 {
-    return PictureParser(path).parse();
+    return loadPictureAtDepth(path, 0);
 }
 
 IndexedImage toIndexed(const Picture& picture)

@@ -142,13 +142,13 @@ void fadeEnds(Channels& channels, double fade, int rate)
 
 } // namespace
 
-Channels synthesize(const SoundSpec& spec)
+Channels synthesize(const SoundRecipe& recipe)
 {
-    const auto frames = static_cast<std::size_t>(std::lround(spec.length * spec.rate));
-    Channels channels(static_cast<std::size_t>(spec.channels), std::vector<double>(frames, 0.0));
-    for (std::size_t v = 0; v < spec.voices.size(); ++v) {
-        const Voice& voice = spec.voices[v];
-        const std::vector<double> sound = renderVoice(voice, v, spec.rate, frames);
+    const auto frames = static_cast<std::size_t>(std::lround(recipe.length * recipe.rate));
+    Channels channels(static_cast<std::size_t>(recipe.channels), std::vector<double>(frames, 0.0));
+    for (std::size_t v = 0; v < recipe.voices.size(); ++v) {
+        const Voice& voice = recipe.voices[v];
+        const std::vector<double> sound = renderVoice(voice, v, recipe.rate, frames);
         const double angle = (std::clamp(voice.pan, -1.0, 1.0) + 1) * std::numbers::pi / 4;
         const double gains[2] = {std::cos(angle) * std::numbers::sqrt2, std::sin(angle) * std::numbers::sqrt2};
         for (std::size_t c = 0; c < channels.size(); ++c) {
@@ -157,7 +157,7 @@ Channels synthesize(const SoundSpec& spec)
                 channels[c][i] += sound[i] * gain;
         }
     }
-    normalise(channels, spec.peak);
-    fadeEnds(channels, spec.fade, spec.rate);
+    normalise(channels, recipe.peak);
+    fadeEnds(channels, recipe.fade, recipe.rate);
     return channels;
 }

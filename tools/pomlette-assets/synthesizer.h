@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sound_spec.h"
+#include "sound_recipe.h"
 
 #include <vector>
 
@@ -8,4 +8,4 @@
 // faded to silence at both ends.
 using Channels = std::vector<std::vector<double>>;
 
-Channels synthesize(const SoundSpec& spec);
+Channels synthesize(const SoundRecipe& recipe);

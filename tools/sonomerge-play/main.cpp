@@ -4,8 +4,8 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <iostream>
-#include <memory>
 #include <vector>
 
 #include "play_options.h"

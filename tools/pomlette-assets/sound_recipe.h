@@ -25,7 +25,7 @@ struct Voice {
 };
 
 // A sound effect: its file format, its length and loudness, and its voices.
-struct SoundSpec {
+struct SoundRecipe {
     int rate = 22050;
     int bits = 16;
     int channels = 1;
@@ -36,4 +36,4 @@ struct SoundSpec {
 };
 
 // Reads "key = value" lines; each "[voice]" line opens a new voice.
-SoundSpec loadSoundSpec(const std::filesystem::path& path);
+SoundRecipe loadSoundRecipe(const std::filesystem::path& path);

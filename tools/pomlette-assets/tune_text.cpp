@@ -1,4 +1,4 @@
-#include "tune_spec.h"
+#include "tune_text.h"
 
 #include "source_text.h"
 

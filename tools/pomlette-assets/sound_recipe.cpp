@@ -1,4 +1,4 @@
-#include "sound_spec.h"
+#include "sound_recipe.h"
 
 #include "source_text.h"
 
@@ -11,14 +11,14 @@ class SoundParser {
 public:
     explicit SoundParser(const std::filesystem::path& path) : source_(path) {}
 
-    SoundSpec parse()
+    SoundRecipe parse()
     {
         for (const SourceLine& line : source_.lines()) {
             if (isCommentOrBlank(line.text))
                 continue;
             const std::string body = trimmed(line.text);
             if (body == "[voice]") {
-                spec_.voices.emplace_back();
+                recipe_.voices.emplace_back();
                 continue;
             }
             const auto equals = body.find('=');
@@ -27,33 +27,33 @@ public:
             const std::string key = trimmed(body.substr(0, equals));
             const std::string value = trimmed(body.substr(equals + 1));
             try {
-                if (spec_.voices.empty())
+                if (recipe_.voices.empty())
                     effectKey(line, key, value);
                 else
-                    voiceKey(line, spec_.voices.back(), key, value);
+                    voiceKey(line, recipe_.voices.back(), key, value);
             } catch (const std::invalid_argument& error) {
                 source_.fail(line, error.what());
             }
         }
         check();
-        return spec_;
+        return recipe_;
     }
 
 private:
     void effectKey(const SourceLine& line, const std::string& key, const std::string& value)
     {
         if (key == "rate")
-            spec_.rate = parseInteger(value);
+            recipe_.rate = parseInteger(value);
         else if (key == "bits")
-            spec_.bits = parseInteger(value);
+            recipe_.bits = parseInteger(value);
         else if (key == "channels")
-            spec_.channels = parseInteger(value);
+            recipe_.channels = parseInteger(value);
         else if (key == "length")
-            spec_.length = parseNumber(value);
+            recipe_.length = parseNumber(value);
         else if (key == "peak")
-            spec_.peak = parseNumber(value);
+            recipe_.peak = parseNumber(value);
         else if (key == "fade")
-            spec_.fade = parseNumber(value);
+            recipe_.fade = parseNumber(value);
         else
             source_.fail(line, "unknown key \"" + key + "\" before the first [voice]");
     }
@@ -123,21 +123,21 @@ private:
 
     void check() const
     {
-        if (spec_.rate != 11025 && spec_.rate != 22050 && spec_.rate != 44100)
+        if (recipe_.rate != 11025 && recipe_.rate != 22050 && recipe_.rate != 44100)
             source_.fail("rate must be 11025, 22050 or 44100");
-        if (spec_.bits != 8 && spec_.bits != 16)
+        if (recipe_.bits != 8 && recipe_.bits != 16)
             source_.fail("bits must be 8 or 16");
-        if (spec_.channels != 1 && spec_.channels != 2)
+        if (recipe_.channels != 1 && recipe_.channels != 2)
             source_.fail("channels must be 1 or 2");
-        if (spec_.length < 0.1 || spec_.length > 1.5)
+        if (recipe_.length < 0.1 || recipe_.length > 1.5)
             source_.fail("length must be 0.1 to 1.5 seconds");
-        if (spec_.peak <= 0 || spec_.peak > 0.95)
+        if (recipe_.peak <= 0 || recipe_.peak > 0.95)
             source_.fail("peak must be above 0 and at most 0.95");
-        if (spec_.fade <= 0 || spec_.fade * 2 > spec_.length)
+        if (recipe_.fade <= 0 || recipe_.fade * 2 > recipe_.length)
             source_.fail("fade must be above 0 and fit twice into the length");
-        if (spec_.voices.empty())
+        if (recipe_.voices.empty())
             source_.fail("no [voice]");
-        for (const Voice& voice : spec_.voices) {
+        for (const Voice& voice : recipe_.voices) {
             if (voice.level.empty())
                 source_.fail("every voice needs a level");
             if (voice.wave != Waveform::Noise && voice.pitch.empty())
@@ -149,12 +149,12 @@ private:
     }
 
     SourceText source_;
-    SoundSpec spec_;
+    SoundRecipe recipe_;
 };
 
 } // namespace
 
-SoundSpec loadSoundSpec(const std::filesystem::path& path)
+SoundRecipe loadSoundRecipe(const std::filesystem::path& path)
 {
     return SoundParser(path).parse();
 }
