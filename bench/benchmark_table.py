@@ -106,7 +106,7 @@ def table(results):
         if ours is None or theirs is None:
             ratio_text, result = "—", "not measured"
         elif theirs == 0:
-            ratio_text, result = "—", "peer at 0" if limit else ""
+            ratio_text, result = "∞", "missed: the peer uses none" if limit else ""
         else:
             ratio = ours / theirs
             ratio_text = f"{ratio:.3g}" + (f" ({1 / ratio:.3g}x faster)" if ratio < 1 else "")
@@ -159,8 +159,10 @@ def main():
 MARKDOWN = """# Benchmarks
 
 The latest run of `./bench.sh`: each suite in `bench/` measures our code and its peer in the same
-program and the same run. Times are the median of five repetitions (the whole-process rows: the
-mean of ten starts, and one ten-second idle run each). "ours / peer" below 1 means we are faster.
+program and the same run. Times are the median of ten repetitions, run in random order among the
+suite's benchmarks so that a change of load on the machine touches ours and the peer's alike (the
+whole-process rows: the mean of ten starts, and one ten-second idle run each). "ours / peer"
+below 1 means we are faster.
 
 {table}
 
@@ -188,6 +190,8 @@ mean of ten starts, and one ten-second idle run each). "ours / peer" below 1 mea
   `QT_LOGGING_RULES`. The idle run, without that log, waits 3 s, then reads the CPU time of all
   threads (`/proc/PID/stat`, `/proc/PID/task/*/schedstat`) over 10 s and `VmRSS` from
   `/proc/PID/status`.
+- Google Benchmark's "Library was built as DEBUG" warning refers to the Debian package of the
+  benchmark library itself; the code measured is built with the `release` preset (`-O3`).
 """
 
 if __name__ == "__main__":
