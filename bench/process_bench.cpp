@@ -23,9 +23,9 @@ constexpr const char* FirstFlush = "qt.widgets.painting: Flushing";
 
 // A folder of its own for each program: the game keeps its records beside itself, and a
 // measured start must not change the records of the build.
-class ProgramFolder {
+class RunFolder {
 public:
-    explicit ProgramFolder(bool game) {
+    explicit RunFolder(bool game) {
         folder_ = fs::temp_directory_path() / ("pomlette-bench-process-" + std::to_string(getpid()));
         fs::remove_all(folder_);
         fs::create_directories(folder_ / "runtime");
@@ -40,7 +40,7 @@ public:
             program_ = POMLETTE_BARE_WINDOW_PROGRAM;
         }
     }
-    ~ProgramFolder() { fs::remove_all(folder_); }
+    ~RunFolder() { fs::remove_all(folder_); }
 
     std::unique_ptr<bench::ChildProcess> Start(bool paintLog) const {
         std::map<std::string, std::string> environment = {
@@ -59,7 +59,7 @@ private:
 };
 
 void StartUpToFirstPaint(benchmark::State& state, bool game) {
-    const ProgramFolder folder(game);
+    const RunFolder folder(game);
     for (auto _ : state) {
         auto process = folder.Start(true);
         const auto painted = process->WaitForLine(FirstFlush, 30s);
@@ -73,7 +73,7 @@ void StartUpToFirstPaint(benchmark::State& state, bool game) {
 }
 
 void IdleWindow(benchmark::State& state, bool game) {
-    const ProgramFolder folder(game);
+    const RunFolder folder(game);
     for (auto _ : state) {
         auto process = folder.Start(false);
         std::this_thread::sleep_for(SettleTime);
