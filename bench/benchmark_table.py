@@ -59,6 +59,29 @@ ROWS = mix_rows() + [
 ]
 
 
+# Why a row misses its goal, for the rows whose cause is known; shown only when they miss.
+MISS_REASONS = {
+    "text roll tick (`Timer1Timer`)":
+        "each tick scrolls the whole view through the toolkit's `BitmapCanvas::bitBlt`, which copies "
+        "every row into a scratch vector and then chooses the raster operation pixel by pixel "
+        "(`combine`), so a plain source copy runs as a scalar loop instead of a `memcpy`; one tick in "
+        "27 also draws a line of text.",
+    "wipe step (`WipeTransition`)":
+        "four whole-area block copies go through the toolkit's per-pixel `BitmapCanvas::combine`, two "
+        "of them looking up the pattern brush per pixel (`brushAt`), where the peer is one vectorised "
+        "copy. Choosing the operation once per row and reading the pattern a row at a time would bring "
+        "each copy close to a `memcpy`.",
+    "start-up to first paint of the title screen":
+        "the title screen shows text: its first layout reads fontconfig's configuration and caches "
+        "and opens the IPA fonts through FreeType, which a window without text never does (the bare "
+        "window opens no font file at all).",
+    "CPU time over 10 s idle on the title screen":
+        "the bare window sleeps in its event loop and uses no CPU at all, so no ratio is finite; the "
+        "game wakes every 50 ms for the main window's debug readout (`Timer3`) and the story "
+        "screen's score labels, both of which run from start-up on.",
+}
+
+
 def load(paths):
     """Benchmark name -> result; the median of repetitions where there are any."""
     results, context = {}, {}
@@ -98,6 +121,8 @@ def format_time(ns):
 
 
 def table(results):
+    """The table, and the reasons for the rows that miss their goal."""
+    missed = []
     lines = ["| our code | ours | peer | peer's | ours / peer | goal | result |",
              "|---|---:|---|---:|---:|---|---|"]
     for what, ours_key, peer, peer_key, limit, goal in ROWS:
@@ -116,9 +141,11 @@ def table(results):
                 result = "met"
             else:
                 result = f"missed by {ratio / limit - 1:.1%}"
+        if result.startswith("missed") and what in MISS_REASONS:
+            missed.append(f"- {what}: {MISS_REASONS[what]}")
         goal_text = f"{goal} (≤ {limit:g})" if limit else "—"
         lines.append(f"| {what} | {ours_text} | {peer} | {peer_text} | {ratio_text} | {goal_text} | {result} |")
-    return "\n".join(lines)
+    return "\n".join(lines), "\n".join(missed)
 
 
 def machine(context):
@@ -148,11 +175,13 @@ def main():
     parser.add_argument("--markdown")
     args = parser.parse_args()
     results, context = load(args.results)
-    text = table(results)
+    text, missed = table(results)
     print(text)
+    if missed:
+        print("\nRows that miss their goal:\n" + missed)
     if args.markdown:
         with open(args.markdown, "w") as file:
-            file.write(MARKDOWN.format(table=text, machine="\n".join(machine(context))))
+            file.write(MARKDOWN.format(table=text, missed=missed or "None.", machine="\n".join(machine(context))))
     return 0
 
 
@@ -165,6 +194,10 @@ whole-process rows: the mean of ten starts, and one ten-second idle run each). "
 below 1 means we are faster.
 
 {table}
+
+## Rows that miss their goal
+
+{missed}
 
 ## Machine
 
