@@ -15,7 +15,9 @@ void Append32(Bytes& bytes, uint32_t value) {
     Append16(bytes, value >> 16);
 }
 
-void AppendTag(Bytes& bytes, const char (&tag)[5]) { bytes.insert(bytes.end(), tag, tag + 4); }
+void AppendTag(Bytes& bytes, const char (&tag)[5]) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(tag[i]));
+}
 
 }  // namespace
 
