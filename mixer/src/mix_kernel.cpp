@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 namespace sonomerge {
 namespace {
@@ -27,12 +26,7 @@ void MixFixed(uint8_t* __restrict target, const uint8_t* const* sources, size_t 
 
 }  // namespace
 
-void MixSamples(uint8_t* target, const uint8_t* const* sources, int count, size_t n) {
-    // Tested first and alone: a single sounding play is the common case.
-    if (count == 1) {
-        std::memcpy(target, sources[0], n);
-        return;
-    }
+void MixSeveralSources(uint8_t* target, const uint8_t* const* sources, int count, size_t n) {
     switch (count) {
         case 2: return MixFixed<2>(target, sources, n);
         case 3: return MixFixed<3>(target, sources, n);
