@@ -15,10 +15,10 @@ run() {
   echo "== $suite" >&2
   "./build-release/bin/$suite" --benchmark_out="$results/$suite.json" --benchmark_out_format=json "$@" >&2
 }
-# The short suites are repeated in random order and their medians taken; the whole-process suite
-# sets its own runs.
+# The short suites are repeated in random order and the fastest repetition taken; the
+# whole-process suite sets its own runs.
 repeated=(--benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
-  --benchmark_report_aggregates_only=true)
+  --benchmark_display_aggregates_only=true)
 run bench_mixer_kernels "${repeated[@]}"
 run bench_conversion_loading "${repeated[@]}"
 QT_QPA_PLATFORM=offscreen run bench_game_drawing "${repeated[@]}"

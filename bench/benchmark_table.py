@@ -83,17 +83,19 @@ MISS_REASONS = {
 
 
 def load(paths):
-    """Benchmark name -> result; the median of repetitions where there are any."""
+    """Benchmark name -> result: the fastest of its repetitions, since load on the machine only
+    ever adds time."""
     results, context = {}, {}
     for path in paths:
         with open(path) as file:
             data = json.load(file)
         context = context or data.get("context", {})
         for entry in data["benchmarks"]:
-            name = entry.get("run_name", entry["name"])
-            if entry.get("run_type") == "aggregate" and entry.get("aggregate_name") != "median":
+            if entry.get("run_type") == "aggregate":
                 continue
-            if entry.get("run_type") == "aggregate" or name not in results:
+            name = entry.get("run_name", entry["name"])
+            kept = results.get(name)
+            if kept is None or entry["real_time"] < kept["real_time"]:
                 results[name] = entry
     return results, context
 
@@ -188,10 +190,10 @@ def main():
 MARKDOWN = """# Benchmarks
 
 The latest run of `./bench.sh`: each suite in `bench/` measures our code and its peer in the same
-program and the same run. Times are the median of ten repetitions, run in random order among the
-suite's benchmarks so that a change of load on the machine touches ours and the peer's alike (the
-whole-process rows: the mean of ten starts, and one ten-second idle run each). "ours / peer"
-below 1 means we are faster.
+program and the same run. Times are the fastest of ten repetitions, run in random order among the
+suite's benchmarks so that a change of load on the machine touches ours and the peer's alike, and
+since such load only ever adds time (the whole-process rows: the mean of ten starts, and one
+ten-second idle run each). "ours / peer" below 1 means we are faster.
 
 {table}
 
