@@ -9,7 +9,7 @@ packages=(
   libfluidsynth-dev fluidsynth timgm6mb-soundfont
   fonts-ipafont-gothic fonts-ipafont-mincho
   libinih-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev python3
   clang libclang-rt-14-dev
   xvfb xauth imagemagick xdotool
   desktop-file-utils

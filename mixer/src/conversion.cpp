@@ -24,6 +24,63 @@ uint8_t* AllocateFrames(uint8_t* input, int64_t frames, int64_t frameBytes, int3
     return output;
 }
 
+// The quotient of every possible difference of two bytes by the raising factor, with the
+// fraction dropped towards zero: 511 divisions per wave instead of one per sample.
+class StepTable {
+public:
+    explicit StepTable(uint32_t factor) {
+        for (int difference = -255; difference <= 255; ++difference)
+            steps_[difference + 255] = int16_t(difference / int32_t(factor));
+    }
+    int32_t operator()(int32_t difference) const { return steps_[difference + 255]; }
+
+private:
+    int16_t steps_[511];
+};
+
+// 128 + (Σ (s − 128) over factor samples) / factor, the fraction dropped towards zero, without a
+// division per sample. With S = Σ s that is floor(S / factor) when S ≥ 128·factor, otherwise
+// ceil(S / factor). Both come from one multiply and shift: S ≤ 255·factor and factor < 2^19
+// (a 32-bit input rate over an output rate of at least 11,025), so (S + factor − 1)·factor
+// stays below 2^46 and a reciprocal rounded up to 46 bits gives the exact floor.
+class MeanOfFrames {
+public:
+    explicit MeanOfFrames(uint32_t factor)
+        : factor_(factor), silence_(128u * factor), reciprocal_(((uint64_t(1) << Shift) + factor - 1) / factor) {}
+
+    uint8_t operator()(uint32_t sum) const {
+        // A mask, not a branch: below silence and above it alternate at random in a wave.
+        const uint32_t roundUp = (factor_ - 1) & (0u - uint32_t(sum < silence_));
+        return uint8_t((uint64_t(sum + roundUp) * reciprocal_) >> Shift);
+    }
+
+private:
+    static constexpr int Shift = 46;
+    uint32_t factor_;
+    uint32_t silence_;
+    uint64_t reciprocal_;
+};
+
+// The factor output frames that lead from frame current towards frame next.
+void InterpolateFrames(uint8_t* output, const uint8_t* current, const uint8_t* next, uint16_t channels,
+                       uint32_t factor, const StepTable& steps) {
+    for (uint16_t c = 0; c < channels; ++c) {
+        const int32_t step = steps(int32_t(next[c]) - int32_t(current[c]));
+        int32_t value = current[c];
+        for (uint32_t k = 0; k < factor; ++k, value += step) output[k * channels + c] = uint8_t(value);
+    }
+}
+
+// One output frame: the mean distance from silence of factor input frames.
+void AverageFrames(uint8_t* output, const uint8_t* input, uint16_t channels, uint32_t factor,
+                   const MeanOfFrames& mean) {
+    for (uint16_t c = 0; c < channels; ++c) {
+        uint32_t sum = 0;
+        for (uint32_t k = 0; k < factor; ++k) sum += input[k * channels + c];
+        output[c] = mean(sum);
+    }
+}
+
 }  // namespace
 
 uint8_t* ConvertWave(const platform::WaveFormat& output, const platform::WaveFormat& input, uint8_t* buffer,
@@ -62,22 +119,6 @@ uint8_t* ConvertChannels(uint8_t* buffer, uint16_t inputChannels, uint16_t outpu
     return output;
 }
 
-void InterpolateFrames(uint8_t* output, const uint8_t* current, const uint8_t* next, uint16_t channels,
-                       uint32_t factor) {
-    for (uint16_t c = 0; c < channels; ++c) {
-        const int32_t step = (int32_t(next[c]) - int32_t(current[c])) / int32_t(factor);
-        for (uint32_t k = 0; k < factor; ++k) output[k * channels + c] = uint8_t(current[c] + int32_t(k) * step);
-    }
-}
-
-void AverageFrames(uint8_t* output, const uint8_t* input, uint16_t channels, uint32_t factor) {
-    for (uint16_t c = 0; c < channels; ++c) {
-        int64_t sum = 0;
-        for (uint32_t k = 0; k < factor; ++k) sum += int32_t(input[k * channels + c]) - 128;
-        output[c] = uint8_t(128 + sum / int64_t(factor));
-    }
-}
-
 uint8_t* ConvertRate(uint8_t* buffer, uint32_t inputRate, uint32_t outputRate, uint16_t channels,
                      int32_t& byteCount) {
     if (inputRate == outputRate) return buffer;
@@ -86,19 +127,22 @@ uint8_t* ConvertRate(uint8_t* buffer, uint32_t inputRate, uint32_t outputRate, u
         const uint32_t factor = outputRate / inputRate;
         uint8_t* output = AllocateFrames(buffer, frames * factor, channels, byteCount);
         const size_t outputFrameBytes = size_t(factor) * channels;
+        const StepTable steps(factor);
         for (int64_t k = 0; k + 1 < frames; ++k)
             InterpolateFrames(output + k * outputFrameBytes, buffer + k * channels, buffer + (k + 1) * channels,
-                              channels, factor);
+                              channels, factor, steps);
+        // The last frame leads towards itself: it is written factor times unchanged.
         const uint8_t* last = buffer + (frames - 1) * channels;
-        InterpolateFrames(output + (frames - 1) * outputFrameBytes, last, last, channels, factor);
+        InterpolateFrames(output + (frames - 1) * outputFrameBytes, last, last, channels, factor, steps);
         std::free(buffer);
         return output;
     }
     const uint32_t factor = uint32_t((uint64_t(inputRate) + outputRate / 2) / outputRate);
     const int64_t outputFrames = frames / factor;
     uint8_t* output = AllocateFrames(buffer, outputFrames, channels, byteCount);
+    const MeanOfFrames mean(factor);
     for (int64_t i = 0; i + 1 < outputFrames; ++i)
-        AverageFrames(output + i * channels, buffer + i * factor * channels, channels, factor);
+        AverageFrames(output + i * channels, buffer + i * factor * channels, channels, factor, mean);
     const int64_t lastSource = (outputFrames - 1) * factor;
     for (uint16_t c = 0; c < channels; ++c) output[(outputFrames - 1) * channels + c] = buffer[lastSource * channels + c];
     std::free(buffer);

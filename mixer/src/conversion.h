@@ -16,10 +16,4 @@ uint8_t* ConvertChannels(uint8_t* buffer, uint16_t inputChannels, uint16_t outpu
 uint8_t* ConvertRate(uint8_t* buffer, uint32_t inputRate, uint32_t outputRate, uint16_t channels,
                      int32_t& byteCount);
 
-// One output frame per step of factor, leading from frame current towards frame next.
-void InterpolateFrames(uint8_t* output, const uint8_t* current, const uint8_t* next, uint16_t channels,
-                       uint32_t factor);
-// One output frame: the mean distance from silence of factor input frames.
-void AverageFrames(uint8_t* output, const uint8_t* input, uint16_t channels, uint32_t factor);
-
 }  // namespace sonomerge

@@ -1,36 +1,41 @@
 #include "mix_kernel.h"
 
 #include <algorithm>
-#include <cstring>
+#include <array>
 
 namespace sonomerge {
 namespace {
 
-// Sums run through a 16-bit accumulator in fixed slices: eight sources stay within
-// -1024..1147, and the fixed trip counts let the compiler vectorise every loop.
-constexpr size_t Slice = 256;
+// 128 + Σ (s − 128) = Σ s − 128 (count − 1): one constant instead of one subtraction per source.
+// Eight sources stay within −896..1144, so 16 bits hold every sum.
+template <int Count>
+constexpr int16_t SilenceOffset = int16_t(-128 * (Count - 1));
 
-void MixSlice(uint8_t* target, const uint8_t* const* sources, int count, size_t offset, size_t n) {
-    int16_t sum[Slice];
-    const uint8_t* first = sources[0] + offset;
-    for (size_t i = 0; i < n; ++i) sum[i] = int16_t(first[i]);
-    for (int k = 1; k < count; ++k) {
-        const uint8_t* source = sources[k] + offset;
-        for (size_t i = 0; i < n; ++i) sum[i] = int16_t(sum[i] + source[i] - 128);
+// A fixed count lets the compiler unroll the sources and vectorise the bytes: with SSE2,
+// sixteen bytes widened to 16 bits per step, the clamp a saturating pack.
+template <int Count>
+void MixFixed(uint8_t* __restrict target, const uint8_t* const* sources, size_t n) {
+    std::array<const uint8_t*, Count> from;
+    std::copy_n(sources, Count, from.begin());
+    for (size_t i = 0; i < n; ++i) {
+        int16_t sum = SilenceOffset<Count>;
+        for (int k = 0; k < Count; ++k) sum = int16_t(sum + from[k][i]);
+        target[i] = uint8_t(std::clamp<int16_t>(sum, 0, 255));
     }
-    for (size_t i = 0; i < n; ++i) target[offset + i] = uint8_t(std::clamp<int16_t>(sum[i], 0, 255));
 }
 
 }  // namespace
 
-void MixSamples(uint8_t* target, const uint8_t* const* sources, int count, size_t n) {
-    if (count == 1) {
-        std::memcpy(target, sources[0], n);
-        return;
+void MixSeveralSources(uint8_t* target, const uint8_t* const* sources, int count, size_t n) {
+    switch (count) {
+        case 2: return MixFixed<2>(target, sources, n);
+        case 3: return MixFixed<3>(target, sources, n);
+        case 4: return MixFixed<4>(target, sources, n);
+        case 5: return MixFixed<5>(target, sources, n);
+        case 6: return MixFixed<6>(target, sources, n);
+        case 7: return MixFixed<7>(target, sources, n);
+        default: return MixFixed<8>(target, sources, n);
     }
-    size_t offset = 0;
-    for (; offset + Slice <= n; offset += Slice) MixSlice(target, sources, count, offset, Slice);
-    if (offset < n) MixSlice(target, sources, count, offset, n - offset);
 }
 
 }  // namespace sonomerge

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <random>
 #include <string>
 
 #include "sonomerge/error.h"
@@ -160,5 +162,93 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"rate_far_beyond_the_output", Format(1, 4000000000u), Bytes(3, 1), kOutOfMemory},
                       FailureCase{"raised_size_beyond_32_bits", Format(1, 1), Bytes(200000, 1), kOutOfMemory}),
     [](const auto& info) { return info.param.name; });
+
+// The three steps written out plainly from their definitions, one sample at a time, with 64-bit
+// sums and divisions; nothing when a step would leave no frame.
+std::optional<Bytes> ReferenceConvert(const platform::WaveFormat& output, const platform::WaveFormat& input, Bytes s) {
+    if (input.channels == output.channels && input.samplesPerSec == output.samplesPerSec &&
+        input.bitsPerSample == output.bitsPerSample)
+        return s;
+    if (input.bitsPerSample == 16) {
+        Bytes narrowed(s.size() / 2);
+        for (size_t i = 0; i < narrowed.size(); ++i) narrowed[i] = uint8_t(s[2 * i + 1] + 128);
+        s = narrowed;
+    }
+    if (input.channels != output.channels) {
+        const size_t frames = s.size() / input.channels;
+        Bytes changed(frames * output.channels);
+        for (size_t f = 0; f < frames; ++f) {
+            if (output.channels == 2) changed[2 * f] = changed[2 * f + 1] = s[f];
+            else changed[f] = uint8_t((s[2 * f] + s[2 * f + 1]) >> 1);
+        }
+        s = changed;
+    }
+    if (s.empty()) return std::nullopt;
+    if (input.samplesPerSec == output.samplesPerSec) return s;
+    const size_t c = output.channels, frames = s.size() / c;
+    Bytes rated;
+    if (input.samplesPerSec < output.samplesPerSec) {
+        const int64_t f = output.samplesPerSec / input.samplesPerSec;
+        rated.resize(frames * size_t(f) * c);
+        for (size_t k = 0; k < frames; ++k) {
+            const size_t next = k + 1 < frames ? k + 1 : k;
+            for (size_t ch = 0; ch < c; ++ch) {
+                const int64_t current = s[k * c + ch], step = (int64_t(s[next * c + ch]) - current) / f;
+                for (int64_t m = 0; m < f; ++m) rated[(k * size_t(f) + size_t(m)) * c + ch] = uint8_t(current + m * step);
+            }
+        }
+    } else {
+        const size_t d = (size_t(input.samplesPerSec) + output.samplesPerSec / 2) / output.samplesPerSec;
+        const size_t outputFrames = frames / d;
+        if (outputFrames == 0) return std::nullopt;
+        rated.resize(outputFrames * c);
+        for (size_t i = 0; i + 1 < outputFrames; ++i)
+            for (size_t ch = 0; ch < c; ++ch) {
+                int64_t sum = 0;
+                for (size_t k = 0; k < d; ++k) sum += int64_t(s[(i * d + k) * c + ch]) - 128;
+                rated[i * c + ch] = uint8_t(128 + sum / int64_t(d));
+            }
+        for (size_t ch = 0; ch < c; ++ch) rated[(outputFrames - 1) * c + ch] = s[(outputFrames - 1) * d * c + ch];
+    }
+    return rated;
+}
+
+// Random formats, rates and lengths, with sample bytes drawn mostly from the extremes and from
+// around silence, where the rounding towards zero and the clamps of the wider types show.
+TEST(Conversion, MatchesThePlainRulesOnRandomWaves) {
+    const uint32_t inputRates[] = {1000, 5512, 8000, 11025, 16000, 22050, 32000, 44100, 48000, 96000, 192000};
+    const uint32_t outputRates[] = {11025, 22050, 44100};
+    std::mt19937 random(1219);
+    auto sampleByte = [&] {
+        const uint32_t choice = random() % 4;
+        return choice == 0 ? uint8_t(random() % 2 ? 0 : 255) : choice == 1 ? uint8_t(126 + random() % 5) : uint8_t(random());
+    };
+    for (int round = 0; round < 600; ++round) {
+        const platform::WaveFormat output = Format(uint16_t(1 + random() % 2), outputRates[random() % 3]);
+        const platform::WaveFormat input =
+            Format(uint16_t(1 + random() % 2), inputRates[random() % std::size(inputRates)], random() % 2 ? 16 : 8);
+        Bytes samples(random() % 5000);
+        for (uint8_t& byte : samples) byte = sampleByte();
+        const std::optional<Bytes> expected = ReferenceConvert(output, input, samples);
+        const std::string where = std::to_string(input.channels) + " channels, " + std::to_string(input.bitsPerSample) +
+                                  " bits, " + std::to_string(input.samplesPerSec) + " Hz, " +
+                                  std::to_string(samples.size()) + " bytes";
+        if (expected) ASSERT_EQ(Convert(output, input, samples), *expected) << where;
+        else ASSERT_EQ(FailureOf(output, input, samples), kOutOfMemory) << where;
+    }
+}
+
+// The largest factors a 32-bit input rate can give, averaged over more than one output frame.
+TEST(Conversion, AveragesExactlyAtTheLargestFactors) {
+    std::mt19937 random(5);
+    for (const uint32_t rate : {4294967295u, 4000000000u, 123456789u}) {
+        const platform::WaveFormat input = Format(1, rate);
+        const size_t factor = (size_t(rate) + 11025 / 2) / 11025;
+        Bytes samples(3 * factor + 7);
+        for (uint8_t& byte : samples) byte = uint8_t(random() % 2 ? 0 : 255);
+        ASSERT_EQ(Convert(Format(1, 11025), input, samples), *ReferenceConvert(Format(1, 11025), input, samples))
+            << rate << " Hz";
+    }
+}
 
 }  // namespace

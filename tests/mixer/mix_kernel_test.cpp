@@ -68,15 +68,36 @@ TEST(MixSamples, LeavesBytesBeyondTheCountAlone) {
     EXPECT_EQ(out[257], 0x55);
 }
 
-TEST(MixSamples, MatchesTheByteByByteDefinitionOnRandomInput) {
+// Sources and target at random places in buffers of their own, so that every alignment and
+// tail length is met, with bytes drawn mostly from the extremes so that clamping is frequent.
+// The target's neighbours must come through untouched.
+TEST(MixSamples, MatchesTheByteByByteDefinitionAtAnyAlignmentAndLength) {
+    constexpr size_t Slack = 64;
     std::mt19937 random(20261219);
-    for (int round = 0; round < 300; ++round) {
+    auto sampleByte = [&] {
+        const uint32_t choice = random() % 4;
+        return choice == 0 ? uint8_t(0) : choice == 1 ? uint8_t(255) : uint8_t(random());
+    };
+    for (int round = 0; round < 2000; ++round) {
         const int count = 1 + int(random() % 8);
-        const size_t n = random() % 4097;
-        std::vector<Bytes> sources(size_t(count), Bytes(n, 0));
-        for (Bytes& source : sources)
-            for (uint8_t& byte : source) byte = uint8_t(random());
-        ASSERT_EQ(Mix(sources, n), ReferenceMix(sources, n)) << "count " << count << " length " << n;
+        const size_t n = round < 100 ? size_t(round) : random() % 4097;
+        std::vector<Bytes> buffers(size_t(count), Bytes(n + Slack));
+        std::vector<Bytes> sources;
+        std::vector<const uint8_t*> pointers;
+        for (Bytes& buffer : buffers) {
+            for (uint8_t& byte : buffer) byte = sampleByte();
+            const size_t offset = random() % Slack;
+            pointers.push_back(buffer.data() + offset);
+            sources.emplace_back(buffer.begin() + ptrdiff_t(offset), buffer.begin() + ptrdiff_t(offset + n));
+        }
+        const size_t targetOffset = 1 + random() % (Slack - 1);
+        Bytes target(n + Slack + 1, 0x55);
+        sonomerge::MixSamples(target.data() + targetOffset, pointers.data(), count, n);
+
+        Bytes expected(n + Slack + 1, 0x55);
+        const Bytes mixed = ReferenceMix(sources, n);
+        std::copy(mixed.begin(), mixed.end(), expected.begin() + ptrdiff_t(targetOffset));
+        ASSERT_EQ(target, expected) << "count " << count << ", length " << n << ", target offset " << targetOffset;
     }
 }
 
