@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <vector>
 
 namespace game::test {
 
@@ -32,6 +33,11 @@ public:
     // The current directory the game runs in, outside its own folder.
     const std::filesystem::path& workingFolder() const { return workingFolder_; }
 
+    // Environment variables ("NAME=value") for the next start, over the headless ones.
+    void setEnvironment(std::string variable);
+    // Files the next start writes may not grow past this many bytes; writes beyond fail (EFBIG).
+    void setFileSizeLimit(unsigned long bytes);
+
     // Starts the copy headless and returns once it has installed its SIGTERM handler. The game
     // keeps a stop that comes that early and acts on it once its event loop runs, that is once
     // its main window is up, so nothing else needs waiting for.
@@ -51,6 +57,8 @@ private:
     TempFolder root_;
     std::filesystem::path gameFolder_;
     std::filesystem::path workingFolder_;
+    std::vector<std::string> extraEnvironment_;
+    unsigned long fileSizeLimit_ = 0;
     pid_t pid_ = -1;
     int waitStatus_ = 0;
 };
