@@ -24,8 +24,6 @@ run_suite() {
 run_suite default all
 run_suite asan all
 run_suite tsan threaded_tests
-if command -v clang++ >/dev/null; then
-  echo "=== fuzzing, 15 s a target ==="
-  ./fuzz.sh 15 || status=1
-fi
+echo "=== fuzzing, 15 s a target ==="
+./fuzz/run-short.sh || status=1
 exit $status

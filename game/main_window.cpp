@@ -123,6 +123,8 @@ void TForm1::connectHandlers()
     connect(clear_b, &QPushButton::clicked, this, &TForm1::clear_bClick);
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(&Timer3, &QTimer::timeout, this, &TForm1::Timer3Timer);
+    connect(&Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    connect(&Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
 }
 
 void TForm1::FormCreate()

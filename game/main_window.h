@@ -57,6 +57,12 @@ public:
     void Button1Click();
     void Timer3Timer();
 
+    // The text roll and the slideshow after a run.
+    void Timer1Timer();
+    void Timer2Timer();
+    void WipeTransition(toolkit::PictureView* target, int x, int y, toolkit::PictureView* source, int left, int top,
+                        int right, int bottom);
+
 signals:
     // Every cue request by file name, as asked for: lets the story's order of cues be followed.
     void effectCued(const QString& fileName);

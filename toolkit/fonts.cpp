@@ -12,6 +12,13 @@ void registerFontSubstitutes()
     QFont::insertSubstitution(QStringLiteral("MS PGothic"), gothic);
 }
 
+int pointsToPixels(int points)
+{
+    constexpr int kDesignPixelsPerInch = 96;
+    constexpr int kPointsPerInch = 72;
+    return (points * kDesignPixelsPerInch + kPointsPerInch / 2) / kPointsPerInch;
+}
+
 QFont pixelFont(const QString& face, int pixelHeight, bool bold, bool italic)
 {
     QFont font(face);

@@ -13,6 +13,9 @@ inline const QString kPGothicFace = QStringLiteral("ＭＳ Ｐゴシック");
 // Call once after the application object exists.
 void registerFontSubstitutes();
 
+// A font size in points as pixels at the layouts' design resolution of 96 pixels per inch.
+int pointsToPixels(int points);
+
 // A face at a character height in pixels, as the layouts give it.
 QFont pixelFont(const QString& face, int pixelHeight, bool bold = false, bool italic = false);
 

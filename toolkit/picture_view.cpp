@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "toolkit/bitmap_file.h"
+#include "toolkit/nearest_scale.h"
 
 namespace toolkit {
 
@@ -36,10 +37,19 @@ void PictureView::bitmapChanged()
     update();
 }
 
+BitmapCanvas PictureView::canvas()
+{
+    if (bitmap_.isNull()) {
+        bitmap_ = QImage(size(), QImage::Format_RGB32);
+        bitmap_.fill(Qt::white);
+    }
+    return BitmapCanvas(bitmap_, [this] { bitmapChanged(); });
+}
+
 void PictureView::setStretch(bool stretch)
 {
     stretch_ = stretch;
-    update();
+    bitmapChanged();
 }
 
 void PictureView::setTransparent(bool transparent)
@@ -58,13 +68,21 @@ void PictureView::setAutoSize(bool autoSize)
 
 const QImage& PictureView::displayImage()
 {
-    if (!transparent_)
+    const bool scaled = stretch_ && bitmap_.size() != size();
+    if (!transparent_ && !scaled)
         return bitmap_;
     if (displayStale_) {
-        display_ = withBottomLeftTransparent(bitmap_);
+        const QImage shown = transparent_ ? withBottomLeftTransparent(bitmap_) : bitmap_;
+        display_ = scaled ? scaledNearest(shown, size()) : shown;
         displayStale_ = false;
     }
     return display_;
+}
+
+void PictureView::resizeEvent(QResizeEvent* event)
+{
+    Control::resizeEvent(event);
+    displayStale_ = true;
 }
 
 void PictureView::paintEvent(QPaintEvent*)
@@ -74,11 +92,8 @@ void PictureView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     // Pixel art: never smooth, also when the whole window is scaled for a high-DPI screen.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    const QImage& image = displayImage();
-    if (stretch_)
-        painter.drawImage(rect(), image);
-    else
-        painter.drawImage(QPoint(0, 0), image);
+    // Stretched pictures are scaled beforehand, with the canvas's own mapping.
+    painter.drawImage(QPoint(0, 0), displayImage());
 }
 
 }  // namespace toolkit

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QString>
+#include "toolkit/bitmap_canvas.h"
 #include "toolkit/control.h"
 
 namespace toolkit {
@@ -23,6 +24,9 @@ public:
     QImage& bitmap() { return bitmap_; }
     const QImage& bitmap() const { return bitmap_; }
     void bitmapChanged();
+    // A canvas on the bitmap that repaints the view after each drawing. A view without a picture
+    // first gets a white bitmap of its own size, as drawing on an empty picture does.
+    BitmapCanvas canvas();
 
     void setStretch(bool stretch);
     void setTransparent(bool transparent);
@@ -31,6 +35,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void pictureReplaced();

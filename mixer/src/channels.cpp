@@ -62,8 +62,8 @@ void DropPending(MixSession& session, Predicate drop) {
 }
 
 int32_t EndPositionOf(int64_t start, uint16_t loops, int32_t length) {
+    if (length <= 0) return int32_t(start);  // nothing to hear, looped or not: over before it starts
     if (loops == LoopForever || start == MAXINT) return MAXINT;
-    if (length <= 0) return int32_t(start);  // nothing to hear: over before it starts
     // Held as "never" only when the real end lies beyond what a position can hold.
     return int32_t(std::min<int64_t>((int64_t(loops) + 1) * length + start - 1, MAXINT));
 }

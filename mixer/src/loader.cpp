@@ -48,6 +48,15 @@ struct LoadState {
     }
 };
 
+enum class SourceKind { Resource, Memory, File };
+
+// The source flags, tested in the documented order.
+SourceKind KindOf(uint32_t flags) {
+    if (flags & OpenFromResource) return SourceKind::Resource;
+    if (flags & OpenFromMemory) return SourceKind::Memory;
+    return SourceKind::File;
+}
+
 std::string ResourceName(const void* source) {
     if (platform::IS_INTRESOURCE(source)) return std::to_string(reinterpret_cast<uintptr_t>(source));
     return static_cast<const char*>(source);
@@ -75,9 +84,9 @@ void OpenResource(LoadState& state, const void* source, platform::HINSTANCE inst
                               ".#13May need to make sure resource is marked read-write");
 }
 
-void OpenSource(LoadState& state, const void* source, platform::HINSTANCE instance, uint32_t flags) {
-    if (flags & OpenFromResource) return OpenResource(state, source, instance);
-    if (flags & OpenFromMemory) {
+void OpenSource(LoadState& state, const void* source, platform::HINSTANCE instance, SourceKind kind) {
+    if (kind == SourceKind::Resource) return OpenResource(state, source, instance);
+    if (kind == SourceKind::Memory) {
         platform::MMIOINFO info;
         if (source) info = *static_cast<const platform::MMIOINFO*>(source);
         state.file = OpenMemory(info);
@@ -91,9 +100,9 @@ void OpenSource(LoadState& state, const void* source, platform::HINSTANCE instan
     if (!state.file) throw ESonomergeError(std::string("Failed to open wave file ") + fileName);
 }
 
-void SetName(MixWave& wave, const void* source, uint32_t flags) {
+void SetName(MixWave& wave, const void* source, SourceKind kind) {
     std::string name;
-    if (flags & OpenFromMemory) name = "memory";
+    if (kind == SourceKind::Memory) name = "memory";
     else if (!platform::IS_INTRESOURCE(source)) name = static_cast<const char*>(source);
     else name = "res#" + std::to_string(reinterpret_cast<uintptr_t>(source) & 0xFFFF);
     std::strncpy(wave.name, name.c_str(), NameCapacity);
@@ -111,7 +120,7 @@ MixWave* SonomergeOpenWave(hMixSession handle, const void* source, platform::HIN
     LoadState state;
     state.wave.reset(new (std::nothrow) MixWave);
     if (!state.wave) throw ESonomergeError(messages::OutOfMemory);
-    OpenSource(state, source, instance, flags);
+    OpenSource(state, source, instance, KindOf(flags));
 
     platform::MMCKINFO riff;
     riff.fccType = mmioFOURCC('W', 'A', 'V', 'E');
@@ -151,7 +160,7 @@ MixWave* SonomergeOpenWave(hMixSession handle, const void* source, platform::HIN
     MixWave* wave = state.wave.release();
     wave->header.data = converted;
     wave->header.bufferLength = uint32_t(byteCount);
-    SetName(*wave, source, flags);
+    SetName(*wave, source, KindOf(flags));
     return wave;
 }
 

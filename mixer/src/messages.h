@@ -5,9 +5,7 @@ namespace sonomerge::messages {
 
 inline constexpr const char* OutOfMemory =
     "Unable to allocate memory for waveform data.  Try making more memory available by closing other applications.";
-inline constexpr const char* InvalidSession = "Invalid Session handle";
 inline constexpr const char* InvalidChannel = "Invalid channel number";
 inline constexpr const char* ChannelNotOpen = "The specified channel was not open";
-inline constexpr const char* WriteFailed = "Failed to write block to device";
 
 }  // namespace sonomerge::messages

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "messages.h"
 #include "mix_kernel.h"
 #include "node_pool.h"
 #include "sonomerge/error.h"
@@ -78,11 +77,10 @@ int64_t MixStretch(const Cursors& cursors, int64_t pos, int64_t remaining, uint8
 }  // namespace
 
 void WriteBlock(WaveBlock* block) {
-    block->header.flags &= ~platform::WHDR_DONE;
     if (platform::waveOutWrite(currentSession->device, &block->header) != platform::MMSYSERR_NOERROR) {
         ReleaseBlock(block);
         UnlinkBlock(block);
-        throw ESonomergeError(messages::WriteFailed);
+        throw ESonomergeError("Failed to write block to device");
     }
 }
 

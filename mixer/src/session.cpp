@@ -20,7 +20,12 @@ MixSession* currentSession = nullptr;
 
 namespace {
 
+constexpr const char* ProfileName = "SONOMERGE.INI";
 bool debugEnabled = false;
+
+int32_t ReadProfileInt(const char* section, const char* key, int32_t defaultValue) {
+    return platform::GetPrivateProfileInt(section, key, defaultValue, ProfileName);
+}
 
 struct DefaultSettings {
     int32_t remix;
@@ -72,14 +77,10 @@ struct SessionDeleter {
 
 }  // namespace
 
-int32_t ReadProfileInt(const char* section, const char* key, int32_t defaultValue) {
-    return platform::GetPrivateProfileInt(section, key, defaultValue, ProfileName);
-}
-
 MixSession* CheckSession(hMixSession session) {
     // Only the live session is looked into: a stale handle must not be read.
     if (!session || session != currentSession || session->tag != SessionTag || session->tailTag != SessionTag)
-        throw ESonomergeError(messages::InvalidSession);
+        throw ESonomergeError("Invalid Session handle");
     return session;
 }
 

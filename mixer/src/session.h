@@ -7,7 +7,6 @@
 
 namespace sonomerge {
 
-constexpr const char* ProfileName = "SONOMERGE.INI";
 constexpr const char* CallbackClassName = "Sonomerge32";
 constexpr int32_t BlockSampleCapacity = 4096;
 
@@ -18,6 +17,5 @@ extern MixSession* currentSession;
 MixSession* CheckSession(hMixSession session);
 void PrepareUnit();
 int32_t ChooseBlockLength(int32_t defaultLength, const platform::WaveFormat& format);
-int32_t ReadProfileInt(const char* section, const char* key, int32_t defaultValue);
 
 }  // namespace sonomerge

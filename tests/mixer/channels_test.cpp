@@ -319,4 +319,13 @@ TEST_F(Channels, ClosingAChannelDropsItsWaitingRequests) {
     EXPECT_EQ(Queue(5).size(), 1u);
 }
 
+TEST_F(Channels, WaveWithoutSamplesEndsAtOnceEvenWhenLooped) {
+    Start();
+    MixWave empty;  // built by hand: the loader never makes one
+    Play(0, &empty, 0, LoopForever);
+    EXPECT_EQ(Queue(0)[0]->endPosition, Queue(0)[0]->startPosition);
+    EXPECT_TRUE(SameStream(Run(4096), Bytes(4096, 128)));
+    SonomergeFlushChannel(session_, 0, FlushNoRemix);
+}
+
 }  // namespace

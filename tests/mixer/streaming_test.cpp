@@ -257,4 +257,31 @@ TEST_F(Streaming, DamagedQueueOperationsDoNotLoop) {
     ReleaseBlock(block);
 }
 
+TEST_F(Streaming, RefusedWriteIsRaisedByThePlayRequest) {
+    Start();
+    platform::waveOutUnprepareHeader(session_->device, &blockSlots[0]->header);
+    EXPECT_EQ(FailureOf([&] { Play(0, Wave(Pattern(100))); }), "Failed to write block to device");
+    EXPECT_EQ(queueHead, nullptr);
+    EXPECT_TRUE(blockSlots[0]->free);
+}
+
+TEST_F(Streaming, FailureWhileServicingTheDeviceIsToldAndTheStreamGoesOn) {
+    Start();
+    MixWave* wave = Wave(Pattern(20000));
+    PlayNode* node = TakeNode();  // queued by hand, so that no block is written yet
+    node->wave = wave;
+    node->data = wave->header.data;
+    node->length = 20000;
+    node->endPosition = 19999;
+    session_->channels[0] = node;
+    platform::waveOutUnprepareHeader(session_->device, &blockSlots[0]->header);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(CallbackWindowProc(session_->callbackWindow, platform::MM_WOM_DONE, 0, 0), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "sonomerge: Failed to write block to device\n");
+    EXPECT_EQ(queueHead, nullptr);
+    platform::waveOutPrepareHeader(session_->device, &blockSlots[0]->header);
+    CallbackWindowProc(session_->callbackWindow, platform::MM_WOM_DONE, 0, 0);
+    EXPECT_NE(queueHead, nullptr);
+}
+
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "sonomerge/sonomerge.h"
+#include "sonomerge/entries.h"
 
 namespace sonomerge {
 

@@ -1,0 +1,168 @@
+#include "toolkit/bitmap_canvas.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <utility>
+#include <vector>
+
+#include "toolkit/nearest_scale.h"
+
+namespace toolkit {
+namespace {
+
+constexpr QRgb kOpaque = 0xFF000000u;
+
+bool is32Bit(const QImage& image)
+{
+    return image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32;
+}
+
+QImage asRgb32(const QImage& source)
+{
+    return is32Bit(source) ? source : source.convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
+
+BitmapCanvas::BitmapCanvas(QImage& target, std::function<void()> changed) : image_(target), changed_(std::move(changed))
+{
+    if (!image_.isNull() && image_.format() != QImage::Format_RGB32)
+        image_ = image_.convertToFormat(QImage::Format_RGB32);
+}
+
+void BitmapCanvas::setBrushColor(const QColor& color)
+{
+    brushColor_ = color.rgb();
+    patternBrush_ = false;
+}
+
+void BitmapCanvas::setPatternBrush(const QImage& pattern)
+{
+    // Pixels outside a pattern smaller than 8 x 8 count as black.
+    const QImage tile = asRgb32(pattern).copy(0, 0, 8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            pattern_[y * 8 + x] = tile.pixel(x, y) | kOpaque;
+    patternBrush_ = true;
+}
+
+void BitmapCanvas::clearPatternBrush()
+{
+    patternBrush_ = false;
+}
+
+QRgb BitmapCanvas::brushAt(int x, int y) const
+{
+    return patternBrush_ ? pattern_[(y & 7) * 8 + (x & 7)] : brushColor_;
+}
+
+void BitmapCanvas::combine(QRgb* target, const QRgb* source, int x, int y, int count, RasterOp op) const
+{
+    for (int i = 0; i < count; ++i) {
+        switch (op) {
+        case SRCCOPY:
+            target[i] = source[i] | kOpaque;
+            break;
+        case MERGECOPY:
+            target[i] = (source[i] & brushAt(x + i, y)) | kOpaque;
+            break;
+        case NOTSRCCOPY:
+            target[i] = ~source[i] | kOpaque;
+            break;
+        case SRCPAINT:
+            target[i] = target[i] | source[i] | kOpaque;
+            break;
+        }
+    }
+}
+
+void BitmapCanvas::notifyChanged() const
+{
+    if (changed_)
+        changed_();
+}
+
+void BitmapCanvas::bitBlt(const QRect& target, const QImage& source, QPoint sourceTopLeft, RasterOp op)
+{
+    if (image_.isNull() || source.isNull())
+        return;
+    // The source itself when it has the right format, so that a copy onto the same bitmap reads
+    // the rows this copy writes.
+    QImage converted;
+    if (!is32Bit(source))
+        converted = asRgb32(source);
+    const QImage& from = converted.isNull() ? source : converted;
+    const QPoint offset = sourceTopLeft - target.topLeft();
+    const QRect sourceArea = target.intersected(image_.rect()).translated(offset).intersected(from.rect());
+    const QRect area = sourceArea.translated(-offset);
+    if (area.isEmpty())
+        return;
+
+    // Copying a bitmap onto itself: walk the rows so that none is overwritten before it is read.
+    const bool bottomUp = offset.y() < 0;
+    std::vector<QRgb> row(area.width());
+    for (int i = 0; i < area.height(); ++i) {
+        const int y = bottomUp ? area.bottom() - i : area.top() + i;
+        const auto* sourceRow = reinterpret_cast<const QRgb*>(from.constScanLine(y + offset.y())) + area.left() + offset.x();
+        row.assign(sourceRow, sourceRow + area.width());
+        auto* targetRow = reinterpret_cast<QRgb*>(image_.scanLine(y)) + area.left();
+        combine(targetRow, row.data(), area.left(), y, area.width(), op);
+    }
+    notifyChanged();
+}
+
+void BitmapCanvas::stretchBlt(const QRect& target, const QImage& source, const QRect& sourceArea, RasterOp op)
+{
+    if (image_.isNull() || source.isNull() || target.isEmpty() || sourceArea.isEmpty())
+        return;
+    // A copy when the source is the target, so that every pixel is read before it changes.
+    const QImage from = &source == &image_ ? image_.copy() : asRgb32(source);
+    const QRect area = target.intersected(image_.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const int sy = sourceArea.y() + nearestSourceOffset(y - target.y(), target.height(), sourceArea.height());
+        if (sy < 0 || sy >= from.height())
+            continue;
+        const auto* sourceRow = reinterpret_cast<const QRgb*>(from.constScanLine(sy));
+        auto* targetRow = reinterpret_cast<QRgb*>(image_.scanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const int sx = sourceArea.x() + nearestSourceOffset(x - target.x(), target.width(), sourceArea.width());
+            if (sx >= 0 && sx < from.width())
+                combine(targetRow + x, sourceRow + sx, x, y, 1, op);
+        }
+    }
+    notifyChanged();
+}
+
+void BitmapCanvas::rectangle(const QRect& area)
+{
+    if (image_.isNull() || area.isEmpty())
+        return;
+    const QRect clipped = area.intersected(image_.rect());
+    for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image_.scanLine(y));
+        for (int x = clipped.left(); x <= clipped.right(); ++x) {
+            const bool edge = x == area.left() || x == area.right() || y == area.top() || y == area.bottom();
+            row[x] = edge ? pen_ | kOpaque : brushAt(x, y);
+        }
+    }
+    notifyChanged();
+}
+
+void BitmapCanvas::textOut(int x, int y, const QString& text)
+{
+    if (image_.isNull())
+        return;
+    // Plain pixels in the two colours, as on a device context without smoothing.
+    QFont font = font_;
+    font.setStyleStrategy(QFont::NoAntialias);
+    QPainter painter(&image_);
+    painter.setFont(font);
+    const QFontMetrics metrics = painter.fontMetrics();
+    painter.fillRect(x, y, metrics.horizontalAdvance(text), metrics.height(), QColor(textBackground_));
+    painter.setPen(QColor(textColor_));
+    painter.drawText(x, y + metrics.ascent(), text);
+    painter.end();
+    notifyChanged();
+}
+
+}  // namespace toolkit
