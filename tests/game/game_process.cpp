@@ -212,6 +212,12 @@ void GameProcess::waitUntilListening()
     }
 }
 
+void GameProcess::signal(int signalNumber)
+{
+    if (pid_ > 0)
+        ::kill(pid_, signalNumber);
+}
+
 ExitStatus GameProcess::stop(int signalNumber)
 {
     if (pid_ > 0)

@@ -43,6 +43,9 @@ public:
     // its main window is up, so nothing else needs waiting for.
     void start();
 
+    // Sends the signal and returns at once.
+    void signal(int signalNumber);
+
     // Sends the signal, waits for the end and returns how the game ended.
     ExitStatus stop(int signalNumber = SIGTERM);
 
