@@ -35,6 +35,8 @@ public:
 
     // Environment variables ("NAME=value") for the next start, over the headless ones.
     void setEnvironment(std::string variable);
+    // The SDL audio driver the game is started with; "dummy" unless set.
+    void setAudioDriver(const std::string& driver) { setEnvironment("SDL_AUDIODRIVER=" + driver); }
     // Files the next start writes may not grow past this many bytes; writes beyond fail (EFBIG).
     void setFileSizeLimit(unsigned long bytes);
 
