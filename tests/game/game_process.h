@@ -45,6 +45,9 @@ public:
     // its main window is up, so nothing else needs waiting for.
     void start();
 
+    // The running game's process id, -1 once it has ended.
+    pid_t pid() const { return pid_; }
+
     // Sends the signal and returns at once.
     void signal(int signalNumber);
 

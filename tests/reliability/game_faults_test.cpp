@@ -82,21 +82,34 @@ TEST_F(GameFaults, ReadOnlyDatFolderKeepsTheOldRecordsAndTheGameEnds)
 }
 
 // A kill at any moment of the stop, the save included: my.dat is the old or the new file.
+// Odd rounds kill at a random moment; even ones the moment the save's temporary file shows.
 TEST_F(GameFaults, KillsWhileSavingNeverLeaveAPartialRecordsFile)
 {
     std::mt19937 random(20261219);
-    for (int round = 0; round < 12; ++round) {
-        const std::string before(ReadFileBytes(game_.datFile("my.dat")));
+    int midSaveKills = 0;
+    for (int round = 0; round < 16; ++round) {
+        const std::string before = ReadFileBytes(game_.datFile("my.dat"));
         game_.start();
+        const std::filesystem::path temporary =
+            game_.datFile("my.dat." + std::to_string(game_.pid()) + ".tmp");
         game_.signal(SIGTERM);
-        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 400000)(random)));
+        if (round % 2 == 0) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (!std::filesystem::exists(temporary) && std::chrono::steady_clock::now() < deadline) {
+            }
+            midSaveKills += std::filesystem::exists(temporary) ? 1 : 0;
+        } else {
+            std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 300000)(random)));
+        }
         game_.stop(SIGKILL);
-        const std::string after(ReadFileBytes(game_.datFile("my.dat")));
+        const std::string after = ReadFileBytes(game_.datFile("my.dat"));
         // Each start counts one more, so the new file holds the next count.
         const int count = std::stoi(before.substr(before.find('\n') + 1));
         const std::string next = "150\r\n" + std::to_string(count + 1) + "\r\n1\r\n";
         ASSERT_TRUE(after == before || after == next) << "round " << round << ": \"" << after << "\"";
+        std::filesystem::remove(temporary);  // what a kill mid-save leaves behind
     }
+    EXPECT_GT(midSaveKills, 0) << "no kill came while the temporary file was there";
 }
 
 // SDL's disk driver writing into /dev/full loses the device at its first write.
