@@ -34,6 +34,13 @@ void WriteWaveSeeds(const fs::path& folder)
                         std::to_string(format.bits) + "bit.wav"),
               seed);
     }
+    // A format chunk of 18 bytes, the extension size word after the PCM record.
+    Bytes format = FormatRecord({1, 8000, 8});
+    Append16(format, 0);
+    Bytes seed{outputChoice};
+    const Bytes image = Riff("WAVE", {Chunk("fmt ", format), Chunk("data", Pattern(51))});
+    seed.insert(seed.end(), image.begin(), image.end());
+    Write(folder / "pcm_fmt18.wav", seed);
 }
 
 void WriteBitmapSeeds(const fs::path& folder)
