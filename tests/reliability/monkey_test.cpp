@@ -1,6 +1,7 @@
-// A monkey on the title and story screens: thousands of random presses, releases and keys,
-// seeded and so reproducible, every dialog answered at random. Nothing crashes, no scene runs
-// twice, the score stays within what the story can give, and the program ends cleanly.
+// A monkey on the title and story screens (and the epilogue the secret start opens): thousands
+// of random presses, releases and keys, seeded and so reproducible, every dialog answered at
+// random. Nothing crashes, no scene runs twice, the score stays within what the story can give,
+// and the program ends cleanly.
 
 #include <QApplication>
 #include <QTest>
@@ -8,10 +9,12 @@
 
 #include <QPushButton>
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <random>
 
 #include "game/game_random.h"
+#include "game/program_folder.h"
 #include "game/records.h"
 #include "modal_answer.h"
 #include "story_fixture.h"
@@ -29,8 +32,28 @@ const char* const RepeatableScenes[] = {"Image1", "moji_l5"};
 const char* const Scenes[] = {"binta", "Image1", "neko1", "neko2", "hana1", "rupin1", "hana2", "rupin2", "coin1",
                               "coin2", "maou1", "maou2", "moji_l3", "moji_l4", "neko3", "brad", "moji_l5", "rupin3"};
 
-class Monkey : public StoryFixture, public ::testing::WithParamInterface<uint32_t> {
+struct MonkeyCase {
+    const char* name;
+    uint32_t seed;
+    StoredRecords stored;  // a finished run shows the secret start button on the title screen
+};
+
+void PrintTo(const MonkeyCase& c, std::ostream* os) { *os << c.name; }
+
+class Monkey : public StoryFixture, public ::testing::WithParamInterface<MonkeyCase> {
 protected:
+    // The program's three windows as start-up makes them, the title screen showing.
+    void openTitleScreen(StoredRecords stored)
+    {
+        std::ofstream(game::DatFilePath("my.dat"), std::ios::binary)
+            << stored.best << "\r\n" << stored.plays << "\r\n" << stored.finished << "\r\n";
+        form1 = std::make_unique<game::TForm1>();
+        form2 = std::make_unique<game::TForm2>();
+        form3 = std::make_unique<game::TForm3>();
+        form1->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form1.get()));
+    }
+
     void countSceneRuns()
     {
         // The reset button is off the screen but in the tab order: keys can reach it.
@@ -95,10 +118,10 @@ protected:
 
 TEST_P(Monkey, RandomPlayNeverBreaksTheStory)
 {
-    random_.seed(GetParam());
+    random_.seed(GetParam().seed);
     queueRandomAnswers(400);
-    ASSERT_NO_FATAL_FAILURE(launch({40, 2, 0}));
-    game::RandSeed(GetParam());  // after the start-up's own Randomize
+    ASSERT_NO_FATAL_FAILURE(openTitleScreen(GetParam().stored));
+    game::RandSeed(GetParam().seed);  // after the start-up's own Randomize
     ASSERT_NO_FATAL_FAILURE(countSceneRuns());
 
     int32_t finishedBefore = game::SecretUnlocked;
@@ -123,13 +146,19 @@ TEST_P(Monkey, RandomPlayNeverBreaksTheStory)
         form1->close();
     QApplication::processEvents();
     const StoredRecords stored = storedRecords();
-    EXPECT_EQ(stored.plays, resetPressed_ ? 0 : 3);
-    EXPECT_GE(stored.best, resetPressed_ ? 0 : 40);
-    EXPECT_LE(stored.finished, 1);
+    const StoredRecords before = GetParam().stored;
+    EXPECT_EQ(stored.plays, resetPressed_ ? 0 : before.plays + 1);
+    EXPECT_GE(stored.best, resetPressed_ ? 0 : before.best);
+    EXPECT_LE(stored.finished, before.finished + 1);
     EXPECT_FALSE(form1->isVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, Monkey, ::testing::Values(1u, 2u, 3u, 20261219u));
+INSTANTIATE_TEST_SUITE_P(Seeds, Monkey,
+                         ::testing::Values(MonkeyCase{"first_start", 1, {0, 0, 0}}, MonkeyCase{"second", 2, {40, 2, 0}},
+                                           MonkeyCase{"third", 3, {40, 2, 0}},
+                                           MonkeyCase{"secret_unlocked", 20261219, {300, 9, 1}},
+                                           MonkeyCase{"secret_unlocked_again", 77, {300, 9, 1}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace storytest
