@@ -139,6 +139,19 @@ std::string LongRoll(int lines, std::string_view line)
     return text;
 }
 
+// Every sound and picture of the copy cut to half its length.
+void DamageEverySoundAndPicture(GameProcess& game)
+{
+    for (const char* folder : {"dat", "cg"})
+        for (const auto& entry : std::filesystem::directory_iterator(game.folder() / folder)) {
+            const auto extension = entry.path().extension();
+            if (extension != ".wav" && extension != ".bmp")
+                continue;
+            const std::string bytes = ReadFileBytes(entry.path());
+            WriteFileBytes(entry.path(), std::string_view(bytes).substr(0, bytes.size() / 2));
+        }
+}
+
 // Refused at start-up (an error box), so never replaced by zeros at the end.
 const std::string GarbageRecords(5000, '\x9f');
 
@@ -151,6 +164,7 @@ const BrokenDataCase BrokenDataCases[] = {
     {"RollLineOfOneMegabyte",
      [](GameProcess& g) { WriteFileBytes(g.datFile("roll.dat"), std::string(1 << 20, 'x') + "\r\nend\r\n"); },
      StoredAfterOneStart},
+    {"EverySoundAndPictureCutInHalf", DamageEverySoundAndPicture, StoredAfterOneStart},
     {"RecordsOfGarbage", [](GameProcess& g) { WriteFileBytes(g.datFile("my.dat"), GarbageRecords); },
      GarbageRecords},
 };
