@@ -113,8 +113,9 @@ protected:
                                          answerer_.seen().end());
         ASSERT_EQ(boxes.size(), GetParam().boxes.size());
         for (size_t i = 0; i < boxes.size(); ++i) {
-            if (GetParam().boxes[i] != CreditsBox)
+            if (GetParam().boxes[i] != CreditsBox) {
                 EXPECT_EQ(boxes[i].text, QString::fromUtf8(GetParam().boxes[i]));
+            }
             EXPECT_EQ(boxes[i].title, QStringLiteral("ポムレット"));
             EXPECT_EQ(boxes[i].icon, QMessageBox::NoIcon);
             EXPECT_EQ(boxes[i].buttons, QStringList{QStringLiteral("OK")});
