@@ -1,4 +1,4 @@
-// Hours of simulated output on the offline device under random plays, flags, loops, flushes,
+// An hour of simulated output on the offline device under random plays, flags, loops, flushes,
 // closes, frees and re-activations on all eight channels.
 //
 // Every soak wave holds one constant sample 128 + 2^k, so any byte heard is silence plus a sum
@@ -261,7 +261,7 @@ protected:
     std::mt19937 random_;
 };
 
-TEST_P(MixerSoak, HoursOfRandomRequestsLoseNothing) {
+TEST_P(MixerSoak, AnHourOfRandomRequestsLosesNothing) {
     ASSERT_NO_FATAL_FAILURE(Soak());
     for (MixWave*& wave : waves_) {
         Forget(wave);
