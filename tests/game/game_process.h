@@ -50,6 +50,8 @@ public:
 
     // Sends the signal and returns at once.
     void signal(int signalNumber);
+    // Whether the game has ended (it is reaped then; stop() still tells how).
+    bool ended() { return hasExited(); }
 
     // Sends the signal, waits for the end and returns how the game ended.
     ExitStatus stop(int signalNumber = SIGTERM);

@@ -8,9 +8,9 @@
 
 #include <chrono>
 #include <csignal>
-#include <unistd.h>
 #include <random>
 #include <thread>
+#include <unistd.h>
 
 namespace game::test {
 namespace {
@@ -34,14 +34,16 @@ protected:
         WriteFileBytes(game_.datFile("my.dat"), Stored);
     }
 
-    // Started, left running a moment, stopped the way a logout stops it; a second stop answers
-    // the error box that a failed save leaves on the screen.
+    // Started, left running a moment, stopped the way a logout stops it. Each further stop
+    // dismisses a box that the stop left on the screen (a failed save's error box).
     ExitStatus RunBriefly()
     {
         game_.start();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        game_.signal(SIGTERM);
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        for (int attempt = 0; attempt < 20 && !game_.ended(); ++attempt) {
+            game_.signal(SIGTERM);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
         return game_.stop();
     }
 
