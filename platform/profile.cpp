@@ -4,7 +4,9 @@
 #include <strings.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -45,6 +47,24 @@ int TakeFirstMatch(void* user, const char* section, const char* name, const char
     return 1;
 }
 
+// Reads a line with its leading blanks dropped: the classic reader ignores indentation, where
+// the INI parser would take an indented line for the continuation of the value above it.
+char* ReadUnindentedLine(char* line, int size, void* stream) {
+    if (!std::fgets(line, size, static_cast<std::FILE*>(stream))) return nullptr;
+    size_t blanks = 0;
+    while (line[blanks] == ' ' || line[blanks] == '\t') ++blanks;
+    if (blanks > 0) std::memmove(line, line + blanks, std::strlen(line + blanks) + 1);
+    return line;
+}
+
+int ParseProfile(const std::string& path, Lookup& lookup) {
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (!file) return -1;
+    const int result = ini_parse_stream(ReadUnindentedLine, file, TakeFirstMatch, &lookup);
+    std::fclose(file);
+    return result;
+}
+
 }  // namespace
 
 int32_t GetPrivateProfileInt(const char* section, const char* key, int32_t defaultValue,
@@ -52,7 +72,7 @@ int32_t GetPrivateProfileInt(const char* section, const char* key, int32_t defau
     const std::string path = ResolveProfilePath(fileName ? fileName : "");
     if (path.empty() || !section || !key) return defaultValue;
     Lookup lookup{section, key, std::nullopt};
-    if (ini_parse(path.c_str(), TakeFirstMatch, &lookup) < 0 || !lookup.value) return defaultValue;
+    if (ParseProfile(path, lookup) < 0 || !lookup.value) return defaultValue;
     return LeadingInteger(lookup.value->c_str()).value_or(defaultValue);
 }
 

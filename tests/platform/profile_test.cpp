@@ -36,6 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
         ProfileCase{"section_case", "[DeFault]\nRemix=2\n", "default", "Remix", 2},
         ProfileCase{"key_case", "[default]\nREMIX=2\n", "default", "remix", 2},
         ProfileCase{"blanks_trimmed", "[default]\n  Remix  =   42   \n", "default", "Remix", 42},
+        ProfileCase{"indented_key_after_another", "[default]\nRemix=2\n  WaveBlocks=4\n", "default", "WaveBlocks", 4},
+        ProfileCase{"indented_section", "[general]\ndebug=1\n  [default]\nRemix=2\n", "default", "Remix", 2},
         ProfileCase{"negative", "[general]\nWaveOutDevice=-3\n", "general", "WaveOutDevice", -3},
         ProfileCase{"plus_sign", "[general]\nWaveOutDevice=+5\n", "general", "WaveOutDevice", 5},
         ProfileCase{"trailing_text_ignored", "[default]\nWaveBlockLen=1001 bytes\n", "default", "WaveBlockLen", 1001},
