@@ -17,7 +17,7 @@ int main(int argc, char** argv)
 {
     game::StopSignals::installHandlers();
     QApplication application(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("ポムレット"));
+    toolkit::setApplicationTitle(QStringLiteral("ポムレット"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/main/icon.png")));
     toolkit::registerFontSubstitutes();
 

@@ -1,6 +1,5 @@
 #include "toolkit/dialogs.h"
 
-#include <QGuiApplication>
 #include <QAbstractButton>
 #include <QMessageBox>
 
@@ -9,6 +8,12 @@
 namespace toolkit {
 namespace {
 
+QString& storedApplicationTitle()
+{
+    static QString title;
+    return title;
+}
+
 QString withLineBreaks(QString text)
 {
     return text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -16,12 +21,22 @@ QString withLineBreaks(QString text)
 
 void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& text)
 {
-    QMessageBox box(icon, QGuiApplication::applicationDisplayName(), withLineBreaks(text), QMessageBox::Ok, parent);
+    QMessageBox box(icon, applicationTitle(), withLineBreaks(text), QMessageBox::Ok, parent);
     box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
     box.exec();
 }
 
 }  // namespace
+
+void setApplicationTitle(const QString& title)
+{
+    storedApplicationTitle() = title;
+}
+
+QString applicationTitle()
+{
+    return storedApplicationTitle();
+}
 
 void showMessage(QWidget* parent, const QString& text)
 {
