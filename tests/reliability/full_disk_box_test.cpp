@@ -2,6 +2,7 @@
 // and the failure, then the window closes; the records stored before are still there.
 
 #include "game_windows_fixture.h"
+#include "toolkit/dialogs.h"
 
 #include <QApplication>
 #include <csignal>
@@ -45,7 +46,7 @@ TEST_F(FullDisk, ErrorBoxNamesTheRecordsFileAndTheWindowStillCloses)
     ASSERT_EQ(answerer_.seen().size(), 1u);
     const SeenBox& box = answerer_.seen()[0];
     EXPECT_EQ(box.icon, QMessageBox::Critical);
-    EXPECT_EQ(box.title, QApplication::applicationDisplayName());
+    EXPECT_EQ(box.title, toolkit::applicationTitle());
     EXPECT_TRUE(box.text.contains(QStringLiteral("my.dat"))) << box.text.toStdString();
     EXPECT_TRUE(box.text.contains(QStringLiteral("File too large"))) << box.text.toStdString();
     EXPECT_EQ(readDatFile("my.dat"), StoredRecords);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <deque>
 #include <optional>
@@ -12,7 +13,8 @@ namespace testsupport {
 namespace {
 
 struct Answer {
-    std::optional<QString> buttonText;  // none: close the dialog
+    std::optional<QString> buttonText;  // none and no key: close the dialog
+    std::optional<Qt::Key> key;
 };
 
 std::deque<Answer>& pendingAnswers()
@@ -54,6 +56,10 @@ void answerActiveModal()
     pendingAnswers().pop_front();
     lastAnswered = dialog;
     answered().push_back({dialog->windowTitle(), messageText(dialog)});
+    if (answer.key) {
+        QTest::keyClick(dialog, *answer.key);
+        return;
+    }
     if (!answer.buttonText) {
         dialog->close();
         return;
@@ -81,13 +87,19 @@ void ensurePoller()
 void pressWhenModal(const QString& buttonText)
 {
     ensurePoller();
-    pendingAnswers().push_back({buttonText});
+    pendingAnswers().push_back({buttonText, std::nullopt});
 }
 
 void closeWhenModal()
 {
     ensurePoller();
-    pendingAnswers().push_back({std::nullopt});
+    pendingAnswers().push_back({std::nullopt, std::nullopt});
+}
+
+void pressKeyWhenModal(Qt::Key key)
+{
+    ensurePoller();
+    pendingAnswers().push_back({std::nullopt, key});
 }
 
 const std::vector<AnsweredDialog>& answeredDialogs()

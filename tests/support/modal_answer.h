@@ -1,8 +1,9 @@
 #pragma once
-// Answers modal dialogs the way a player would: by pressing one of their buttons, or by closing
+// Answers modal dialogs the way a player would: by pressing one of their buttons or a key, or by closing
 // them with their close box. Answers are queued and used in order, one per dialog that opens.
 
 #include <QString>
+#include <Qt>
 #include <vector>
 
 namespace testsupport {
@@ -11,6 +12,8 @@ namespace testsupport {
 void pressWhenModal(const QString& buttonText);
 // Closes the next modal dialog through its close event, as the close box does.
 void closeWhenModal();
+// Types the key into the next modal dialog.
+void pressKeyWhenModal(Qt::Key key);
 
 struct AnsweredDialog {
     QString title;

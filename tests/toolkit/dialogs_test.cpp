@@ -44,10 +44,7 @@ TEST(ConfirmKeysTest, EscapeAnswersNoAndEnterAnswersYes)
 {
     for (auto [key, expected] : {std::pair{Qt::Key_Escape, toolkit::ConfirmResult::No},
                                  std::pair{Qt::Key_Return, toolkit::ConfirmResult::Yes}}) {
-        QTimer::singleShot(20, [key] {
-            if (QWidget* dialog = QApplication::activeModalWidget())
-                QTest::keyClick(dialog, key);
-        });
+        testsupport::pressKeyWhenModal(key);
         EXPECT_EQ(toolkit::confirm(nullptr, QStringLiteral("いいですか？")), expected);
     }
 }
