@@ -10,6 +10,7 @@
 #include "game/main_window.h"
 #include "game/stop_signals.h"
 #include "game/story_window.h"
+#include "toolkit/application_title.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/fonts.h"
 
@@ -17,7 +18,7 @@ int main(int argc, char** argv)
 {
     game::StopSignals::installHandlers();
     QApplication application(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("ポムレット"));
+    toolkit::setApplicationTitle(QStringLiteral("ポムレット"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/main/icon.png")));
     toolkit::registerFontSubstitutes();
 

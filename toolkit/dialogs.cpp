@@ -1,9 +1,9 @@
 #include "toolkit/dialogs.h"
 
-#include <QGuiApplication>
 #include <QAbstractButton>
 #include <QMessageBox>
 
+#include "toolkit/application_title.h"
 #include "toolkit/confirm_dialog.h"
 
 namespace toolkit {
@@ -16,7 +16,7 @@ QString withLineBreaks(QString text)
 
 void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& text)
 {
-    QMessageBox box(icon, QGuiApplication::applicationDisplayName(), withLineBreaks(text), QMessageBox::Ok, parent);
+    QMessageBox box(icon, applicationTitle(), withLineBreaks(text), QMessageBox::Ok, parent);
     box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
     box.exec();
 }

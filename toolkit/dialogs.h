@@ -1,6 +1,6 @@
 #pragma once
 // The toolkit's standard boxes: the plain message box, the yes/no confirmation and the error box.
-// Their captions follow the application's display name; carriage returns break lines.
+// Their captions follow the application title; carriage returns break lines.
 
 #include <QString>
 

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "toolkit/application_title.h"
 #include "toolkit/fonts.h"
 
 int main(int argc, char** argv)
@@ -11,7 +12,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("ポムレット"));
+    toolkit::setApplicationTitle(QStringLiteral("ポムレット"));
     toolkit::registerFontSubstitutes();
     return RUN_ALL_TESTS();
 }
