@@ -10,6 +10,7 @@
 #include "game/main_window.h"
 #include "game/stop_signals.h"
 #include "game/story_window.h"
+#include "toolkit/application_title.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/fonts.h"
 

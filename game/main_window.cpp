@@ -50,8 +50,6 @@ void paintBlack(toolkit::PictureView* view)
 TForm1::TForm1()
 {
     Form1 = this;
-    // The title screen is captioned with the application's title, as its task-bar button is.
-    setWindowTitle(toolkit::applicationTitle());
     setClientSize(482, 326);
     move(252, 119);
     setBackgroundColor(Qt::white);

@@ -89,14 +89,14 @@ void ParseStoredValues(std::string_view text, std::initializer_list<int32_t*> ta
             *target = 0;
             continue;
         }
+        // The number stops after 32 bytes; what follows of a longer run goes with the rest of its line.
         std::size_t runLength = 0;
-        while (runLength < text.size() && !IsBlank(text[runLength]))
+        while (runLength < text.size() && runLength < MaxNumberLength && !IsBlank(text[runLength]))
             ++runLength;
         const std::string_view run = text.substr(0, runLength);
-        const std::optional<int32_t> value =
-            run.size() <= MaxNumberLength ? ParseInt32(run) : std::nullopt;
+        const std::optional<int32_t> value = ParseInt32(run);
         if (!value)
-            throw GameDataError(file, "Invalid number \"" + std::string(run.substr(0, MaxNumberLength + 1)) + "\"");
+            throw GameDataError(file, "Invalid number \"" + std::string(run) + "\"");
         *target = *value;
         text.remove_prefix(runLength);
         SkipRestOfLine(text);

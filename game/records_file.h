@@ -11,7 +11,7 @@ namespace game {
 
 // Reads one value into each target in turn: bytes up to 0x20 are skipped, the next run of at most
 // 32 bytes is a 32-bit integer (sign and decimal digits, or "$" and hexadecimal digits), and the
-// rest of its line is skipped. When the text ends before a value, it and the ones after it become
+// rest of its line, a longer run's further bytes included, is skipped. When the text ends before a value, it and the ones after it become
 // 0. A bad run throws GameDataError naming `file`; the targets before it keep what they received.
 void ParseStoredValues(std::string_view text, std::initializer_list<int32_t*> targets,
                        const std::filesystem::path& file);

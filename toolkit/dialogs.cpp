@@ -3,16 +3,11 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 
+#include "toolkit/application_title.h"
 #include "toolkit/confirm_dialog.h"
 
 namespace toolkit {
 namespace {
-
-QString& storedApplicationTitle()
-{
-    static QString title;
-    return title;
-}
 
 QString withLineBreaks(QString text)
 {
@@ -27,16 +22,6 @@ void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& text)
 }
 
 }  // namespace
-
-void setApplicationTitle(const QString& title)
-{
-    storedApplicationTitle() = title;
-}
-
-QString applicationTitle()
-{
-    return storedApplicationTitle();
-}
 
 void showMessage(QWidget* parent, const QString& text)
 {

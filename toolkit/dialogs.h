@@ -1,17 +1,12 @@
 #pragma once
 // The toolkit's standard boxes: the plain message box, the yes/no confirmation and the error box.
-// Carriage returns break lines.
+// Their captions follow the application title; carriage returns break lines.
 
 #include <QString>
 
 class QWidget;
 
 namespace toolkit {
-
-// The caption of the message and error boxes. Kept here rather than as Qt's application display
-// name, which the window system would append to the title of every other window.
-void setApplicationTitle(const QString& title);
-QString applicationTitle();
 
 // Modal, no icon, one "OK" button.
 void showMessage(QWidget* parent, const QString& text);

@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QPalette>
 
+#include "toolkit/application_title.h"
+
 namespace toolkit {
 
 Form::Form(QWidget* parent) : QWidget(parent, Qt::Window)
@@ -10,6 +12,7 @@ Form::Form(QWidget* parent) : QWidget(parent, Qt::Window)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setAutoFillBackground(true);
+    setWindowTitle(applicationTitle());
 }
 
 void Form::setClientSize(int width, int height)

@@ -1,6 +1,7 @@
 #pragma once
 // A top-level window as the game's layouts describe one: client size, outer bounds, a sizeable
 // frame without a maximize button, a background colour, and a close event the form can answer.
+// Its caption is the application title until the form gives it one of its own.
 
 #include <QColor>
 #include <QWidget>

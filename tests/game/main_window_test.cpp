@@ -173,11 +173,12 @@ TEST_F(MainWindowTest, ResetButtonZeroesTheStoredRecordsAtTheNextClose)
 
 TEST_F(MainWindowTest, UnwritableRecordsShowTheErrorBoxAndStillClose)
 {
+    TForm1 window;
+    window.show();
+    ASSERT_TRUE(testsupport::answeredDialogs().empty());
     fs::remove(DatFilePath("my.dat"));
     fs::create_directory(DatFilePath("my.dat"));
     testsupport::pressWhenModal(QStringLiteral("OK"));
-    TForm1 window;
-    window.show();
     window.close();
     EXPECT_FALSE(window.isVisible());
     ASSERT_EQ(testsupport::answeredDialogs().size(), 1u);

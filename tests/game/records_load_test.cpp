@@ -134,6 +134,8 @@ const ValuesCase ValuesCases[] = {
     {"CtrlZRightAfterNumber", "12\x1A" "34\r\n", {12, 0, 0}},
     {"ThirtyTwoByteRun", std::string(30, '0') + "42\r\n1\r\n2\r\n", {42, 1, 2}},
     {"ThirtyTwoByteRunSkipsRestOfLine", std::string(31, '0') + "1 junk\r\n2\r\n3\r\n", {1, 2, 3}},
+    {"ThirtyThreeByteRunReadsItsFirst32", std::string(31, '0') + "42\r\n1\r\n2\r\n", {4, 1, 2}},
+    {"LongRunEndsWithItsLine", std::string(32, '0') + "x\r" "5\r\n6\r\n", {0, 5, 6}},
 };
 
 class StoredValuesTest : public RecordsFixture, public ::testing::TestWithParam<ValuesCase> {};
@@ -161,7 +163,7 @@ struct BadValueCase {
 };
 
 const BadValueCase BadValueCases[] = {
-    {"ThirtyThreeByteRun", std::string(31, '0') + "42\r\n1\r\n2\r\n", {Untouched, Untouched, Untouched}},
+    {"BadFirst32OfALongerRun", std::string(31, '0') + "x2\r\n1\r\n2\r\n", {Untouched, Untouched, Untouched}},
     {"Overflow", "2147483648\r\n", {Untouched, Untouched, Untouched}},
     {"NegativeOverflow", "-2147483649\r\n", {Untouched, Untouched, Untouched}},
     {"HexadecimalOverflow", "$100000000\r\n", {Untouched, Untouched, Untouched}},

@@ -2,7 +2,7 @@
 // and the failure, then the window closes; the records stored before are still there.
 
 #include "game_windows_fixture.h"
-#include "toolkit/dialogs.h"
+#include "toolkit/application_title.h"
 
 #include <QApplication>
 #include <csignal>

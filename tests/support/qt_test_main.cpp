@@ -2,7 +2,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-#include "toolkit/dialogs.h"
+#include "toolkit/application_title.h"
 #include "toolkit/fonts.h"
 
 int main(int argc, char** argv)

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The captions a desktop shows in the title bars (the window names under X11, in Xvfb): each
+# window's own caption as it is, nothing appended to it.
+#   window_titles_test.sh BIN_DIR
+set -euo pipefail
+if [ -z "${POMLETTE_UNDER_XVFB:-}" ]; then
+    POMLETTE_UNDER_XVFB=1 exec xvfb-run -a bash "$0" "$@"
+fi
+bin=$1
+game_folder=$(mktemp -d)
+game=
+trap '[ -z "$game" ] || kill -KILL "$game" 2>/dev/null || true; rm -rf "$game_folder"' EXIT
+cp -r "$bin/pomlette" "$bin/dat" "$bin/cg" "$game_folder/"
+export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=$game_folder/config
+
+fail() {
+    echo "$*" >&2
+    cat "$game_folder/output" >&2
+    exit 1
+}
+# Waits until a visible window of the game bears exactly this name; prints its id.
+window_named() {
+    local window
+    for _ in $(seq 100); do
+        for window in $(xdotool search --onlyvisible --pid "$game" --name '.' 2>/dev/null); do
+            if [ "$(xdotool getwindowname "$window")" = "$1" ]; then
+                echo "$window"
+                return 0
+            fi
+        done
+        sleep 0.1
+    done
+    echo "no window named \"$1\"; the game shows:" >&2
+    for window in $(xdotool search --onlyvisible --pid "$game" --name '.' 2>/dev/null); do
+        echo "  \"$(xdotool getwindowname "$window")\"" >&2
+    done
+    return 1
+}
+click_at() {
+    local window=$1 x=$2 y=$3 X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    xdotool mousemove --sync $((X + x)) $((Y + y)) click 1
+}
+start_game() {
+    printf "$1" >"$game_folder/dat/my.dat"
+    "$game_folder/pomlette" >"$game_folder/output" 2>&1 &
+    game=$!
+}
+stop_game() {
+    kill -TERM "$game"
+    wait "$game" || fail "the game ended with $?"
+    game=
+}
+
+start_game '0\r\n0\r\n0\r\n'
+main_window=$(window_named 'ポムレット') || fail "the main window"
+click_at "$main_window" 241 138  # すたあと
+story_window=$(window_named 'ものがたり') || fail "the story screen"
+click_at "$story_window" 52 304  # やめちゃお
+window_named '確認' >/dev/null || fail "the confirmation box"
+stop_game
+
+start_game '0\r\n0\r\n1\r\n'
+main_window=$(window_named 'ポムレット') || fail "the main window"
+click_at "$main_window" 240 270  # ひみつすたあと
+window_named 'エピローグ' >/dev/null || fail "the epilogue screen"
+stop_game
