@@ -190,10 +190,10 @@ def main():
 MARKDOWN = """# Benchmarks
 
 The latest run of `./bench.sh`: each suite in `bench/` measures our code and its peer in the same
-program and the same run. Times are the fastest of ten repetitions, run in random order among the
-suite's benchmarks so that a change of load on the machine touches ours and the peer's alike, and
-since such load only ever adds time (the whole-process rows: the mean of ten starts, and one
-ten-second idle run each). "ours / peer" below 1 means we are faster.
+program and the same run. Times are the fastest of ten repetitions, as load on the machine only
+ever adds time; the repetitions run in random order among the suite's benchmarks, so that a change
+of load touches ours and the peer's alike. The whole-process rows are the mean of ten starts and
+one ten-second idle run each. "ours / peer" below 1 means we are faster.
 
 {table}
 
