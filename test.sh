@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up on a Debian 12 machine, builds, and runs the whole test suite headless:
 # the plain build, then the same suite under AddressSanitizer + UndefinedBehaviorSanitizer,
-# then the threaded tests under ThreadSanitizer. Exits non-zero when anything fails.
+# then the threaded tests under ThreadSanitizer, then a short run of every fuzz target when clang
+# is there. Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/install-deps.sh
@@ -23,4 +24,6 @@ run_suite() {
 run_suite default all
 run_suite asan all
 run_suite tsan threaded_tests
+echo "=== fuzzing, 15 s a target ==="
+./fuzz/run-short.sh || status=1
 exit $status

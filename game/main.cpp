@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <cstdio>
 #include <exception>
 #include <memory>
 
@@ -37,6 +38,7 @@ int main(int argc, char** argv)
         mainWindow = std::make_unique<game::TForm1>();
     } catch (const std::exception& error) {
         // The main window could not be built: no game window, records untouched.
+        std::fprintf(stderr, "pomlette: %s\n", error.what());
         toolkit::showErrorBox(nullptr, QString::fromLocal8Bit(error.what()));
         return 1;
     }

@@ -56,7 +56,7 @@ TForm1::TForm1()
     setFont(toolkit::pixelFont(toolkit::kPMinchoFace, 12));
     createControls();
     connectHandlers();
-    // Sonomerge1 is built here, before FormCreate, which preloads the click cue through it.
+    createMixer();
     FormCreate();
 }
 
@@ -93,6 +93,9 @@ void TForm1::createControls()
     BitBtn1->setText(QStringLiteral("BitBtn1"));
     BitBtn1->setGeometry(248, 328, 85, 41);
     start_b = makeButton(this, QStringLiteral("すたあと"), 186, 120, 110, 37, QStringLiteral(":/main/start.bmp"));
+    mid_p = new toolkit::MediaPlayer(this);
+    mid_p->setGeometry(1, 296, 29, 29);
+    mid_p->hide();
     start_b2 = makeButton(this, QStringLiteral("ひみつすたあと"), 162, 252, 157, 37,
                           QStringLiteral(":/main/secret_start.bmp"));
     start_b2->hide();
@@ -103,7 +106,8 @@ void TForm1::createControls()
     clear_b->hide();
 
     QWidget::setTabOrder(BitBtn1, start_b);
-    QWidget::setTabOrder(start_b, start_b2);
+    QWidget::setTabOrder(start_b, mid_p);
+    QWidget::setTabOrder(mid_p, start_b2);
     QWidget::setTabOrder(start_b2, Button1);
     QWidget::setTabOrder(Button1, start_b3);
     QWidget::setTabOrder(start_b3, clear_b);
@@ -129,6 +133,7 @@ void TForm1::connectHandlers()
 
 void TForm1::FormCreate()
 {
+    loadEffect(QStringLiteral("1.wav"));
     SecretUnlocked = 0;
     Score = 0;
     try {
@@ -192,7 +197,10 @@ void TForm1::FormClose()
     QCoreApplication::quit();
 }
 
-void TForm1::FormDestroy() {}
+void TForm1::FormDestroy()
+{
+    releaseEffects();
+}
 
 void TForm1::Button1Click()
 {
@@ -202,16 +210,6 @@ void TForm1::Button1Click()
 void TForm1::Timer3Timer()
 {
     l1->setCaption(QString::number(RollStep));
-}
-
-void TForm1::PlayEffect(const QString& fileName)
-{
-    emit effectCued(fileName);
-}
-
-void TForm1::PlayMusic(const QString& fileName)
-{
-    emit musicCued(fileName);
 }
 
 }  // namespace game

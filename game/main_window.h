@@ -3,10 +3,15 @@
 
 #include <QString>
 #include <QTimer>
+#include <map>
+#include <memory>
+
+#include "sonomerge/component.h"
 
 #include "toolkit/bitmap_button.h"
 #include "toolkit/form.h"
 #include "toolkit/label.h"
+#include "toolkit/media_player.h"
 #include "toolkit/picture_view.h"
 
 class QPushButton;
@@ -39,6 +44,7 @@ public:
     toolkit::Label* l1;
     toolkit::BitmapButton* BitBtn1;
     toolkit::BitmapButton* start_b;
+    toolkit::MediaPlayer* mid_p;
     toolkit::BitmapButton* start_b2;
     QPushButton* Button1;
     toolkit::BitmapButton* start_b3;
@@ -46,6 +52,7 @@ public:
     QTimer Timer1;
     QTimer Timer2;
     QTimer Timer3;
+    std::unique_ptr<sonomerge::TSonomerge> Sonomerge1;
 
     void FormCreate();
     void FormClose();
@@ -73,9 +80,15 @@ private:
     void connectHandlers();
     void loadWorkPictures();
     void hideStartButtonsOnBlack();
+    void createMixer();
+    sonomerge::MixWave* loadEffect(const QString& fileName);
+    void releaseEffects();
 
     // Set once my.dat has been read: only then may the close write it back.
     bool recordsLoaded_ = false;
+    // Every sound effect is loaded once and its wave reused by later cues of the same name,
+    // so a cue queued behind a playing one never frees what still sounds.
+    std::map<QString, sonomerge::MixWave*> effects_;
 };
 
 // The three windows, created once at start-up and living until the process ends.

@@ -39,6 +39,12 @@ struct WaveFormat {
     uint16_t bitsPerSample = 8;
 };
 
+// 8-bit PCM with the given channels and rate, the only kind of stream the mixer writes.
+constexpr WaveFormat Pcm8Format(uint16_t channels, uint32_t samplesPerSec)
+{
+    return {WAVE_FORMAT_PCM, channels, samplesPerSec, samplesPerSec * channels, channels, 8};
+}
+
 struct WaveOutCaps {
     char productName[32] = {};  // at most 31 characters and a NUL
     uint16_t channels = 0;

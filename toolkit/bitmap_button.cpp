@@ -1,9 +1,7 @@
 #include "toolkit/bitmap_button.h"
 
-#include <QIcon>
-#include <QPixmap>
-
 #include "toolkit/bitmap_file.h"
+#include "toolkit/pixel_art_icon.h"
 
 namespace toolkit {
 
@@ -12,10 +10,10 @@ BitmapButton::BitmapButton(QWidget* parent) : QPushButton(parent) {}
 void BitmapButton::setGlyph(const QImage& glyph)
 {
     if (glyph.isNull()) {
-        setIcon(QIcon());
+        setIcon({});
         return;
     }
-    setIcon(QIcon(QPixmap::fromImage(withBottomLeftTransparent(glyph))));
+    setIcon(pixelArtIcon(withBottomLeftTransparent(glyph)));
     setIconSize(glyph.size());
 }
 

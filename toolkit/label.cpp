@@ -9,6 +9,9 @@ Label::Label(QWidget* parent) : Control(parent) {}
 
 void Label::setCaption(const QString& caption)
 {
+    // The score readouts rewrite their captions every 50 ms; an unchanged text needs no repaint.
+    if (caption == caption_)
+        return;
     caption_ = caption;
     fitToText();
     update();

@@ -11,7 +11,7 @@ packages=(
   libinih-dev
   libgtest-dev libgmock-dev libbenchmark-dev python3
   clang libclang-rt-14-dev
-  xvfb xauth imagemagick
+  xvfb xauth imagemagick xdotool
   desktop-file-utils
 )
 

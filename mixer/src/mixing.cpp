@@ -160,7 +160,10 @@ void RemixRewind(int32_t startPosition, PlayNode* /*node*/) {
 
 void RemixDefer(int32_t /*startPosition*/, PlayNode* node) {
     MixSession& session = *currentSession;
-    if (node) {
+    // Only a play that would start inside the queued blocks is moved: one already due after
+    // them (behind its channel's last play, or behind an endless one) keeps its place, or it
+    // would sound together with the play before it.
+    if (node && node->startPosition < session.mixPosition) {
         const int64_t shift = int64_t(session.mixPosition) - node->startPosition;
         node->startPosition = session.mixPosition;
         if (node->endPosition != MAXINT)

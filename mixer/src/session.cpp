@@ -52,12 +52,7 @@ uint32_t SamplesPerSecondOf(int32_t rateCode) {
 bool IsRateCode(uint16_t code) { return code == 11 || code == 22 || code == 44; }
 
 void SetOutputFormat(MixSession& session, uint16_t channels, uint32_t samplesPerSec) {
-    session.format.formatTag = platform::WAVE_FORMAT_PCM;
-    session.format.channels = channels;
-    session.format.samplesPerSec = samplesPerSec;
-    session.format.avgBytesPerSec = samplesPerSec * channels;
-    session.format.blockAlign = channels;
-    session.format.bitsPerSample = 8;
+    session.format = platform::Pcm8Format(channels, samplesPerSec);
 }
 
 void LogSession(const MixSession& session) {

@@ -53,6 +53,25 @@ TEST_F(AssetToolTest, LeavesExistingRecordsByteForByte)
     EXPECT_EQ(readAll(records.string()), "150\r\n3\r\n1\r\n");
 }
 
+class BadIconSizeTest : public AssetToolTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(BadIconSizeTest, FailsAndLeavesNoOutput)
+{
+    const fs::path source = path("icon.txt");
+    const fs::path output = path("icon.png");
+    writeText(source, "size 1 1\nlegend\n. ffffff\ngrid\n.\n");
+    writeText(output, "stale output of an earlier build");
+
+    const ToolRun run = runTool({"icon", GetParam(), QString::fromStdString(source.string()),
+                                 QString::fromStdString(output.string())});
+
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.errors.find("is not a number from 1 to 1024"), std::string::npos) << run.errors;
+    EXPECT_FALSE(fs::exists(output));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, BadIconSizeTest, testing::Values("0", "-16", "48px", "", "big", "1025"));
+
 struct BadSource {
     std::string label;
     std::string command;

@@ -1,6 +1,9 @@
 #include "game_process.h"
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <sys/resource.h>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -29,18 +32,56 @@ std::filesystem::path BuiltProgramFolder()
     return binDir;
 }
 
-std::vector<std::string> HeadlessEnvironment()
+std::string_view NameOf(std::string_view variable)
 {
-    std::vector<std::string> variables;
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string_view variable(*entry);
-        if (!variable.starts_with("QT_QPA_PLATFORM=") && !variable.starts_with("SDL_AUDIODRIVER="))
-            variables.emplace_back(variable);
+    return variable.substr(0, variable.find('='));
+}
+
+// This process's environment with the headless settings and then `extra` in place.
+std::vector<std::string> HeadlessEnvironment(const std::vector<std::string>& extra)
+{
+    std::vector<std::string> settings;
+    for (const std::string& setting : {std::string("QT_QPA_PLATFORM=offscreen"), std::string("SDL_AUDIODRIVER=dummy")})
+        settings.push_back(setting);
+    for (const std::string& setting : extra) {
+        std::erase_if(settings, [&](const std::string& s) { return NameOf(s) == NameOf(setting); });
+        settings.push_back(setting);
     }
-    variables.emplace_back("QT_QPA_PLATFORM=offscreen");
-    variables.emplace_back("SDL_AUDIODRIVER=dummy");
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry; ++entry)
+        if (std::none_of(settings.begin(), settings.end(),
+                         [&](const std::string& s) { return NameOf(s) == NameOf(*entry); }))
+            variables.emplace_back(*entry);
+    variables.insert(variables.end(), settings.begin(), settings.end());
     return variables;
 }
+
+// Limits set only while the child is spawned: it keeps them, this process gets its own back.
+class SpawnLimits {
+public:
+    explicit SpawnLimits(unsigned long fileSizeLimit) : active_(fileSizeLimit != 0)
+    {
+        if (!active_)
+            return;
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        const rlimit limited{fileSizeLimit, saved_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+        // An ignored SIGXFSZ stays ignored across exec: the write fails instead of killing.
+        savedAction_ = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~SpawnLimits()
+    {
+        if (!active_)
+            return;
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, savedAction_);
+    }
+
+private:
+    bool active_;
+    rlimit saved_{};
+    void (*savedAction_)(int) = SIG_DFL;
+};
 
 // The caught-signals mask of a process, from /proc/PID/status.
 unsigned long long CaughtSignals(pid_t pid)
@@ -92,6 +133,16 @@ GameProcess::~GameProcess()
     }
 }
 
+void GameProcess::setEnvironment(std::string variable)
+{
+    extraEnvironment_.push_back(std::move(variable));
+}
+
+void GameProcess::setFileSizeLimit(unsigned long bytes)
+{
+    fileSizeLimit_ = bytes;
+}
+
 void GameProcess::start()
 {
     const std::filesystem::path program = gameFolder_ / "pomlette";
@@ -116,7 +167,7 @@ void GameProcess::start()
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
-    std::vector<std::string> environment = HeadlessEnvironment();
+    std::vector<std::string> environment = HeadlessEnvironment(extraEnvironment_);
     std::vector<char*> envp;
     for (std::string& variable : environment)
         envp.push_back(variable.data());
@@ -124,7 +175,11 @@ void GameProcess::start()
     std::string programText = program.string();
     char* argv[] = {programText.data(), nullptr};
 
-    const int result = ::posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv, envp.data());
+    int result = 0;
+    {
+        const SpawnLimits limits(fileSizeLimit_);
+        result = ::posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv, envp.data());
+    }
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (result != 0)
@@ -155,6 +210,12 @@ void GameProcess::waitUntilListening()
             throw std::runtime_error("the game never installed a SIGTERM handler:\n" + output());
         std::this_thread::sleep_for(PollInterval);
     }
+}
+
+void GameProcess::signal(int signalNumber)
+{
+    if (pid_ > 0)
+        ::kill(pid_, signalNumber);
 }
 
 ExitStatus GameProcess::stop(int signalNumber)

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <vector>
 
 namespace game::test {
 
@@ -32,10 +33,25 @@ public:
     // The current directory the game runs in, outside its own folder.
     const std::filesystem::path& workingFolder() const { return workingFolder_; }
 
+    // Environment variables ("NAME=value") for the next start, over the headless ones.
+    void setEnvironment(std::string variable);
+    // The SDL audio driver the game is started with; "dummy" unless set.
+    void setAudioDriver(const std::string& driver) { setEnvironment("SDL_AUDIODRIVER=" + driver); }
+    // Files the next start writes may not grow past this many bytes; writes beyond fail (EFBIG).
+    void setFileSizeLimit(unsigned long bytes);
+
     // Starts the copy headless and returns once it has installed its SIGTERM handler. The game
     // keeps a stop that comes that early and acts on it once its event loop runs, that is once
     // its main window is up, so nothing else needs waiting for.
     void start();
+
+    // The running game's process id, -1 once it has ended.
+    pid_t pid() const { return pid_; }
+
+    // Sends the signal and returns at once.
+    void signal(int signalNumber);
+    // Whether the game has ended (it is reaped then; stop() still tells how).
+    bool ended() { return hasExited(); }
 
     // Sends the signal, waits for the end and returns how the game ended.
     ExitStatus stop(int signalNumber = SIGTERM);
@@ -51,6 +67,8 @@ private:
     TempFolder root_;
     std::filesystem::path gameFolder_;
     std::filesystem::path workingFolder_;
+    std::vector<std::string> extraEnvironment_;
+    unsigned long fileSizeLimit_ = 0;
     pid_t pid_ = -1;
     int waitStatus_ = 0;
 };

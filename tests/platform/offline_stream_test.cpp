@@ -39,16 +39,6 @@ LRESULT deviceCallback(HWND window, uint32_t message, WPARAM wParam, LPARAM lPar
     return 0;
 }
 
-WaveFormat pcm8(uint16_t channels, uint32_t rate)
-{
-    WaveFormat format;
-    format.channels = channels;
-    format.samplesPerSec = rate;
-    format.blockAlign = channels;
-    format.avgBytesPerSec = rate * channels;
-    return format;
-}
-
 Bytes silence(size_t count)
 {
     return Bytes(count, 128);
@@ -82,7 +72,7 @@ protected:
         offline::install();
         RegisterClass({"Offline callback", &deviceCallback});
         window = CreateWindow("Offline callback");
-        ASSERT_EQ(waveOutOpen(&device, 0, pcm8(1, 11025), window, CALLBACK_WINDOW), MMSYSERR_NOERROR);
+        ASSERT_EQ(waveOutOpen(&device, 0, Pcm8Format(1, 11025), window, CALLBACK_WINDOW), MMSYSERR_NOERROR);
         handlerDevice = device;
     }
     void TearDown() override
@@ -206,8 +196,8 @@ TEST_F(OfflineStream, RefusesMisusedHeaders)
 TEST_F(OfflineStream, OpensOneStreamAtATimeAndForgetsClosedHandles)
 {
     HWAVEOUT second = nullptr;
-    EXPECT_EQ(waveOutOpen(&second, 0, pcm8(1, 11025), nullptr, 0), MMSYSERR_ALLOCATED);
-    EXPECT_EQ(waveOutOpen(nullptr, 0, pcm8(1, 11025), nullptr, 0), MMSYSERR_INVALPARAM);
+    EXPECT_EQ(waveOutOpen(&second, 0, Pcm8Format(1, 11025), nullptr, 0), MMSYSERR_ALLOCATED);
+    EXPECT_EQ(waveOutOpen(nullptr, 0, Pcm8Format(1, 11025), nullptr, 0), MMSYSERR_INVALPARAM);
 
     Block block(device, 4, 1);
     waveOutWrite(device, &block.header);
@@ -219,7 +209,7 @@ TEST_F(OfflineStream, OpensOneStreamAtATimeAndForgetsClosedHandles)
     EXPECT_EQ(waveOutClose(device), MMSYSERR_INVALHANDLE);
     device = nullptr;
     EXPECT_EQ(offline::advance(2), silence(2));
-    EXPECT_EQ(waveOutOpen(&device, WAVE_MAPPER, pcm8(1, 11025), window, CALLBACK_WINDOW), MMSYSERR_NOERROR);
+    EXPECT_EQ(waveOutOpen(&device, WAVE_MAPPER, Pcm8Format(1, 11025), window, CALLBACK_WINDOW), MMSYSERR_NOERROR);
 }
 
 TEST_F(OfflineStream, AHandlerMayCloseTheStreamMidRun)
@@ -252,7 +242,7 @@ TEST_P(OfflineClock, ReadsSimulatedTimeInWholeMilliseconds)
 {
     const ClockCase& c = GetParam();
     offline::install();
-    ASSERT_EQ(waveOutOpen(&device, 0, pcm8(c.channels, c.rate), nullptr, 0), MMSYSERR_NOERROR);
+    ASSERT_EQ(waveOutOpen(&device, 0, Pcm8Format(c.channels, c.rate), nullptr, 0), MMSYSERR_NOERROR);
     EXPECT_EQ(timeGetTime(), 0u);
     offline::advance(c.bytes);
     EXPECT_EQ(timeGetTime(), c.milliseconds);

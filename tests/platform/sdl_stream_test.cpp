@@ -69,12 +69,8 @@ protected:
     {
         RegisterClass({"SDL callback", &deviceCallback});
         window = CreateWindow("SDL callback");
-        WaveFormat format;
-        format.channels = channels;
-        format.samplesPerSec = rate;
-        format.blockAlign = channels;
-        format.avgBytesPerSec = rate * channels;
-        ASSERT_EQ(waveOutOpen(&device, WAVE_MAPPER, format, window, CALLBACK_WINDOW), MMSYSERR_NOERROR);
+        ASSERT_EQ(waveOutOpen(&device, WAVE_MAPPER, Pcm8Format(channels, rate), window, CALLBACK_WINDOW),
+                  MMSYSERR_NOERROR);
     }
     Block& block(size_t length, uint8_t value)
     {

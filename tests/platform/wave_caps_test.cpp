@@ -14,16 +14,6 @@ using namespace platform;
 
 namespace {
 
-WaveFormat pcm8(uint16_t channels, uint32_t rate)
-{
-    WaveFormat format;
-    format.channels = channels;
-    format.samplesPerSec = rate;
-    format.blockAlign = channels;
-    format.avgBytesPerSec = rate * channels;
-    return format;
-}
-
 class OfflineDeviceList : public ::testing::Test {
 protected:
     void TearDown() override { offline::uninstall(); }
@@ -84,7 +74,7 @@ TEST_F(OfflineDeviceList, RefusesIdsOutsideTheList)
     EXPECT_EQ(waveOutGetDevCaps(2, &caps), MMSYSERR_BADDEVICEID);
     EXPECT_EQ(waveOutGetDevCaps(-2, &caps), MMSYSERR_BADDEVICEID);
     EXPECT_EQ(waveOutGetDevCaps(0, nullptr), MMSYSERR_INVALPARAM);
-    EXPECT_EQ(waveOutOpen(nullptr, 2, pcm8(1, 11025), nullptr, WAVE_FORMAT_QUERY), MMSYSERR_BADDEVICEID);
+    EXPECT_EQ(waveOutOpen(nullptr, 2, Pcm8Format(1, 11025), nullptr, WAVE_FORMAT_QUERY), MMSYSERR_BADDEVICEID);
 }
 
 TEST_F(OfflineDeviceList, WithNoDevicesHasNoDriver)
@@ -93,7 +83,7 @@ TEST_F(OfflineDeviceList, WithNoDevicesHasNoDriver)
     EXPECT_EQ(waveOutGetNumDevs(), 0u);
     WaveOutCaps caps;
     EXPECT_EQ(waveOutGetDevCaps(WAVE_MAPPER, &caps), MMSYSERR_NODRIVER);
-    EXPECT_EQ(waveOutOpen(nullptr, WAVE_MAPPER, pcm8(1, 11025), nullptr, WAVE_FORMAT_QUERY), MMSYSERR_NODRIVER);
+    EXPECT_EQ(waveOutOpen(nullptr, WAVE_MAPPER, Pcm8Format(1, 11025), nullptr, WAVE_FORMAT_QUERY), MMSYSERR_NODRIVER);
 }
 
 struct FormatQuery {
@@ -119,16 +109,16 @@ TEST_P(FormatQueries, AcceptOnlyConsistentEightBitPcmTheDeviceCanCarry)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FormatQueries, ::testing::Values(
-    FormatQuery{"mono 11025", pcm8(1, 11025), MMSYSERR_NOERROR},
-    FormatQuery{"stereo 22050", pcm8(2, 22050), MMSYSERR_NOERROR},
-    FormatQuery{"stereo 44100", pcm8(2, 44100), MMSYSERR_NOERROR},
-    FormatQuery{"three channels", pcm8(3, 11025), WAVERR_BADFORMAT},
-    FormatQuery{"no channels", pcm8(0, 11025), WAVERR_BADFORMAT},
-    FormatQuery{"rate 0", pcm8(1, 0), WAVERR_BADFORMAT},
-    FormatQuery{"16 bit", with(pcm8(1, 11025), [](WaveFormat& f) { f.bitsPerSample = 16; f.blockAlign = 2; f.avgBytesPerSec = 22050; }), WAVERR_BADFORMAT},
-    FormatQuery{"not PCM", with(pcm8(1, 11025), [](WaveFormat& f) { f.formatTag = 3; }), WAVERR_BADFORMAT},
-    FormatQuery{"wrong byte rate", with(pcm8(2, 11025), [](WaveFormat& f) { f.avgBytesPerSec = 11025; }), WAVERR_BADFORMAT},
-    FormatQuery{"wrong alignment", with(pcm8(2, 11025), [](WaveFormat& f) { f.blockAlign = 1; }), WAVERR_BADFORMAT}),
+    FormatQuery{"mono 11025", Pcm8Format(1, 11025), MMSYSERR_NOERROR},
+    FormatQuery{"stereo 22050", Pcm8Format(2, 22050), MMSYSERR_NOERROR},
+    FormatQuery{"stereo 44100", Pcm8Format(2, 44100), MMSYSERR_NOERROR},
+    FormatQuery{"three channels", Pcm8Format(3, 11025), WAVERR_BADFORMAT},
+    FormatQuery{"no channels", Pcm8Format(0, 11025), WAVERR_BADFORMAT},
+    FormatQuery{"rate 0", Pcm8Format(1, 0), WAVERR_BADFORMAT},
+    FormatQuery{"16 bit", with(Pcm8Format(1, 11025), [](WaveFormat& f) { f.bitsPerSample = 16; f.blockAlign = 2; f.avgBytesPerSec = 22050; }), WAVERR_BADFORMAT},
+    FormatQuery{"not PCM", with(Pcm8Format(1, 11025), [](WaveFormat& f) { f.formatTag = 3; }), WAVERR_BADFORMAT},
+    FormatQuery{"wrong byte rate", with(Pcm8Format(2, 11025), [](WaveFormat& f) { f.avgBytesPerSec = 11025; }), WAVERR_BADFORMAT},
+    FormatQuery{"wrong alignment", with(Pcm8Format(2, 11025), [](WaveFormat& f) { f.blockAlign = 1; }), WAVERR_BADFORMAT}),
     [](const auto& info) {
         std::string name = info.param.what;
         std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
@@ -138,8 +128,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, FormatQueries, ::testing::Values(
 TEST_F(OfflineDeviceList, StereoNeedsAStereoDevice)
 {
     offline::install({.channels = 1});
-    EXPECT_EQ(waveOutOpen(nullptr, 0, pcm8(2, 11025), nullptr, WAVE_FORMAT_QUERY), WAVERR_BADFORMAT);
-    EXPECT_EQ(waveOutOpen(nullptr, 0, pcm8(1, 11025), nullptr, WAVE_FORMAT_QUERY), MMSYSERR_NOERROR);
+    EXPECT_EQ(waveOutOpen(nullptr, 0, Pcm8Format(2, 11025), nullptr, WAVE_FORMAT_QUERY), WAVERR_BADFORMAT);
+    EXPECT_EQ(waveOutOpen(nullptr, 0, Pcm8Format(1, 11025), nullptr, WAVE_FORMAT_QUERY), MMSYSERR_NOERROR);
 }
 
 TEST(SdlDeviceList, DummyDriverReportsTheSystemOutputDevice)
@@ -152,8 +142,8 @@ TEST(SdlDeviceList, DummyDriverReportsTheSystemOutputDevice)
         EXPECT_EQ(caps.channels, 2);
         EXPECT_EQ(caps.support, 0u);
     }
-    EXPECT_EQ(waveOutOpen(nullptr, 0, pcm8(2, 22050), nullptr, WAVE_FORMAT_QUERY), MMSYSERR_NOERROR);
-    EXPECT_EQ(waveOutOpen(nullptr, 1, pcm8(1, 11025), nullptr, WAVE_FORMAT_QUERY), MMSYSERR_BADDEVICEID);
+    EXPECT_EQ(waveOutOpen(nullptr, 0, Pcm8Format(2, 22050), nullptr, WAVE_FORMAT_QUERY), MMSYSERR_NOERROR);
+    EXPECT_EQ(waveOutOpen(nullptr, 1, Pcm8Format(1, 11025), nullptr, WAVE_FORMAT_QUERY), MMSYSERR_BADDEVICEID);
 }
 
 TEST(SdlDeviceList, DiskDriverReportsTheSystemOutputDevice)

@@ -1,0 +1,72 @@
+// Writes the binary seeds of the WAV and BMP fuzzers into the folder given: small valid images
+// of each sample format and pixel depth, from which the fuzzer mutates.
+
+#include <QGuiApplication>
+#include <QImage>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/mixer/wav_image.h"
+
+namespace {
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+void Write(const fs::path& file, const Bytes& bytes)
+{
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                std::streamsize(bytes.size()));
+}
+
+void WriteWaveSeeds(const fs::path& folder)
+{
+    fs::create_directories(folder);
+    const PcmFormat formats[] = {{1, 11025, 8}, {2, 22050, 8}, {1, 44100, 16}, {2, 11025, 16}, {1, 8000, 8}};
+    uint8_t outputChoice = 0;
+    for (const PcmFormat& format : formats) {
+        const Bytes image = WavImage(format, Pattern(format.channels * format.bits / 8 * 37u));
+        Bytes seed{outputChoice++};
+        seed.insert(seed.end(), image.begin(), image.end());
+        Write(folder / ("pcm_" + std::to_string(format.channels) + "ch_" + std::to_string(format.rate) + "_" +
+                        std::to_string(format.bits) + "bit.wav"),
+              seed);
+    }
+    // A format chunk of 18 bytes, the extension size word after the PCM record.
+    Bytes format = FormatRecord({1, 8000, 8});
+    Append16(format, 0);
+    Bytes seed{outputChoice};
+    const Bytes image = Riff("WAVE", {Chunk("fmt ", format), Chunk("data", Pattern(51))});
+    seed.insert(seed.end(), image.begin(), image.end());
+    Write(folder / "pcm_fmt18.wav", seed);
+}
+
+void WriteBitmapSeeds(const fs::path& folder)
+{
+    fs::create_directories(folder);
+    QImage colours(7, 5, QImage::Format_RGB32);
+    for (int y = 0; y < colours.height(); ++y)
+        for (int x = 0; x < colours.width(); ++x)
+            colours.setPixel(x, y, qRgb(x * 36, y * 50, (x + y) * 20));
+    colours.save(QString::fromStdString((folder / "rgb32.bmp").string()), "BMP");
+    colours.convertToFormat(QImage::Format_RGB888).save(QString::fromStdString((folder / "rgb24.bmp").string()), "BMP");
+    colours.convertToFormat(QImage::Format_Indexed8).save(QString::fromStdString((folder / "indexed8.bmp").string()), "BMP");
+    colours.convertToFormat(QImage::Format_Mono).save(QString::fromStdString((folder / "mono.bmp").string()), "BMP");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        return 2;
+    }
+    QGuiApplication application(argc, argv);
+    const fs::path folder = argv[1];
+    WriteWaveSeeds(folder / "wave_loader_fuzzer");
+    WriteBitmapSeeds(folder / "bitmap_fuzzer");
+    return 0;
+}

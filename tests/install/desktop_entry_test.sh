@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The installed desktop entry and icons, and the launcher's registration of them in a
+# player's own menu folders.
+#   desktop_entry_test.sh PREFIX
+set -euo pipefail
+prefix=$1
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+export XDG_DATA_HOME=$home/data
+launcher=$(readlink -f "$prefix/pomlette.sh")
+status=0
+fail() {
+    echo "$*" >&2
+    status=1
+}
+
+# Width and height from a PNG's header.
+png_size() {
+    od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%dx%d", $3 * 256 + $4, $7 * 256 + $8 }'
+}
+
+check_entry() {
+    local entry=$1
+    desktop-file-validate "$entry" || fail "$entry does not validate"
+    grep -qx "Exec=\"$launcher\"" "$entry" || fail "$entry does not start $launcher: $(grep '^Exec=' "$entry")"
+    grep -qx 'Name=Pomlette' "$entry" || fail "$entry has no Latin name"
+    grep -qx 'Name\[ja\]=ポムレット' "$entry" || fail "$entry has no Japanese name"
+    grep -q '^Categories=Game;' "$entry" || fail "$entry is not in the Game category"
+    grep -qx 'Icon=pomlette' "$entry" || fail "$entry names another icon"
+}
+
+check_icons() {
+    local hicolor=$1 size
+    for size in 16 32 48 64 128 256; do
+        local icon=$hicolor/${size}x${size}/apps/pomlette.png
+        if [ ! -f "$icon" ]; then
+            fail "no icon $icon"
+        elif [ "$(png_size "$icon")" != "${size}x${size}" ]; then
+            fail "$icon is $(png_size "$icon")"
+        fi
+    done
+}
+
+check_entry "$prefix/share/applications/pomlette.desktop"
+check_icons "$prefix/share/icons/hicolor"
+
+# The launcher puts the same entry and icons into the player's own folders and takes them out.
+"$prefix/pomlette.sh" --desktop >/dev/null || fail "pomlette.sh --desktop failed"
+check_entry "$XDG_DATA_HOME/applications/pomlette.desktop"
+check_icons "$XDG_DATA_HOME/icons/hicolor"
+"$prefix/pomlette.sh" --no-desktop >/dev/null || fail "pomlette.sh --no-desktop failed"
+left=$(find "$XDG_DATA_HOME" -type f ! -name '*.cache' ! -name 'mimeinfo.cache')
+[ -z "$left" ] || fail "left behind after --no-desktop: $left"
+
+# Exec= of a launcher in a folder with characters the desktop entry reserves.
+while IFS='|' read -r path expected; do
+    entry=$home/case.desktop
+    "$prefix/pomlette.sh" --desktop-entry "$path" >"$entry"
+    desktop-file-validate "$entry" || fail "the entry for $path does not validate"
+    actual=$(grep '^Exec=' "$entry")
+    [ "$actual" = "Exec=$expected" ] || fail "for $path: $actual, not Exec=$expected"
+done <<'CASES'
+/home/mio/Games/pomlette/pomlette.sh|"/home/mio/Games/pomlette/pomlette.sh"
+/home/mio/My Games/pomlette.sh|"/home/mio/My Games/pomlette.sh"
+/home/mio/100% "fun"/pomlette.sh|"/home/mio/100%% \\"fun\\"/pomlette.sh"
+/home/mio/$HOME`x`/pomlette.sh|"/home/mio/\\$HOME\\`x\\`/pomlette.sh"
+/home/mio/back\slash/pomlette.sh|"/home/mio/back\\\\slash/pomlette.sh"
+CASES
+exit $status

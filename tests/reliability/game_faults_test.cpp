@@ -1,0 +1,191 @@
+// The real game, copied with data of its own and run headless, against broken files, a full
+// disk, kills while it saves and a lost audio device: it never crashes or hangs, and my.dat is
+// always either the old or the new complete file.
+
+#include "game_process.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <random>
+#include <thread>
+#include <unistd.h>
+
+namespace game::test {
+namespace {
+
+constexpr std::string_view Roll = "first line\r\nend\r\n";
+constexpr std::string_view Stored = "150\r\n3\r\n1\r\n";
+constexpr std::string_view StoredAfterOneStart = "150\r\n4\r\n1\r\n";
+
+::testing::AssertionResult EndedNormally(const ExitStatus& status, const GameProcess& game)
+{
+    if (status.exited && status.code == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << status.describe() << "\n" << game.output();
+}
+
+class GameFaults : public ::testing::Test {
+protected:
+    GameFaults()
+    {
+        WriteFileBytes(game_.datFile("roll.dat"), Roll);
+        WriteFileBytes(game_.datFile("my.dat"), Stored);
+    }
+
+    // Started, left running a moment, stopped the way a logout stops it. Each further stop
+    // dismisses a box that the stop left on the screen (a failed save's error box).
+    ExitStatus RunBriefly()
+    {
+        game_.start();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        for (int attempt = 0; attempt < 20 && !game_.ended(); ++attempt) {
+            game_.signal(SIGTERM);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return game_.stop();
+    }
+
+    GameProcess game_;
+};
+
+// A save that cannot be written: the error box shows, the game still ends once it is
+// answered, and the stored records stay as they were.
+TEST_F(GameFaults, RecordsFileThatIsAFolderIsLeftAloneAndTheGameEnds)
+{
+    std::filesystem::remove(game_.datFile("my.dat"));
+    std::filesystem::create_directory(game_.datFile("my.dat"));
+    WriteFileBytes(game_.datFile("my.dat") / "keep", Stored);
+
+    EXPECT_TRUE(EndedNormally(RunBriefly(), game_));
+    EXPECT_EQ(ReadFileBytes(game_.datFile("my.dat") / "keep"), Stored);
+}
+
+TEST_F(GameFaults, FullDiskKeepsTheOldRecordsAndTheGameEnds)
+{
+    game_.setFileSizeLimit(4);
+
+    EXPECT_TRUE(EndedNormally(RunBriefly(), game_));
+    EXPECT_EQ(ReadFileBytes(game_.datFile("my.dat")), Stored);
+    for (const auto& entry : std::filesystem::directory_iterator(game_.folder() / "dat"))
+        EXPECT_NE(entry.path().extension(), ".tmp") << "the failed save left " << entry.path();
+}
+
+TEST_F(GameFaults, ReadOnlyDatFolderKeepsTheOldRecordsAndTheGameEnds)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders; the folder and full-disk cases cover this";
+    std::filesystem::permissions(game_.folder() / "dat", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+
+    EXPECT_TRUE(EndedNormally(RunBriefly(), game_));
+    std::filesystem::permissions(game_.folder() / "dat", std::filesystem::perms::owner_all);
+    EXPECT_EQ(ReadFileBytes(game_.datFile("my.dat")), Stored);
+}
+
+// A kill at any moment of the stop, the save included: my.dat is the old or the new file.
+// Odd rounds kill at a random moment; even ones the moment the save's temporary file shows.
+TEST_F(GameFaults, KillsWhileSavingNeverLeaveAPartialRecordsFile)
+{
+    std::mt19937 random(20261219);
+    int midSaveKills = 0;
+    for (int round = 0; round < 16; ++round) {
+        const std::string before = ReadFileBytes(game_.datFile("my.dat"));
+        game_.start();
+        const std::filesystem::path temporary =
+            game_.datFile("my.dat." + std::to_string(game_.pid()) + ".tmp");
+        game_.signal(SIGTERM);
+        if (round % 2 == 0) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (!std::filesystem::exists(temporary) && std::chrono::steady_clock::now() < deadline) {
+            }
+            midSaveKills += std::filesystem::exists(temporary) ? 1 : 0;
+        } else {
+            std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 300000)(random)));
+        }
+        game_.stop(SIGKILL);
+        const std::string after = ReadFileBytes(game_.datFile("my.dat"));
+        // Each start counts one more, so the new file holds the next count.
+        const int count = std::stoi(before.substr(before.find('\n') + 1));
+        const std::string next = "150\r\n" + std::to_string(count + 1) + "\r\n1\r\n";
+        ASSERT_TRUE(after == before || after == next) << "round " << round << ": \"" << after << "\"";
+        std::filesystem::remove(temporary);  // what a kill mid-save leaves behind
+    }
+    EXPECT_GT(midSaveKills, 0) << "no kill came while the temporary file was there";
+}
+
+// SDL's disk driver writing into /dev/full loses the device at its first write.
+TEST_F(GameFaults, LostAudioDeviceNeitherCrashesNorHangs)
+{
+    game_.setEnvironment("SDL_AUDIODRIVER=disk");
+    game_.setEnvironment("SDL_DISKAUDIOFILE=/dev/full");
+    game_.setEnvironment("SDL_DISKAUDIODELAY=1");
+
+    EXPECT_TRUE(EndedNormally(RunBriefly(), game_));
+    EXPECT_EQ(ReadFileBytes(game_.datFile("my.dat")), StoredAfterOneStart);
+}
+
+struct BrokenDataCase {
+    const char* name;
+    void (*breakData)(GameProcess&);
+    std::string_view recordsAfter;  // empty: my.dat is not there afterwards
+};
+
+void PrintTo(const BrokenDataCase& c, std::ostream* os) { *os << c.name; }
+
+std::string LongRoll(int lines, std::string_view line)
+{
+    std::string text;
+    for (int i = 0; i < lines; ++i)
+        text.append(line).append("\r\n");
+    return text;
+}
+
+// Every sound and picture of the copy cut to half its length.
+void DamageEverySoundAndPicture(GameProcess& game)
+{
+    for (const char* folder : {"dat", "cg"})
+        for (const auto& entry : std::filesystem::directory_iterator(game.folder() / folder)) {
+            const auto extension = entry.path().extension();
+            if (extension != ".wav" && extension != ".bmp")
+                continue;
+            const std::string bytes = ReadFileBytes(entry.path());
+            WriteFileBytes(entry.path(), std::string_view(bytes).substr(0, bytes.size() / 2));
+        }
+}
+
+// Refused at start-up (an error box), so never replaced by zeros at the end.
+const std::string GarbageRecords(5000, '\x9f');
+
+const BrokenDataCase BrokenDataCases[] = {
+    {"NoDatFolder", [](GameProcess& g) { std::filesystem::remove_all(g.folder() / "dat"); }, ""},
+    {"NoCgFolder", [](GameProcess& g) { std::filesystem::remove_all(g.folder() / "cg"); }, StoredAfterOneStart},
+    {"RollOfTenThousandLinesWithoutEnd",
+     [](GameProcess& g) { WriteFileBytes(g.datFile("roll.dat"), LongRoll(10000, "a line of the roll")); },
+     StoredAfterOneStart},
+    {"RollLineOfOneMegabyte",
+     [](GameProcess& g) { WriteFileBytes(g.datFile("roll.dat"), std::string(1 << 20, 'x') + "\r\nend\r\n"); },
+     StoredAfterOneStart},
+    {"EverySoundAndPictureCutInHalf", DamageEverySoundAndPicture, StoredAfterOneStart},
+    {"RecordsOfGarbage", [](GameProcess& g) { WriteFileBytes(g.datFile("my.dat"), GarbageRecords); },
+     GarbageRecords},
+};
+
+class GameWithBrokenData : public GameFaults, public ::testing::WithParamInterface<BrokenDataCase> {};
+
+TEST_P(GameWithBrokenData, RunsAndEnds)
+{
+    GetParam().breakData(game_);
+
+    EXPECT_TRUE(EndedNormally(RunBriefly(), game_));
+    if (GetParam().recordsAfter.empty())
+        EXPECT_FALSE(std::filesystem::exists(game_.datFile("my.dat")));
+    else
+        EXPECT_EQ(ReadFileBytes(game_.datFile("my.dat")), GetParam().recordsAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, GameWithBrokenData, ::testing::ValuesIn(BrokenDataCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace game::test

@@ -1,0 +1,107 @@
+#include "sound_files.h"
+
+#include <algorithm>
+
+namespace pomlette::test {
+namespace {
+
+void PutLittleEndian(std::string& out, uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+void PutBigEndian(std::string& out, uint32_t value, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i)
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+void PutVariableLength(std::string& out, uint32_t value)
+{
+    std::string reversed(1, static_cast<char>(value & 0x7F));
+    while (value >>= 7)
+        reversed.push_back(static_cast<char>(0x80 | (value & 0x7F)));
+    out.append(reversed.rbegin(), reversed.rend());
+}
+
+constexpr uint32_t TicksPerBeat = 96;
+constexpr double TicksPerSecond = TicksPerBeat * 2.0;  // 120 beats per minute
+
+uint32_t Ticks(double seconds)
+{
+    return static_cast<uint32_t>(seconds * TicksPerSecond + 0.5);
+}
+
+}  // namespace
+
+std::vector<uint8_t> DistinctSamples(uint32_t seed, size_t count)
+{
+    std::vector<uint8_t> samples;
+    uint32_t state = seed * 2654435761u + 1;
+    while (samples.size() < count) {
+        state = state * 1664525u + 1013904223u;
+        const auto sample = static_cast<uint8_t>(state >> 24);
+        if (sample != 128)
+            samples.push_back(sample);
+    }
+    return samples;
+}
+
+std::string WaveFileBytes(const std::vector<uint8_t>& samples)
+{
+    const auto dataSize = static_cast<uint32_t>(samples.size());
+    std::string out = "RIFF";
+    PutLittleEndian(out, 4 + 8 + 16 + 8 + dataSize + (dataSize & 1), 4);
+    out += "WAVEfmt ";
+    PutLittleEndian(out, 16, 4);
+    PutLittleEndian(out, 1, 2);      // PCM
+    PutLittleEndian(out, 1, 2);      // mono
+    PutLittleEndian(out, 11025, 4);  // samples per second
+    PutLittleEndian(out, 11025, 4);  // bytes per second
+    PutLittleEndian(out, 1, 2);      // block align
+    PutLittleEndian(out, 8, 2);      // bits per sample
+    out += "data";
+    PutLittleEndian(out, dataSize, 4);
+    out.append(samples.begin(), samples.end());
+    if (dataSize & 1)
+        out.push_back('\0');
+    return out;
+}
+
+std::string MidiFileBytes(double noteSeconds, double tailSeconds)
+{
+    std::string track;
+    PutVariableLength(track, 0);
+    track += std::string("\xC0\x00", 2);  // piano
+    PutVariableLength(track, 0);
+    track += std::string("\x90\x3C\x64", 3);  // middle C on
+    PutVariableLength(track, Ticks(noteSeconds));
+    track += std::string("\x80\x3C\x00", 3);  // and off
+    PutVariableLength(track, Ticks(tailSeconds));
+    track += std::string("\xFF\x2F\x00", 3);  // end of track
+
+    std::string out = "MThd";
+    PutBigEndian(out, 6, 4);
+    PutBigEndian(out, 0, 2);  // format 0
+    PutBigEndian(out, 1, 2);  // one track
+    PutBigEndian(out, TicksPerBeat, 2);
+    out += "MTrk";
+    PutBigEndian(out, static_cast<uint32_t>(track.size()), 4);
+    return out + track;
+}
+
+std::vector<size_t> FindAll(const std::vector<uint8_t>& stream, const std::vector<uint8_t>& pattern)
+{
+    std::vector<size_t> starts;
+    auto from = stream.begin();
+    for (;;) {
+        const auto found = std::search(from, stream.end(), pattern.begin(), pattern.end());
+        if (found == stream.end())
+            return starts;
+        starts.push_back(static_cast<size_t>(found - stream.begin()));
+        from = found + static_cast<std::ptrdiff_t>(pattern.size());
+    }
+}
+
+}  // namespace pomlette::test

@@ -1,0 +1,24 @@
+#pragma once
+// Small sound files made by the tests themselves: 8-bit PCM WAV images and Standard MIDI Files.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pomlette::test {
+
+// Samples of 8-bit mono at the mixer's default rate, never 128 (silence), none repeating
+// within a short run, so that a played copy is found byte for byte in a recorded stream.
+std::vector<uint8_t> DistinctSamples(uint32_t seed, size_t count);
+
+// A RIFF WAVE image: PCM, 8 bits, mono, 11,025 samples per second.
+std::string WaveFileBytes(const std::vector<uint8_t>& samples);
+
+// A format-0 Standard MIDI File at 120 beats per minute that sounds one note (middle C on
+// the piano) for `noteSeconds` and ends `tailSeconds` later.
+std::string MidiFileBytes(double noteSeconds, double tailSeconds = 0.0);
+
+// Every start of `pattern` in `stream`, without overlaps.
+std::vector<size_t> FindAll(const std::vector<uint8_t>& stream, const std::vector<uint8_t>& pattern);
+
+}  // namespace pomlette::test

@@ -1,0 +1,79 @@
+#include "toolkit/media_player.h"
+
+#include <QFile>
+
+#include "toolkit/midi_output.h"
+#include "toolkit/sound_font.h"
+
+namespace toolkit {
+namespace {
+
+// A Standard MIDI File starts with its header chunk.
+bool isStandardMidiFile(const QByteArray& bytes)
+{
+    return bytes.size() >= 14 && bytes.startsWith("MThd");
+}
+
+}  // namespace
+
+MediaPlayer::MediaPlayer(QWidget* parent) : QWidget(parent), soundFontFolder_(kSoundFontFolder)
+{
+    setFocusPolicy(Qt::TabFocus);
+}
+
+MediaPlayer::~MediaPlayer() = default;
+
+MidiOutput& MediaPlayer::output()
+{
+    if (!output_) {
+        const auto soundFont = findGeneralMidiSoundFont(soundFontFolder_);
+        if (!soundFont)
+            throw MediaPlayerError("No General MIDI soundfont in " + soundFontFolder_.string());
+        output_ = std::make_unique<MidiOutput>(*soundFont);
+    }
+    return *output_;
+}
+
+void MediaPlayer::Open()
+{
+    Close();
+    QFile file(fileName_);
+    if (!file.open(QIODevice::ReadOnly))
+        throw MediaPlayerError("Cannot open " + fileName_.toStdString() + ": " + file.errorString().toStdString());
+    QByteArray bytes = file.readAll();
+    if (!isStandardMidiFile(bytes))
+        throw MediaPlayerError(fileName_.toStdString() + " is not a MIDI file");
+    output();
+    song_ = std::move(bytes);
+}
+
+void MediaPlayer::Play()
+{
+    if (song_.isEmpty())
+        throw MediaPlayerError("No MIDI file is open");
+    output_->play(song_);
+}
+
+void MediaPlayer::Stop()
+{
+    if (song_.isEmpty())
+        throw MediaPlayerError("No MIDI file is open");
+    output_->stop();
+}
+
+void MediaPlayer::Close()
+{
+    if (song_.isEmpty())
+        return;
+    output_->stop();
+    song_.clear();
+}
+
+MediaPlayer::Mode MediaPlayer::mode() const
+{
+    if (song_.isEmpty())
+        return Mode::NotOpen;
+    return output_->isPlaying() ? Mode::Playing : Mode::Stopped;
+}
+
+}  // namespace toolkit

@@ -1,0 +1,49 @@
+#pragma once
+// A media player control for MIDI music: give it a file name, open, play, stop. Each command
+// throws MediaPlayerError when it cannot be carried out. The music plays once and stops.
+// The control draws nothing; its window may stay hidden.
+
+#include <QByteArray>
+#include <QString>
+#include <QWidget>
+#include <filesystem>
+#include <memory>
+
+#include "toolkit/media_player_error.h"
+
+namespace toolkit {
+
+class MidiOutput;
+
+class MediaPlayer : public QWidget {
+    Q_OBJECT
+public:
+    enum class Mode { NotOpen, Stopped, Playing };
+
+    explicit MediaPlayer(QWidget* parent = nullptr);
+    ~MediaPlayer() override;
+
+    void setFileName(const QString& fileName) { fileName_ = fileName; }
+    const QString& fileName() const { return fileName_; }
+    // Where the General MIDI soundfont is looked for at the first open.
+    void setSoundFontFolder(const std::filesystem::path& folder) { soundFontFolder_ = folder; }
+
+    // Closes the file opened before, then opens the file named.
+    void Open();
+    // From the start of the open file.
+    void Play();
+    void Stop();
+    void Close();
+
+    Mode mode() const;
+
+private:
+    MidiOutput& output();
+
+    QString fileName_;
+    std::filesystem::path soundFontFolder_;
+    QByteArray song_;  // the open file; empty while none is open
+    std::unique_ptr<MidiOutput> output_;  // made at the first open that needs it
+};
+
+}  // namespace toolkit
