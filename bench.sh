@@ -21,7 +21,7 @@ repeated=(--benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
   --benchmark_display_aggregates_only=true)
 run bench_mixer_kernels "${repeated[@]}"
 run bench_conversion_loading "${repeated[@]}"
-QT_QPA_PLATFORM=offscreen run bench_game_drawing "${repeated[@]}"
+run bench_game_drawing "${repeated[@]}"
 run bench_process
 
 echo >&2

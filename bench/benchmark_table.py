@@ -72,13 +72,14 @@ MISS_REASONS = {
         "copy. Choosing the operation once per row and reading the pattern a row at a time would bring "
         "each copy close to a `memcpy`.",
     "start-up to first paint of the title screen":
-        "the title screen shows text: its first layout reads fontconfig's configuration and caches "
-        "and opens the IPA fonts through FreeType, which a window without text never does (the bare "
-        "window opens no font file at all).",
+        "the game does more before its first paint: its labels and buttons need fontconfig's "
+        "configuration and caches and the IPA fonts through FreeType (the bare window opens no font "
+        "file at all), and its mixer component opens SDL's audio device and preloads the click cue.",
     "CPU time over 10 s idle on the title screen":
-        "the bare window sleeps in its event loop and uses no CPU at all, so no ratio is finite; the "
-        "game wakes every 50 ms for the main window's debug readout (`Timer3`) and the story "
-        "screen's score labels, both of which run from start-up on.",
+        "the bare window sleeps in its event loop and uses no CPU at all, so no ratio is finite. The "
+        "game's main thread wakes every 50 ms for the main window's debug readout (`Timer3`) and the "
+        "story screen's score labels, and SDL's audio thread, feeding the device the mixer keeps "
+        "open, wakes about 40 times a second; each takes about half of the game's idle CPU.",
 }
 
 
@@ -190,10 +191,10 @@ def main():
 MARKDOWN = """# Benchmarks
 
 The latest run of `./bench.sh`: each suite in `bench/` measures our code and its peer in the same
-program and the same run. Times are the fastest of ten repetitions, run in random order among the
-suite's benchmarks so that a change of load on the machine touches ours and the peer's alike, and
-since such load only ever adds time (the whole-process rows: the mean of ten starts, and one
-ten-second idle run each). "ours / peer" below 1 means we are faster.
+program and the same run. Times are the fastest of ten repetitions, as load on the machine only
+ever adds time; the repetitions run in random order among the suite's benchmarks, so that a change
+of load touches ours and the peer's alike. The whole-process rows are the mean of ten starts and
+one ten-second idle run each. "ours / peer" below 1 means we are faster.
 
 {table}
 

@@ -67,7 +67,9 @@ BENCHMARK(BM_ImageCopy);
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Headless and silent unless told otherwise: the main window takes an audio device.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER")) qputenv("SDL_AUDIODRIVER", "dummy");
     QApplication application(argc, argv);
     toolkit::registerFontSubstitutes();
     benchmark::Initialize(&argc, argv);
