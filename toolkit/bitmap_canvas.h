@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "toolkit/raster_row.h"
+
 namespace toolkit {
 
 // The raster operations, with their GDI codes.
@@ -59,7 +61,8 @@ public:
 
 private:
     QRgb brushAt(int x, int y) const;
-    void combine(QRgb* target, const QRgb* source, int x, int y, int count, RasterOp op) const;
+    // The brush of target row y from pixel x on.
+    BrushRow brushRowAt(int x, int y) const;
     void notifyChanged() const;
 
     QImage& image_;
