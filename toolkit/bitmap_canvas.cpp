@@ -65,6 +65,14 @@ BrushRow BitmapCanvas::brushRowAt(int x, int y) const
     return row;
 }
 
+std::array<BrushRow, 8> BitmapCanvas::brushRowsFrom(int x) const
+{
+    std::array<BrushRow, 8> rows;
+    for (int y = 0; y < 8; ++y)
+        rows[y] = brushRowAt(x, y);
+    return rows;
+}
+
 void BitmapCanvas::notifyChanged() const
 {
     if (changed_)
@@ -93,6 +101,7 @@ void BitmapCanvas::bitBlt(const QRect& target, const QImage& source, QPoint sour
     const uchar* sourceBits = from.constBits();
     const qsizetype sourceStride = from.bytesPerLine();
     const RasterRowFunction combineRow = rasterRowFunction(op);
+    const std::array<BrushRow, 8> brushRows = brushRowsFrom(area.left());
     // Only a copy within the same rows of one bitmap overlaps; the other operations read it first.
     std::vector<QRgb> scratch;
     if (op != SRCCOPY && sourceBits == targetBits && offset.y() == 0)
@@ -107,7 +116,7 @@ void BitmapCanvas::bitBlt(const QRect& target, const QImage& source, QPoint sour
         if (!scratch.empty())
             sourceRow = std::copy_n(sourceRow, area.width(), scratch.data()) - area.width();
         auto* targetRow = reinterpret_cast<QRgb*>(targetBits + y * targetStride) + area.left();
-        combineRow(targetRow, sourceRow, area.width(), brushRowAt(area.left(), y));
+        combineRow(targetRow, sourceRow, area.width(), brushRows[y & 7]);
     }
     notifyChanged();
 }

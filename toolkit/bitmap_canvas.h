@@ -63,6 +63,8 @@ private:
     QRgb brushAt(int x, int y) const;
     // The brush of target row y from pixel x on.
     BrushRow brushRowAt(int x, int y) const;
+    // The brush rows from pixel x on, for target rows 0 to 7 of the pattern.
+    std::array<BrushRow, 8> brushRowsFrom(int x) const;
     void notifyChanged() const;
 
     QImage& image_;

@@ -1,6 +1,7 @@
 #include "toolkit/raster_row.h"
 
 #include <cstring>
+#include <functional>
 
 #include "toolkit/bitmap_canvas.h"
 
@@ -11,10 +12,16 @@ constexpr QRgb kOpaque = 0xFF000000u;
 
 void copyRow(QRgb* target, const QRgb* source, int count, const BrushRow&)
 {
-    // memmove: the roll copies a bitmap onto itself, and a row may overlap its own source.
-    std::memmove(target, source, size_t(count) * sizeof(QRgb));
+    // A row copied rightwards within itself would read pixels it has already written.
+    const std::less<const QRgb*> before;
+    if (before(source, target) && before(target, source + count)) {
+        std::memmove(target, source, size_t(count) * sizeof(QRgb));
+        for (int i = 0; i < count; ++i)
+            target[i] |= kOpaque;
+        return;
+    }
     for (int i = 0; i < count; ++i)
-        target[i] |= kOpaque;
+        target[i] = source[i] | kOpaque;
 }
 
 void mergeRow(QRgb* __restrict target, const QRgb* __restrict source, int count, const BrushRow& brush)
