@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -56,24 +57,20 @@ QRgb BitmapCanvas::brushAt(int x, int y) const
     return patternBrush_ ? pattern_[(y & 7) * 8 + (x & 7)] : brushColor_;
 }
 
-void BitmapCanvas::combine(QRgb* target, const QRgb* source, int x, int y, int count, RasterOp op) const
+BrushRow BitmapCanvas::brushRowAt(int x, int y) const
 {
-    for (int i = 0; i < count; ++i) {
-        switch (op) {
-        case SRCCOPY:
-            target[i] = source[i] | kOpaque;
-            break;
-        case MERGECOPY:
-            target[i] = (source[i] & brushAt(x + i, y)) | kOpaque;
-            break;
-        case NOTSRCCOPY:
-            target[i] = ~source[i] | kOpaque;
-            break;
-        case SRCPAINT:
-            target[i] = target[i] | source[i] | kOpaque;
-            break;
-        }
-    }
+    BrushRow row;
+    for (int k = 0; k < 8; ++k)
+        row[k] = brushAt(x + k, y);
+    return row;
+}
+
+std::array<BrushRow, 8> BitmapCanvas::brushRowsFrom(int x) const
+{
+    std::array<BrushRow, 8> rows;
+    for (int y = 0; y < 8; ++y)
+        rows[y] = brushRowAt(x, y);
+    return rows;
 }
 
 void BitmapCanvas::notifyChanged() const
@@ -98,15 +95,28 @@ void BitmapCanvas::bitBlt(const QRect& target, const QImage& source, QPoint sour
     if (area.isEmpty())
         return;
 
+    // Detached before the first row is read: a source that is the target then reads the new rows.
+    uchar* targetBits = image_.bits();
+    const qsizetype targetStride = image_.bytesPerLine();
+    const uchar* sourceBits = from.constBits();
+    const qsizetype sourceStride = from.bytesPerLine();
+    const RasterRowFunction combineRow = rasterRowFunction(op);
+    const std::array<BrushRow, 8> brushRows = brushRowsFrom(area.left());
+    // Only a copy within the same rows of one bitmap overlaps; the other operations read it first.
+    std::vector<QRgb> scratch;
+    if (op != SRCCOPY && sourceBits == targetBits && offset.y() == 0)
+        scratch.resize(area.width());
+
     // Copying a bitmap onto itself: walk the rows so that none is overwritten before it is read.
     const bool bottomUp = offset.y() < 0;
-    std::vector<QRgb> row(area.width());
     for (int i = 0; i < area.height(); ++i) {
         const int y = bottomUp ? area.bottom() - i : area.top() + i;
-        const auto* sourceRow = reinterpret_cast<const QRgb*>(from.constScanLine(y + offset.y())) + area.left() + offset.x();
-        row.assign(sourceRow, sourceRow + area.width());
-        auto* targetRow = reinterpret_cast<QRgb*>(image_.scanLine(y)) + area.left();
-        combine(targetRow, row.data(), area.left(), y, area.width(), op);
+        const auto* sourceRow =
+            reinterpret_cast<const QRgb*>(sourceBits + (y + offset.y()) * sourceStride) + area.left() + offset.x();
+        if (!scratch.empty())
+            sourceRow = std::copy_n(sourceRow, area.width(), scratch.data()) - area.width();
+        auto* targetRow = reinterpret_cast<QRgb*>(targetBits + y * targetStride) + area.left();
+        combineRow(targetRow, sourceRow, area.width(), brushRows[y & 7]);
     }
     notifyChanged();
 }
@@ -118,17 +128,30 @@ void BitmapCanvas::stretchBlt(const QRect& target, const QImage& source, const Q
     // A copy when the source is the target, so that every pixel is read before it changes.
     const QImage from = &source == &image_ ? image_.copy() : asRgb32(source);
     const QRect area = target.intersected(image_.rect());
+    const RasterRowFunction combineRow = rasterRowFunction(op);
+    // The source pixels of one run of target pixels that have a source pixel under them.
+    std::vector<QRgb> run;
+    run.reserve(area.width());
     for (int y = area.top(); y <= area.bottom(); ++y) {
         const int sy = sourceArea.y() + nearestSourceOffset(y - target.y(), target.height(), sourceArea.height());
         if (sy < 0 || sy >= from.height())
             continue;
         const auto* sourceRow = reinterpret_cast<const QRgb*>(from.constScanLine(sy));
         auto* targetRow = reinterpret_cast<QRgb*>(image_.scanLine(y));
+        const auto flushRun = [&](int end) {
+            const int start = end - int(run.size());
+            combineRow(targetRow + start, run.data(), int(run.size()), brushRowAt(start, y));
+            run.clear();
+        };
         for (int x = area.left(); x <= area.right(); ++x) {
             const int sx = sourceArea.x() + nearestSourceOffset(x - target.x(), target.width(), sourceArea.width());
             if (sx >= 0 && sx < from.width())
-                combine(targetRow + x, sourceRow + sx, x, y, 1, op);
+                run.push_back(sourceRow[sx]);
+            else if (!run.empty())
+                flushRun(x);
         }
+        if (!run.empty())
+            flushRun(area.right() + 1);
     }
     notifyChanged();
 }

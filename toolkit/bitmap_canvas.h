@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "toolkit/raster_row.h"
+
 namespace toolkit {
 
 // The raster operations, with their GDI codes.
@@ -59,7 +61,10 @@ public:
 
 private:
     QRgb brushAt(int x, int y) const;
-    void combine(QRgb* target, const QRgb* source, int x, int y, int count, RasterOp op) const;
+    // The brush of target row y from pixel x on.
+    BrushRow brushRowAt(int x, int y) const;
+    // The brush rows from pixel x on, for target rows 0 to 7 of the pattern.
+    std::array<BrushRow, 8> brushRowsFrom(int x) const;
     void notifyChanged() const;
 
     QImage& image_;
