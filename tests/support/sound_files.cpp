@@ -2,14 +2,10 @@
 
 #include <algorithm>
 
+#include "tests/mixer/wav_image.h"
+
 namespace pomlette::test {
 namespace {
-
-void PutLittleEndian(std::string& out, uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
 
 void PutBigEndian(std::string& out, uint32_t value, int bytes)
 {
@@ -50,23 +46,8 @@ std::vector<uint8_t> DistinctSamples(uint32_t seed, size_t count)
 
 std::string WaveFileBytes(const std::vector<uint8_t>& samples)
 {
-    const auto dataSize = static_cast<uint32_t>(samples.size());
-    std::string out = "RIFF";
-    PutLittleEndian(out, 4 + 8 + 16 + 8 + dataSize + (dataSize & 1), 4);
-    out += "WAVEfmt ";
-    PutLittleEndian(out, 16, 4);
-    PutLittleEndian(out, 1, 2);      // PCM
-    PutLittleEndian(out, 1, 2);      // mono
-    PutLittleEndian(out, 11025, 4);  // samples per second
-    PutLittleEndian(out, 11025, 4);  // bytes per second
-    PutLittleEndian(out, 1, 2);      // block align
-    PutLittleEndian(out, 8, 2);      // bits per sample
-    out += "data";
-    PutLittleEndian(out, dataSize, 4);
-    out.append(samples.begin(), samples.end());
-    if (dataSize & 1)
-        out.push_back('\0');
-    return out;
+    const testing_support::Bytes image = testing_support::WavImage({}, samples);
+    return std::string(image.begin(), image.end());
 }
 
 std::string MidiFileBytes(double noteSeconds, double tailSeconds)
