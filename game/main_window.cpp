@@ -1,13 +1,13 @@
 #include "game/main_window.h"
 
 #include <QCoreApplication>
-#include <QPainter>
 #include <QPushButton>
 
 #include "game/game_random.h"
 #include "game/program_folder.h"
 #include "game/records.h"
 #include "game/roll_state.h"
+#include "toolkit/bitmap_canvas.h"
 #include "toolkit/bitmap_file.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/fonts.h"
@@ -37,12 +37,13 @@ toolkit::BitmapButton* makeButton(QWidget* parent, const QString& caption, int l
     return button;
 }
 
+// The area every drawing on the work bitmaps stays in, outline and fill black.
 void paintBlack(toolkit::PictureView* view)
 {
-    QPainter painter(&view->bitmap());
-    painter.fillRect(0, 0, 240, 320, Qt::black);
-    painter.end();
-    view->bitmapChanged();
+    toolkit::BitmapCanvas canvas = view->canvas();
+    canvas.setPenColor(Qt::black);
+    canvas.setBrushColor(Qt::black);
+    canvas.rectangle(toolkit::rectFromEdges(0, 0, 240, 320));
 }
 
 }  // namespace
