@@ -7,7 +7,20 @@
 
 namespace sonomerge {
 
-// count is 2..8.
+// The instruction sets the several-source mixer is built for, narrowest first. The widest one
+// the CPU runs is taken at the first mix; each gives the very same bytes.
+enum class MixInstructions { Sse2, Avx2, Avx512bw };
+constexpr MixInstructions AllMixInstructions[] = {MixInstructions::Sse2, MixInstructions::Avx2,
+                                                  MixInstructions::Avx512bw};
+
+const char* NameOf(MixInstructions set);
+bool CpuRuns(MixInstructions set);
+MixInstructions WidestMixInstructions();
+
+// count is 2..8; set must be one the CPU runs.
+void MixSeveralSourcesWith(MixInstructions set, uint8_t* target, const uint8_t* const* sources, int count,
+                           size_t n);
+// count is 2..8; with the widest set.
 void MixSeveralSources(uint8_t* target, const uint8_t* const* sources, int count, size_t n);
 
 // count is 1..8. A single sounding play, the common case, is copied unchanged: inline, so that

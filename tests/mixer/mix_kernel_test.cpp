@@ -4,7 +4,12 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
+
+namespace sonomerge {
+void PrintTo(MixInstructions set, std::ostream* os) { *os << NameOf(set); }
+}  // namespace sonomerge
 
 namespace {
 
@@ -98,6 +103,71 @@ TEST(MixSamples, MatchesTheByteByByteDefinitionAtAnyAlignmentAndLength) {
         const Bytes mixed = ReferenceMix(sources, n);
         std::copy(mixed.begin(), mixed.end(), expected.begin() + ptrdiff_t(targetOffset));
         ASSERT_EQ(target, expected) << "count " << count << ", length " << n << ", target offset " << targetOffset;
+    }
+}
+
+// Each instruction set's mixer against the definition on every length from 1 to 5,000 and
+// every count from 2 to 8, the sources at random places; the bytes around the target must
+// come through untouched. Sets the CPU does not run are skipped.
+class EachInstructionSet : public ::testing::TestWithParam<sonomerge::MixInstructions> {};
+
+TEST_P(EachInstructionSet, MatchesTheDefinitionOnEveryLengthAndCount) {
+    const sonomerge::MixInstructions set = GetParam();
+    if (!sonomerge::CpuRuns(set)) GTEST_SKIP() << "this CPU has no " << sonomerge::NameOf(set);
+    constexpr size_t MaxLength = 5000;
+    constexpr size_t Slack = 64;
+    constexpr size_t LengthsPerPlacement = 50;
+    std::mt19937 random(20261220);
+    auto sampleByte = [&] {
+        const uint32_t choice = random() % 4;
+        return choice == 0 ? uint8_t(0) : choice == 1 ? uint8_t(255) : uint8_t(random());
+    };
+    std::vector<Bytes> buffers(8, Bytes(MaxLength + Slack));
+    Bytes target(MaxLength + 2 * Slack);
+    for (int count = 2; count <= 8; ++count) {
+        for (size_t first = 1; first <= MaxLength; first += LengthsPerPlacement) {
+            // A placement of sources and target, its full-length mix computed once, and every
+            // length of this run of lengths checked against a prefix of it.
+            std::vector<Bytes> sources;
+            std::vector<const uint8_t*> pointers;
+            for (int k = 0; k < count; ++k) {
+                Bytes& buffer = buffers[size_t(k)];
+                for (uint8_t& byte : buffer) byte = sampleByte();
+                const size_t offset = random() % Slack;
+                pointers.push_back(buffer.data() + offset);
+                sources.emplace_back(buffer.begin() + ptrdiff_t(offset), buffer.begin() + ptrdiff_t(offset + MaxLength));
+            }
+            const Bytes expected = ReferenceMix(sources, MaxLength);
+            const size_t targetOffset = random() % Slack;
+            for (size_t n = first; n < first + LengthsPerPlacement && n <= MaxLength; ++n) {
+                std::fill(target.begin(), target.end(), 0x55);
+                uint8_t* place = target.data() + targetOffset;
+                sonomerge::MixSeveralSourcesWith(set, place, pointers.data(), count, n);
+                const bool before = std::all_of(target.data(), place, [](uint8_t b) { return b == 0x55; });
+                const bool after = std::all_of(place + n, target.data() + target.size(), [](uint8_t b) { return b == 0x55; });
+                ASSERT_TRUE(std::equal(place, place + n, expected.begin()) && before && after)
+                    << sonomerge::NameOf(set) << ", count " << count << ", length " << n << ", target offset "
+                    << targetOffset;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, EachInstructionSet, ::testing::ValuesIn(sonomerge::AllMixInstructions),
+                         [](const auto& info) {
+                             std::string name = sonomerge::NameOf(info.param);
+                             name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                             return name;
+                         });
+
+// The mixer in use is the widest the CPU runs.
+TEST(MixSamples, TakesTheWidestInstructionSetTheCpuRuns) {
+    const sonomerge::MixInstructions widest = sonomerge::WidestMixInstructions();
+    EXPECT_TRUE(sonomerge::CpuRuns(widest));
+    for (sonomerge::MixInstructions set : sonomerge::AllMixInstructions) {
+        if (set > widest) {
+            EXPECT_FALSE(sonomerge::CpuRuns(set)) << sonomerge::NameOf(set);
+        }
     }
 }
 
