@@ -9,13 +9,18 @@ constexpr uint8_t kSilence = 128;
 
 void BlockQueue::append(WaveHeader* header)
 {
+    if (holding_ == Holding::BorrowsBuffers) {
+        blocks_.push_back(Block{header, {}, header->data, header->bufferLength});
+        return;
+    }
     std::vector<uint8_t> bytes;
     if (!spare_.empty()) {
         bytes = std::move(spare_.back());
         spare_.pop_back();
     }
     bytes.assign(header->data, header->data + header->bufferLength);
-    blocks_.push_back(Block{header, std::move(bytes)});
+    const uint8_t* data = bytes.data();
+    blocks_.push_back(Block{header, std::move(bytes), data, header->bufferLength});
 }
 
 void BlockQueue::play(uint8_t* out, size_t count, const Finished& finished)
@@ -23,12 +28,12 @@ void BlockQueue::play(uint8_t* out, size_t count, const Finished& finished)
     size_t filled = 0;
     while (!paused_ && filled < count && !blocks_.empty()) {
         Block& block = blocks_.front();
-        const size_t take = std::min(count - filled, block.bytes.size() - block.next);
-        std::memcpy(out + filled, block.bytes.data() + block.next, take);
+        const size_t take = std::min(count - filled, block.length - block.next);
+        std::memcpy(out + filled, block.data + block.next, take);
         block.next += take;
         filled += take;
         played_ += take;
-        if (block.next == block.bytes.size()) {
+        if (block.next == block.length) {
             WaveHeader* header = block.header;
             recycle(block);
             blocks_.pop_front();
@@ -50,7 +55,8 @@ void BlockQueue::returnAll(const Finished& finished)
 
 void BlockQueue::recycle(Block& block)
 {
-    spare_.push_back(std::move(block.bytes));
+    if (holding_ == Holding::CopiesBytes)
+        spare_.push_back(std::move(block.bytes));
 }
 
 }  // namespace platform

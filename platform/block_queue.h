@@ -1,7 +1,8 @@
 #pragma once
 // The blocks written to a stream, in order, with the count of bytes played from them.
-// The bytes are copied when a block is written, so the player never reads a buffer that
-// its owner may be filling again. Not locked: the stream serialises access.
+// By default the bytes are copied when a block is written, so that the player never reads a
+// buffer that its owner may be filling again; a stream whose owner keeps off every block until
+// it comes back done may borrow the buffers instead. Not locked: the stream serialises access.
 
 #include <cstddef>
 #include <deque>
@@ -15,6 +16,9 @@ namespace platform {
 class BlockQueue {
 public:
     using Finished = std::function<void(WaveHeader*)>;
+    enum class Holding { CopiesBytes, BorrowsBuffers };
+
+    explicit BlockQueue(Holding holding = Holding::CopiesBytes) : holding_(holding) {}
 
     void append(WaveHeader* header);
     // Fills out with the next bytes of the oldest blocks and silence after them (or
@@ -32,13 +36,16 @@ public:
 private:
     struct Block {
         WaveHeader* header;
-        std::vector<uint8_t> bytes;
+        std::vector<uint8_t> bytes;  // the copy, when the queue copies
+        const uint8_t* data;
+        size_t length;
         size_t next = 0;
     };
     void recycle(Block& block);
 
     std::deque<Block> blocks_;
     std::vector<std::vector<uint8_t>> spare_;  // buffers of finished blocks, reused by append
+    Holding holding_;
     uint64_t played_ = 0;
     bool paused_ = false;
 };

@@ -100,7 +100,9 @@ private:
     }
 
     SDL_AudioDeviceID id_ = 0;
-    BlockQueue queue_;
+    // The mixer touches a written block again only once it has come back done (a rewind
+    // resets the device first), so the callback reads the mixer's own buffers.
+    BlockQueue queue_{BlockQueue::Holding::BorrowsBuffers};
     std::atomic<bool> lost_{false};  // set on the audio thread when SDL reports removal
 };
 
