@@ -4,8 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/install-deps.sh
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-4}
 cmake --preset release >/dev/null
-cmake --build --preset release -j8
+cmake --build --preset release
 
 results=$(mktemp -d)
 trap 'rm -rf "$results"' EXIT
@@ -15,14 +16,17 @@ run() {
   echo "== $suite" >&2
   "./build-release/bin/$suite" --benchmark_out="$results/$suite.json" --benchmark_out_format=json "$@" >&2
 }
-# The short suites are repeated in random order and the fastest repetition taken; the
-# whole-process suite sets its own runs.
+# The short suites are repeated in random order; the table takes the median of the
+# repetitions and shows their range.
 repeated=(--benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
   --benchmark_display_aggregates_only=true)
 run bench_mixer_kernels "${repeated[@]}"
 run bench_conversion_loading "${repeated[@]}"
 run bench_game_drawing "${repeated[@]}"
-run bench_process
+# The whole-process suite takes turns between the two programs on its own.
+echo "== bench_process" >&2
+./build-release/bin/bench_process --out="$results/bench_process.json" --starts=20 --idle-rounds=5
 
 echo >&2
-python3 bench/benchmark_table.py "$results"/*.json --markdown docs/benchmarks.md
+python3 bench/benchmark_table.py "$results"/*.json --markdown docs/benchmarks.md \
+  --noise "- Load average (1, 5, 15 min) when the suites ended: $(cut -d' ' -f1-3 /proc/loadavg | sed 's/ /, /g')"

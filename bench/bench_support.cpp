@@ -1,5 +1,6 @@
 #include "bench_support.h"
 
+#include <new>
 #include <random>
 
 namespace bench {
@@ -26,6 +27,15 @@ Bytes NoiseBytes(size_t count, uint32_t seed) {
     Bytes bytes(count);
     for (uint8_t& byte : bytes) byte = uint8_t(random());
     return bytes;
+}
+
+ApartBuffers::ApartBuffers(size_t count, size_t size) {
+    constexpr size_t Page = 4096, Line = 64;
+    const size_t stride = (size + Page - 1) / Page * Page + Page;
+    arena_.reset(static_cast<uint8_t*>(std::aligned_alloc(Page, stride * count)));
+    if (!arena_) throw std::bad_alloc();
+    for (size_t index = 0; index < count; ++index)
+        places_.push_back(arena_.get() + index * stride + index * Page / count / Line * Line);
 }
 
 Bytes SamplesOfOneSecond(const PcmFormat& format, uint32_t seed) {

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace bench {
@@ -16,6 +18,23 @@ struct PcmFormat {
     uint16_t channels;
     uint32_t rate;
     uint16_t bits;
+};
+
+// count buffers of size bytes each, aligned to 64 bytes and each at its own distance from a
+// page boundary (spread evenly over the 4,096 bytes), so that no two alias modulo 4,096: a
+// store to one never seems to the CPU to overlap a load from another.
+class ApartBuffers {
+public:
+    ApartBuffers(size_t count, size_t size);
+    uint8_t* operator[](size_t index) const { return places_[index]; }
+    size_t Count() const { return places_.size(); }
+
+private:
+    struct Free {
+        void operator()(uint8_t* arena) const { std::free(arena); }
+    };
+    std::unique_ptr<uint8_t, Free> arena_;
+    std::vector<uint8_t*> places_;
 };
 
 // One second of noise in format.

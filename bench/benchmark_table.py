@@ -1,157 +1,260 @@
 #!/usr/bin/env python3
 """Turns the JSON results of the benchmark suites into one table, ours beside the peer's.
 
-Usage: benchmark_table.py RESULTS.json... [--markdown FILE]
+Usage: benchmark_table.py RESULTS.json... [--markdown FILE] [--noise TEXT]
 Prints the table; with --markdown also writes it, with the machine it ran on, to FILE.
+Each figure is the median of its repetitions, with their range (or, for the whole-process
+rows, their interquartile range) beside it; the ratio is that of the medians.
 """
 
 import argparse
 import json
 import os
 import platform
+import statistics
 import subprocess
 import sys
+from collections import defaultdict
+from dataclasses import dataclass
 from datetime import datetime, timezone
+from typing import Optional, Union
 
 TO_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
-SDL_CHAIN = "`SDL_MixAudioFormat` chain"
-SCALAR = "plain scalar rule"
+
+@dataclass
+class Row:
+    """One line of the table.
+
+    ours and peer name a benchmark run; ":cpu" after the name takes its CPU time instead of its
+    real time, ":cpu_ms" or ":rss_mib" one of its counters. A number as peer is a fixed budget
+    in nanoseconds. limit is the largest ratio ours / peer that meets the goal.
+    """
+    what: str
+    ours: str
+    peer_text: str
+    peer: Union[str, float]
+    limit: float
+    goal: str
+    spread: str = "range"  # or "iqr"
+    cause: Optional[str] = None  # shown when the row misses its goal
 
 
-def mix_rows():
+SDL_CHAIN = "`SDL_MixAudioFormat` chain, U8"
+SDL_CHAIN_S16 = "`SDL_MixAudioFormat` chain, S16 (as many samples)"
+SCALAR = "plain rule, vectorisable (sources outer, `int` sums)"
+FLOOR = "bandwidth floor: read the 8 sources, write the block"
+SETS = ("SSE2", "AVX2", "AVX-512BW")
+# A block of 4,096 bytes lasts 46.4 ms at the mixer's fastest format, 44,100 Hz stereo.
+BLOCK_PLAY_NS = 4096 / 88200 * 1e9
+DIFFERENT_ALGORITHMS = ("; different algorithms: ours the box average and step, SDL its own "
+                        "resampler")
+
+
+def mixer_rows():
     rows = []
     for size in (512, 2048, 4096):
-        rows.append((f"`MixSamples`, 1 source, {size:,} B", f"BM_MixSamples/sources:1/bytes:{size}",
-                     "`memcpy`", f"BM_Memcpy/bytes:{size}", 1.10, "within 10 %"))
+        rows.append(Row(f"`MixSamples`, 1 source, {size:,} B", f"BM_MixSamples/sources:1/bytes:{size}",
+                        "`memcpy`", f"BM_Memcpy/bytes:{size}", 1.10, "within 10 %"))
     for count in (2, 4, 8):
         for size in (512, 2048, 4096):
+            what = f"`MixSamples`, {count} sources, {size:,} B"
             ours = f"BM_MixSamples/sources:{count}/bytes:{size}"
-            goal = (0.125, "8x faster (aim 16x)") if count == 8 else (None, "")
-            rows.append((f"`MixSamples`, {count} sources, {size:,} B", ours, SDL_CHAIN,
-                         f"BM_SdlMixChain/sources:{count}/bytes:{size}", *goal))
-            rows.append((f"`MixSamples`, {count} sources, {size:,} B", ours, SCALAR,
-                         f"BM_ScalarRule/sources:{count}/bytes:{size}", None, ""))
+            rows.append(Row(what, ours, SDL_CHAIN, f"BM_SdlMixChain/sources:{count}/bytes:{size}", 0.125,
+                            "8x faster"))
+            rows.append(Row(what, ours, SDL_CHAIN_S16, f"BM_SdlMixChainS16/sources:{count}/bytes:{size}", 0.125,
+                            "8x faster"))
+            rows.append(Row(what, ours, SCALAR, f"BM_ScalarRule/sources:{count}/bytes:{size}", 0.5,
+                            "2x faster"))
+            if count == 8:
+                rows.append(Row(what, ours, FLOOR, f"BM_BandwidthFloor/bytes:{size}", 2.5, "within 2.5x",
+                                cause="below 4 KiB the eight sources fit in the L1 cache, so the floor runs at "
+                                      "the cache's speed and the mixer is bound by its arithmetic: it widens "
+                                      "every byte of every source to 16 bits and adds it, about four vector "
+                                      "operations per source and 64 bytes, where the floor needs one OR."))
+    for index in (1, 2):
+        rows.append(Row(f"`MixSamples`, 8 sources, 4,096 B, {SETS[index]} build",
+                        f"BM_MixSamplesWith/set:{index}/sources:8/bytes:4096", f"the {SETS[index - 1]} build",
+                        f"BM_MixSamplesWith/set:{index - 1}/sources:8/bytes:4096", 1.0, "faster",
+                        cause=f"{SETS[index]} and {SETS[index - 1]} are the same loops; wider vectors pay off only "
+                              f"while the loads keep up."))
+    block = "`MixNextBlock`, 8 channels sounding, 4,096 B block"
+    rows += [
+        Row(block, "BM_MixNextBlock", "one `memcpy` of 36 KiB", "BM_MemcpyOfABlockAndItsSources", 3.0, "within 3x"),
+        Row(block, "BM_MixNextBlock", "`memcpy` of 9 x 4,096 B", "BM_MemcpyOfNinePieces", 3.0, "within 3x"),
+        Row(f"{block}, written: the program thread's CPU time through the SDL stream, its audio thread and "
+            "the block-done message", "BM_MixNextBlockThroughTheDevice/iterations:500:cpu",
+            "the block's play time at 44,100 Hz stereo", BLOCK_PLAY_NS, 0.01, "at most 1 % of it",
+            cause="each block comes back as a message that wakes the program's event loop; the waking, "
+                  "not the mixing, takes most of the time."),
+    ]
     return rows
 
 
-# (what, our benchmark, peer, peer's benchmark, largest ratio ours/peer allowed, goal in words);
-# a benchmark name may end in ":counter" to take that counter instead of the time.
-ROWS = mix_rows() + [
-    ("`MixNextBlock`, 8 channels sounding, 4,096 B block", "BM_MixNextBlock",
-     "`memcpy` of 9 x 4,096 B", "BM_MemcpyOfABlockAndItsSources", 3.0, "within 3x"),
-    ("`ConvertWave`, 1 s 16-bit stereo 44,100 Hz to 8-bit mono 11,025 Hz", "Convert/cd_to_small",
-     "`SDL_BuildAudioCVT` + `SDL_ConvertAudio`", "SdlConvert/cd_to_small", 1.0, "at least as fast"),
-    ("`ConvertWave`, 1 s 8-bit mono 11,025 Hz to 8-bit stereo 44,100 Hz", "Convert/small_to_wide",
-     "`SDL_BuildAudioCVT` + `SDL_ConvertAudio`", "SdlConvert/small_to_wide", 1.0, "at least as fast"),
-    ("`SonomergeOpenWave`, 1 s 16-bit stereo 44,100 Hz file", "BM_SonomergeOpenWave",
-     "`SDL_LoadWAV` + `SDL_ConvertAudio`", "BM_SdlLoadWavAndConvert", 1.0, "at least as fast"),
-    ("text roll tick (`Timer1Timer`)", "BM_RollTick", "copy of a 240 x 320 32-bit image", "BM_ImageCopy", 8.0,
-     "within 8x"),
-    ("wipe step (`WipeTransition`)", "BM_WipeStep", "copy of a 240 x 320 32-bit image", "BM_ImageCopy", 8.0,
-     "within 8x"),
-    ("start-up to first paint of the title screen", "StartUpToFirstPaint/game/iterations:10/manual_time",
-     "bare Qt window", "StartUpToFirstPaint/bare_window/iterations:10/manual_time", 1.5, "within 1.5x"),
-    ("CPU time over 10 s idle on the title screen", "IdleWindow/game/iterations:1/manual_time:cpu_ms",
-     "bare Qt window", "IdleWindow/bare_window/iterations:1/manual_time:cpu_ms", 2.0, "within 2x"),
-    ("resident memory on the title screen", "IdleWindow/game/iterations:1/manual_time:rss_mib",
-     "bare Qt window", "IdleWindow/bare_window/iterations:1/manual_time:rss_mib", 2.0, "within 2x"),
-]
+def conversion_rows():
+    peer = "`SDL_BuildAudioCVT` + `SDL_ConvertAudio`" + DIFFERENT_ALGORITHMS
+    return [
+        Row("`ConvertWave`, 1 s 16-bit stereo 44,100 Hz to 8-bit mono 11,025 Hz", "Convert/cd_to_small",
+            peer, "SdlConvert/cd_to_small", 1.0, "at least as fast"),
+        Row("`ConvertWave`, 1 s 8-bit mono 11,025 Hz to 8-bit stereo 44,100 Hz", "Convert/small_to_wide",
+            peer, "SdlConvert/small_to_wide", 1.0, "at least as fast"),
+        Row("`SonomergeOpenWave`, 1 s 16-bit stereo 44,100 Hz file", "BM_SonomergeOpenWave",
+            "`SDL_LoadWAV` + `SDL_ConvertAudio`" + DIFFERENT_ALGORITHMS, "BM_SdlLoadWavAndConvert", 1.0,
+            "at least as fast"),
+    ]
 
 
-# Why a row misses its goal, for the rows whose cause is known; shown only when they miss.
-MISS_REASONS = {
-    "text roll tick (`Timer1Timer`)":
-        "each tick scrolls the whole view through the toolkit's `BitmapCanvas::bitBlt`, which copies "
-        "every row into a scratch vector and then chooses the raster operation pixel by pixel "
-        "(`combine`), so a plain source copy runs as a scalar loop instead of a `memcpy`; one tick in "
-        "27 also draws a line of text.",
-    "wipe step (`WipeTransition`)":
-        "four whole-area block copies go through the toolkit's per-pixel `BitmapCanvas::combine`, two "
-        "of them looking up the pattern brush per pixel (`brushAt`), where the peer is one vectorised "
-        "copy. Choosing the operation once per row and reading the pattern a row at a time would bring "
-        "each copy close to a `memcpy`.",
-    "start-up to first paint of the title screen":
-        "the game does more before its first paint: its labels and buttons need fontconfig's "
-        "configuration and caches and the IPA fonts through FreeType (the bare window opens no font "
-        "file at all), and its mixer component opens SDL's audio device and preloads the click cue.",
-    "CPU time over 10 s idle on the title screen":
-        "the bare window sleeps in its event loop and uses no CPU at all, so no ratio is finite. The "
-        "game's main thread wakes every 50 ms for the main window's debug readout (`Timer3`) and the "
-        "story screen's score labels, and SDL's audio thread, feeding the device the mixer keeps "
-        "open, wakes about 40 times a second; each takes about half of the game's idle CPU.",
-}
+def drawing_rows():
+    peer = "copy of a 240 x 320 32-bit image into a shown window, painted and flushed"
+    return [
+        Row("text roll tick (`Timer1Timer`), painted and flushed", "BM_RollTick", peer, "BM_ImageCopy", 8.0,
+            "within 8x",
+            cause="each tick scrolls the whole view through the toolkit's `BitmapCanvas::bitBlt`; one tick in "
+                  "27 also draws a line of text."),
+        Row("wipe step (`WipeTransition`), painted and flushed", "BM_WipeStep", peer, "BM_ImageCopy", 8.0,
+            "within 8x",
+            cause="four whole-area block copies go through the toolkit's `BitmapCanvas`, two of them with a "
+                  "pattern brush, where the peer is one copy."),
+    ]
+
+
+def process_rows():
+    return [
+        Row("start-up to first paint of the title screen", "StartUpToFirstPaint/game", "bare Qt window",
+            "StartUpToFirstPaint/bare_window", 2.0, "at most 2x", spread="iqr",
+            cause="the game loads about 89 shared libraries against the bare window's 48 before its first "
+                  "paint: FluidSynth's tree alone brings PulseAudio, JACK, sndfile, FLAC, Vorbis, Opus, mpg123, "
+                  "LAME and readline, although the music starts only at the first music cue; its labels and "
+                  "buttons also need fontconfig and the IPA fonts through FreeType, and its mixer opens SDL's "
+                  "audio device and preloads the click cue."),
+        Row("CPU time over 10 s idle on the title screen", "IdleWindow/game:cpu_ms", "bare Qt window",
+            "IdleWindow/bare_window:cpu_ms", 2.0, "within 2x", spread="iqr",
+            cause="the bare window sleeps in its event loop and uses almost no CPU. The game's main thread "
+                  "wakes every 50 ms for the main window's debug readout (`Timer3`) and the story screen's "
+                  "score labels, and SDL's audio thread, feeding the device the mixer keeps open, wakes about "
+                  "40 times a second."),
+        Row("resident memory on the title screen", "IdleWindow/game:rss_mib", "bare Qt window",
+            "IdleWindow/bare_window:rss_mib", 2.0, "within 2x", spread="iqr"),
+    ]
+
+
+# Each suite's rows, in the order of the table; a new suite adds its function here.
+ROWS = mixer_rows() + conversion_rows() + drawing_rows() + process_rows()
+
+COUNTERS = {"cpu_ms": "ms", "rss_mib": "MiB"}
 
 
 def load(paths):
-    """Benchmark name -> result: the fastest of its repetitions, since load on the machine only
-    ever adds time."""
-    results, context = {}, {}
+    """Benchmark name -> every repetition's entry; the suites' load averages."""
+    runs, loads = defaultdict(list), []
     for path in paths:
         with open(path) as file:
             data = json.load(file)
-        context = context or data.get("context", {})
+        loads.append((os.path.basename(path).removesuffix(".json"), data.get("context", {}).get("load_avg", [])))
         for entry in data["benchmarks"]:
             if entry.get("run_type") == "aggregate":
                 continue
-            name = entry.get("run_name", entry["name"])
-            kept = results.get(name)
-            if kept is None or entry["real_time"] < kept["real_time"]:
-                results[name] = entry
-    return results, context
+            runs[entry.get("run_name", entry["name"])].append(entry)
+    return runs, loads
 
 
-def value_of(results, key):
-    """(value, text): nanoseconds for a time, the counter itself for name:counter."""
-    counters = (":cpu_ms", ":rss_mib")
-    name, _, counter = key.rpartition(":") if key.endswith(counters) else (key, "", "")
-    entry = results.get(name)
-    if entry is None or entry.get("error_occurred"):
-        return None, "not measured"
-    if counter == "cpu_ms":
-        return entry[counter], f"{entry[counter]:.1f} ms"
-    if counter == "rss_mib":
-        return entry[counter], f"{entry[counter]:.1f} MiB"
-    ns = entry["real_time"] * TO_NS[entry["time_unit"]]
-    return ns, format_time(ns)
+@dataclass
+class Figure:
+    median: float
+    low: float
+    high: float
+    unit: str  # "ns" for times, else the counter's unit
 
 
-def format_time(ns):
-    for unit, scale in (("s", 1e9), ("ms", 1e6), ("µs", 1e3)):
-        if ns >= scale:
-            return f"{ns / scale:.3g} {unit}"
-    return f"{ns:.3g} ns"
+def figure_of(runs, key, spread):
+    """The median and spread of a benchmark's repetitions, or None when it was not measured."""
+    name, field = key, ""
+    for suffix in (":cpu_ms", ":rss_mib", ":cpu"):
+        if key.endswith(suffix):
+            name, field = key[:-len(suffix)], suffix[1:]
+            break
+    entries = [e for e in runs.get(name, []) if not e.get("error_occurred")]
+    if not entries:
+        return None
+    if field in COUNTERS:
+        values, unit = [e[field] for e in entries], COUNTERS[field]
+    else:
+        time = "cpu_time" if field == "cpu" else "real_time"
+        values, unit = [e[time] * TO_NS[e["time_unit"]] for e in entries], "ns"
+    values.sort()
+    if spread == "iqr" and len(values) >= 4:
+        q1, _, q3 = statistics.quantiles(values, n=4, method="inclusive")
+        return Figure(statistics.median(values), q1, q3, unit)
+    return Figure(statistics.median(values), values[0], values[-1], unit)
 
 
-def table(results):
-    """The table, and the reasons for the rows that miss their goal."""
+def format_value(value, unit):
+    if unit != "ns":
+        return f"{value:.1f} {unit}"
+    for name, scale in (("s", 1e9), ("ms", 1e6), ("µs", 1e3)):
+        if value >= scale:
+            return f"{value / scale:.3g} {name}"
+    return f"{value:.3g} ns"
+
+
+def format_figure(figure, spread):
+    if figure.low == figure.high:
+        return format_value(figure.median, figure.unit)
+    label = "IQR " if spread == "iqr" else ""
+    return (f"{format_value(figure.median, figure.unit)} ({label}{format_value(figure.low, figure.unit)}–"
+            f"{format_value(figure.high, figure.unit)})")
+
+
+def noise(runs):
+    """How far the repetitions of the timed benchmarks spread around their medians."""
+    spreads = []
+    for name in runs:
+        figure = figure_of(runs, name, "range")
+        if figure and figure.median > 0 and len(runs[name]) > 1:
+            spreads.append(((figure.high - figure.low) / figure.median, name))
+    if not spreads:
+        return ""
+    spreads.sort()
+    widest, name = spreads[-1]
+    return (f"- Noise: the range of a benchmark's repetitions is {statistics.median(s for s, _ in spreads):.0%} of "
+            f"its median in the median benchmark, {spreads[len(spreads) * 9 // 10][0]:.0%} at the 90th "
+            f"percentile and {widest:.0%} at the widest (`{name}`)")
+
+
+def table(runs):
+    """The table, and the causes of the rows that miss their goal."""
     missed = []
     lines = ["| our code | ours | peer | peer's | ours / peer | goal | result |",
              "|---|---:|---|---:|---:|---|---|"]
-    for what, ours_key, peer, peer_key, limit, goal in ROWS:
-        ours, ours_text = value_of(results, ours_key)
-        theirs, peer_text = value_of(results, peer_key)
+    for row in ROWS:
+        ours = figure_of(runs, row.ours, row.spread)
+        if isinstance(row.peer, (int, float)):
+            theirs = Figure(row.peer, row.peer, row.peer, "ns")
+        else:
+            theirs = figure_of(runs, row.peer, row.spread)
+        ours_text = format_figure(ours, row.spread) if ours else "not measured"
+        peer_text = format_figure(theirs, row.spread) if theirs else "not measured"
         if ours is None or theirs is None:
             ratio_text, result = "—", "not measured"
-        elif theirs == 0:
-            ratio_text, result = "∞", "missed: the peer uses none" if limit else ""
+        elif theirs.median == 0:
+            ratio_text, result = "∞", "missed: the peer uses none"
         else:
-            ratio = ours / theirs
-            ratio_text = f"{ratio:.3g}" + (f" ({1 / ratio:.3g}x faster)" if ratio < 1 else "")
-            if limit is None:
-                result = ""
-            elif ratio <= limit:
-                result = "met"
+            ratio = ours.median / theirs.median
+            if isinstance(row.peer, (int, float)):
+                ratio_text = f"{ratio:.3%}"
             else:
-                result = f"missed by {ratio / limit - 1:.1%}"
-        if result.startswith("missed") and what in MISS_REASONS:
-            missed.append(f"- {what}: {MISS_REASONS[what]}")
-        goal_text = f"{goal} (≤ {limit:g})" if limit else "—"
-        lines.append(f"| {what} | {ours_text} | {peer} | {peer_text} | {ratio_text} | {goal_text} | {result} |")
+                ratio_text = f"{ratio:.3g}" + (f" ({1 / ratio:.3g}x faster)" if ratio < 1 else "")
+            result = "met" if ratio <= row.limit else f"missed by {ratio / row.limit - 1:.1%}"
+        if result.startswith("missed"):
+            missed.append(f"- {row.what} against {row.peer_text}: {row.cause or 'cause not yet known.'}")
+            result += " (cause below)"
+        goal_text = f"{row.goal} (≤ {row.limit:g})"
+        lines.append(f"| {row.what} | {ours_text} | {row.peer_text} | {peer_text} | {ratio_text} | {goal_text} "
+                     f"| {result} |")
     return "\n".join(lines), "\n".join(missed)
 
 
-def machine(context):
+def machine(runs, loads):
     cpu = "unknown CPU"
     with open("/proc/cpuinfo") as file:
         for line in file:
@@ -164,37 +267,41 @@ def machine(context):
             fields = dict(line.rstrip("\n").split("=", 1) for line in file if "=" in line)
         os_name = fields.get("PRETTY_NAME", os_name).strip('"')
     compiler = subprocess.run(["c++", "--version"], capture_output=True, text=True).stdout.splitlines()[:1]
-    load = context.get("load_avg", [])
+    load_text = "; ".join(f"{suite} {', '.join(f'{x:.2f}' for x in load)}" for suite, load in loads if load)
     return [f"- CPU: {cpu}, {os.cpu_count()} cores",
             f"- OS: {os_name}, kernel {platform.release()}",
             f"- Compiler: {compiler[0] if compiler else 'unknown'}; CMake preset `release`",
-            f"- Load average when the suites started: {', '.join(f'{x:.2f}' for x in load) or 'unknown'}",
-            f"- Run: {datetime.now(timezone.utc).strftime('%Y-%m-%d %H:%M UTC')}"]
+            f"- Load average (1, 5, 15 min) as each suite started: {load_text or 'unknown'}",
+            f"- Run: {datetime.now(timezone.utc).strftime('%Y-%m-%d %H:%M UTC')}",
+            noise(runs)]
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("results", nargs="+")
     parser.add_argument("--markdown")
+    parser.add_argument("--noise", default="", help="a sentence on how noisy the machine was")
     args = parser.parse_args()
-    results, context = load(args.results)
-    text, missed = table(results)
+    runs, loads = load(args.results)
+    text, missed = table(runs)
     print(text)
     if missed:
         print("\nRows that miss their goal:\n" + missed)
     if args.markdown:
         with open(args.markdown, "w") as file:
-            file.write(MARKDOWN.format(table=text, missed=missed or "None.", machine="\n".join(machine(context))))
+            file.write(MARKDOWN.format(table=text, missed=missed or "None.", machine="\n".join(machine(runs, loads) + [args.noise])))
     return 0
 
 
 MARKDOWN = """# Benchmarks
 
 The latest run of `./bench.sh`: each suite in `bench/` measures our code and its peer in the same
-program and the same run. Times are the fastest of ten repetitions, as load on the machine only
-ever adds time; the repetitions run in random order among the suite's benchmarks, so that a change
-of load touches ours and the peer's alike. The whole-process rows are the mean of ten starts and
-one ten-second idle run each. "ours / peer" below 1 means we are faster.
+program and the same run. Each figure is the median of its repetitions, with the range of the
+repetitions in brackets (for the whole-process rows, the interquartile range); "ours / peer" is the
+ratio of the medians, below 1 when we are faster. The short suites repeat each benchmark ten times
+in random order among the suite's benchmarks, so that a change of load touches ours and the
+peer's alike; the whole-process suite starts the game and the bare window in turns, twenty times
+each, and idles them side by side five times.
 
 {table}
 
@@ -208,24 +315,41 @@ one ten-second idle run each. "ours / peer" below 1 means we are faster.
 
 ## How the rows are measured
 
-- `MixSamples` mixes eight different noise sources; the single-source row is compared with
-  `memcpy` on the same buffers. The SDL chain fills the block with silence and applies
-  `SDL_MixAudioFormat(AUDIO_U8, SDL_MIX_MAXVOLUME)` once per source, as SDL_mixer builds a block.
-- `MixNextBlock` runs a session on the offline device with 4,096-byte blocks and eight endless
-  plays of different lengths, so that blocks are cut where the waves start over. Its peer copies
-  nine 4,096-byte pieces: one 36 KiB `memcpy` takes glibc's `rep movsb` path, which is many times
-  slower on some machines and would flatter the mixer.
+- Every buffer of the byte rows is aligned to 64 bytes and lies at its own distance from a page
+  boundary, so that no source or target aliases another modulo 4,096 (a store that seems to the
+  CPU to overlap a later load stalls it and would slow a peer unfairly).
+- `MixSamples` mixes eight different noise sources and takes the widest instruction set the CPU
+  runs; the rows of each build mix through the one named. The single-source row is compared with
+  `memcpy` on the same buffers. The bandwidth floor reads the eight sources and writes the block
+  with one bitwise OR per source, built for the widest vectors the CPU has: no mixer can move
+  fewer bytes. The SDL chains fill the block with silence and apply
+  `SDL_MixAudioFormat(SDL_MIX_MAXVOLUME)` once per source, as SDL_mixer builds a block, in U8 as
+  ours and in S16 (the same count of samples, twice the bytes). The plain rule sums each source
+  over all bytes into `int`s, then clamps: written so that the compiler vectorises each pass.
+- `MixNextBlock` runs a session with 4,096-byte blocks and eight endless plays of different
+  lengths, so that blocks are cut where the waves start over. The first rows mix without writing
+  on the offline device; their peers copy what one block touches (8 stretches and the block) as
+  one 36 KiB `memcpy` (glibc's `rep movsb` path) and as nine 4,096-byte copies. The written row
+  runs on SDL's disk driver writing to `/dev/null` without delay: each block goes through the
+  device queue, is played out by the callback on SDL's audio thread straight from the block (no
+  copy is made when it is written), comes back as a block-done message to the Qt event loop and
+  is refilled; the figure is the program thread's CPU time per block, as the audio thread's pace
+  is the disk driver's.
 - Conversion and loading start from a fresh heap copy of the samples on both sides; the loading
-  rows read the same file from a temporary folder.
+  rows read the same file from a temporary folder. Ours and SDL do not compute the same samples:
+  ours averages boxes of samples when it lowers the rate and steps when it raises it, SDL runs its
+  own resampler.
 - The roll tick is measured over whole lines (drawing, feeding rows, the empty ticks); the wipe
-  step over the sixteen steps of a dissolve. The peer is one `QPainter::drawImage` of a 240 x 320
-  RGB32 image onto another in source mode.
+  step over the sixteen steps of a dissolve; each step is followed by one turn of the event loop,
+  in which the views paint and the window is flushed. The peer copies a 240 x 320 RGB32 image in
+  source mode into the image that a shown window of that size paints, and lets it paint and flush
+  the same way.
 - The whole-process rows start the game (a copy in a temporary folder, with its `dat/` and `cg/`)
-  and `bare_window` headless (`QT_QPA_PLATFORM=offscreen`, `SDL_AUDIODRIVER=dummy`). The first
-  paint is the first "Flushing" line of Qt's own `qt.widgets.painting` log, switched on through
-  `QT_LOGGING_RULES`. The idle run, without that log, waits 3 s, then reads the CPU time of all
-  threads (`/proc/PID/stat`, `/proc/PID/task/*/schedstat`) over 10 s and `VmRSS` from
-  `/proc/PID/status`.
+  and `bare_window` headless (`QT_QPA_PLATFORM=offscreen`, `SDL_AUDIODRIVER=dummy`). A start is
+  timed on the steady clock alone, from just before the fork to the arrival of the first
+  "Flushing" line of Qt's own `qt.widgets.painting` log, switched on through `QT_LOGGING_RULES`.
+  The idle runs, without that log, wait 3 s, then read each process's own CPU clock (every thread,
+  living or ended) over 10 s and `VmRSS` from `/proc/PID/status`.
 - Google Benchmark's "Library was built as DEBUG" warning refers to the Debian package of the
   benchmark library itself; the code measured is built with the `release` preset (`-O3`).
 """

@@ -1,15 +1,13 @@
 #include "child_process.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -30,39 +28,6 @@ std::vector<std::string> MergedEnvironment(const std::map<std::string, std::stri
     std::vector<std::string> list;
     for (const auto& [name, value] : merged) list.push_back(name + "=" + value);
     return list;
-}
-
-// The "utime stime" fields of /proc/PID/stat count every thread, living or ended, in whole
-// clock ticks; the per-thread schedstat files count the living threads in nanoseconds.
-uint64_t TicksOf(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    uint64_t user = 0, system = 0;
-    for (int index = 3; fields >> field; ++index) {
-        if (index == 14) user = std::stoull(field);
-        if (index == 15) {
-            system = std::stoull(field);
-            break;
-        }
-    }
-    return user + system;
-}
-
-uint64_t ThreadNanoseconds(pid_t pid) {
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    uint64_t total = 0;
-    DIR* folder = opendir(tasks.c_str());
-    if (!folder) return 0;
-    while (dirent* entry = readdir(folder)) {
-        if (entry->d_name[0] == '.') continue;
-        std::ifstream schedstat(tasks + "/" + entry->d_name + "/schedstat");
-        uint64_t onCpu = 0;
-        if (schedstat >> onCpu) total += onCpu;
-    }
-    closedir(folder);
-    return total;
 }
 
 }  // namespace
@@ -120,9 +85,10 @@ std::optional<ChildProcess::Clock::time_point> ChildProcess::WaitForLine(const s
 }
 
 uint64_t ChildProcess::CpuNanoseconds() const {
-    // Each of the two falls short in its own way; the larger is the closer.
-    const uint64_t coarse = TicksOf(pid_) * (1000000000ull / uint64_t(sysconf(_SC_CLK_TCK)));
-    return std::max(coarse, ThreadNanoseconds(pid_));
+    clockid_t clock;
+    timespec now{};
+    if (clock_getcpuclockid(pid_, &clock) != 0 || clock_gettime(clock, &now) != 0) return 0;
+    return uint64_t(now.tv_sec) * 1000000000u + uint64_t(now.tv_nsec);
 }
 
 uint64_t ChildProcess::ResidentBytes() const {

@@ -28,7 +28,8 @@ public:
     // closed its standard error or the time ran out first.
     std::optional<Clock::time_point> WaitForLine(const std::string& text, std::chrono::milliseconds timeout);
 
-    // CPU time of all the program's threads so far, in nanoseconds.
+    // CPU time of all the program's threads so far, living or ended, in nanoseconds, from the
+    // process's own CPU clock.
     uint64_t CpuNanoseconds() const;
     // Resident memory now, in bytes.
     uint64_t ResidentBytes() const;

@@ -1,9 +1,12 @@
-// The byte mixer and the block mixer beside memcpy, SDL2's mixing chain and the plain rule.
+// The byte mixer and the block mixer beside memcpy, the bandwidth floor, SDL2's mixing chains
+// and the plain rule.
 
+#include <QCoreApplication>
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -24,23 +27,25 @@ namespace {
 constexpr int MaxSources = 8;
 constexpr size_t MaxBytes = 4096;
 
-// Eight different noise sources and a target, as one stretch of a block sees them.
+// Eight different noise sources and a target, as one stretch of a block sees them, each in
+// buffers apart from the others. With 16-bit samples each holds MaxBytes samples.
 struct Stretch {
-    bench::Bytes storage[MaxSources];
-    const uint8_t* sources[MaxSources];
-    bench::Bytes target = bench::Bytes(MaxBytes);
-
-    Stretch() {
+    explicit Stretch(size_t bytesPerSample) : buffers(MaxSources + 1, MaxBytes * bytesPerSample) {
         for (int k = 0; k < MaxSources; ++k) {
-            storage[k] = bench::NoiseBytes(MaxBytes, uint32_t(k + 1));
-            sources[k] = storage[k].data();
+            const bench::Bytes noise = bench::NoiseBytes(MaxBytes * bytesPerSample, uint32_t(k + 1));
+            std::copy(noise.begin(), noise.end(), buffers[size_t(k)]);
+            sources[k] = buffers[size_t(k)];
         }
+        target = buffers[MaxSources];
     }
+    bench::ApartBuffers buffers;
+    const uint8_t* sources[MaxSources];
+    uint8_t* target;
 };
 
-// One set for every benchmark, so that ours and the peers work on the very same addresses.
+// One set for every byte benchmark, so that ours and the peers work on the very same addresses.
 Stretch& Shared() {
-    static Stretch stretch;
+    static Stretch stretch(1);
     return stretch;
 }
 
@@ -51,7 +56,24 @@ void BM_MixSamples(benchmark::State& state) {
     const int count = int(state.range(0));
     const size_t n = size_t(state.range(1));
     for (auto _ : state) {
-        sonomerge::MixSamples(stretch.target.data(), stretch.sources, count, n);
+        sonomerge::MixSamples(stretch.target, stretch.sources, count, n);
+        benchmark::ClobberMemory();
+    }
+    SetBytes(state, n);
+}
+
+// The mixer built for one instruction set, where the CPU runs it.
+void BM_MixSamplesWith(benchmark::State& state) {
+    const auto set = sonomerge::MixInstructions(state.range(0));
+    if (!sonomerge::CpuRuns(set)) {
+        state.SkipWithError("the CPU lacks this instruction set");
+        return;
+    }
+    Stretch& stretch = Shared();
+    const int count = int(state.range(1));
+    const size_t n = size_t(state.range(2));
+    for (auto _ : state) {
+        sonomerge::MixSeveralSourcesWith(set, stretch.target, stretch.sources, count, n);
         benchmark::ClobberMemory();
     }
     SetBytes(state, n);
@@ -61,52 +83,103 @@ void BM_Memcpy(benchmark::State& state) {
     Stretch& stretch = Shared();
     const size_t n = size_t(state.range(0));
     for (auto _ : state) {
-        std::memcpy(stretch.target.data(), stretch.sources[0], n);
+        std::memcpy(stretch.target, stretch.sources[0], n);
         benchmark::ClobberMemory();
     }
     SetBytes(state, n);
 }
 
-// What one block of eight sounding channels touches: eight 4,096-byte stretches and the block,
-// copied as nine 4,096-byte pieces. (One 36 KiB memcpy takes glibc's "rep movsb" path, many
-// times slower on some machines: the pieces are the stricter measure.)
-void BM_MemcpyOfABlockAndItsSources(benchmark::State& state) {
-    constexpr size_t Pieces = MaxSources + 1;
-    const bench::Bytes source = bench::NoiseBytes(Pieces * MaxBytes, 1);
-    bench::Bytes target(Pieces * MaxBytes);
-    for (auto _ : state) {
-        for (size_t piece = 0; piece < Pieces; ++piece)
-            std::memcpy(target.data() + piece * MaxBytes, source.data() + piece * MaxBytes, MaxBytes);
-        benchmark::ClobberMemory();
+// What any mixer of these sources must do at least: read every source byte and write every
+// target byte. One bitwise OR per source keeps the loop bound by the loads and stores; the
+// compiler builds it for each instruction set and the widest the CPU runs is taken.
+[[gnu::target_clones("default", "arch=x86-64-v3", "arch=x86-64-v4")]] void ReadAllWriteOnce(uint8_t* __restrict target,
+                                                                           const uint8_t* const* sources,
+                                                                           size_t n) {
+    std::array<const uint8_t*, MaxSources> from;
+    std::copy_n(sources, MaxSources, from.begin());
+    for (size_t i = 0; i < n; ++i) {
+        uint8_t all = 0;
+        for (int k = 0; k < MaxSources; ++k) all |= from[size_t(k)][i];
+        target[i] = all;
     }
-    SetBytes(state, Pieces * MaxBytes);
 }
 
-// The way SDL_mixer builds a block: silence, then each source mixed in at full volume.
-void BM_SdlMixChain(benchmark::State& state) {
+void BM_BandwidthFloor(benchmark::State& state) {
     Stretch& stretch = Shared();
-    const int count = int(state.range(0));
-    const uint32_t n = uint32_t(state.range(1));
+    const size_t n = size_t(state.range(0));
     for (auto _ : state) {
-        std::memset(stretch.target.data(), 128, n);
-        for (int k = 0; k < count; ++k)
-            SDL_MixAudioFormat(stretch.target.data(), stretch.sources[k], AUDIO_U8, n, SDL_MIX_MAXVOLUME);
+        ReadAllWriteOnce(stretch.target, stretch.sources, n);
         benchmark::ClobberMemory();
     }
     SetBytes(state, n);
 }
 
-// The rule written down plainly, one byte and one source at a time.
+// The peers of MixNextBlock: what one block of eight sounding channels touches (eight
+// 4,096-byte stretches and the block) as one 36 KiB copy, and as nine 4,096-byte copies.
+constexpr size_t BlockAndSources = (MaxSources + 1) * MaxBytes;
+
+void BM_MemcpyOfABlockAndItsSources(benchmark::State& state) {
+    const bench::ApartBuffers buffers(2, BlockAndSources);
+    const bench::Bytes noise = bench::NoiseBytes(BlockAndSources, 1);
+    std::copy(noise.begin(), noise.end(), buffers[0]);
+    for (auto _ : state) {
+        std::memcpy(buffers[1], buffers[0], BlockAndSources);
+        benchmark::ClobberMemory();
+    }
+    SetBytes(state, BlockAndSources);
+}
+
+void BM_MemcpyOfNinePieces(benchmark::State& state) {
+    const bench::ApartBuffers buffers(2 * (MaxSources + 1), MaxBytes);
+    for (size_t piece = 0; piece <= MaxSources; ++piece) {
+        const bench::Bytes noise = bench::NoiseBytes(MaxBytes, uint32_t(piece + 1));
+        std::copy(noise.begin(), noise.end(), buffers[2 * piece]);
+    }
+    for (auto _ : state) {
+        for (size_t piece = 0; piece <= MaxSources; ++piece)
+            std::memcpy(buffers[2 * piece + 1], buffers[2 * piece], MaxBytes);
+        benchmark::ClobberMemory();
+    }
+    SetBytes(state, BlockAndSources);
+}
+
+// The way SDL_mixer builds a block: silence, then each source mixed in at full volume. In
+// 8-bit unsigned samples, like ours, or in 16-bit signed ones, as its users mostly ask for:
+// the same number of samples, twice the bytes.
+void SdlMixChain(benchmark::State& state, SDL_AudioFormat format) {
+    const bool wide = format == AUDIO_S16SYS;
+    static Stretch wideStretch(2);
+    Stretch& stretch = wide ? wideStretch : Shared();
+    const int count = int(state.range(0));
+    const size_t samples = size_t(state.range(1));
+    const uint32_t bytes = uint32_t(samples * (wide ? 2 : 1));
+    for (auto _ : state) {
+        std::memset(stretch.target, wide ? 0 : 128, bytes);
+        for (int k = 0; k < count; ++k)
+            SDL_MixAudioFormat(stretch.target, stretch.sources[k], format, bytes, SDL_MIX_MAXVOLUME);
+        benchmark::ClobberMemory();
+    }
+    SetBytes(state, samples);
+}
+
+void BM_SdlMixChain(benchmark::State& state) { SdlMixChain(state, AUDIO_U8); }
+void BM_SdlMixChainS16(benchmark::State& state) { SdlMixChain(state, AUDIO_S16SYS); }
+
+// The rule written down plainly, in int, one source at a time over all bytes, so that the
+// compiler may vectorise each pass.
 void BM_ScalarRule(benchmark::State& state) {
     Stretch& stretch = Shared();
     const int count = int(state.range(0));
     const size_t n = size_t(state.range(1));
+    std::array<int, MaxBytes> sum;
     for (auto _ : state) {
-        for (size_t i = 0; i < n; ++i) {
-            int sum = 128;
-            for (int k = 0; k < count; ++k) sum += int(stretch.sources[k][i]) - 128;
-            stretch.target[i] = uint8_t(std::clamp(sum, 0, 255));
+        std::fill_n(sum.begin(), n, 128);
+        for (int k = 0; k < count; ++k) {
+            const uint8_t* source = stretch.sources[k];
+            for (size_t i = 0; i < n; ++i) sum[i] += int(source[i]) - 128;
         }
+        uint8_t* target = stretch.target;
+        for (size_t i = 0; i < n; ++i) target[i] = uint8_t(std::clamp(sum[i], 0, 255));
         benchmark::ClobberMemory();
     }
     SetBytes(state, n);
@@ -119,21 +192,37 @@ void SizesBySources(benchmark::internal::Benchmark* b, std::initializer_list<int
 }
 
 BENCHMARK(BM_MixSamples)->Apply([](auto* b) { SizesBySources(b, {1, 2, 4, 8}); });
+BENCHMARK(BM_MixSamplesWith)->Apply([](auto* b) {
+    b->ArgNames({"set", "sources", "bytes"});
+    for (sonomerge::MixInstructions set : sonomerge::AllMixInstructions) b->Args({int64_t(set), 8, 4096});
+});
 BENCHMARK(BM_Memcpy)->ArgName("bytes")->Arg(512)->Arg(2048)->Arg(4096);
+BENCHMARK(BM_BandwidthFloor)->ArgName("bytes")->Arg(512)->Arg(2048)->Arg(4096);
 BENCHMARK(BM_MemcpyOfABlockAndItsSources);
+BENCHMARK(BM_MemcpyOfNinePieces);
 BENCHMARK(BM_SdlMixChain)->Apply([](auto* b) { SizesBySources(b, {2, 4, 8}); });
+BENCHMARK(BM_SdlMixChainS16)->Apply([](auto* b) { SizesBySources(b, {2, 4, 8}); });
 BENCHMARK(BM_ScalarRule)->Apply([](auto* b) { SizesBySources(b, {2, 4, 8}); });
 
-// A session on the offline device with 4,096-byte blocks and eight endless plays of
-// different lengths, so that each block is cut at the points where waves start over.
+// A session with 4,096-byte blocks and eight endless plays of different lengths, so that
+// each block is cut at the points where waves start over; on the offline device, or on SDL's
+// disk driver writing to /dev/null as fast as its audio thread can.
 class EightPlays {
 public:
-    EightPlays() {
+    enum class Device { Offline, SdlAudioThread };
+
+    explicit EightPlays(Device device) : device_(device) {
         folder_ = std::filesystem::temp_directory_path() / ("pomlette-bench-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder_);
         std::ofstream(folder_ / "SONOMERGE.INI") << "[default]\nWaveBlockLen=4096\n";
         setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
-        platform::offline::install();
+        if (device_ == Device::Offline) {
+            platform::offline::install();
+        } else {
+            setenv("SDL_AUDIODRIVER", "disk", 1);
+            setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+            setenv("SDL_DISKAUDIODELAY", "0", 1);
+        }
         session_ = sonomerge::SonomergeInit(nullptr);
         sonomerge::SonomergeActivate(session_, true);
         sonomerge::SonomergeOpenChannel(session_, 0, sonomerge::ChannelAll);
@@ -151,11 +240,12 @@ public:
     ~EightPlays() {
         for (sonomerge::MixWave* wave : waves_) sonomerge::SonomergeFreeWave(session_, wave);
         sonomerge::SonomergeEndSession(session_);
-        platform::offline::uninstall();
+        if (device_ == Device::Offline) platform::offline::uninstall();
         std::filesystem::remove_all(folder_);
     }
 
     int32_t BlockLength() const { return session_->blockLength; }
+    int32_t MixPosition() const { return session_->mixPosition; }
     // Back to where the plays all sound, long before the stream position could run out.
     void Rewind() { session_->mixPosition = start_; }
 
@@ -169,6 +259,7 @@ private:
         return sonomerge::SonomergeOpenWave(session_, &info, nullptr, sonomerge::OpenFromMemory);
     }
 
+    Device device_;
     std::filesystem::path folder_;
     sonomerge::hMixSession session_ = nullptr;
     sonomerge::MixWave* waves_[MaxSources] = {};
@@ -176,7 +267,7 @@ private:
 };
 
 void BM_MixNextBlock(benchmark::State& state) {
-    EightPlays plays;
+    EightPlays plays(EightPlays::Device::Offline);
     if (plays.BlockLength() != int32_t(MaxBytes)) state.SkipWithError("the session did not take 4,096-byte blocks");
     auto block = std::make_unique<sonomerge::WaveBlock>();
     int64_t blocks = 0;
@@ -188,5 +279,34 @@ void BM_MixNextBlock(benchmark::State& state) {
     SetBytes(state, MaxBytes);
 }
 BENCHMARK(BM_MixNextBlock);
+
+// The path the program runs: each block written to the SDL stream, played out by its callback
+// on SDL's audio thread, announced done and refilled in the message handling, which a Qt event
+// loop waits for. One iteration is one more block mixed and written; its CPU time is that of
+// the program's thread (the audio thread's pace is the disk driver's, not ours).
+void BM_MixNextBlockThroughTheDevice(benchmark::State& state) {
+    static int argc = 1;
+    static char name[] = "bench_mixer_kernels";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication application(argc, argv);
+    EightPlays plays(EightPlays::Device::SdlAudioThread);
+    if (plays.BlockLength() != int32_t(MaxBytes)) state.SkipWithError("the session did not take 4,096-byte blocks");
+    int64_t mixed = 0;
+    int64_t counted = 0;
+    int32_t last = plays.MixPosition();
+    for (auto _ : state) {
+        while (counted == mixed) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            mixed += (plays.MixPosition() - last) / plays.BlockLength();
+            last = plays.MixPosition();
+        }
+        if (++counted % 1024 == 0) {
+            plays.Rewind();
+            last = plays.MixPosition();
+        }
+    }
+    SetBytes(state, MaxBytes);
+}
+BENCHMARK(BM_MixNextBlockThroughTheDevice)->Iterations(500);
 
 }  // namespace

@@ -1,17 +1,30 @@
 // The whole game process beside a bare Qt Widgets program, both headless: the time from start
 // to the first paint of the window, and the CPU time and resident memory while it sits idle.
 //
-// "First paint" is seen from outside: Qt's own painting log, switched on through the
-// environment, names the moment a window's content is first flushed to the screen.
+// The two programs take turns, start after start, so that a change of load on the machine
+// touches both alike; the idle runs of the two sit side by side over the same seconds. Each
+// reading comes from one clock: a start is timed on the steady clock alone, from just before
+// the fork to the moment the line that names the first paint arrives (Qt's own painting log,
+// switched on through the environment); the idle CPU time is the process's own CPU clock,
+// which counts every thread, living or ended.
+//
+// Writes each reading as one run in Google Benchmark's JSON format, for benchmark_table.py.
+//
+// Usage: bench_process [--out=FILE] [--starts=N] [--idle-rounds=N]
 
-#include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "child_process.h"
 
@@ -22,14 +35,15 @@ using namespace std::chrono_literals;
 
 constexpr auto IdleTime = 10s;
 constexpr auto SettleTime = 3s;
+constexpr auto PaintTimeout = 30s;
 constexpr const char* FirstFlush = "qt.widgets.painting: Flushing";
 
 // A folder of its own for each program: the game keeps its records beside itself, and a
 // measured start must not change the records of the build.
 class RunFolder {
 public:
-    explicit RunFolder(bool game) {
-        folder_ = fs::temp_directory_path() / ("pomlette-bench-process-" + std::to_string(getpid()));
+    RunFolder(const std::string& name, bool game) {
+        folder_ = fs::temp_directory_path() / ("pomlette-bench-process-" + std::to_string(getpid()) + "-" + name);
         fs::remove_all(folder_);
         fs::create_directories(folder_ / "runtime");
         fs::permissions(folder_ / "runtime", fs::perms::owner_all);
@@ -44,6 +58,8 @@ public:
         }
     }
     ~RunFolder() { fs::remove_all(folder_); }
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
 
     std::unique_ptr<bench::ChildProcess> Start(bool paintLog) const {
         std::map<std::string, std::string> environment = {
@@ -61,38 +77,107 @@ private:
     fs::path program_;
 };
 
-void StartUpToFirstPaint(benchmark::State& state, bool game) {
-    const RunFolder folder(game);
-    for (auto _ : state) {
-        auto process = folder.Start(true);
-        const auto painted = process->WaitForLine(FirstFlush, 30s);
-        if (!painted) {
-            state.SkipWithError("no window was painted within 30 s");
-            break;
-        }
-        state.SetIterationTime(std::chrono::duration<double>(*painted - process->StartTime()).count());
-        process->Stop();
+struct Program {
+    std::string name;
+    std::unique_ptr<RunFolder> folder;
+};
+
+// One reading, as one iteration-type run of Google Benchmark's JSON output.
+struct Reading {
+    std::string name;
+    double milliseconds;
+    std::map<std::string, double> counters;
+};
+
+std::string Json(const std::vector<Reading>& readings) {
+    std::ostringstream out;
+    std::ifstream loadFile("/proc/loadavg");
+    double load[3] = {};
+    loadFile >> load[0] >> load[1] >> load[2];
+    out << "{\n  \"context\": {\"load_avg\": [" << load[0] << ", " << load[1] << ", " << load[2]
+        << "]},\n  \"benchmarks\": [\n";
+    for (size_t i = 0; i < readings.size(); ++i) {
+        const Reading& reading = readings[i];
+        out << "    {\"name\": \"" << reading.name << "\", \"run_name\": \"" << reading.name
+            << "\", \"run_type\": \"iteration\", \"iterations\": 1, \"real_time\": " << reading.milliseconds
+            << ", \"time_unit\": \"ms\"";
+        for (const auto& [counter, value] : reading.counters) out << ", \"" << counter << "\": " << value;
+        out << "}" << (i + 1 < readings.size() ? "," : "") << "\n";
+    }
+    out << "  ]\n}\n";
+    return out.str();
+}
+
+bool StartUpToFirstPaint(const Program& program, std::vector<Reading>& readings) {
+    auto process = program.folder->Start(true);
+    const auto painted = process->WaitForLine(FirstFlush, PaintTimeout);
+    if (!painted) {
+        std::cerr << program.name << ": no window was painted within 30 s\n";
+        return false;
+    }
+    readings.push_back({"StartUpToFirstPaint/" + program.name,
+                        std::chrono::duration<double, std::milli>(*painted - process->StartTime()).count(),
+                        {}});
+    std::cerr << "  " << program.name << " painted after " << readings.back().milliseconds << " ms\n";
+    return true;
+}
+
+// Both programs idle over the same seconds.
+void IdleSideBySide(const std::vector<Program>& programs, std::vector<Reading>& readings) {
+    std::vector<std::unique_ptr<bench::ChildProcess>> processes;
+    for (const Program& program : programs) processes.push_back(program.folder->Start(false));
+    std::this_thread::sleep_for(SettleTime);
+    std::vector<uint64_t> before;
+    for (const auto& process : processes) before.push_back(process->CpuNanoseconds());
+    std::this_thread::sleep_for(IdleTime);
+    for (size_t i = 0; i < programs.size(); ++i) {
+        const double cpuMs = double(processes[i]->CpuNanoseconds() - before[i]) / 1e6;
+        const double rssMib = double(processes[i]->ResidentBytes()) / (1024.0 * 1024.0);
+        readings.push_back({"IdleWindow/" + programs[i].name,
+                            std::chrono::duration<double, std::milli>(IdleTime).count(),
+                            {{"cpu_ms", cpuMs}, {"rss_mib", rssMib}}});
+        std::cerr << "  " << programs[i].name << " idle: " << cpuMs << " ms CPU, " << rssMib << " MiB\n";
     }
 }
 
-void IdleWindow(benchmark::State& state, bool game) {
-    const RunFolder folder(game);
-    for (auto _ : state) {
-        auto process = folder.Start(false);
-        std::this_thread::sleep_for(SettleTime);
-        const uint64_t before = process->CpuNanoseconds();
-        std::this_thread::sleep_for(IdleTime);
-        const uint64_t after = process->CpuNanoseconds();
-        state.counters["cpu_ms"] = double(after - before) / 1e6;
-        state.counters["rss_mib"] = double(process->ResidentBytes()) / (1024.0 * 1024.0);
-        state.SetIterationTime(std::chrono::duration<double>(IdleTime).count());
-        process->Stop();
-    }
+bool IntOption(std::string_view argument, std::string_view name, int& value) {
+    if (argument.substr(0, name.size()) != name) return false;
+    value = std::atoi(std::string(argument.substr(name.size())).c_str());
+    return true;
 }
-
-BENCHMARK_CAPTURE(StartUpToFirstPaint, game, true)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(StartUpToFirstPaint, bare_window, false)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(IdleWindow, game, true)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(IdleWindow, bare_window, false)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    std::string out;
+    int starts = 20, idleRounds = 5;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument.substr(0, 6) == "--out=") out = std::string(argument.substr(6));
+        else if (!IntOption(argument, "--starts=", starts) && !IntOption(argument, "--idle-rounds=", idleRounds)) {
+            std::cerr << "usage: bench_process [--out=FILE] [--starts=N] [--idle-rounds=N]\n";
+            return 2;
+        }
+    }
+    std::vector<Program> programs;
+    programs.push_back({"game", std::make_unique<RunFolder>("game", true)});
+    programs.push_back({"bare_window", std::make_unique<RunFolder>("bare_window", false)});
+
+    std::vector<Reading> readings;
+    std::cerr << "start-up to first paint, " << starts << " starts each, taking turns\n";
+    for (int round = 0; round < starts; ++round) {
+        // Each goes first in every other round, so neither always follows the other.
+        for (size_t turn = 0; turn < programs.size(); ++turn)
+            if (!StartUpToFirstPaint(programs[(turn + size_t(round)) % programs.size()], readings)) return 1;
+    }
+    std::cerr << "idle, " << idleRounds << " rounds of " << IdleTime.count() << " s side by side\n";
+    for (int round = 0; round < idleRounds; ++round) IdleSideBySide(programs, readings);
+
+    const std::string json = Json(readings);
+    if (out.empty()) {
+        std::cout << json;
+    } else {
+        std::ofstream(out) << json;
+    }
+    return 0;
+}
