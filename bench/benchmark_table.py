@@ -122,8 +122,8 @@ def process_rows():
     return [
         Row("start-up to first paint of the title screen", "StartUpToFirstPaint/game", "bare Qt window",
             "StartUpToFirstPaint/bare_window", 2.0, "at most 2x", spread="iqr",
-            cause="the game loads about 89 shared libraries against the bare window's 48 before its first "
-                  "paint: FluidSynth's tree alone brings PulseAudio, JACK, sndfile, FLAC, Vorbis, Opus, mpg123, "
+            cause="the game links 89 shared libraries against the bare window's 48, all loaded before its "
+                  "first paint: FluidSynth's tree alone brings PulseAudio, JACK, sndfile, FLAC, Vorbis, Opus, mpg123, "
                   "LAME and readline, although the music starts only at the first music cue; its labels and "
                   "buttons also need fontconfig and the IPA fonts through FreeType, and its mixer opens SDL's "
                   "audio device and preloads the click cue."),
