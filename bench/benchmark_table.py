@@ -47,8 +47,8 @@ FLOOR = "bandwidth floor: read the 8 sources, write the block"
 SETS = ("SSE2", "AVX2", "AVX-512BW")
 # A block of 4,096 bytes lasts 46.4 ms at the mixer's fastest format, 44,100 Hz stereo.
 BLOCK_PLAY_NS = 4096 / 88200 * 1e9
-DIFFERENT_ALGORITHMS = ("; different algorithms: ours the box average and step, SDL its own "
-                        "resampler")
+DIFFERENT_ALGORITHMS = ("; different algorithms: ours a box average down and linear steps up, SDL "
+                        "its own resampler")
 
 
 def mixer_rows():
@@ -337,8 +337,8 @@ each, and idles them side by side five times.
   is the disk driver's.
 - Conversion and loading start from a fresh heap copy of the samples on both sides; the loading
   rows read the same file from a temporary folder. Ours and SDL do not compute the same samples:
-  ours averages boxes of samples when it lowers the rate and steps when it raises it, SDL runs its
-  own resampler.
+  ours averages boxes of samples when it lowers the rate and steps linearly from one sample to the
+  next when it raises it; SDL runs its own resampler.
 - The roll tick is measured over whole lines (drawing, feeding rows, the empty ticks); the wipe
   step over the sixteen steps of a dissolve; each step is followed by one turn of the event loop,
   in which the views paint and the window is flushed. The peer copies a 240 x 320 RGB32 image in

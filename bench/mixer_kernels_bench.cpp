@@ -2,11 +2,13 @@
 // and the plain rule.
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -289,20 +291,34 @@ void BM_MixNextBlockThroughTheDevice(benchmark::State& state) {
     static char name[] = "bench_mixer_kernels";
     static char* argv[] = {name, nullptr};
     static QCoreApplication application(argc, argv);
-    EightPlays plays(EightPlays::Device::SdlAudioThread);
-    if (plays.BlockLength() != int32_t(MaxBytes)) state.SkipWithError("the session did not take 4,096-byte blocks");
+    std::unique_ptr<EightPlays> plays;
+    try {
+        plays = std::make_unique<EightPlays>(EightPlays::Device::SdlAudioThread);
+    } catch (const sonomerge::ESonomergeError& error) {
+        state.SkipWithError(error.what());
+        return;
+    }
+    if (plays->BlockLength() != int32_t(MaxBytes)) state.SkipWithError("the session did not take 4,096-byte blocks");
+    // Wakes the loop now and then, so that a stream that has stopped is noticed.
+    QTimer watch;
+    watch.start(100);
     int64_t mixed = 0;
     int64_t counted = 0;
-    int32_t last = plays.MixPosition();
+    int32_t last = plays->MixPosition();
     for (auto _ : state) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (counted == mixed) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            mixed += (plays.MixPosition() - last) / plays.BlockLength();
-            last = plays.MixPosition();
+            mixed += (plays->MixPosition() - last) / plays->BlockLength();
+            last = plays->MixPosition();
+            if (std::chrono::steady_clock::now() > deadline) {
+                state.SkipWithError("the stream stopped taking blocks");
+                return;
+            }
         }
         if (++counted % 1024 == 0) {
-            plays.Rewind();
-            last = plays.MixPosition();
+            plays->Rewind();
+            last = plays->MixPosition();
         }
     }
     SetBytes(state, MaxBytes);
