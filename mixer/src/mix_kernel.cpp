@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace sonomerge {
 namespace {
@@ -12,8 +17,8 @@ template <int Count>
 constexpr int16_t SilenceOffset = int16_t(-128 * (Count - 1));
 
 // A fixed count lets the compiler unroll the sources and vectorise the bytes: bytes widened to
-// 16 bits, the clamp a saturating pack. Always inlined, so that each entry below vectorises it
-// for its own instruction set.
+// 16 bits, the clamp a saturating pack. Always inlined, so that it is vectorised for the
+// instruction set of the code it is inlined into.
 template <int Count>
 [[gnu::always_inline]] inline void MixFixed(uint8_t* __restrict target, const uint8_t* const* sources, size_t n) {
     std::array<const uint8_t*, Count> from;
@@ -25,41 +30,88 @@ template <int Count>
     }
 }
 
-[[gnu::always_inline]] inline void MixByCount(uint8_t* target, const uint8_t* const* sources, int count, size_t n) {
+// Calls mix with count (2..8) as a compile-time constant, so that each count has loops of its own.
+template <class Mix>
+[[gnu::always_inline]] inline void WithFixedCount(int count, Mix&& mix) {
     switch (count) {
-        case 2: return MixFixed<2>(target, sources, n);
-        case 3: return MixFixed<3>(target, sources, n);
-        case 4: return MixFixed<4>(target, sources, n);
-        case 5: return MixFixed<5>(target, sources, n);
-        case 6: return MixFixed<6>(target, sources, n);
-        case 7: return MixFixed<7>(target, sources, n);
-        default: return MixFixed<8>(target, sources, n);
+        case 2: return mix(std::integral_constant<int, 2>());
+        case 3: return mix(std::integral_constant<int, 3>());
+        case 4: return mix(std::integral_constant<int, 4>());
+        case 5: return mix(std::integral_constant<int, 5>());
+        case 6: return mix(std::integral_constant<int, 6>());
+        case 7: return mix(std::integral_constant<int, 7>());
+        default: return mix(std::integral_constant<int, 8>());
     }
 }
 
 using MixEntry = void (*)(uint8_t*, const uint8_t* const*, int, size_t);
 
-// The same source compiled once per instruction set. Elsewhere than on x86 only the first,
-// built for the machine's own baseline, exists.
+// The machine's baseline (SSE2 on x86-64): the plain loops, vectorised by the compiler.
 void MixBaseline(uint8_t* target, const uint8_t* const* sources, int count, size_t n) {
-    MixByCount(target, sources, count, n);
+    WithFixedCount(count, [&](auto fixed) { MixFixed<decltype(fixed)::value>(target, sources, n); });
 }
+
+}  // namespace
 
 #if defined(__x86_64__) || defined(__i386__)
-[[gnu::target("avx2")]] void MixAvx2(uint8_t* target, const uint8_t* const* sources, int count, size_t n) {
-    MixByCount(target, sources, count, n);
-}
-
-[[gnu::target("avx512bw")]] void MixAvx512bw(uint8_t* target, const uint8_t* const* sources, int count, size_t n) {
-    MixByCount(target, sources, count, n);
-}
+// Regions compiled for one instruction set, whatever the rest of the file is built for.
+#if defined(__clang__)
+#define SONOMERGE_BEGIN_AVX2 _Pragma("clang attribute push(__attribute__((target(\"avx2\"))), apply_to = function)")
+#define SONOMERGE_BEGIN_AVX512BW \
+    _Pragma("clang attribute push(__attribute__((target(\"avx512bw\"))), apply_to = function)")
+#define SONOMERGE_END_TARGET _Pragma("clang attribute pop")
+#else
+#define SONOMERGE_BEGIN_AVX2 _Pragma("GCC push_options") _Pragma("GCC target(\"avx2\")")
+#define SONOMERGE_BEGIN_AVX512BW _Pragma("GCC push_options") _Pragma("GCC target(\"avx512bw\")")
+#define SONOMERGE_END_TARGET _Pragma("GCC pop_options")
 #endif
+
+SONOMERGE_BEGIN_AVX2
+namespace {
+namespace avx2 {
+using Vec = __m256i;
+constexpr size_t Width = 32;
+inline Vec Load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+inline void Store(uint8_t* p, Vec v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+inline Vec Words(int16_t value) { return _mm256_set1_epi16(value); }
+inline Vec Zero() { return _mm256_setzero_si256(); }
+inline Vec Add(Vec a, Vec b) { return _mm256_add_epi16(a, b); }
+inline Vec InterleaveLow(Vec a, Vec b) { return _mm256_unpacklo_epi8(a, b); }
+inline Vec InterleaveHigh(Vec a, Vec b) { return _mm256_unpackhi_epi8(a, b); }
+inline Vec PairSums(Vec bytes) { return _mm256_maddubs_epi16(bytes, _mm256_set1_epi8(1)); }
+inline Vec PackClamped(Vec low, Vec high) { return _mm256_packus_epi16(low, high); }
+#include "mix_kernel.inc"
+}  // namespace avx2
+}  // namespace
+SONOMERGE_END_TARGET
+
+SONOMERGE_BEGIN_AVX512BW
+namespace {
+namespace avx512bw {
+using Vec = __m512i;
+constexpr size_t Width = 64;
+inline Vec Load(const uint8_t* p) { return _mm512_loadu_si512(p); }
+inline void Store(uint8_t* p, Vec v) { _mm512_storeu_si512(p, v); }
+inline Vec Words(int16_t value) { return _mm512_set1_epi16(value); }
+inline Vec Zero() { return _mm512_setzero_si512(); }
+inline Vec Add(Vec a, Vec b) { return _mm512_add_epi16(a, b); }
+inline Vec InterleaveLow(Vec a, Vec b) { return _mm512_unpacklo_epi8(a, b); }
+inline Vec InterleaveHigh(Vec a, Vec b) { return _mm512_unpackhi_epi8(a, b); }
+inline Vec PairSums(Vec bytes) { return _mm512_maddubs_epi16(bytes, _mm512_set1_epi8(1)); }
+inline Vec PackClamped(Vec low, Vec high) { return _mm512_packus_epi16(low, high); }
+#include "mix_kernel.inc"
+}  // namespace avx512bw
+}  // namespace
+SONOMERGE_END_TARGET
+#endif
+
+namespace {
 
 MixEntry EntryFor(MixInstructions set) {
     switch (set) {
 #if defined(__x86_64__) || defined(__i386__)
-        case MixInstructions::Avx2: return &MixAvx2;
-        case MixInstructions::Avx512bw: return &MixAvx512bw;
+        case MixInstructions::Avx2: return &avx2::MixSeveral;
+        case MixInstructions::Avx512bw: return &avx512bw::MixSeveral;
 #endif
         default: return &MixBaseline;
     }
