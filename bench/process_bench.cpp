@@ -89,13 +89,21 @@ struct Reading {
     std::map<std::string, double> counters;
 };
 
-std::string Json(const std::vector<Reading>& readings) {
+struct LoadAverage {
+    double minutes[3] = {};
+};
+
+LoadAverage LoadNow() {
+    LoadAverage load;
+    std::ifstream("/proc/loadavg") >> load.minutes[0] >> load.minutes[1] >> load.minutes[2];
+    return load;
+}
+
+// With the load average as the suite started, as Google Benchmark gives it.
+std::string Json(const LoadAverage& load, const std::vector<Reading>& readings) {
     std::ostringstream out;
-    std::ifstream loadFile("/proc/loadavg");
-    double load[3] = {};
-    loadFile >> load[0] >> load[1] >> load[2];
-    out << "{\n  \"context\": {\"load_avg\": [" << load[0] << ", " << load[1] << ", " << load[2]
-        << "]},\n  \"benchmarks\": [\n";
+    out << "{\n  \"context\": {\"load_avg\": [" << load.minutes[0] << ", " << load.minutes[1] << ", "
+        << load.minutes[2] << "]},\n  \"benchmarks\": [\n";
     for (size_t i = 0; i < readings.size(); ++i) {
         const Reading& reading = readings[i];
         out << "    {\"name\": \"" << reading.name << "\", \"run_name\": \"" << reading.name
@@ -159,6 +167,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    const LoadAverage load = LoadNow();
     std::vector<Program> programs;
     programs.push_back({"game", std::make_unique<RunFolder>("game", true)});
     programs.push_back({"bare_window", std::make_unique<RunFolder>("bare_window", false)});
@@ -173,7 +182,7 @@ int main(int argc, char** argv) {
     std::cerr << "idle, " << idleRounds << " rounds of " << IdleTime.count() << " s side by side\n";
     for (int round = 0; round < idleRounds; ++round) IdleSideBySide(programs, readings);
 
-    const std::string json = Json(readings);
+    const std::string json = Json(load, readings);
     if (out.empty()) {
         std::cout << json;
     } else {
