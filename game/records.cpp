@@ -21,6 +21,11 @@ void LoadGameData(const std::filesystem::path& datFolder)
     ParseStoredValues(TextBeforeEndOfFileMark(records), {&BestScore, &PlayCount, &SecretUnlocked}, recordsFile);
 }
 
+void RemoveUnfinishedSaves(const std::filesystem::path& datFolder)
+{
+    RemoveLeftoverTemporaries(datFolder / "my.dat");
+}
+
 void SaveGameData(const std::filesystem::path& datFolder)
 {
     ReplaceDataFile(datFolder / "my.dat", FormatStoredValues({BestScore, PlayCount, SecretUnlocked}));
@@ -30,6 +35,11 @@ void ApplyBestScoreRule()
 {
     if (Score > BestScore)
         BestScore = Score;
+}
+
+void CountOneMore(int32_t& counter)
+{
+    counter = static_cast<int32_t>(static_cast<uint32_t>(counter) + 1u);
 }
 
 void ResetStoredRecords()

@@ -19,12 +19,18 @@ extern RollTable RollLines;     // roll.dat, bytes as read
 // Throws GameDataError; when roll.dat fails, my.dat is not read.
 void LoadGameData(const std::filesystem::path& datFolder);
 
+// Removes the temporary files of saves of datFolder/my.dat that were killed midway.
+void RemoveUnfinishedSaves(const std::filesystem::path& datFolder);
+
 // Replaces datFolder/my.dat atomically with the three stored records; throws GameDataError and
 // then leaves the old file as it was.
 void SaveGameData(const std::filesystem::path& datFolder);
 
 // When Score is greater than BestScore, BestScore takes its value.
 void ApplyBestScoreRule();
+
+// Adds 1 to a counter; past 2147483647 it wraps to -2147483648, as 32-bit counters always have.
+void CountOneMore(int32_t& counter);
 
 // Zeroes SecretUnlocked, BestScore and PlayCount; the zeros reach my.dat at the next save.
 void ResetStoredRecords();

@@ -1,6 +1,10 @@
 #include "toolkit/form.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShowEvent>
+#include <algorithm>
 #include <QPalette>
 
 #include "toolkit/application_title.h"
@@ -45,6 +49,33 @@ void Form::setOuterWidth(int width)
 void Form::setOuterHeight(int height)
 {
     resize(width(), height - (outerHeight() - this->height()));
+}
+
+namespace {
+
+// The nearest start of a span of `length` inside [first, first + room); the first place when it
+// cannot fit at all, so that the title bar stays reachable.
+int placeInside(int start, int length, int first, int room)
+{
+    return std::max(first, std::min(start, first + room - length));
+}
+
+}  // namespace
+
+void Form::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    const QRect frame = frameGeometry();
+    const QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (!screen)
+        screen = this->screen();
+    const QRect available = screen->availableGeometry();
+    if (available.contains(frame))
+        return;
+    move(pos() + QPoint(placeInside(frame.x(), frame.width(), available.x(), available.width()) - frame.x(),
+                        placeInside(frame.y(), frame.height(), available.y(), available.height()) - frame.y()));
 }
 
 void Form::closeEvent(QCloseEvent* event)

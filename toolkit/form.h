@@ -32,6 +32,9 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // A designed place that would put part of the window off the screen's available area (a
+    // scaled or small screen) gives way to the nearest place inside it; other places stand.
+    void showEvent(QShowEvent* event) override;
 };
 
 }  // namespace toolkit

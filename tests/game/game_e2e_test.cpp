@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace game::test {
 namespace {
 
@@ -76,6 +79,87 @@ TEST_F(GameStopTest, MissingRollFileLeavesTheRecordsFileAlone)
     EXPECT_TRUE(status.exited && status.code == 0) << status.describe() << "\n" << game_.output();
     EXPECT_EQ(ReadFileBytes(game_.datFile("my.dat")), stored);
     expectDecoyUntouched();
+}
+
+// --- one copy at a time on the same records ------------------------------------------------
+
+constexpr std::string_view Stored = "150\r\n3\r\n0\r\n";
+constexpr std::string_view StoredAfterOneStart = "150\r\n4\r\n0\r\n";
+
+template <class Condition>
+bool Within(std::chrono::seconds limit, Condition condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+class OneCopyTest : public GameStopTest {
+protected:
+    OneCopyTest() { WriteFileBytes(game_.datFile("my.dat"), Stored); }
+
+    // The first copy, once it holds the records.
+    void startFirstCopy()
+    {
+        game_.start();
+        ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return std::filesystem::exists(game_.datFile("my.dat.lock")); }))
+            << game_.output();
+    }
+};
+
+TEST_F(OneCopyTest, SecondCopySaysSoAndLeavesTheRecordsAlone)
+{
+    startFirstCopy();
+    const auto writtenAt = std::filesystem::last_write_time(game_.datFile("my.dat"));
+
+    GameProcess second(game_.folder());
+    second.start();
+    // Its box waits for the player; a stop dismisses it as it dismisses any box.
+    ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return second.output().find("another copy") != std::string::npos; }))
+        << second.output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(second.ended()) << "no box held the second copy";
+    const ExitStatus secondStatus = second.stop();
+    EXPECT_TRUE(secondStatus.exited && secondStatus.code == 1) << secondStatus.describe() << "\n" << second.output();
+    EXPECT_EQ(ReadFileBytes(game_.datFile("my.dat")), Stored);
+    EXPECT_EQ(std::filesystem::last_write_time(game_.datFile("my.dat")), writtenAt);
+
+    const ExitStatus firstStatus = game_.stop();
+    EXPECT_TRUE(firstStatus.exited && firstStatus.code == 0) << firstStatus.describe() << "\n" << game_.output();
+    EXPECT_EQ(ReadFileBytes(game_.datFile("my.dat")), StoredAfterOneStart);
+}
+
+TEST_F(OneCopyTest, LockOfACrashedCopyDoesNotKeepTheNextOneFromStarting)
+{
+    startFirstCopy();
+    game_.stop(SIGKILL);
+    ASSERT_TRUE(std::filesystem::exists(game_.datFile("my.dat.lock")));
+
+    game_.start();
+    const ExitStatus status = game_.stop();
+
+    EXPECT_TRUE(status.exited && status.code == 0) << status.describe() << "\n" << game_.output();
+    EXPECT_EQ(game_.output().find("another copy"), std::string::npos) << game_.output();
+    EXPECT_EQ(ReadFileBytes(game_.datFile("my.dat")), StoredAfterOneStart);
+    EXPECT_FALSE(std::filesystem::exists(game_.datFile("my.dat.lock")));
+}
+
+// A save killed midway leaves its temporary file; the next start clears it away.
+TEST_F(OneCopyTest, StartRemovesWhatAKilledSaveLeft)
+{
+    const auto leftover = game_.datFile("my.dat.k1ll3ds4v3ab.tmp");
+    WriteFileBytes(leftover, "150\r\n");
+
+    game_.start();
+    const ExitStatus status = game_.stop();
+
+    EXPECT_TRUE(status.exited && status.code == 0) << status.describe() << "\n" << game_.output();
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    EXPECT_EQ(ReadFileBytes(game_.datFile("my.dat")), StoredAfterOneStart);
 }
 
 }  // namespace
