@@ -8,8 +8,8 @@ if [ -z "${POMLETTE_UNDER_XVFB:-}" ]; then
 fi
 bin=$1
 game_folder=$(mktemp -d)
-game=
-trap '[ -z "$game" ] || kill -KILL "$game" 2>/dev/null || true; rm -rf "$game_folder"' EXIT
+game= first=
+trap 'for pid in $game $first; do kill -KILL "$pid" 2>/dev/null || true; done; rm -rf "$game_folder"' EXIT
 cp -r "$bin/pomlette" "$bin/dat" "$bin/cg" "$game_folder/"
 export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=$game_folder/config
 
@@ -64,4 +64,18 @@ start_game '0\r\n0\r\n1\r\n'
 main_window=$(window_named 'ポムレット') || fail "the main window"
 click_at "$main_window" 240 270  # ひみつすたあと
 window_named 'エピローグ' >/dev/null || fail "the epilogue screen"
+stop_game
+
+# A second copy while the first runs on the same records: the plain box, titled as the game.
+start_game '0\r\n0\r\n0\r\n'
+window_named 'ポムレット' >/dev/null || fail "the main window"
+first=$game
+"$game_folder/pomlette" >"$game_folder/output" 2>&1 &
+game=$!
+window_named 'ポムレット' >/dev/null || fail "the second copy's box"
+kill -TERM "$game"
+code=0
+wait "$game" || code=$?
+[ "$code" = 1 ] || fail "the second copy ended with $code"
+game=$first first=
 stop_game
