@@ -98,25 +98,62 @@ bool Within(std::chrono::seconds limit, Condition condition)
     return true;
 }
 
-class OneCopyTest : public GameStopTest {
+class OneCopyTest : public ::testing::Test {
 protected:
-    OneCopyTest() { WriteFileBytes(game_.datFile("my.dat"), Stored); }
+    OneCopyTest()
+    {
+        WriteFileBytes(game_.datFile("roll.dat"), Roll);
+        WriteFileBytes(game_.datFile("my.dat"), Stored);
+        std::filesystem::create_directory(runtimeFolder());
+        std::filesystem::permissions(runtimeFolder(), std::filesystem::perms::owner_all);
+        game_.setEnvironment("XDG_RUNTIME_DIR=" + runtimeFolder().string());
+    }
+
+    std::filesystem::path runtimeFolder() const { return game_.workingFolder() / "runtime"; }
+
+    // Beside the records, or in the runtime folder when the records' folder takes no new file.
+    bool locked() const
+    {
+        if (std::filesystem::exists(game_.datFile("my.dat.lock")))
+            return true;
+        for (const auto& entry : std::filesystem::directory_iterator(runtimeFolder()))
+            if (entry.path().filename().string().starts_with("pomlette-"))
+                return true;
+        return false;
+    }
 
     // The first copy, once it holds the records.
     void startFirstCopy()
     {
         game_.start();
-        ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return std::filesystem::exists(game_.datFile("my.dat.lock")); }))
-            << game_.output();
+        ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return locked(); })) << game_.output();
     }
+
+    GameProcess game_;
 };
 
-TEST_F(OneCopyTest, SecondCopySaysSoAndLeavesTheRecordsAlone)
+struct SecondCopyCase {
+    const char* name;
+    bool readOnlyDatFolder;
+};
+
+class SecondCopyTest : public OneCopyTest, public ::testing::WithParamInterface<SecondCopyCase> {
+protected:
+    ~SecondCopyTest() override { std::filesystem::permissions(game_.folder() / "dat", std::filesystem::perms(0755)); }
+};
+
+TEST_P(SecondCopyTest, SaysSoAndLeavesTheRecordsAlone)
 {
+    GameProcess second(game_.folder());
+    second.setEnvironment("XDG_RUNTIME_DIR=" + runtimeFolder().string());
+    if (GetParam().readOnlyDatFolder) {
+        std::filesystem::permissions(game_.folder() / "dat", std::filesystem::perms(0555));
+        game_.obeyPermissions();
+        second.obeyPermissions();
+    }
     startFirstCopy();
     const auto writtenAt = std::filesystem::last_write_time(game_.datFile("my.dat"));
 
-    GameProcess second(game_.folder());
     second.start();
     // Its box waits for the player; a stop dismisses it as it dismisses any box.
     ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return second.output().find("another copy") != std::string::npos; }))
@@ -131,7 +168,13 @@ TEST_F(OneCopyTest, SecondCopySaysSoAndLeavesTheRecordsAlone)
     const ExitStatus firstStatus = game_.stop();
     EXPECT_TRUE(firstStatus.exited && firstStatus.code == 0) << firstStatus.describe() << "\n" << game_.output();
     EXPECT_EQ(ReadFileBytes(game_.datFile("my.dat")), StoredAfterOneStart);
+    EXPECT_FALSE(locked());
 }
+
+INSTANTIATE_TEST_SUITE_P(OneCopy, SecondCopyTest,
+                         ::testing::Values(SecondCopyCase{"LockBesideTheRecords", false},
+                                           SecondCopyCase{"ReadOnlyDatFolder", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OneCopyTest, LockOfACrashedCopyDoesNotKeepTheNextOneFromStarting)
 {
