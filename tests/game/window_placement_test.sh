@@ -7,48 +7,31 @@ set -euo pipefail
 if [ -z "${POMLETTE_UNDER_XVFB:-}" ]; then
     POMLETTE_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" "$@"
 fi
-bin=$1
-game_folder=$(mktemp -d)
-game=
-trap '[ -z "$game" ] || kill -KILL "$game" 2>/dev/null || true; rm -rf "$game_folder"' EXIT
-cp -r "$bin/pomlette" "$bin/dat" "$bin/cg" "$game_folder/"
+. "$(dirname "$0")/x11_game.sh" "$1"
 printf '0\r\n0\r\n1\r\n' >"$game_folder/dat/my.dat"
-export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=$game_folder/config
 
-fail() {
-    echo "$*" >&2
-    cat "$game_folder/output" >&2
-    exit 1
-}
 # Prints "X Y WIDTH HEIGHT" of the game's visible window, in screen pixels.
 window_geometry() {
     local window X Y WIDTH HEIGHT SCREEN WINDOW
-    for _ in $(seq 100); do
-        window=$(xdotool search --onlyvisible --pid "$game" 2>/dev/null | head -n 1) || true
-        if [ -n "$window" ]; then
-            sleep 0.5  # placed and mapped
-            eval "$(xdotool getwindowgeometry --shell "$window")"
-            echo "$X $Y $WIDTH $HEIGHT"
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
+    window=$(game_window) || return 1
+    sleep 0.5  # placed and mapped
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    echo "$X $Y $WIDTH $HEIGHT"
 }
 # Starts the game at a scale, prints where its main window lies and stops it.
 placed_at_scale() {
     QT_SCALE_FACTOR=$1 "$game_folder/pomlette" >"$game_folder/output" 2>&1 &
     game=$!
     window_geometry || fail "no window at scale $1"
-    kill -TERM "$game"
-    wait "$game" || fail "the game ended with $?"
-    game=
+    stop_game
 }
 
-read -r x y width height < <(placed_at_scale 1)
+placed_at_scale 1 >"$game_folder/place"
+read -r x y width height <"$game_folder/place"
 [ "$x $y $width $height" = "252 119 482 326" ] || fail "at scale 1 the window lies at $x, $y, $width x $height"
 
-read -r x y width height < <(placed_at_scale 2)
+placed_at_scale 2 >"$game_folder/place"
+read -r x y width height <"$game_folder/place"
 [ "$width $height" = "964 652" ] || fail "at scale 2 the window is $width x $height"
 [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + width)) -le 1280 ] && [ $((y + height)) -le 800 ] ||
     fail "at scale 2 the window at $x, $y ($width x $height) leaves the 1280 x 800 screen"
