@@ -20,7 +20,7 @@ std::unique_ptr<QLockFile> TryLock(const QString& path, QLockFile::LockError& er
     return nullptr;
 }
 
-// The same records file gives the same name, whoever runs the game from where.
+// One name per records file, so that every copy on those records looks for the same lock.
 QString RuntimeLockPath(const std::filesystem::path& target)
 {
     const QByteArray hash = QCryptographicHash::hash(QtPath(std::filesystem::absolute(target)).toUtf8(),

@@ -2,14 +2,24 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QPalette>
 #include <QScreen>
 #include <QShowEvent>
 #include <algorithm>
-#include <QPalette>
 
 #include "toolkit/application_title.h"
 
 namespace toolkit {
+namespace {
+
+// The nearest start of a span of `length` inside [first, first + room); the first place when it
+// cannot fit at all, so that the title bar stays reachable.
+int placeInside(int start, int length, int first, int room)
+{
+    return std::max(first, std::min(start, first + room - length));
+}
+
+}  // namespace
 
 Form::Form(QWidget* parent) : QWidget(parent, Qt::Window)
 {
@@ -50,17 +60,6 @@ void Form::setOuterHeight(int height)
 {
     resize(width(), height - (outerHeight() - this->height()));
 }
-
-namespace {
-
-// The nearest start of a span of `length` inside [first, first + room); the first place when it
-// cannot fit at all, so that the title bar stays reachable.
-int placeInside(int start, int length, int first, int room)
-{
-    return std::max(first, std::min(start, first + room - length));
-}
-
-}  // namespace
 
 void Form::showEvent(QShowEvent* event)
 {
