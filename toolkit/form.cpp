@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
-#include <QShowEvent>
+#include <QTimer>
 #include <algorithm>
 
 #include "toolkit/application_title.h"
@@ -61,11 +61,19 @@ void Form::setOuterHeight(int height)
     resize(width(), height - (outerHeight() - this->height()));
 }
 
-void Form::showEvent(QShowEvent* event)
+void Form::setVisible(bool visible)
 {
-    QWidget::showEvent(event);
-    if (event->spontaneous())
-        return;
+    const bool showing = visible && !isVisible();
+    if (showing)
+        moveInsideScreen();
+    QWidget::setVisible(visible);
+    // The frame's size is known only once the window is on the screen: a second look then.
+    if (showing)
+        QTimer::singleShot(0, this, &Form::moveInsideScreen);
+}
+
+void Form::moveInsideScreen()
+{
     const QRect frame = frameGeometry();
     const QScreen* screen = QGuiApplication::screenAt(frame.center());
     if (!screen)
@@ -73,8 +81,9 @@ void Form::showEvent(QShowEvent* event)
     const QRect available = screen->availableGeometry();
     if (available.contains(frame))
         return;
-    move(pos() + QPoint(placeInside(frame.x(), frame.width(), available.x(), available.width()) - frame.x(),
-                        placeInside(frame.y(), frame.height(), available.y(), available.height()) - frame.y()));
+    // A window's move() places its frame.
+    move(placeInside(frame.x(), frame.width(), available.x(), available.width()),
+         placeInside(frame.y(), frame.height(), available.y(), available.height()));
 }
 
 void Form::closeEvent(QCloseEvent* event)
