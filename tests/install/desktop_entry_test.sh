@@ -28,6 +28,8 @@ check_entry() {
     grep -qx 'Name\[ja\]=ポムレット' "$entry" || fail "$entry has no Japanese name"
     grep -q '^Categories=Game;' "$entry" || fail "$entry is not in the Game category"
     grep -qx "Icon=$app_id" "$entry" || fail "$entry names another icon"
+    # X11 shells match the windows, whose WM_CLASS is the program's name, to the entry by this.
+    grep -qx 'StartupWMClass=pomlette' "$entry" || fail "$entry does not name the windows' class"
 }
 
 check_icons() {
