@@ -27,16 +27,18 @@ fail() {
     [ ! -f "$root/output" ] || cat "$root/output" >&2
     status=1
 }
-# One start from elsewhere with HOME (and the other variables given) set; then the exit code.
-play() {
-    local code=0
+# Starts the game from elsewhere with HOME (and the other variables given) set.
+start_from_elsewhere() {
     mkdir -p "$root/elsewhere"
     cd "$root/elsewhere"
     export HOME=$root/home "$@"
     start_game "$usr/games/pomlette" "$root/output"
-    stop_game 3 || code=$?
     cd "$root"
-    return $code
+}
+# One start, stopped once; then the exit code.
+play() {
+    start_from_elsewhere "$@"
+    stop_game
 }
 expect_records() {
     local file=$1 expected=$2
@@ -62,9 +64,14 @@ printf '150\r\n3\r\n1\r\n' >"$root/xdg/pomlette/my.dat"
 play XDG_DATA_HOME="$root/xdg" || fail "the start with XDG_DATA_HOME ended with $?"
 expect_records "$root/xdg/pomlette/my.dat" '150\r\n4\r\n1\r\n'
 
-# No records folder can be made: the error box shows, the game still ends once it is answered.
+# No records folder can be made: the error box shows and holds the game until it is answered
+# (here by a second stop); then the game ends.
 printf 'a file, not a folder' >"$root/blocked"
-play XDG_DATA_HOME="$root/blocked" || fail "the start with no place for records ended with $?"
+start_from_elsewhere XDG_DATA_HOME="$root/blocked"
+kill -TERM "$game"
+sleep 2
+kill -0 "$game" 2>/dev/null || fail "the failed save ended the game without its error box"
+stop_game || fail "the start with no place for records ended with $?"
 [ "$(cat "$root/blocked")" = 'a file, not a folder' ] || fail "the file in the way was changed"
 
 chmod -R u+w "$usr"
