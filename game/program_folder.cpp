@@ -22,10 +22,10 @@ std::filesystem::path AccountHome()
 
 GameFolders FindGameFolders(const std::filesystem::path& programFolder, const std::filesystem::path& playerDataHome)
 {
-    if (std::filesystem::is_directory(programFolder / "dat"))
-        return {programFolder, programFolder / "dat", false};
     const std::filesystem::path installed = (programFolder / POMLETTE_INSTALLED_DATA_FROM_PROGRAM).lexically_normal();
-    if (std::filesystem::is_directory(installed / "dat"))
+    // A folder that cannot be looked at counts as none.
+    std::error_code error;
+    if (!std::filesystem::is_directory(programFolder / "dat", error) && std::filesystem::is_directory(installed / "dat", error))
         return {installed, playerDataHome / "pomlette", true};
     return {programFolder, programFolder / "dat", false};
 }

@@ -18,9 +18,10 @@ void LoadGameData(const std::filesystem::path& datFolder, const std::filesystem:
     RollLines = ParseRollLines(TextBeforeEndOfFileMark(roll));
 
     const std::filesystem::path recordsFile = recordsFolder / "my.dat";
-    // A my.dat not made yet reads as an empty one.
-    const bool notMadeYet = missing == MissingRecords::ReadAsZeros &&
-                            !std::filesystem::exists(std::filesystem::symlink_status(recordsFile));
+    // A my.dat not made yet reads as an empty one; one that cannot be looked at is read, and fails.
+    std::error_code error;
+    const auto type = std::filesystem::symlink_status(recordsFile, error).type();
+    const bool notMadeYet = missing == MissingRecords::ReadAsZeros && type == std::filesystem::file_type::not_found;
     const std::string records = notMadeYet ? std::string() : ReadDataFile(recordsFile);
     ParseStoredValues(TextBeforeEndOfFileMark(records), {&BestScore, &PlayCount, &SecretUnlocked}, recordsFile);
 }

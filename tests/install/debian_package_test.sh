@@ -7,8 +7,10 @@
 set -euo pipefail
 build=$1
 source "$(dirname "${BASH_SOURCE[0]}")/run_game.sh"
-deb=$(readlink -f "$build/pomlette_"*"_$(dpkg --print-architecture).deb")
+# The newest, should an older version's package lie beside it.
+deb=$(readlink -f "$(ls -t "$build/pomlette_"*"_$(dpkg --print-architecture).deb" | head -n 1)")
 work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 app_id=jp.example.Pomlette
 status=0
 fail() {
@@ -91,8 +93,9 @@ if ! "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install "${apt_o
 fi
 installed || { fail "the package did not install"; exit 1; }
 
-# Everything the package put under /usr, with sizes and times, before the game runs.
-usr_listing() { dpkg -L pomlette | sort | while read -r path; do stat -c '%n %s %Y' "$path"; done; }
+# The files the package put under /usr, with sizes and times, before the game runs (not the
+# folders, which other packages share); a file new in the game's own folders shows by its time.
+usr_listing() { dpkg -L pomlette | sort | while read -r path; do [ -d "$path" ] || stat -c '%n %s %Y' "$path"; done; }
 usr_before=$(usr_listing)
 touch "$work/installed"
 
