@@ -21,6 +21,10 @@ int main(int argc, char** argv)
 {
     game::StopSignals::installHandlers();
     QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("pomlette"));
+    QApplication::setApplicationVersion(QStringLiteral(POMLETTE_VERSION));
+    // Wayland shells match the windows to the desktop entry and its icon by this id.
+    QApplication::setDesktopFileName(QStringLiteral(POMLETTE_APP_ID));
     toolkit::setApplicationTitle(QStringLiteral("ポムレット"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/main/icon.png")));
     toolkit::registerFontSubstitutes();
@@ -39,13 +43,14 @@ int main(int argc, char** argv)
     });
 
     // A second copy on the same records would overwrite what this one stores at its close.
-    const game::RecordsLock recordsLock(game::DatFolder() / "my.dat");
+    const std::filesystem::path& recordsFolder = game::TheGameFolders().records;
+    const game::RecordsLock recordsLock(recordsFolder / "my.dat");
     if (!recordsLock.acquired()) {
         std::fprintf(stderr, "pomlette: another copy is running on these records\n");
         toolkit::showMessage(nullptr, QStringLiteral("ポムレットはもう動いています。"));
         return 1;
     }
-    game::RemoveUnfinishedSaves(game::DatFolder());
+    game::RemoveUnfinishedSaves(recordsFolder);
 
     try {
         mainWindow = std::make_unique<game::TForm1>();

@@ -107,7 +107,7 @@ TEST_P(LinkedRecordsTest, SaveReplacesTheLinkedFileAndKeepsTheLink)
 
     SetStoredRecords({Untouched, Untouched, Untouched});
     writeDatFile("roll.dat", "end\r\n");
-    LoadGameData(datFolder());
+    LoadGameData(datFolder(), datFolder(), MissingRecords::Fail);
     EXPECT_EQ(CurrentStoredRecords(), NewRecords);
 }
 
