@@ -7,6 +7,7 @@
 #include <fstream>
 #include <thread>
 
+#include "session_record.h"
 #include "sonomerge/component.h"
 #include "tests/mixer/wav_image.h"
 #include "tests/platform/scoped_environment.h"
