@@ -148,6 +148,21 @@ hMixSession SonomergeInitDefault() {
     return SonomergeInit(&config);
 }
 
+SessionSettings SonomergeGetSettings(hMixSession handle) {
+    const MixSession& session = *CheckSession(handle);
+    SessionSettings settings;
+    settings.deviceId = session.deviceId;
+    settings.deviceName = session.deviceName;
+    settings.channels = session.format.channels;
+    settings.samplesPerSec = session.format.samplesPerSec;
+    settings.bitsPerSample = session.format.bitsPerSample;
+    settings.blockLength = session.blockLength;
+    settings.blockCount = session.blockCount;
+    settings.positions = session.goodWavePos == 1 ? PositionSource::Device : PositionSource::Timer;
+    settings.remix = session.remix == RemixDefer ? RemixStrategyKind::Defer : RemixStrategyKind::Rewind;
+    return settings;
+}
+
 void SonomergeEndSession(hMixSession handle) {
     currentSession = CheckSession(handle);
     SonomergeActivate(handle, false);
