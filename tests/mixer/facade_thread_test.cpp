@@ -1,0 +1,50 @@
+// sonomerge::Mixer on SDL's audio thread (dummy driver): completions run on the thread that
+// owns the mixer, inside its wait, while the device thread only posts.
+#include "sonomerge/mixer.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "tests/mixer/wav_image.h"
+#include "tests/platform/scoped_environment.h"
+#include "tests/platform/temp_folder.h"
+
+namespace {
+
+using namespace sonomerge;
+using namespace testing_support;
+
+struct Completed {
+    int channel;
+    std::thread::id thread;
+};
+
+TEST(FacadeThreads, CompletionsRunOnTheOwningThreadInsideWait) {
+    TempFolder folder;
+    ScopedEnvironment config("XDG_CONFIG_HOME", folder.Path().string());
+    ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
+    std::vector<Completed> completed;
+    bool idle = false;
+    std::thread::id owner;
+    std::thread worker([&] {
+        owner = std::this_thread::get_id();
+        Mixer mixer;
+        const Bytes short_ = WavImage({}, Pattern(2000, 1)), longer = WavImage({}, Pattern(6000, 2));
+        const sonomerge::Wave first = mixer.load(std::as_bytes(std::span(short_)));
+        const sonomerge::Wave second = mixer.load(std::as_bytes(std::span(longer)));
+        const auto record = [&](int channel) { completed.push_back({channel, std::this_thread::get_id()}); };
+        mixer.play(0, first, {}, record);
+        mixer.play(1, second, {}, record);
+        idle = mixer.wait(std::chrono::seconds(30));  // a guard, not a measure
+    });
+    worker.join();
+    ASSERT_TRUE(idle);
+    ASSERT_EQ(completed.size(), 2u);
+    EXPECT_EQ(completed[0].channel, 0);  // the shorter one ends first
+    EXPECT_EQ(completed[1].channel, 1);
+    for (const Completed& each : completed) EXPECT_EQ(each.thread, owner);
+}
+
+}  // namespace
