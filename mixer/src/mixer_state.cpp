@@ -67,7 +67,7 @@ MixerState::MixerState(const MixerOptions& options) {
     session_.reset(Engine([&] { return StartSession(&config, OverridesOf(options)); }));
     platform::RegisterClass({NoticeClassName, &NoticeProcedure});  // once per process; later calls fail harmlessly
     notices_.reset(platform::CreateWindow(NoticeClassName));
-    if (!notices_) throw Error(Errc::Platform, "Failed to create callback window");
+    if (!notices_) throw Error(Errc::Platform, "Failed to create notice window");
     Engine([&] {
         SonomergeActivate(Session(), true);
         if (options.channels != 0) SonomergeOpenChannel(Session(), options.channels, ChannelCount);
