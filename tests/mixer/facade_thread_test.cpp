@@ -19,32 +19,35 @@ using namespace testing_support;
 struct Completed {
     int channel;
     std::thread::id thread;
+    bool insideWait;
 };
 
+// The owner is the test's own thread: SDL keeps data for each thread that calls it and frees it
+// only for threads of its own making.
 TEST(FacadeThreads, CompletionsRunOnTheOwningThreadInsideWait) {
     TempFolder folder;
     ScopedEnvironment config("XDG_CONFIG_HOME", folder.Path().string());
     ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
     std::vector<Completed> completed;
-    bool idle = false;
-    std::thread::id owner;
-    std::thread worker([&] {
-        owner = std::this_thread::get_id();
-        Mixer mixer;
-        const Bytes short_ = WavImage({}, Pattern(2000, 1)), longer = WavImage({}, Pattern(6000, 2));
-        const sonomerge::Wave first = mixer.load(std::as_bytes(std::span(short_)));
-        const sonomerge::Wave second = mixer.load(std::as_bytes(std::span(longer)));
-        const auto record = [&](int channel) { completed.push_back({channel, std::this_thread::get_id()}); };
-        mixer.play(0, first, {}, record);
-        mixer.play(1, second, {}, record);
-        idle = mixer.wait(std::chrono::seconds(30));  // a guard, not a measure
-    });
-    worker.join();
-    ASSERT_TRUE(idle);
+    bool waiting = false;
+    Mixer mixer;
+    const Bytes shorter = WavImage({}, Pattern(2000, 1)), longer = WavImage({}, Pattern(6000, 2));
+    const sonomerge::Wave first = mixer.load(std::as_bytes(std::span(shorter)));
+    const sonomerge::Wave second = mixer.load(std::as_bytes(std::span(longer)));
+    const auto record = [&](int channel) { completed.push_back({channel, std::this_thread::get_id(), waiting}); };
+    mixer.play(0, first, {}, record);
+    mixer.play(1, second, {}, record);
+    waiting = true;
+    ASSERT_TRUE(mixer.wait(std::chrono::seconds(30)));  // a guard, not a measure
+    waiting = false;
     ASSERT_EQ(completed.size(), 2u);
     EXPECT_EQ(completed[0].channel, 0);  // the shorter one ends first
     EXPECT_EQ(completed[1].channel, 1);
-    for (const Completed& each : completed) EXPECT_EQ(each.thread, owner);
+    for (const Completed& each : completed) {
+        EXPECT_EQ(each.thread, std::this_thread::get_id());
+        EXPECT_TRUE(each.insideWait);
+    }
+    EXPECT_FALSE(mixer.busy());
 }
 
 }  // namespace
