@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <thread>
 #include <vector>
 
@@ -47,6 +50,30 @@ TEST(FacadeThreads, CompletionsRunOnTheOwningThreadInsideWait) {
         EXPECT_EQ(each.thread, std::this_thread::get_id());
         EXPECT_TRUE(each.insideWait);
     }
+    EXPECT_FALSE(mixer.busy());
+}
+
+TEST(FacadeThreads, AQtEventLoopOnTheOwningThreadCallsTheCompletionsToo) {
+    TempFolder folder;
+    ScopedEnvironment config("XDG_CONFIG_HOME", folder.Path().string());
+    ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
+    int argc = 1;
+    char name[] = "facade_thread_test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication application(argc, argv);
+    Mixer mixer;
+    const Bytes image = WavImage({}, Pattern(1500, 3));
+    const sonomerge::Wave wave = mixer.load(std::as_bytes(std::span(image)));
+    std::vector<std::thread::id> threads;
+    const auto record = [&](int) {
+        threads.push_back(std::this_thread::get_id());
+        if (threads.size() == 2) QCoreApplication::quit();
+    };
+    mixer.play(0, wave, {}, record);
+    mixer.play(3, wave, {}, record);
+    QTimer::singleShot(30'000, &application, &QCoreApplication::quit);  // a guard, not a measure
+    QCoreApplication::exec();
+    EXPECT_EQ(threads, std::vector<std::thread::id>(2, std::this_thread::get_id()));  // both, here
     EXPECT_FALSE(mixer.busy());
 }
 
