@@ -1,6 +1,7 @@
 #include "records.h"
 
 #include "data_file_io.h"
+#include "data_file_reader.h"
 #include "records_file.h"
 
 namespace game {
@@ -13,12 +14,12 @@ RollTable RollLines;
 
 void LoadGameData(const std::filesystem::path& datFolder)
 {
-    const std::string roll = ReadDataFile(datFolder / "roll.dat");
-    RollLines = ParseRollLines(TextBeforeEndOfFileMark(roll));
-
-    const std::filesystem::path recordsFile = datFolder / "my.dat";
-    const std::string records = ReadDataFile(recordsFile);
-    ParseStoredValues(TextBeforeEndOfFileMark(records), {&BestScore, &PlayCount, &SecretUnlocked}, recordsFile);
+    {
+        DataFileReader roll(datFolder / "roll.dat");
+        RollLines = ParseRollLines(roll);
+    }
+    DataFileReader records(datFolder / "my.dat");
+    ParseStoredValues(records, {&BestScore, &PlayCount, &SecretUnlocked});
 }
 
 void SaveGameData(const std::filesystem::path& datFolder)
