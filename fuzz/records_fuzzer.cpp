@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // What was read must come back unchanged once written the game's way.
     const std::string written = game::FormatStoredValues({values[0], values[1], values[2]});
-    game::DataFileReader writtenBytes(written);
+    game::DataFileReader writtenBytes{std::string_view(written)};
     int32_t again[3] = {};
     game::ParseStoredValues(writtenBytes, {&again[0], &again[1], &again[2]});
     for (int i = 0; i < 3; ++i)
