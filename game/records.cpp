@@ -4,6 +4,8 @@
 #include "data_file_reader.h"
 #include "records_file.h"
 
+#include <optional>
+
 namespace game {
 
 int32_t Score = 0;
@@ -12,19 +14,30 @@ int32_t PlayCount = 0;
 int32_t SecretUnlocked = 0;
 RollTable RollLines;
 
-void LoadGameData(const std::filesystem::path& datFolder)
+void LoadGameData(const std::filesystem::path& datFolder, const std::filesystem::path& recordsFolder,
+                  MissingRecords missing)
 {
     {
         DataFileReader roll(datFolder / "roll.dat");
         RollLines = ParseRollLines(roll);
     }
-    DataFileReader records(datFolder / "my.dat");
-    ParseStoredValues(records, {&BestScore, &PlayCount, &SecretUnlocked});
+
+    const std::filesystem::path recordsFile = recordsFolder / "my.dat";
+    // A my.dat not made yet reads as an empty one; one that cannot be looked at is read, and fails.
+    std::error_code error;
+    const auto type = std::filesystem::symlink_status(recordsFile, error).type();
+    const bool notMadeYet = missing == MissingRecords::ReadAsZeros && type == std::filesystem::file_type::not_found;
+    std::optional<DataFileReader> records;
+    if (notMadeYet)
+        records.emplace(std::string_view());
+    else
+        records.emplace(recordsFile);
+    ParseStoredValues(*records, {&BestScore, &PlayCount, &SecretUnlocked});
 }
 
-void SaveGameData(const std::filesystem::path& datFolder)
+void SaveGameData(const std::filesystem::path& recordsFolder)
 {
-    ReplaceDataFile(datFolder / "my.dat", FormatStoredValues({BestScore, PlayCount, SecretUnlocked}));
+    ReplaceDataFile(recordsFolder / "my.dat", FormatStoredValues({BestScore, PlayCount, SecretUnlocked}));
 }
 
 void ApplyBestScoreRule()

@@ -76,7 +76,7 @@ TEST_P(RollLinesTest, ReadsLinesAsBytes)
     writeDatFile("roll.dat", c.bytes);
     writeDatFile("my.dat", "");
 
-    LoadGameData(datFolder());
+    LoadGameData(datFolder(), datFolder(), MissingRecords::Fail);
 
     for (std::size_t i = 0; i < RollLineCount; ++i) {
         const std::string expected = i < c.firstLines.size() ? c.firstLines[i] : std::string();
@@ -148,7 +148,7 @@ TEST_P(StoredValuesTest, ReadsThreeValues)
     writeDatFile("roll.dat", StandardRoll);
     writeDatFile("my.dat", GetParam().bytes);
 
-    LoadGameData(datFolder());
+    LoadGameData(datFolder(), datFolder(), MissingRecords::Fail);
 
     EXPECT_EQ(CurrentStoredRecords(), GetParam().expected);
     EXPECT_EQ(Score, Untouched);
@@ -195,7 +195,7 @@ TEST_P(BadStoredValueTest, FailsNamingTheFileAndStopsThere)
     writeDatFile("my.dat", GetParam().bytes);
 
     try {
-        LoadGameData(datFolder());
+        LoadGameData(datFolder(), datFolder(), MissingRecords::Fail);
         FAIL() << "no error";
     } catch (const GameDataError& error) {
         EXPECT_EQ(error.file(), datFile("my.dat"));
@@ -250,7 +250,7 @@ TEST_P(UnreadableFileTest, FailsWithAnIoErrorNamingTheFile)
         std::filesystem::remove_all(datFolder());
 
     try {
-        LoadGameData(datFolder());
+        LoadGameData(datFolder(), datFolder(), MissingRecords::Fail);
         FAIL() << "no error";
     } catch (const GameDataError& error) {
         EXPECT_EQ(error.file(), datFile(c.file));
@@ -278,10 +278,70 @@ TEST_F(HugeDataFileTest, IsReadOnlyAsFarAsItsFormatGoes)
     testing_support::MakeSparseFile(datFile("roll.dat"), NumberedLines(513), Terabyte);
     testing_support::MakeSparseFile(datFile("my.dat"), "150\r\n3\r\n1", Terabyte);
 
-    LoadGameData(datFolder());
+    LoadGameData(datFolder(), datFolder(), MissingRecords::Fail);
     EXPECT_EQ(std::vector<std::string>(RollLines.begin(), RollLines.end()), NumberedLineTexts(513));
     EXPECT_EQ(CurrentStoredRecords(), (StoredRecords{150, 3, 1}));
 }
+
+// --- a player's own records, apart from the data --------------------------------------------
+
+enum class PlayersRecords { NotMadeYet, Stored, Folder, DanglingLink };
+
+struct PlayersRecordsCase {
+    const char* name;
+    PlayersRecords state;
+    bool fails;
+    StoredRecords afterLoad;
+};
+
+const PlayersRecordsCase PlayersRecordsCases[] = {
+    {"NotMadeYetReadsAsZeros", PlayersRecords::NotMadeYet, false, {0, 0, 0}},
+    {"StoredOnesAreRead", PlayersRecords::Stored, false, {150, 3, 1}},
+    {"FolderInTheWayFails", PlayersRecords::Folder, true, {Untouched, Untouched, Untouched}},
+    {"DanglingLinkFails", PlayersRecords::DanglingLink, true, {Untouched, Untouched, Untouched}},
+};
+
+class PlayersRecordsTest : public RecordsFixture, public ::testing::TestWithParam<PlayersRecordsCase> {
+protected:
+    std::filesystem::path recordsFile() const { return records_.path() / "my.dat"; }
+
+    TempFolder records_;
+};
+
+// roll.dat comes from the data folder and my.dat from the player's folder only; a my.dat in
+// the data folder is not looked at.
+TEST_P(PlayersRecordsTest, ReadsMyDatFromThePlayersFolder)
+{
+    const PlayersRecordsCase& c = GetParam();
+    writeDatFile("roll.dat", StandardRoll);
+    writeDatFile("my.dat", "7\r\n7\r\n7\r\n");
+    switch (c.state) {
+    case PlayersRecords::NotMadeYet:
+        break;
+    case PlayersRecords::Stored:
+        WriteFileBytes(recordsFile(), "150\r\n3\r\n1\r\n");
+        break;
+    case PlayersRecords::Folder:
+        std::filesystem::create_directory(recordsFile());
+        break;
+    case PlayersRecords::DanglingLink:
+        std::filesystem::create_symlink(records_.path() / "gone", recordsFile());
+        break;
+    }
+
+    try {
+        LoadGameData(datFolder(), records_.path(), MissingRecords::ReadAsZeros);
+        EXPECT_FALSE(c.fails) << "no error";
+    } catch (const GameDataError& error) {
+        EXPECT_TRUE(c.fails) << error.what();
+        EXPECT_EQ(error.file(), recordsFile());
+    }
+    EXPECT_EQ(CurrentStoredRecords(), c.afterLoad);
+    EXPECT_EQ(RollLines[0], "first");
+}
+
+INSTANTIATE_TEST_SUITE_P(RecordsFile, PlayersRecordsTest, ::testing::ValuesIn(PlayersRecordsCases),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace game::test
