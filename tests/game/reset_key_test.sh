@@ -4,7 +4,7 @@
 #   reset_key_test.sh BIN_DIR
 set -euo pipefail
 if [ -z "${POMLETTE_UNDER_XVFB:-}" ]; then
-    POMLETTE_UNDER_XVFB=1 exec xvfb-run -a bash "$0" "$@"
+    POMLETTE_UNDER_XVFB=1 exec "$(dirname "$0")/../support/on_private_display.sh" 1280x1024 bash "$0" "$@"
 fi
 . "$(dirname "$0")/x11_game.sh" "$1"
 

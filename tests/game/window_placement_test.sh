@@ -5,7 +5,7 @@
 #   window_placement_test.sh BIN_DIR
 set -euo pipefail
 if [ -z "${POMLETTE_UNDER_XVFB:-}" ]; then
-    POMLETTE_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" "$@"
+    POMLETTE_UNDER_XVFB=1 exec "$(dirname "$0")/../support/on_private_display.sh" 1280x800 bash "$0" "$@"
 fi
 . "$(dirname "$0")/x11_game.sh" "$1"
 printf '0\r\n0\r\n1\r\n' >"$game_folder/dat/my.dat"

@@ -1,5 +1,5 @@
 # The built game in a folder of its own under Xvfb, for the tests that drive it there. Sourced by
-# a script that already runs under xvfb-run:  . x11_game.sh BIN_DIR
+# a script that already runs on its own X display:  . x11_game.sh BIN_DIR
 # The folder and every copy still running go at the end. It gives:
 #   start_game RECORDS  writes dat/my.dat (a printf format) and starts the game; its pid in $game
 #   stop_game           stops $game as a logout does; fails unless it ends with 0
