@@ -41,7 +41,8 @@ int main(int argc, char** argv)
     StopSignal stopSignal;
     try {
         TSonomerge mixer;
-        std::cout << DeviceLine(*mixer.Session()) << '\n' << FormatLine(*mixer.Session()) << std::endl;
+        const SessionSettings settings = SonomergeGetSettings(mixer.Session());
+        std::cout << DeviceLine(settings) << '\n' << FormatLine(settings) << std::endl;
         bool allPlayed = false;
         {
             PlayQueue queue(mixer, options->files, options->mix);

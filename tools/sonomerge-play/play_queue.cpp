@@ -35,6 +35,8 @@ platform::LRESULT noticeProcedure(platform::HWND window, uint32_t message, platf
 PlayQueue::PlayQueue(TSonomerge& mixer, std::vector<std::string> files, bool mix)
     : mixer_(mixer), files_(std::move(files)), mix_(mix)
 {
+    const SessionSettings settings = SonomergeGetSettings(mixer_.Session());
+    bytesPerSecond_ = int64_t(settings.samplesPerSec) * settings.channels;
     platform::RegisterClass({NoticeClassName, &noticeProcedure});
     notices_ = platform::CreateWindow(NoticeClassName);
     noticeTarget = this;
@@ -91,7 +93,7 @@ void PlayQueue::finished(MixWave* wave)
 
 void PlayQueue::queueMore()
 {
-    const int64_t bytesAheadMax = SecondsAheadMax * mixer_.Session()->format.avgBytesPerSec;
+    const int64_t bytesAheadMax = SecondsAheadMax * bytesPerSecond_;
     const auto wantsMore = [&] {
         if (mix_ || playing_.size() < PlaysAheadMin)
             return true;
@@ -123,8 +125,7 @@ void PlayQueue::restartWatchdog()
 {
     if (playing_.empty())
         return;
-    const int64_t bytesPerSecond = mixer_.Session()->format.avgBytesPerSec;
-    const int64_t wait = queuedBytes_ * 1000 / bytesPerSecond + GraceMilliseconds;
+    const int64_t wait = queuedBytes_ * 1000 / bytesPerSecond_ + GraceMilliseconds;
     watchdog_.start(static_cast<int>(std::min<int64_t>(wait, INT32_MAX)));
 }
 

@@ -40,6 +40,7 @@ private:
     TSonomerge& mixer_;
     std::vector<std::string> files_;
     bool mix_;
+    int64_t bytesPerSecond_ = 0;  // of the output stream
     size_t nextFile_ = 0;
     std::vector<MixWave*> playing_;  // queued or sounding, in play order
     int64_t queuedBytes_ = 0;

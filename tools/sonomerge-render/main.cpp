@@ -8,7 +8,6 @@
 #include <span>
 
 #include "file_bytes.h"
-#include "mixing.h"
 #include "platform/offline_audio.h"
 #include "render_options.h"
 #include "render_script.h"
@@ -24,15 +23,15 @@ namespace {
 constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
 
-void printInfo(const MixSession& session)
+void printInfo(const SessionSettings& settings)
 {
-    std::cout << DeviceLine(session) << '\n'
-              << "device id: " << session.deviceId << '\n'
-              << FormatLine(session) << '\n'
-              << "block length: " << session.blockLength << '\n'
-              << "blocks: " << session.blockCount << '\n'
-              << "positions: " << (session.goodWavePos == 1 ? "device" : "timer") << '\n'
-              << "remix: " << (session.remix == &RemixDefer ? "defer" : "rewind") << '\n';
+    std::cout << DeviceLine(settings) << '\n'
+              << "device id: " << settings.deviceId << '\n'
+              << FormatLine(settings) << '\n'
+              << "block length: " << settings.blockLength << '\n'
+              << "blocks: " << settings.blockCount << '\n'
+              << "positions: " << (settings.positions == PositionSource::Device ? "device" : "timer") << '\n'
+              << "remix: " << (settings.remix == RemixStrategyKind::Defer ? "defer" : "rewind") << '\n';
 }
 
 int render(const RenderOptions& options)
@@ -60,9 +59,9 @@ int render(const RenderOptions& options)
         std::cerr << failure.what() << '\n';
         return ExitFailure;
     }
-    const platform::WaveFormat format = session->format;
+    const SessionSettings settings = SonomergeGetSettings(session);
     if (options.info) {
-        printInfo(*session);
+        printInfo(settings);
         SonomergeEndSession(session);
         return 0;
     }
@@ -83,7 +82,7 @@ int render(const RenderOptions& options)
             return ExitFailure;
         }
     }
-    WavWriter output(options.output, format.channels, format.samplesPerSec, static_cast<uint32_t>(outputBytes));
+    WavWriter output(options.output, settings.channels, settings.samplesPerSec, static_cast<uint32_t>(outputBytes));
     if (!output.good()) {
         std::cerr << "sonomerge-render: cannot write " << options.output << '\n';
         SonomergeEndSession(session);
