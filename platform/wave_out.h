@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "platform/message_window.h"
 
@@ -69,6 +70,9 @@ using HWAVEOUT = WaveOutDevice*;
 
 uint32_t waveOutGetNumDevs();
 MMRESULT waveOutGetDevCaps(int deviceId, WaveOutCaps* caps);
+// The device's full name as SDL knows it, for playing other sound on the same output; empty
+// for the desktop's default output and for a device that does not exist.
+std::string waveOutGetOutputName(int deviceId);
 // With WAVE_FORMAT_QUERY only asks whether the format can be played; device may then be null.
 // With CALLBACK_WINDOW each finished block is announced by MM_WOM_DONE (lParam: the header).
 MMRESULT waveOutOpen(HWAVEOUT* device, int deviceId, const WaveFormat& format, HWND callback, uint32_t flags);

@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev python3
   clang libclang-rt-14-dev
   xvfb xauth imagemagick xdotool x11-utils
+  pulseaudio pulseaudio-utils
   desktop-file-utils
 )
 
