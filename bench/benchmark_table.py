@@ -56,6 +56,16 @@ ROWS = mix_rows() + [
      "bare Qt window", "IdleWindow/bare_window/iterations:1/manual_time:cpu_ms", 2.0, "within 2x"),
     ("resident memory on the title screen", "IdleWindow/game/iterations:1/manual_time:rss_mib",
      "bare Qt window", "IdleWindow/bare_window/iterations:1/manual_time:rss_mib", 2.0, "within 2x"),
+    ("click to sound, the first cue after idle (device closed)",
+     "ClickLatency/game_after_idle/iterations:1/manual_time", "SDL2 program, device kept open",
+     "ClickLatency/sdl_peer/iterations:1/manual_time", 1.5, "within 1.5x"),
+    ("click to sound, a cue on the open device", "ClickLatency/game_on_open_device/iterations:1/manual_time",
+     "SDL2 program, device kept open", "ClickLatency/sdl_peer/iterations:1/manual_time", 1.5, "within 1.5x"),
+    ("CPU time over 10 s idle on the title screen, with the sound server's",
+     "IdleOnSoundServer/game/iterations:1/manual_time:cpu_ms", "bare Qt window and the sound server",
+     "IdleOnSoundServer/bare_window/iterations:1/manual_time:cpu_ms", (2.0, 20.0), "within 2x + 20 ms"),
+    ("dropouts in 20 plays of a cue, every core busy", "Dropouts/sonomerge_play/iterations:1:dropouts",
+     "`pacat` playing the rendered bytes", "Dropouts/pacat/iterations:1:dropouts", (1.0, 0.0), "no more"),
 ]
 
 
@@ -103,7 +113,7 @@ def load(paths):
 
 def value_of(results, key):
     """(value, text): nanoseconds for a time, the counter itself for name:counter."""
-    counters = (":cpu_ms", ":rss_mib")
+    counters = (":cpu_ms", ":rss_mib", ":dropouts")
     name, _, counter = key.rpartition(":") if key.endswith(counters) else (key, "", "")
     entry = results.get(name)
     if entry is None or entry.get("error_occurred"):
@@ -112,6 +122,8 @@ def value_of(results, key):
         return entry[counter], f"{entry[counter]:.1f} ms"
     if counter == "rss_mib":
         return entry[counter], f"{entry[counter]:.1f} MiB"
+    if counter == "dropouts":
+        return entry[counter], f"{entry[counter]:.0f}"
     ns = entry["real_time"] * TO_NS[entry["time_unit"]]
     return ns, format_time(ns)
 
@@ -131,8 +143,12 @@ def table(results):
     for what, ours_key, peer, peer_key, limit, goal in ROWS:
         ours, ours_text = value_of(results, ours_key)
         theirs, peer_text = value_of(results, peer_key)
+        # A limit (factor, allowance) is met by up to factor x the peer's figure plus the allowance.
+        factor, allowance = limit if isinstance(limit, tuple) else (limit, 0.0)
         if ours is None or theirs is None:
             ratio_text, result = "—", "not measured"
+        elif theirs == 0 and ours <= allowance:
+            ratio_text, result = "—", "met" if limit else ""
         elif theirs == 0:
             ratio_text, result = "∞", "missed: the peer uses none" if limit else ""
         else:
@@ -140,13 +156,13 @@ def table(results):
             ratio_text = f"{ratio:.3g}" + (f" ({1 / ratio:.3g}x faster)" if ratio < 1 else "")
             if limit is None:
                 result = ""
-            elif ratio <= limit:
+            elif ours <= factor * theirs + allowance:
                 result = "met"
             else:
-                result = f"missed by {ratio / limit - 1:.1%}"
+                result = f"missed by {ours / (factor * theirs + allowance) - 1:.1%}"
         if result.startswith("missed") and what in MISS_REASONS:
             missed.append(f"- {what}: {MISS_REASONS[what]}")
-        goal_text = f"{goal} (≤ {limit:g})" if limit else "—"
+        goal_text = f"{goal} (≤ {factor:g}" + (f" x peer + {allowance:g})" if allowance else ")") if limit else "—"
         lines.append(f"| {what} | {ours_text} | {peer} | {peer_text} | {ratio_text} | {goal_text} | {result} |")
     return "\n".join(lines), "\n".join(missed)
 

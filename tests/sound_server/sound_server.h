@@ -77,6 +77,8 @@ public:
 
     // Stops parec and returns every byte it recorded.
     std::vector<uint8_t> stop();
+    // The file parec writes, growing while it records.
+    const std::filesystem::path& file() const { return file_; }
 
 private:
     std::filesystem::path file_;
