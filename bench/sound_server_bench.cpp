@@ -10,7 +10,6 @@
 // differs from sonomerge-render's output for the cue counts as a dropout.
 
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <atomic>
@@ -71,10 +70,7 @@ private:
 
 int RunToEnd(const std::vector<std::string>& argv, const SoundServer& server)
 {
-    const pid_t pid = Spawn(argv, server.clientEnvironment(), "/dev/null", "/dev/null");
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return WaitForExit(Spawn(argv, server.clientEnvironment(), "/dev/null", "/dev/null"));
 }
 
 std::string ReadText(const fs::path& file)
@@ -107,13 +103,11 @@ public:
     int Run(const std::vector<std::string>& argv, std::string* out = nullptr) const
     {
         const fs::path file = fs::temp_directory_path() / ("click-bench-" + std::to_string(getpid()) + ".out");
-        const pid_t pid = Spawn(argv, {{"DISPLAY", name_}}, file, "/dev/null");
-        int status = 0;
-        waitpid(pid, &status, 0);
+        const int exitCode = WaitForExit(Spawn(argv, {{"DISPLAY", name_}}, file, "/dev/null"));
         if (out)
             *out = ReadText(file);
         fs::remove(file);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return exitCode;
     }
     const std::string& name() const { return name_; }
 

@@ -72,6 +72,20 @@ protected:
 
     bool noStreamLeft() const { return server_.sinkInputs().empty(); }
 
+    // Cues the effect and expects the default sink to receive it byte for byte as rendered;
+    // returns once its stream has closed again.
+    void expectCueHeard(const std::string& effect)
+    {
+        const std::vector<uint8_t> cue = rendered(effect);
+        MonitorRecording headphones(server_, sink("headphones"));
+        mainWindow_->PlayEffect(QString::fromStdString(effect));
+        // Whatever is queued before the cue plays first; a second after the end the stream closes.
+        ASSERT_TRUE(runUntil([&] { return !noStreamLeft(); }, 10s));
+        ASSERT_TRUE(runUntil([&] { return noStreamLeft(); }, 15s));
+        const std::vector<uint8_t> recording = headphones.stop();
+        EXPECT_TRUE(MissingAtStart(recording, cue).has_value()) << DescribeMismatch(recording, cue);
+    }
+
     sound_server::SoundServer server_;
 };
 
@@ -141,7 +155,6 @@ TEST_F(GameOnServer, MusicOnTheSinkIsAsLoudAsTheEffects)
 
 TEST_F(GameOnServer, IdleStreamsCloseAndTheNextCueOpensTheOutputAgain)
 {
-    const std::vector<uint8_t> cue = rendered("2.wav");
     writeDatFile("short.mid", pomlette::test::MidiFileBytes(0.3));
     startGame();
     mainWindow_->PlayEffect(QStringLiteral("2.wav"));
@@ -153,19 +166,12 @@ TEST_F(GameOnServer, IdleStreamsCloseAndTheNextCueOpensTheOutputAgain)
     ASSERT_TRUE(runUntil([&] { return noStreamLeft(); }, 10s));
     EXPECT_GE(std::chrono::steady_clock::now() - playing, 2s);
 
-    MonitorRecording headphones(server_, sink("headphones"));
-    mainWindow_->PlayEffect(QStringLiteral("2.wav"));
-    ASSERT_TRUE(runUntil([&] { return !noStreamLeft(); }, 10s));
-    ASSERT_TRUE(runUntil([&] { return noStreamLeft(); }, 10s));
-
-    const std::vector<uint8_t> recording = headphones.stop();
-    EXPECT_TRUE(MissingAtStart(recording, cue).has_value()) << DescribeMismatch(recording, cue);
+    expectCueHeard("2.wav");
 }
 
 TEST_F(GameOnServer, AServerKilledWhileACuePlaysIsUsedAgainOnceItIsBack)
 {
     writeDatFile("long.wav", pomlette::test::WaveFileBytes(pomlette::test::DistinctSamples(5, 11025)));
-    const std::vector<uint8_t> cue = rendered("2.wav");
     startGame();
     mainWindow_->PlayEffect(QStringLiteral("long.wav"));
     mainWindow_->PlayMusic(QStringLiteral("wa.mid"));
@@ -180,21 +186,12 @@ TEST_F(GameOnServer, AServerKilledWhileACuePlaysIsUsedAgainOnceItIsBack)
     }
 
     server_.start();
-    MonitorRecording headphones(server_, sink("headphones"));
-    mainWindow_->PlayEffect(QStringLiteral("2.wav"));
-    // What was still queued for the lost output plays before the new cue; a second after the
-    // end the stream closes.
-    ASSERT_TRUE(runUntil([&] { return !noStreamLeft(); }, 10s));
-    ASSERT_TRUE(runUntil([&] { return noStreamLeft(); }, 15s));
-    const std::vector<uint8_t> recording = headphones.stop();
-    EXPECT_TRUE(MissingAtStart(recording, cue).has_value()) << DescribeMismatch(recording, cue);
+    // What was still queued for the lost output plays before the new cue.
+    expectCueHeard("2.wav");
     mainWindow_->PlayMusic(QStringLiteral("wa.mid"));
     EXPECT_TRUE(runUntil([&] { return !noStreamLeft(); }, 10s));
 
-    mainWindow_->close();
-    EXPECT_FALSE(mainWindow_->isVisible());
-    EXPECT_EQ(readDatFile("my.dat"), "150\r\n4\r\n0\r\n");
-    EXPECT_TRUE(answerer_.seen().empty());
+    closeAndExpectANormalEnd();
 }
 
 }  // namespace

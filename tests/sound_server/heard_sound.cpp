@@ -1,7 +1,5 @@
 #include "heard_sound.h"
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -43,9 +41,7 @@ std::vector<uint8_t> RenderedSound(const std::filesystem::path& wavFile, const s
     const pid_t render = Spawn({(std::filesystem::path(binDir) / "sonomerge-render").string(), script.string(),
                                 output.string()},
                                {}, "/dev/null", "/dev/null");
-    int status = 0;
-    waitpid(render, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (WaitForExit(render) != 0)
         throw std::runtime_error("sonomerge-render failed on " + wavFile.string());
     const std::vector<uint8_t> data = WaveData(output);
     const auto sounding = [](uint8_t sample) { return sample != Silence; };

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <sys/wait.h>
 
 #include "heard_sound.h"
 #include "sound_server.h"
@@ -45,11 +44,9 @@ protected:
         auto environment = server_.clientEnvironment();
         environment["XDG_CONFIG_HOME"] = (server_.folder() / "config").string();
         const auto out = server_.folder() / "play.out";
-        const pid_t pid = Spawn(argv, environment, out, server_.folder() / "play.err");
-        int status = 0;
-        waitpid(pid, &status, 0);
+        const int exitCode = WaitForExit(Spawn(argv, environment, out, server_.folder() / "play.err"));
         std::ifstream in(out);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(std::istreambuf_iterator<char>(in), {})};
+        return {exitCode, std::string(std::istreambuf_iterator<char>(in), {})};
     }
 
     const NullSink& sink(const std::string& name) const

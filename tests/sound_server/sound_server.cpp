@@ -1,10 +1,7 @@
 #include "sound_server.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -12,8 +9,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
-
-extern char** environ;
 
 namespace sound_server {
 namespace {
@@ -34,20 +29,11 @@ std::string ReadAll(const std::filesystem::path& file)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Reaps the process if it has ended; true then.
-bool Reaped(pid_t pid)
-{
-    int status = 0;
-    return waitpid(pid, &status, WNOHANG) == pid;
-}
 
 int RunToEnd(const std::vector<std::string>& argv, const std::map<std::string, std::string>& environment,
              const std::filesystem::path& outFile)
 {
-    const pid_t pid = Spawn(argv, environment, outFile, "/dev/null");
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return WaitForExit(Spawn(argv, environment, outFile, "/dev/null"));
 }
 
 }  // namespace
@@ -57,66 +43,8 @@ std::vector<NullSink> SpeakersAndHeadphones()
     return {{"speakers", "Speakers", "s16le", 44100, 2}, {"headphones", "Headphones", "u8", 11025, 1}};
 }
 
-pid_t Spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& environment,
-            const std::filesystem::path& outFile, const std::filesystem::path& errFile)
-{
-    std::map<std::string, std::string> variables;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string text = *entry;
-        const size_t equals = text.find('=');
-        variables[text.substr(0, equals)] = equals == std::string::npos ? "" : text.substr(equals + 1);
-    }
-    for (const auto& [name, value] : environment)
-        variables[name] = value;
-    std::vector<std::string> envp;
-    for (const auto& [name, value] : variables)
-        envp.push_back(name + "=" + value);
 
-    std::vector<char*> rawArgv;
-    std::vector<std::string> arguments = argv;
-    for (std::string& argument : arguments)
-        rawArgv.push_back(argument.data());
-    rawArgv.push_back(nullptr);
-    std::vector<char*> rawEnvp;
-    for (std::string& entry : envp)
-        rawEnvp.push_back(entry.data());
-    rawEnvp.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!outFile.empty())
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (!errFile.empty())
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    const int failed = posix_spawnp(&pid, rawArgv[0], &actions, nullptr, rawArgv.data(), rawEnvp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0)
-        throw std::runtime_error("cannot start " + argv[0]);
-    return pid;
-}
-
-void StopProcess(pid_t pid, int signalNumber)
-{
-    if (pid <= 0)
-        return;
-    kill(pid, signalNumber);
-    if (!WaitFor([pid] { return Reaped(pid); }, 5s)) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-}
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
 
 SoundServer::SoundServer(std::vector<NullSink> sinks, std::string defaultSink)
     : sinks_(std::move(sinks)), defaultSink_(std::move(defaultSink)), folder_(MakeFolder())
@@ -171,7 +99,7 @@ void SoundServer::start()
                  environment, "/dev/null", folder_ / "server.log");
     const bool answers = WaitFor(
         [this] {
-            if (Reaped(pid_))
+            if (HasEnded(pid_))
                 throw std::runtime_error("the sound server ended at start:\n" + ReadAll(folder_ / "server.log"));
             return RunToEnd({"pactl", "info"}, clientEnvironment(), "/dev/null") == 0;
         },

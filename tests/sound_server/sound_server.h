@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
+
 namespace sound_server {
 
 struct NullSink {
@@ -85,14 +87,10 @@ private:
     pid_t pid_ = -1;
 };
 
-// Starts a program with the variables added to this process's environment, its standard
-// output into outFile (when given) and its standard error into errFile (when given).
-pid_t Spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& environment,
-            const std::filesystem::path& outFile = {}, const std::filesystem::path& errFile = {});
-// SIGTERM (or the signal given), SIGKILL when it has not ended after a few seconds; reaped.
-void StopProcess(pid_t pid, int signalNumber);
-
-// Waits for the condition, checking every few milliseconds; false when the time ran out.
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+using testing_support::HasEnded;
+using testing_support::Spawn;
+using testing_support::StopProcess;
+using testing_support::WaitFor;
+using testing_support::WaitForExit;
 
 }  // namespace sound_server
