@@ -15,7 +15,6 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <limits>
@@ -79,25 +78,22 @@ std::string ReadText(const fs::path& file)
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// An X server of its own on a free display number.
+// An X server of its own; Xvfb picks a free display number and writes it to its output.
 class VirtualDisplay {
 public:
-    VirtualDisplay()
+    VirtualDisplay() : numberFile_(fs::temp_directory_path() / ("click-bench-display-" + std::to_string(getpid())))
     {
-        char lock[32];
-        int number = 90 + getpid() % 400;
-        for (;; ++number) {
-            std::snprintf(lock, sizeof lock, "/tmp/.X%d-lock", number);
-            if (!fs::exists(lock))
-                break;
-        }
-        char display[16];
-        std::snprintf(display, sizeof display, ":%d", number);
-        name_ = display;
-        pid_ = Spawn({"Xvfb", name_, "-nolisten", "tcp", "-screen", "0", "1024x768x24"}, {}, "/dev/null", "/dev/null");
-        WaitFor([this] { return Run({"xdotool", "getdisplaygeometry"}) == 0; }, 10s);
+        pid_ = Spawn({"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"}, {}, numberFile_,
+                     "/dev/null");
+        WaitFor([this] { return ReadText(numberFile_).find('\n') != std::string::npos; }, 10s);
+        const std::string number = ReadText(numberFile_);
+        name_ = ":" + number.substr(0, number.find('\n'));
     }
-    ~VirtualDisplay() { StopProcess(pid_, SIGTERM); }
+    ~VirtualDisplay()
+    {
+        StopProcess(pid_, SIGTERM);
+        fs::remove(numberFile_);
+    }
 
     // Runs an X client to its end; its exit code, its output in out when given.
     int Run(const std::vector<std::string>& argv, std::string* out = nullptr) const
@@ -112,6 +108,7 @@ public:
     const std::string& name() const { return name_; }
 
 private:
+    fs::path numberFile_;
     std::string name_;
     pid_t pid_ = -1;
 };

@@ -8,6 +8,9 @@
 
 #include "game/epilogue_window.h"
 #include "game/main_window.h"
+#include "game/program_folder.h"
+#include "game/records.h"
+#include "game/records_lock.h"
 #include "game/stop_signals.h"
 #include "game/story_window.h"
 #include "toolkit/application_title.h"
@@ -18,6 +21,10 @@ int main(int argc, char** argv)
 {
     game::StopSignals::installHandlers();
     QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("pomlette"));
+    QApplication::setApplicationVersion(QStringLiteral(POMLETTE_VERSION));
+    // Wayland shells match the windows to the desktop entry and its icon by this id.
+    QApplication::setDesktopFileName(QStringLiteral(POMLETTE_APP_ID));
     toolkit::setApplicationTitle(QStringLiteral("ポムレット"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/main/icon.png")));
     toolkit::registerFontSubstitutes();
@@ -34,6 +41,16 @@ int main(int argc, char** argv)
         if (mainWindow)
             mainWindow->close();
     });
+
+    // A second copy on the same records would overwrite what this one stores at its close.
+    const std::filesystem::path& recordsFolder = game::TheGameFolders().records;
+    const game::RecordsLock recordsLock(recordsFolder / "my.dat");
+    if (!recordsLock.acquired()) {
+        std::fprintf(stderr, "pomlette: another copy is running on these records\n");
+        toolkit::showMessage(nullptr, QStringLiteral("ポムレットはもう動いています。"));
+        return 1;
+    }
+    game::RemoveUnfinishedSaves(recordsFolder);
 
     try {
         mainWindow = std::make_unique<game::TForm1>();
