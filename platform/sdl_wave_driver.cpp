@@ -1,6 +1,6 @@
 // SDL2 audio: the device list, and streams fed from SDL's audio thread by a callback. A
-// stream's SDL device is opened at its first write, closed once it has played nothing for
-// a while, and opened again by the next write; a lost device is opened again the same way.
+// stream's SDL device is opened with the stream, closed once it has played nothing for a
+// while, and opened again by the next write; a lost device is opened again the same way.
 
 #include "platform/sdl_wave_driver.h"
 

@@ -72,33 +72,23 @@ std::optional<size_t> MissingAtStart(const std::vector<uint8_t>& recording, cons
     return std::nullopt;
 }
 
-}  // namespace sound_server
-
-namespace sound_server {
-
 std::string DescribeMismatch(const std::vector<uint8_t>& recording, const std::vector<uint8_t>& rendered)
 {
-    constexpr size_t Piece = 32;
-    std::string text = "recorded " + std::to_string(recording.size()) + " bytes, rendered sound "
-                       + std::to_string(rendered.size()) + " bytes";
-    // Follow the rendered sound through the recording piece by piece, from where its first
-    // piece after the part that may be missing is found.
-    const auto find = [&](size_t at, std::vector<uint8_t>::const_iterator from) {
-        const auto piece = rendered.begin() + static_cast<ptrdiff_t>(at);
-        return std::search(from, recording.end(), piece, piece + static_cast<ptrdiff_t>(Piece));
-    };
-    if (rendered.size() < MostMissingAtStart + Piece)
-        return text;
-    auto found = find(MostMissingAtStart, recording.begin());
-    if (found == recording.end())
-        return text + "; its start is not heard at all";
-    for (size_t at = MostMissingAtStart; at + Piece <= rendered.size(); at += Piece, found += Piece) {
-        if (!std::equal(found, found + static_cast<ptrdiff_t>(std::min<ptrdiff_t>(Piece, recording.end() - found)),
-                        rendered.begin() + static_cast<ptrdiff_t>(at)))
-            return text + "; heard unbroken from recorded byte " + std::to_string(found - recording.begin() - static_cast<ptrdiff_t>(at - MostMissingAtStart))
-                   + " up to rendered byte " + std::to_string(at) + " (" + std::to_string(at * 1000 / 11025) + " ms)";
-    }
-    return text + "; heard unbroken but for more than its first " + std::to_string(MostMissingAtStart) + " bytes";
+    constexpr ptrdiff_t Piece = 32;
+    const std::string sizes = "recorded " + std::to_string(recording.size()) + " bytes, rendered sound "
+                              + std::to_string(rendered.size()) + " bytes";
+    // Where the part after what may be missing starts to be heard, followed until it parts.
+    const auto start = rendered.begin() + static_cast<ptrdiff_t>(std::min(MostMissingAtStart, rendered.size()));
+    if (rendered.end() - start < Piece)
+        return sizes;
+    const auto heard = std::search(recording.begin(), recording.end(), start, start + Piece);
+    if (heard == recording.end())
+        return sizes + "; not heard at all";
+    const auto [recorded, expected] = std::mismatch(heard, recording.end(), start, rendered.end());
+    const auto at = expected - rendered.begin();
+    return sizes + "; heard from recorded byte " + std::to_string(heard - recording.begin())
+           + (recorded == recording.end() ? ", the recording ends at rendered byte " : ", parts from it at rendered byte ")
+           + std::to_string(at) + " (" + std::to_string(at * 1000 / 11025) + " ms)";
 }
 
 }  // namespace sound_server
