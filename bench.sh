@@ -23,9 +23,11 @@ repeated=(--benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
 run bench_mixer_kernels "${repeated[@]}"
 run bench_conversion_loading "${repeated[@]}"
 run bench_game_drawing "${repeated[@]}"
+run bench_sound_server
 # The whole-process suite takes turns between the two programs on its own.
 echo "== bench_process" >&2
-./build-release/bin/bench_process --out="$results/bench_process.json" --starts=20 --idle-rounds=5
+./build-release/bin/bench_process --out="$results/bench_process.json" --starts=20 --idle-rounds=5 \
+  --server-idle-rounds=3
 
 echo >&2
 python3 bench/benchmark_table.py "$results"/*.json --markdown docs/benchmarks.md \

@@ -27,14 +27,15 @@ class Row:
     """One line of the table.
 
     ours and peer name a benchmark run; ":cpu" after the name takes its CPU time instead of its
-    real time, ":cpu_ms" or ":rss_mib" one of its counters. A number as peer is a fixed budget
-    in nanoseconds. limit is the largest ratio ours / peer that meets the goal.
+    real time, ":cpu_ms", ":rss_mib" or ":dropouts" one of its counters. A number as peer is a
+    fixed budget in nanoseconds. limit is the largest ratio ours / peer that meets the goal, or
+    (factor, allowance): met by up to factor x the peer's figure plus the allowance.
     """
     what: str
     ours: str
     peer_text: str
     peer: Union[str, float]
-    limit: float
+    limit: Union[float, tuple]
     goal: str
     spread: str = "range"  # or "iqr"
     cause: Optional[str] = None  # shown when the row misses its goal
@@ -129,19 +130,41 @@ def process_rows():
                   "audio device and preloads the click cue."),
         Row("CPU time over 10 s idle on the title screen", "IdleWindow/game:cpu_ms", "bare Qt window",
             "IdleWindow/bare_window:cpu_ms", 2.0, "within 2x", spread="iqr",
-            cause="the bare window sleeps in its event loop and uses almost no CPU. The game's main thread "
-                  "wakes every 50 ms for the main window's debug readout (`Timer3`) and the story screen's "
-                  "score labels, and SDL's audio thread, feeding the device the mixer keeps open, wakes about "
-                  "40 times a second."),
+            cause="the bare window sleeps in its event loop and uses no CPU at all, so no ratio is finite. "
+                  "The game's main thread wakes every 50 ms for the main window's debug readout (`Timer3`) and "
+                  "the story screen's score labels; the audio device is closed after a second without sound."),
         Row("resident memory on the title screen", "IdleWindow/game:rss_mib", "bare Qt window",
             "IdleWindow/bare_window:rss_mib", 2.0, "within 2x", spread="iqr"),
+        Row("CPU time over 10 s idle on the title screen, with the sound server's",
+            "IdleOnSoundServer/game:cpu_ms", "bare Qt window and the sound server",
+            "IdleOnSoundServer/bare_window:cpu_ms", (2.0, 20.0), "within 2x + 20 ms", spread="iqr"),
+    ]
+
+
+def sound_server_rows():
+    peer = "SDL2 program, device kept open"
+    return [
+        Row("click to sound, the first cue after idle (device closed)",
+            "ClickLatency/game_after_idle/iterations:1/manual_time", peer,
+            "ClickLatency/sdl_peer/iterations:1/manual_time", 1.5, "within 1.5x",
+            cause="opening the device again costs the sound server's connection and stream set-up before the "
+                  "first block can play."),
+        Row("click to sound, a cue on the open device", "ClickLatency/game_on_open_device/iterations:1/manual_time",
+            peer, "ClickLatency/sdl_peer/iterations:1/manual_time", 1.5, "within 1.5x"),
+        Row("dropouts in 20 plays of a cue, every core busy", "Dropouts/sonomerge_play/iterations:1:dropouts",
+            "`pacat` playing the rendered bytes", "Dropouts/pacat/iterations:1:dropouts", (1.0, 0.0),
+            "no more than the peer",
+            cause="the game's stream keeps about two SDL buffers (some 190 ms) at the server where `pacat` "
+                  "keeps 2 s; with every core busy and the private server not running real-time, a play breaks "
+                  "up now and then. Twice the buffer broke up none in a run of 20, but made a click on an open "
+                  "device 2.5 times later than the peer's."),
     ]
 
 
 # Each suite's rows, in the order of the table; a new suite adds its function here.
-ROWS = mixer_rows() + conversion_rows() + drawing_rows() + process_rows()
+ROWS = mixer_rows() + conversion_rows() + drawing_rows() + process_rows() + sound_server_rows()
 
-COUNTERS = {"cpu_ms": "ms", "rss_mib": "MiB"}
+COUNTERS = {"cpu_ms": "ms", "rss_mib": "MiB", "dropouts": ""}
 
 
 def load(paths):
@@ -169,7 +192,7 @@ class Figure:
 def figure_of(runs, key, spread):
     """The median and spread of a benchmark's repetitions, or None when it was not measured."""
     name, field = key, ""
-    for suffix in (":cpu_ms", ":rss_mib", ":cpu"):
+    for suffix in (":cpu_ms", ":rss_mib", ":dropouts", ":cpu"):
         if key.endswith(suffix):
             name, field = key[:-len(suffix)], suffix[1:]
             break
@@ -189,6 +212,8 @@ def figure_of(runs, key, spread):
 
 
 def format_value(value, unit):
+    if unit == "":
+        return f"{value:.0f}"
     if unit != "ns":
         return f"{value:.1f} {unit}"
     for name, scale in (("s", 1e9), ("ms", 1e6), ("µs", 1e3)):
@@ -234,8 +259,11 @@ def table(runs):
             theirs = figure_of(runs, row.peer, row.spread)
         ours_text = format_figure(ours, row.spread) if ours else "not measured"
         peer_text = format_figure(theirs, row.spread) if theirs else "not measured"
+        factor, allowance = row.limit if isinstance(row.limit, tuple) else (row.limit, 0.0)
         if ours is None or theirs is None:
             ratio_text, result = "—", "not measured"
+        elif theirs.median == 0 and ours.median <= allowance:
+            ratio_text, result = "—", "met"
         elif theirs.median == 0:
             ratio_text, result = "∞", "missed: the peer uses none"
         else:
@@ -244,11 +272,12 @@ def table(runs):
                 ratio_text = f"{ratio:.3%}"
             else:
                 ratio_text = f"{ratio:.3g}" + (f" ({1 / ratio:.3g}x faster)" if ratio < 1 else "")
-            result = "met" if ratio <= row.limit else f"missed by {ratio / row.limit - 1:.1%}"
+            bound = factor * theirs.median + allowance
+            result = "met" if ours.median <= bound else f"missed by {ours.median / bound - 1:.1%}"
         if result.startswith("missed"):
             missed.append(f"- {row.what} against {row.peer_text}: {row.cause or 'cause not yet known.'}")
             result += " (cause below)"
-        goal_text = f"{row.goal} (≤ {row.limit:g})"
+        goal_text = f"{row.goal} (≤ {factor:g}" + (f" x peer + {allowance:g})" if allowance else ")")
         lines.append(f"| {row.what} | {ours_text} | {row.peer_text} | {peer_text} | {ratio_text} | {goal_text} "
                      f"| {result} |")
     return "\n".join(lines), "\n".join(missed)
@@ -301,7 +330,8 @@ repetitions in brackets (for the whole-process rows, the interquartile range); "
 ratio of the medians, below 1 when we are faster. The short suites repeat each benchmark ten times
 in random order among the suite's benchmarks, so that a change of load touches ours and the
 peer's alike; the whole-process suite starts the game and the bare window in turns, twenty times
-each, and idles them side by side five times.
+each, idles them side by side five times and, on the sound server, in turns three times each. The
+sound-server suite runs once.
 
 {table}
 
@@ -350,6 +380,18 @@ each, and idles them side by side five times.
   "Flushing" line of Qt's own `qt.widgets.painting` log, switched on through `QT_LOGGING_RULES`.
   The idle runs, without that log, wait 3 s, then read each process's own CPU clock (every thread,
   living or ended) over 10 s and `VmRSS` from `/proc/PID/status`.
+- The sound-server rows run a private PulseAudio server (null sinks only, "Speakers" listed first
+  and "Headphones" the default, the latter 8-bit mono 11,025 Hz) as the tests do, and read the
+  default sink's monitor with `parec`. Click to sound: under Xvfb, `xdotool` clicks the title
+  screen's start button (the peer, `sdl_click_peer`, opens the default device once, with the
+  game's buffer of 1,024 frames, and queues "1.wav" on every click); the time runs from the click
+  to the first byte at the monitor that is not silence, the median of ten starts. "After idle"
+  clicks once the game's stream has left the server, "open device" as soon as the window is up.
+  The idle row on the server is the headless idle run with the sound on that server, one program
+  at a time, adding the server's CPU time (its own CPU clock too). Dropouts: with one spinning
+  thread per core, "2.wav" is played 20 times by `sonomerge-play` and by `pacat` from the bytes
+  `sonomerge-render` makes of it; a recording that does not hold those bytes unbroken counts as a
+  dropout.
 - Google Benchmark's "Library was built as DEBUG" warning refers to the Debian package of the
   benchmark library itself; the code measured is built with the `release` preset (`-O3`).
 """

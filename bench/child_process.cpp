@@ -84,11 +84,15 @@ std::optional<ChildProcess::Clock::time_point> ChildProcess::WaitForLine(const s
     }
 }
 
-uint64_t ChildProcess::CpuNanoseconds() const {
+uint64_t CpuNanosecondsOf(pid_t pid) {
     clockid_t clock;
     timespec now{};
-    if (clock_getcpuclockid(pid_, &clock) != 0 || clock_gettime(clock, &now) != 0) return 0;
+    if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &now) != 0) return 0;
     return uint64_t(now.tv_sec) * 1000000000u + uint64_t(now.tv_nsec);
+}
+
+uint64_t ChildProcess::CpuNanoseconds() const {
+    return CpuNanosecondsOf(pid_);
 }
 
 uint64_t ChildProcess::ResidentBytes() const {

@@ -12,6 +12,10 @@
 
 namespace bench {
 
+// CPU time of all the threads of a process so far, living or ended, in nanoseconds, from the
+// process's own CPU clock; 0 when it cannot be read.
+uint64_t CpuNanosecondsOf(pid_t pid);
+
 class ChildProcess {
 public:
     using Clock = std::chrono::steady_clock;
@@ -28,8 +32,7 @@ public:
     // closed its standard error or the time ran out first.
     std::optional<Clock::time_point> WaitForLine(const std::string& text, std::chrono::milliseconds timeout);
 
-    // CPU time of all the program's threads so far, living or ended, in nanoseconds, from the
-    // process's own CPU clock.
+    // CpuNanosecondsOf the program.
     uint64_t CpuNanoseconds() const;
     // Resident memory now, in bytes.
     uint64_t ResidentBytes() const;

@@ -1,5 +1,7 @@
 // The whole game process beside a bare Qt Widgets program, both headless: the time from start
-// to the first paint of the window, and the CPU time and resident memory while it sits idle.
+// to the first paint of the window, and the CPU time and resident memory while it sits idle,
+// also with the sound on a private PulseAudio server (adding the server's CPU time, for a
+// stream that the game leaves open would cost the server too).
 //
 // The two programs take turns, start after start, so that a change of load on the machine
 // touches both alike; the idle runs of the two sit side by side over the same seconds. Each
@@ -10,7 +12,7 @@
 //
 // Writes each reading as one run in Google Benchmark's JSON format, for benchmark_table.py.
 //
-// Usage: bench_process [--out=FILE] [--starts=N] [--idle-rounds=N]
+// Usage: bench_process [--out=FILE] [--starts=N] [--idle-rounds=N] [--server-idle-rounds=N]
 
 #include <unistd.h>
 
@@ -27,6 +29,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "sound_server.h"
 
 namespace {
 
@@ -61,7 +64,8 @@ public:
     RunFolder(const RunFolder&) = delete;
     RunFolder& operator=(const RunFolder&) = delete;
 
-    std::unique_ptr<bench::ChildProcess> Start(bool paintLog) const {
+    // extra: variables of the run's own, over the headless ones.
+    std::unique_ptr<bench::ChildProcess> Start(bool paintLog, const std::map<std::string, std::string>& extra = {}) const {
         std::map<std::string, std::string> environment = {
             {"QT_QPA_PLATFORM", "offscreen"},
             {"SDL_AUDIODRIVER", "dummy"},
@@ -69,6 +73,7 @@ public:
             {"XDG_CONFIG_HOME", folder_.string()},
             {"QT_LOGGING_RULES", paintLog ? "qt.widgets.painting=true" : "*.debug=false"},
         };
+        for (const auto& [name, value] : extra) environment[name] = value;
         return std::make_unique<bench::ChildProcess>(program_, folder_, environment);
     }
 
@@ -158,12 +163,13 @@ bool IntOption(std::string_view argument, std::string_view name, int& value) {
 
 int main(int argc, char** argv) {
     std::string out;
-    int starts = 20, idleRounds = 5;
+    int starts = 20, idleRounds = 5, serverIdleRounds = 3;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument.substr(0, 6) == "--out=") out = std::string(argument.substr(6));
-        else if (!IntOption(argument, "--starts=", starts) && !IntOption(argument, "--idle-rounds=", idleRounds)) {
-            std::cerr << "usage: bench_process [--out=FILE] [--starts=N] [--idle-rounds=N]\n";
+        else if (!IntOption(argument, "--starts=", starts) && !IntOption(argument, "--idle-rounds=", idleRounds) &&
+                 !IntOption(argument, "--server-idle-rounds=", serverIdleRounds)) {
+            std::cerr << "usage: bench_process [--out=FILE] [--starts=N] [--idle-rounds=N] [--server-idle-rounds=N]\n";
             return 2;
         }
     }
@@ -181,6 +187,12 @@ int main(int argc, char** argv) {
     }
     std::cerr << "idle, " << idleRounds << " rounds of " << IdleTime.count() << " s side by side\n";
     for (int round = 0; round < idleRounds; ++round) IdleSideBySide(programs, readings);
+    std::cerr << "idle on a private sound server, " << serverIdleRounds << " rounds, taking turns\n";
+    const sound_server::SoundServer server(sound_server::SpeakersAndHeadphones(), sound_server::DefaultSinkName);
+    for (int round = 0; round < serverIdleRounds; ++round) {
+        for (size_t turn = 0; turn < programs.size(); ++turn)
+            IdleOnSoundServer(programs[(turn + size_t(round)) % programs.size()], server, readings);
+    }
 
     const std::string json = Json(load, readings);
     if (out.empty()) {
