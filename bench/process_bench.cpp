@@ -153,6 +153,20 @@ void IdleSideBySide(const std::vector<Program>& programs, std::vector<Reading>& 
     }
 }
 
+// One program at a time on the sound server, so that the server's CPU time is its alone.
+void IdleOnSoundServer(const Program& program, const sound_server::SoundServer& server,
+                       std::vector<Reading>& readings) {
+    auto process = program.folder->Start(false, server.clientEnvironment());
+    std::this_thread::sleep_for(SettleTime);
+    const uint64_t before = process->CpuNanoseconds() + bench::CpuNanosecondsOf(server.pid());
+    std::this_thread::sleep_for(IdleTime);
+    const uint64_t after = process->CpuNanoseconds() + bench::CpuNanosecondsOf(server.pid());
+    const double cpuMs = double(after - before) / 1e6;
+    readings.push_back({"IdleOnSoundServer/" + program.name,
+                        std::chrono::duration<double, std::milli>(IdleTime).count(), {{"cpu_ms", cpuMs}}});
+    std::cerr << "  " << program.name << " idle on the sound server: " << cpuMs << " ms CPU with the server's\n";
+}
+
 bool IntOption(std::string_view argument, std::string_view name, int& value) {
     if (argument.substr(0, name.size()) != name) return false;
     value = std::atoi(std::string(argument.substr(name.size())).c_str());
