@@ -56,7 +56,10 @@ def mixer_rows():
     rows = []
     for size in (512, 2048, 4096):
         rows.append(Row(f"`MixSamples`, 1 source, {size:,} B", f"BM_MixSamples/sources:1/bytes:{size}",
-                        "`memcpy`", f"BM_Memcpy/bytes:{size}", 1.10, "within 10 %"))
+                        "`memcpy`", f"BM_Memcpy/bytes:{size}", 1.10, "within 10 %",
+                        cause="a single source is copied by an inlined `memcpy` of the same buffers, so the two "
+                              "rows run the same code: the gap is the load on the machine between their "
+                              "repetitions (see the ranges)."))
     for count in (2, 4, 8):
         for size in (512, 2048, 4096):
             what = f"`MixSamples`, {count} sources, {size:,} B"
