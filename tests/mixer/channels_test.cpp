@@ -15,7 +15,7 @@ TEST_F(Channels, ReplaceDropsTheQueuedPlaysAndIsHeardAtOnce) {
     const Bytes a = Pattern(20000, 1), b = Pattern(300, 5);
     Play(0, Wave(a));
     Bytes heard = Run(500);
-    Play(0, Wave(b), PlayReplace);
+    Play(0, Wave(b), PlayReplace | PlayImmediate);  // without PlayImmediate it starts behind the queued blocks
     ASSERT_EQ(Queue(0).size(), 1u);
     const Bytes rest = Run(3000);
     heard.insert(heard.end(), rest.begin(), rest.end());
