@@ -189,6 +189,13 @@ INSTANTIATE_TEST_SUITE_P(Scripts, RenderScenarios, ::testing::Values(
     Scenario{"EndReleasesEverything", {}, "", {{"a.wav", monoWav(kRamp)}},
              "activate on\nopen 0\nload a a.wav\nplay 0 a\nrun 100\nend\nrun 100\nplay 0 a\n",
              Concat({take(kRamp, 100), silence(100)}), "line 8: Invalid Session handle\n"},
+    // Deferring services the device at once: a's notice is posted then and dispatched in the
+    // next run, after the free, still with the wave's name.
+    Scenario{"NoticeOfAFreedWaveKeepsItsName", {}, "[default]\nRemix=2\n",
+             {{"a.wav", monoWav(kRamp)}, {"b.wav", monoWav(kShortRamp)}},
+             "activate on\nopen all\nload a a.wav\nload b b.wav\nplay 0 a notify\nrun 1500\n"
+             "play 1 b immediate\nfree a\nrun 100\n",
+             Concat({take(kRamp, 999), silence(601)}), "", "notice 1500 channel 0 wave a\n"},
     Scenario{"AFreedWaveIsGone", {}, "", {{"a.wav", monoWav(kRamp)}},
              "activate on\nopen 0\nload a a.wav\nfree a\nplay 0 a\nfree a\nrun 10\n",
              silence(10),
