@@ -3,7 +3,7 @@
 # beside their peers'; writes the table and the machine it ran on to docs/benchmarks.md.
 set -euo pipefail
 cd "$(dirname "$0")"
-./tools/install-deps.sh
+./tools/install-deps.sh --test
 cmake --preset release >/dev/null
 cmake --build --preset release -j8
 

@@ -3,6 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/install-deps.sh
-cmake --preset default >/dev/null
+# The game alone: the tests and what they need come with ./test.sh.
+cmake --preset default -DPOMLETTE_TESTS=OFF >/dev/null
 cmake --build --preset default
 exec ./build/bin/pomlette "$@"

@@ -18,6 +18,10 @@ int main(int argc, char** argv)
 {
     game::StopSignals::installHandlers();
     QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("pomlette"));
+    QApplication::setApplicationVersion(QStringLiteral(POMLETTE_VERSION));
+    // Wayland shells match the windows to the desktop entry and its icon by this id.
+    QApplication::setDesktopFileName(QStringLiteral(POMLETTE_APP_ID));
     toolkit::setApplicationTitle(QStringLiteral("ポムレット"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/main/icon.png")));
     toolkit::registerFontSubstitutes();

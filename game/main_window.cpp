@@ -174,13 +174,18 @@ void TForm1::loadWorkPictures()
 
 void TForm1::LoadGameData()
 {
-    game::LoadGameData(DatFolder());
+    const GameFolders& folders = TheGameFolders();
+    game::LoadGameData(DatFolder(), folders.records,
+                       folders.playersOwnRecords ? MissingRecords::ReadAsZeros : MissingRecords::Fail);
     recordsLoaded_ = true;
 }
 
 void TForm1::SaveGameData()
 {
-    game::SaveGameData(DatFolder());
+    const GameFolders& folders = TheGameFolders();
+    if (folders.playersOwnRecords)
+        MakeRecordsFolder(folders.records);
+    game::SaveGameData(folders.records);
 }
 
 void TForm1::FormClose()

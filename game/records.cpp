@@ -11,19 +11,24 @@ int32_t PlayCount = 0;
 int32_t SecretUnlocked = 0;
 RollTable RollLines;
 
-void LoadGameData(const std::filesystem::path& datFolder)
+void LoadGameData(const std::filesystem::path& datFolder, const std::filesystem::path& recordsFolder,
+                  MissingRecords missing)
 {
     const std::string roll = ReadDataFile(datFolder / "roll.dat");
     RollLines = ParseRollLines(TextBeforeEndOfFileMark(roll));
 
-    const std::filesystem::path recordsFile = datFolder / "my.dat";
-    const std::string records = ReadDataFile(recordsFile);
+    const std::filesystem::path recordsFile = recordsFolder / "my.dat";
+    // A my.dat not made yet reads as an empty one; one that cannot be looked at is read, and fails.
+    std::error_code error;
+    const auto type = std::filesystem::symlink_status(recordsFile, error).type();
+    const bool notMadeYet = missing == MissingRecords::ReadAsZeros && type == std::filesystem::file_type::not_found;
+    const std::string records = notMadeYet ? std::string() : ReadDataFile(recordsFile);
     ParseStoredValues(TextBeforeEndOfFileMark(records), {&BestScore, &PlayCount, &SecretUnlocked}, recordsFile);
 }
 
-void SaveGameData(const std::filesystem::path& datFolder)
+void SaveGameData(const std::filesystem::path& recordsFolder)
 {
-    ReplaceDataFile(datFolder / "my.dat", FormatStoredValues({BestScore, PlayCount, SecretUnlocked}));
+    ReplaceDataFile(recordsFolder / "my.dat", FormatStoredValues({BestScore, PlayCount, SecretUnlocked}));
 }
 
 void ApplyBestScoreRule()

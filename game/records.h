@@ -15,13 +15,20 @@ extern int32_t PlayCount;       // my.dat line 2: program starts
 extern int32_t SecretUnlocked;  // my.dat line 3: finished runs; not 0 unlocks the secret start
 extern RollTable RollLines;     // roll.dat, bytes as read
 
-// Reads datFolder/roll.dat into RollLines, then datFolder/my.dat into the three stored records.
-// Throws GameDataError; when roll.dat fails, my.dat is not read.
-void LoadGameData(const std::filesystem::path& datFolder);
+// What a records folder without my.dat means.
+enum class MissingRecords {
+    Fail,         // a game folder of its own comes with its my.dat
+    ReadAsZeros,  // a player's own records folder before the first save
+};
 
-// Replaces datFolder/my.dat atomically with the three stored records; throws GameDataError and
+// Reads datFolder/roll.dat into RollLines, then recordsFolder/my.dat into the three stored
+// records. Throws GameDataError; when roll.dat fails, my.dat is not read.
+void LoadGameData(const std::filesystem::path& datFolder, const std::filesystem::path& recordsFolder,
+                  MissingRecords missing);
+
+// Replaces recordsFolder/my.dat atomically with the three stored records; throws GameDataError and
 // then leaves the old file as it was.
-void SaveGameData(const std::filesystem::path& datFolder);
+void SaveGameData(const std::filesystem::path& recordsFolder);
 
 // When Score is greater than BestScore, BestScore takes its value.
 void ApplyBestScoreRule();

@@ -1,19 +1,30 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs; quiet and quick when all are present.
+#   install-deps.sh          what building, packaging and playing the game need
+#   install-deps.sh --test   that, and what the tests, the fuzzers and the benchmarks need
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build pkg-config
+run_packages=(
+  build-essential cmake ninja-build pkg-config file
   qt6-base-dev
   libsdl2-dev
   libfluidsynth-dev fluidsynth timgm6mb-soundfont
   fonts-ipafont-gothic fonts-ipafont-mincho
   libinih-dev
+)
+test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev python3
   clang libclang-rt-14-dev
   xvfb xauth imagemagick xdotool x11-utils
-  desktop-file-utils
+  desktop-file-utils lintian appstream
 )
+
+packages=("${run_packages[@]}")
+case ${1:-} in
+  "") ;;
+  --test) packages+=("${test_packages[@]}") ;;
+  *) echo "usage: install-deps.sh [--test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

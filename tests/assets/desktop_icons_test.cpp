@@ -13,7 +13,7 @@ const QImage& windowIcon()
 
 QImage desktopIcon(int size)
 {
-    const QString path = QStringLiteral(POMLETTE_ICON_DIR "/%1x%1/apps/pomlette.png").arg(size);
+    const QString path = QStringLiteral(POMLETTE_ICON_DIR "/%1x%1/apps/" POMLETTE_APP_ID ".png").arg(size);
     return QImage(path).convertToFormat(QImage::Format_ARGB32);
 }
 

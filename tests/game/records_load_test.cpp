@@ -73,7 +73,7 @@ TEST_P(RollLinesTest, ReadsLinesAsBytes)
     writeDatFile("roll.dat", c.bytes);
     writeDatFile("my.dat", "");
 
-    LoadGameData(datFolder());
+    LoadGameData(datFolder(), datFolder(), MissingRecords::Fail);
 
     for (std::size_t i = 0; i < RollLineCount; ++i) {
         const std::string expected = i < c.firstLines.size() ? c.firstLines[i] : std::string();
@@ -145,7 +145,7 @@ TEST_P(StoredValuesTest, ReadsThreeValues)
     writeDatFile("roll.dat", StandardRoll);
     writeDatFile("my.dat", GetParam().bytes);
 
-    LoadGameData(datFolder());
+    LoadGameData(datFolder(), datFolder(), MissingRecords::Fail);
 
     EXPECT_EQ(CurrentStoredRecords(), GetParam().expected);
     EXPECT_EQ(Score, Untouched);
@@ -192,7 +192,7 @@ TEST_P(BadStoredValueTest, FailsNamingTheFileAndStopsThere)
     writeDatFile("my.dat", GetParam().bytes);
 
     try {
-        LoadGameData(datFolder());
+        LoadGameData(datFolder(), datFolder(), MissingRecords::Fail);
         FAIL() << "no error";
     } catch (const GameDataError& error) {
         EXPECT_EQ(error.file(), datFile("my.dat"));
@@ -238,7 +238,7 @@ TEST_P(UnreadableFileTest, FailsWithAnIoErrorNamingTheFile)
         std::filesystem::remove_all(datFolder());
 
     try {
-        LoadGameData(datFolder());
+        LoadGameData(datFolder(), datFolder(), MissingRecords::Fail);
         FAIL() << "no error";
     } catch (const GameDataError& error) {
         EXPECT_EQ(error.file(), datFile(c.file));
@@ -250,6 +250,66 @@ TEST_P(UnreadableFileTest, FailsWithAnIoErrorNamingTheFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(DataFiles, UnreadableFileTest, ::testing::ValuesIn(UnreadableCases),
+                         [](const auto& info) { return info.param.name; });
+
+// --- a player's own records, apart from the data --------------------------------------------
+
+enum class PlayersRecords { NotMadeYet, Stored, Folder, DanglingLink };
+
+struct PlayersRecordsCase {
+    const char* name;
+    PlayersRecords state;
+    bool fails;
+    StoredRecords afterLoad;
+};
+
+const PlayersRecordsCase PlayersRecordsCases[] = {
+    {"NotMadeYetReadsAsZeros", PlayersRecords::NotMadeYet, false, {0, 0, 0}},
+    {"StoredOnesAreRead", PlayersRecords::Stored, false, {150, 3, 1}},
+    {"FolderInTheWayFails", PlayersRecords::Folder, true, {Untouched, Untouched, Untouched}},
+    {"DanglingLinkFails", PlayersRecords::DanglingLink, true, {Untouched, Untouched, Untouched}},
+};
+
+class PlayersRecordsTest : public RecordsFixture, public ::testing::TestWithParam<PlayersRecordsCase> {
+protected:
+    std::filesystem::path recordsFile() const { return records_.path() / "my.dat"; }
+
+    TempFolder records_;
+};
+
+// roll.dat comes from the data folder and my.dat from the player's folder only; a my.dat in
+// the data folder is not looked at.
+TEST_P(PlayersRecordsTest, ReadsMyDatFromThePlayersFolder)
+{
+    const PlayersRecordsCase& c = GetParam();
+    writeDatFile("roll.dat", StandardRoll);
+    writeDatFile("my.dat", "7\r\n7\r\n7\r\n");
+    switch (c.state) {
+    case PlayersRecords::NotMadeYet:
+        break;
+    case PlayersRecords::Stored:
+        WriteFileBytes(recordsFile(), "150\r\n3\r\n1\r\n");
+        break;
+    case PlayersRecords::Folder:
+        std::filesystem::create_directory(recordsFile());
+        break;
+    case PlayersRecords::DanglingLink:
+        std::filesystem::create_symlink(records_.path() / "gone", recordsFile());
+        break;
+    }
+
+    try {
+        LoadGameData(datFolder(), records_.path(), MissingRecords::ReadAsZeros);
+        EXPECT_FALSE(c.fails) << "no error";
+    } catch (const GameDataError& error) {
+        EXPECT_TRUE(c.fails) << error.what();
+        EXPECT_EQ(error.file(), recordsFile());
+    }
+    EXPECT_EQ(CurrentStoredRecords(), c.afterLoad);
+    EXPECT_EQ(RollLines[0], "first");
+}
+
+INSTANTIATE_TEST_SUITE_P(RecordsFile, PlayersRecordsTest, ::testing::ValuesIn(PlayersRecordsCases),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -63,7 +63,7 @@ TEST_P(SaveBytesTest, WritesThreeDecimalLinesThatReadBack)
     EXPECT_EQ(FileNamesIn(datFolder()), (std::vector<std::string>{"my.dat", "roll.dat"}));
 
     SetStoredRecords({Untouched, Untouched, Untouched});
-    LoadGameData(datFolder());
+    LoadGameData(datFolder(), datFolder(), MissingRecords::Fail);
     EXPECT_EQ(CurrentStoredRecords(), GetParam().records);
 }
 

@@ -11,8 +11,8 @@ trap 'rm -rf "$prefix"' EXIT
 build=$(readlink -f "$build")
 status=0
 (cd "$(dirname "$prefix")" && cmake --install "$build" --prefix "$(basename "$prefix")" >/dev/null)
-if ! grep -qx "Exec=\"$(readlink -f "$prefix")/pomlette.sh\"" "$prefix/share/applications/pomlette.desktop"; then
-    echo "the entry does not start the launcher: $(grep '^Exec=' "$prefix/share/applications/pomlette.desktop")" >&2
+if ! grep -qx "Exec=\"$(readlink -f "$prefix")/pomlette.sh\"" "$prefix/share/applications/jp.example.Pomlette.desktop"; then
+    echo "the entry does not start the launcher: $(grep '^Exec=' "$prefix/share/applications/jp.example.Pomlette.desktop")" >&2
     status=1
 fi
 printf '1200\r\n7\r\n2\r\n' >"$prefix/dat/my.dat"

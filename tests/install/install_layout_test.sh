@@ -21,7 +21,8 @@ for file in roll.dat 1.wav 2.wav bye.wav nya.wav pi.wav nn.wav kya.wav gara.wav 
     expect -s "dat/$file"
 done
 for picture in pic_bak pic0 pic1 pic2 pic3 pic4 pic5 pic6 pic7 pic8 pic9; do expect -s "cg/$picture.bmp"; done
-expect -s share/applications/pomlette.desktop
+expect -s share/applications/jp.example.Pomlette.desktop
+expect -s share/metainfo/jp.example.Pomlette.metainfo.xml
 for file in include/sonomerge/sonomerge.h include/sonomerge/component.h include/platform/wave_out.h \
             lib/libsonomerge.a lib/libsonomerge-platform.a lib/pkgconfig/sonomerge.pc \
             lib/cmake/Sonomerge/SonomergeConfig.cmake lib/cmake/Sonomerge/SonomergeConfigVersion.cmake; do

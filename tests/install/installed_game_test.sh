@@ -10,26 +10,11 @@ export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=$elsewher
 records=$prefix/dat/my.dat
 printf '150\r\n3\r\n0\r\n' >"$records"
 
+source "$(dirname "${BASH_SOURCE[0]}")/run_game.sh"
 cd "$elsewhere"
-"$prefix/pomlette.sh" >"$elsewhere/output" 2>&1 &
-game=$!
-
-# The stop is only safe once the game catches SIGTERM (bit 15 of SigCgt); it acts on an
-# early stop as soon as its main window is up.
-catches_sigterm() {
-    local mask
-    mask=$(awk '/^SigCgt:/ { print $2 }' "/proc/$game/status" 2>/dev/null) || return 1
-    [ -n "$mask" ] && [ "$(readlink "/proc/$game/exe")" = "$(readlink -f "$prefix/pomlette")" ] &&
-        (( (16#$mask >> 14) & 1 ))
-}
-for _ in $(seq 600); do
-    catches_sigterm && break
-    kill -0 "$game" 2>/dev/null || break
-    sleep 0.1
-done
-kill -TERM "$game" 2>/dev/null || true
+start_game "$prefix/pomlette.sh" "$elsewhere/output" "$prefix/pomlette"
 code=0
-wait "$game" || code=$?
+stop_game || code=$?
 
 status=0
 if [ "$code" -ne 0 ]; then
