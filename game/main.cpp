@@ -8,6 +8,9 @@
 
 #include "game/epilogue_window.h"
 #include "game/main_window.h"
+#include "game/program_folder.h"
+#include "game/records.h"
+#include "game/records_lock.h"
 #include "game/stop_signals.h"
 #include "game/story_window.h"
 #include "toolkit/application_title.h"
@@ -38,6 +41,16 @@ int main(int argc, char** argv)
         if (mainWindow)
             mainWindow->close();
     });
+
+    // A second copy on the same records would overwrite what this one stores at its close.
+    const std::filesystem::path& recordsFolder = game::TheGameFolders().records;
+    const game::RecordsLock recordsLock(recordsFolder / "my.dat");
+    if (!recordsLock.acquired()) {
+        std::fprintf(stderr, "pomlette: another copy is running on these records\n");
+        toolkit::showMessage(nullptr, QStringLiteral("ポムレットはもう動いています。"));
+        return 1;
+    }
+    game::RemoveUnfinishedSaves(recordsFolder);
 
     try {
         mainWindow = std::make_unique<game::TForm1>();

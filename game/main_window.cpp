@@ -112,11 +112,28 @@ void TForm1::createControls()
     QWidget::setTabOrder(start_b2, Button1);
     QWidget::setTabOrder(Button1, start_b3);
     QWidget::setTabOrder(start_b3, clear_b);
+    letKeyboardReachResetButtonOnlyWhenSeen();
 
     Timer1.setInterval(60);
     Timer2.setInterval(15000);
     Timer3.setInterval(50);
     Timer3.start();
+}
+
+// Tab and Space must never zero the records through a button the player cannot see; the mouse
+// reaches it once the window has been widened, and so does the keyboard then.
+void TForm1::letKeyboardReachResetButtonOnlyWhenSeen()
+{
+    const bool seen = rect().contains(Button1->geometry());
+    Button1->setFocusPolicy(seen ? Qt::StrongFocus : Qt::NoFocus);
+    if (!seen && Button1->hasFocus())
+        focusNextChild();
+}
+
+void TForm1::resizeEvent(QResizeEvent* event)
+{
+    toolkit::Form::resizeEvent(event);
+    letKeyboardReachResetButtonOnlyWhenSeen();
 }
 
 void TForm1::connectHandlers()
@@ -145,7 +162,7 @@ void TForm1::FormCreate()
     }
     if (SecretUnlocked != 0)
         start_b2->show();
-    ++PlayCount;
+    CountOneMore(PlayCount);
     Randomize();
     loadWorkPictures();
     RollLine = -1;

@@ -75,8 +75,12 @@ signals:
     void effectCued(const QString& fileName);
     void musicCued(const QString& fileName);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void createControls();
+    void letKeyboardReachResetButtonOnlyWhenSeen();
     void connectHandlers();
     void loadWorkPictures();
     void hideStartButtonsOnBlack();

@@ -26,6 +26,11 @@ void LoadGameData(const std::filesystem::path& datFolder, const std::filesystem:
     ParseStoredValues(TextBeforeEndOfFileMark(records), {&BestScore, &PlayCount, &SecretUnlocked}, recordsFile);
 }
 
+void RemoveUnfinishedSaves(const std::filesystem::path& recordsFolder)
+{
+    RemoveLeftoverTemporaries(recordsFolder / "my.dat");
+}
+
 void SaveGameData(const std::filesystem::path& recordsFolder)
 {
     ReplaceDataFile(recordsFolder / "my.dat", FormatStoredValues({BestScore, PlayCount, SecretUnlocked}));
@@ -35,6 +40,11 @@ void ApplyBestScoreRule()
 {
     if (Score > BestScore)
         BestScore = Score;
+}
+
+void CountOneMore(int32_t& counter)
+{
+    counter = static_cast<int32_t>(static_cast<uint32_t>(counter) + 1u);
 }
 
 void ResetStoredRecords()

@@ -26,12 +26,18 @@ enum class MissingRecords {
 void LoadGameData(const std::filesystem::path& datFolder, const std::filesystem::path& recordsFolder,
                   MissingRecords missing);
 
+// Removes the temporary files of saves of recordsFolder/my.dat that were killed midway.
+void RemoveUnfinishedSaves(const std::filesystem::path& recordsFolder);
+
 // Replaces recordsFolder/my.dat atomically with the three stored records; throws GameDataError and
 // then leaves the old file as it was.
 void SaveGameData(const std::filesystem::path& recordsFolder);
 
 // When Score is greater than BestScore, BestScore takes its value.
 void ApplyBestScoreRule();
+
+// Adds 1 to a counter; past 2147483647 it wraps to -2147483648, as 32-bit counters always have.
+void CountOneMore(int32_t& counter);
 
 // Zeroes SecretUnlocked, BestScore and PlayCount; the zeros reach my.dat at the next save.
 void ResetStoredRecords();

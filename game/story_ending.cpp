@@ -32,7 +32,7 @@ void TForm2::moji_l5Click()
         return;
     AddPoints(10);
     ApplyBestScoreRule();
-    ++SecretUnlocked;
+    CountOneMore(SecretUnlocked);
     moji_l1->setCaption(QStringLiteral("クリア"));
     toolkit::showMessage(this, RunResultText(Score, BestScore));
     hide();

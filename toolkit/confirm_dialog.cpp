@@ -8,11 +8,14 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "toolkit/fonts.h"
+
 namespace toolkit {
 
 ConfirmDialog::ConfirmDialog(QWidget* parent, const QString& text) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("確認"));
+    setFont(boxFont());
     setModal(true);
 
     auto* icon = new QLabel(this);

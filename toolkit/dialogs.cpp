@@ -5,6 +5,7 @@
 
 #include "toolkit/application_title.h"
 #include "toolkit/confirm_dialog.h"
+#include "toolkit/fonts.h"
 
 namespace toolkit {
 namespace {
@@ -17,6 +18,7 @@ QString withLineBreaks(QString text)
 void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& text)
 {
     QMessageBox box(icon, applicationTitle(), withLineBreaks(text), QMessageBox::Ok, parent);
+    box.setFont(boxFont());
     box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
     box.exec();
 }

@@ -1,5 +1,7 @@
 #include "toolkit/fonts.h"
 
+#include <QGuiApplication>
+
 namespace toolkit {
 
 void registerFontSubstitutes()
@@ -17,6 +19,13 @@ int pointsToPixels(int points)
     constexpr int kDesignPixelsPerInch = 96;
     constexpr int kPointsPerInch = 72;
     return (points * kDesignPixelsPerInch + kPointsPerInch / 2) / kPointsPerInch;
+}
+
+QFont boxFont()
+{
+    QFont font = QGuiApplication::font();
+    font.setFamilies({kPGothicFace});
+    return font;
 }
 
 QFont pixelFont(const QString& face, int pixelHeight, bool bold, bool italic)

@@ -16,6 +16,10 @@ void registerFontSubstitutes();
 // A font size in points as pixels at the layouts' design resolution of 96 pixels per inch.
 int pointsToPixels(int points);
 
+// The standard boxes' face: one Japanese face for the whole text, digits and Latin letters
+// included, at the application font's size.
+QFont boxFont();
+
 // A face at a character height in pixels, as the layouts give it.
 QFont pixelFont(const QString& face, int pixelHeight, bool bold = false, bool italic = false);
 

@@ -26,12 +26,19 @@ public:
     void setOuterWidth(int width);
     void setOuterHeight(int height);
 
+    // A designed place that would put part of the window off the screen's available area (a
+    // scaled or small screen) gives way to the nearest place inside it; other places stand.
+    void setVisible(bool visible) override;
+
 signals:
     // Emitted when the window is being closed (close box, system menu, Alt+F4 or close()).
     void closing();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    void moveInsideScreen();
 };
 
 }  // namespace toolkit

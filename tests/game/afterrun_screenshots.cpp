@@ -2,6 +2,8 @@
 // epilogue (eye closed and winking) into a folder, to look at by eye:
 //   afterrun_screenshots OUTPUT_FOLDER [DATA_FOLDER]
 // DATA_FOLDER holds the dat/ and cg/ to use; without it the pictures and the roll are made here.
+// The README's after-run picture is afterrun-rolling.png on the built game's own data
+// (DATA_FOLDER build/bin, SDL_AUDIODRIVER=dummy): 47 s after the end of a run.
 // The program lives in a folder of its own: it replaces the dat/ and cg/ beside it.
 
 #include <QApplication>
@@ -52,6 +54,35 @@ void CopyData(const fs::path& from)
         fs::copy(from / folder, ProgramFolder() / folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
+// The after-run face's two timers fired as a real run fires them, both started at the end of the
+// run: the roll's every 60 ms and the slideshow's every 15 s, the roll's first when both are due.
+class AfterRunClock {
+public:
+    explicit AfterRunClock(TForm1& window) : window_(window) {}
+
+    void runUntil(int milliseconds)
+    {
+        while (now_ + RollInterval <= milliseconds) {
+            now_ += RollInterval;
+            window_.Timer1Timer();
+            if (now_ % SlideshowInterval == 0)
+                window_.Timer2Timer();
+        }
+    }
+    void runUntilTheRollEnds()
+    {
+        while (window_.clear_b->isHidden())
+            runUntil(now_ + RollInterval);
+    }
+
+private:
+    static constexpr int RollInterval = 60;
+    static constexpr int SlideshowInterval = 15000;
+
+    TForm1& window_;
+    int now_ = 0;
+};
+
 void Save(QWidget* window, const QString& folder, const char* name)
 {
     const QString path = QDir(folder).filePath(QString::fromLatin1(name));
@@ -82,22 +113,16 @@ int main(int argc, char** argv)
     TForm2 storyWindow;
     TForm3 epilogueWindow;
 
-    // The run: the start hides the title, the ending shows the window again.
+    // The run: the start hides the title, the ending shows the window again and starts the timers.
     mainWindow.start_bClick();
     storyWindow.hide();
     mainWindow.show();
-    mainWindow.Timer2Timer();
-    for (int tick = 0; tick < 8; ++tick)
-        mainWindow.Timer1Timer();
+    AfterRunClock clock(mainWindow);
+    clock.runUntil(15000 + 8 * 60);
     Save(&mainWindow, output, "afterrun-mid-wipe.png");
-    for (int tick = 0; tick < 150; ++tick)
-        mainWindow.Timer1Timer();
-    mainWindow.Timer2Timer();
-    for (int tick = 0; tick < 60; ++tick)
-        mainWindow.Timer1Timer();
+    clock.runUntil(47000);
     Save(&mainWindow, output, "afterrun-rolling.png");
-    for (int tick = 0; tick < 20000 && mainWindow.clear_b->isHidden(); ++tick)
-        mainWindow.Timer1Timer();
+    clock.runUntilTheRollEnds();
     Save(&mainWindow, output, "afterrun-finished.png");
 
     epilogueWindow.pic2->hide();

@@ -125,6 +125,12 @@ GameProcess::GameProcess()
     }
 }
 
+GameProcess::GameProcess(const std::filesystem::path& gameFolder)
+    : gameFolder_(gameFolder), workingFolder_(root_.path() / "elsewhere")
+{
+    std::filesystem::create_directories(workingFolder_);
+}
+
 GameProcess::~GameProcess()
 {
     if (pid_ > 0 && !hasExited()) {
@@ -173,12 +179,19 @@ void GameProcess::start()
         envp.push_back(variable.data());
     envp.push_back(nullptr);
     std::string programText = program.string();
-    char* argv[] = {programText.data(), nullptr};
+    std::vector<std::string> command{programText};
+    if (obeyPermissions_ && ::geteuid() == 0)
+        command.insert(command.begin(), {"/usr/bin/setpriv", "--bounding-set=-dac_override,-dac_read_search",
+                                         "--inh-caps=-dac_override,-dac_read_search", "--"});
+    std::vector<char*> argv;
+    for (std::string& word : command)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
 
     int result = 0;
     {
         const SpawnLimits limits(fileSizeLimit_);
-        result = ::posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv, envp.data());
+        result = ::posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), envp.data());
     }
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);

@@ -23,6 +23,8 @@ class GameProcess {
 public:
     // Copies $POMLETTE_BIN_DIR/pomlette, and the dat/ and cg/ beside it when there are any.
     GameProcess();
+    // Another copy started from an existing game folder, on its records: nothing is copied.
+    explicit GameProcess(const std::filesystem::path& gameFolder);
     GameProcess(const GameProcess&) = delete;
     GameProcess& operator=(const GameProcess&) = delete;
     ~GameProcess();  // kills a game still running
@@ -39,6 +41,10 @@ public:
     void setAudioDriver(const std::string& driver) { setEnvironment("SDL_AUDIODRIVER=" + driver); }
     // Files the next start writes may not grow past this many bytes; writes beyond fail (EFBIG).
     void setFileSizeLimit(unsigned long bytes);
+
+    // The next start obeys the permission bits of files and folders even when the tests run as
+    // root (through setpriv, without the capabilities that override them).
+    void obeyPermissions() { obeyPermissions_ = true; }
 
     // Starts the copy headless and returns once it has installed its SIGTERM handler. The game
     // keeps a stop that comes that early and acts on it once its event loop runs, that is once
@@ -69,6 +75,7 @@ private:
     std::filesystem::path workingFolder_;
     std::vector<std::string> extraEnvironment_;
     unsigned long fileSizeLimit_ = 0;
+    bool obeyPermissions_ = false;
     pid_t pid_ = -1;
     int waitStatus_ = 0;
 };

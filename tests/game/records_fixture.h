@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace game::test {
 
 inline constexpr int32_t Untouched = 9999;
@@ -40,6 +44,23 @@ struct StoredRecords {
 inline StoredRecords CurrentStoredRecords()
 {
     return {BestScore, PlayCount, SecretUnlocked};
+}
+
+inline void SetStoredRecords(StoredRecords records)
+{
+    BestScore = records.best;
+    PlayCount = records.plays;
+    SecretUnlocked = records.secret;
+}
+
+// The names in a folder, sorted.
+inline std::vector<std::string> FileNamesIn(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 inline void PrintTo(const StoredRecords& r, std::ostream* os)

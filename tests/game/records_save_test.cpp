@@ -1,14 +1,9 @@
 // Writing my.dat: its exact bytes, the atomic replace, and the rules that change the records.
 
 #include "records_fixture.h"
+#include "save_in_child.h"
 
-#include <algorithm>
-#include <csignal>
 #include <limits>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace game::test {
 namespace {
@@ -17,22 +12,6 @@ using test::PrintTo;  // the case tables live in this unnamed namespace
 
 constexpr int32_t Max = std::numeric_limits<int32_t>::max();
 constexpr int32_t Min = std::numeric_limits<int32_t>::min();
-
-void SetStoredRecords(StoredRecords records)
-{
-    BestScore = records.best;
-    PlayCount = records.plays;
-    SecretUnlocked = records.secret;
-}
-
-std::vector<std::string> FileNamesIn(const std::filesystem::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // --- bytes written and read back ------------------------------------------------------------
 
@@ -100,27 +79,6 @@ struct FailedSaveCase {
     Obstacle obstacle;
 };
 
-// The save in a child process whose files may not grow past a few bytes; SIGXFSZ is ignored, so
-// the write itself fails. Returns whether the child saw a GameDataError.
-bool SaveFailsUnderFileSizeLimit(const std::filesystem::path& datFolder)
-{
-    const pid_t child = ::fork();
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{4, 4};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        try {
-            SaveGameData(datFolder);
-        } catch (const GameDataError&) {
-            ::_exit(0);
-        }
-        ::_exit(1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 class FailedSaveTest : public RecordsFixture, public ::testing::TestWithParam<FailedSaveCase> {};
 
 TEST_P(FailedSaveTest, ThrowsAndLeavesTheOldFileAlone)
@@ -140,7 +98,7 @@ TEST_P(FailedSaveTest, ThrowsAndLeavesTheOldFileAlone)
         break;
     case Obstacle::FileSizeLimit:
         writeDatFile("my.dat", OldBytes);
-        EXPECT_TRUE(SaveFailsUnderFileSizeLimit(datFolder()));
+        EXPECT_EQ(SaveInChild(datFolder(), {.fileSizeLimit = 4}), SaveOutcome::Failed);
         EXPECT_EQ(readDatFile("my.dat"), OldBytes);
         EXPECT_EQ(FileNamesIn(datFolder()), (std::vector<std::string>{"my.dat"}));
         break;

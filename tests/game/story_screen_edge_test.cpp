@@ -1,6 +1,7 @@
 // The story screen's edge cases: awards and their gain label, the score display, the shake,
 // the quit picture, the ending's answers, queued clicks and the branches that drop controls.
 #include <QSignalSpy>
+#include <limits>
 
 #include "game/records.h"
 #include "game/story_ending.h"
@@ -220,6 +221,25 @@ TEST_F(StoryScreenTest, EndingClosedWithoutAnAnswerEndsTheRun)
     EXPECT_EQ(testsupport::answeredDialogs().size(), 2u);
     EXPECT_FALSE(form2->isVisible());
     EXPECT_TRUE(form1->isVisible());
+}
+
+// The counters stored as 32-bit numbers go round past the largest one, as they always have.
+TEST_F(StoryScreenTest, CountersWrapPastTheLargestValue)
+{
+    constexpr int32_t largest = std::numeric_limits<int32_t>::max();
+    constexpr int32_t smallest = std::numeric_limits<int32_t>::min();
+    launch({0, largest, largest});
+    EXPECT_EQ(game::PlayCount, smallest);
+    clickAll(kToEnding);
+    ASSERT_FALSE(HasFatalFailure());
+
+    testsupport::pressWhenModal(QStringLiteral("はい(&Y)"));
+    testsupport::pressWhenModal(QStringLiteral("OK"));
+    click("moji_l5");
+    EXPECT_EQ(game::SecretUnlocked, smallest);
+
+    form1->close();
+    EXPECT_EQ(storedRecords(), (StoredRecords{game::BestScore, smallest, smallest}));
 }
 
 TEST(RunResultTextTest, FiveLinesJoinedBySingleCarriageReturns)

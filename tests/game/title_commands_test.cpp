@@ -9,7 +9,9 @@
 #include "toolkit/fonts.h"
 #include "sound_files.h"
 
+#include <QApplication>
 #include <QRegularExpression>
+#include <QTest>
 #include <filesystem>
 
 namespace game::test {
@@ -252,6 +254,66 @@ TEST_F(TitleScreen, MediaPlayerSitsHiddenBetweenTheStartButtons)
     EXPECT_TRUE(player->isHidden());
     EXPECT_EQ(mainWindow_->start_b->nextInFocusChain(), player);
     EXPECT_EQ(player->nextInFocusChain(), mainWindow_->start_b2);
+}
+
+// --- the keyboard and the reset button outside the window ------------------------------------
+
+struct ResetKeyCase {
+    const char* name;
+    bool afterRun;     // the roll's face instead of the title screen
+    int widenedBy;     // pixels the player dragged the right edge out
+    bool reachable;    // whether Tab reaches Button1
+    const char* recordsAfter;
+};
+
+const ResetKeyCase ResetKeyCases[] = {
+    {"TitleScreen", false, 0, false, "150\r\n4\r\n0\r\n"},
+    {"AfterARun", true, 0, false, "150\r\n4\r\n0\r\n"},
+    {"TitleScreenPartlyWidened", false, 20, false, "150\r\n4\r\n0\r\n"},
+    {"TitleScreenWidened", false, 40, true, "0\r\n0\r\n0\r\n"},
+    {"AfterARunWidened", true, 40, true, "0\r\n0\r\n0\r\n"},
+};
+
+class ResetKeyTest : public GameWindows, public ::testing::WithParamInterface<ResetKeyCase> {};
+
+// Tab goes round the whole focus chain twice; Space is pressed only on the reset button.
+TEST_P(ResetKeyTest, TabReachesTheResetButtonOnlyWhileItCanBeSeen)
+{
+    startGame();
+    if (GetParam().afterRun) {
+        mainWindow_->start_bClick();
+        storyWindow_->hide();
+        mainWindow_->show();
+    }
+    mainWindow_->resize(mainWindow_->width() + GetParam().widenedBy, mainWindow_->height());
+    QApplication::setActiveWindow(mainWindow_.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow_.get()));
+
+    bool reached = false;
+    for (int press = 0; press < 20 && !reached; ++press) {
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : mainWindow_.get(), Qt::Key_Tab);
+        reached = QApplication::focusWidget() == mainWindow_->Button1;
+    }
+    EXPECT_EQ(reached, GetParam().reachable);
+    if (reached)
+        QTest::keyClick(mainWindow_->Button1, Qt::Key_Space);
+
+    mainWindow_->close();
+    EXPECT_EQ(readDatFile("my.dat"), GetParam().recordsAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keyboard, ResetKeyTest, ::testing::ValuesIn(ResetKeyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The mouse still reaches it once the window has been widened.
+TEST_F(TitleScreen, ClickOnTheResetButtonOfAWidenedWindowZeroesTheRecords)
+{
+    startGame();
+    mainWindow_->resize(mainWindow_->width() + 40, mainWindow_->height());
+    clickAsPlayer(mainWindow_->Button1);
+    mainWindow_->close();
+    EXPECT_EQ(readDatFile("my.dat"), "0\r\n0\r\n0\r\n");
 }
 
 }  // namespace

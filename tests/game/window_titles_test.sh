@@ -4,25 +4,15 @@
 #   window_titles_test.sh BIN_DIR
 set -euo pipefail
 if [ -z "${POMLETTE_UNDER_XVFB:-}" ]; then
-    POMLETTE_UNDER_XVFB=1 exec xvfb-run -a bash "$0" "$@"
+    POMLETTE_UNDER_XVFB=1 exec "$(dirname "$0")/../support/on_private_display.sh" 1280x1024 bash "$0" "$@"
 fi
-bin=$1
-game_folder=$(mktemp -d)
-game=
-trap '[ -z "$game" ] || kill -KILL "$game" 2>/dev/null || true; rm -rf "$game_folder"' EXIT
-cp -r "$bin/pomlette" "$bin/dat" "$bin/cg" "$game_folder/"
-export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=$game_folder/config
+. "$(dirname "$0")/x11_game.sh" "$1"
 
-fail() {
-    echo "$*" >&2
-    cat "$game_folder/output" >&2
-    exit 1
-}
 # Waits until a visible window of the game bears exactly this name; prints its id.
 window_named() {
     local window
     for _ in $(seq 100); do
-        for window in $(xdotool search --onlyvisible --pid "$game" --name '.' 2>/dev/null); do
+        for window in $(game_windows); do
             if [ "$(xdotool getwindowname "$window")" = "$1" ]; then
                 echo "$window"
                 return 0
@@ -31,7 +21,7 @@ window_named() {
         sleep 0.1
     done
     echo "no window named \"$1\"; the game shows:" >&2
-    for window in $(xdotool search --onlyvisible --pid "$game" --name '.' 2>/dev/null); do
+    for window in $(game_windows); do
         echo "  \"$(xdotool getwindowname "$window")\"" >&2
     done
     return 1
@@ -40,16 +30,6 @@ click_at() {
     local window=$1 x=$2 y=$3 X Y WIDTH HEIGHT SCREEN WINDOW
     eval "$(xdotool getwindowgeometry --shell "$window")"
     xdotool mousemove --sync $((X + x)) $((Y + y)) click 1
-}
-start_game() {
-    printf "$1" >"$game_folder/dat/my.dat"
-    "$game_folder/pomlette" >"$game_folder/output" 2>&1 &
-    game=$!
-}
-stop_game() {
-    kill -TERM "$game"
-    wait "$game" || fail "the game ended with $?"
-    game=
 }
 
 start_game '0\r\n0\r\n0\r\n'
@@ -64,4 +44,18 @@ start_game '0\r\n0\r\n1\r\n'
 main_window=$(window_named 'ポムレット') || fail "the main window"
 click_at "$main_window" 240 270  # ひみつすたあと
 window_named 'エピローグ' >/dev/null || fail "the epilogue screen"
+stop_game
+
+# A second copy while the first runs on the same records: the plain box, titled as the game.
+start_game '0\r\n0\r\n0\r\n'
+window_named 'ポムレット' >/dev/null || fail "the main window"
+first=$game
+"$game_folder/pomlette" >"$game_folder/output" 2>&1 &
+game=$!
+window_named 'ポムレット' >/dev/null || fail "the second copy's box"
+kill -TERM "$game"
+code=0
+wait "$game" || code=$?
+[ "$code" = 1 ] || fail "the second copy ended with $code"
+game=$first first=
 stop_game

@@ -6,7 +6,7 @@
 # With a screenshot folder it also keeps title.png, story.png and confirm.png of the screen.
 set -euo pipefail
 if [ -z "${POMLETTE_UNDER_XVFB:-}" ]; then
-    POMLETTE_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1600x1200x24" bash "$0" "$@"
+    POMLETTE_UNDER_XVFB=1 exec "$(dirname "$0")/../support/on_private_display.sh" 1600x1200 bash "$0" "$@"
 fi
 prefix=$1 shots=${2:-}
 game_folder=$(mktemp -d)

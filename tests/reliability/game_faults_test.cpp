@@ -26,6 +26,18 @@ constexpr std::string_view StoredAfterOneStart = "150\r\n4\r\n1\r\n";
     return ::testing::AssertionFailure() << status.describe() << "\n" << game.output();
 }
 
+// The temporary files of saves in the dat folder.
+std::vector<std::filesystem::path> SaveTemporaries(const GameProcess& game)
+{
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(game.folder() / "dat")) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("my.dat.") && name.ends_with(".tmp"))
+            found.push_back(entry.path());
+    }
+    return found;
+}
+
 class GameFaults : public ::testing::Test {
 protected:
     GameFaults()
@@ -68,22 +80,30 @@ TEST_F(GameFaults, FullDiskKeepsTheOldRecordsAndTheGameEnds)
 
     EXPECT_TRUE(EndedNormally(RunBriefly(), game_));
     EXPECT_EQ(ReadFileBytes(game_.datFile("my.dat")), Stored);
-    for (const auto& entry : std::filesystem::directory_iterator(game_.folder() / "dat"))
-        EXPECT_NE(entry.path().extension(), ".tmp") << "the failed save left " << entry.path();
+    EXPECT_TRUE(SaveTemporaries(game_).empty()) << "the failed save left a temporary file";
 }
 
-TEST_F(GameFaults, ReadOnlyDatFolderKeepsTheOldRecordsAndTheGameEnds)
+// A dat folder that takes no new file: the records are rewritten in place, and a read-only
+// my.dat there stays as it was.
+TEST_F(GameFaults, ReadOnlyDatFolderStoresTheRecordsInPlace)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders; the folder and full-disk cases cover this";
-    std::filesystem::permissions(game_.folder() / "dat", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const auto readOnly = std::filesystem::perms(0555);
+    game_.obeyPermissions();
+    for (const auto& [records, stored] : {std::pair{std::filesystem::perms(0644), StoredAfterOneStart},
+                                         std::pair{std::filesystem::perms(0444), Stored}}) {
+        WriteFileBytes(game_.datFile("my.dat"), Stored);
+        std::filesystem::permissions(game_.datFile("my.dat"), records);
+        std::filesystem::permissions(game_.folder() / "dat", readOnly);
 
-    EXPECT_TRUE(EndedNormally(RunBriefly(), game_));
-    std::filesystem::permissions(game_.folder() / "dat", std::filesystem::perms::owner_all);
-    EXPECT_EQ(ReadFileBytes(game_.datFile("my.dat")), Stored);
+        EXPECT_TRUE(EndedNormally(RunBriefly(), game_));
+        std::filesystem::permissions(game_.folder() / "dat", std::filesystem::perms(0755));
+        EXPECT_EQ(ReadFileBytes(game_.datFile("my.dat")), stored);
+        EXPECT_EQ(std::filesystem::status(game_.datFile("my.dat")).permissions(), records);
+    }
 }
 
-// A kill at any moment of the stop, the save included: my.dat is the old or the new file.
+// A kill at any moment of the stop, the save included: my.dat is the old or the new file, and
+// what a kill mid-save leaves behind is gone after the next start.
 // Odd rounds kill at a random moment; even ones the moment the save's temporary file shows.
 TEST_F(GameFaults, KillsWhileSavingNeverLeaveAPartialRecordsFile)
 {
@@ -92,14 +112,12 @@ TEST_F(GameFaults, KillsWhileSavingNeverLeaveAPartialRecordsFile)
     for (int round = 0; round < 16; ++round) {
         const std::string before = ReadFileBytes(game_.datFile("my.dat"));
         game_.start();
-        const std::filesystem::path temporary =
-            game_.datFile("my.dat." + std::to_string(game_.pid()) + ".tmp");
         game_.signal(SIGTERM);
         if (round % 2 == 0) {
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (!std::filesystem::exists(temporary) && std::chrono::steady_clock::now() < deadline) {
+            while (SaveTemporaries(game_).empty() && std::chrono::steady_clock::now() < deadline) {
             }
-            midSaveKills += std::filesystem::exists(temporary) ? 1 : 0;
+            midSaveKills += SaveTemporaries(game_).empty() ? 0 : 1;
         } else {
             std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 300000)(random)));
         }
@@ -109,9 +127,11 @@ TEST_F(GameFaults, KillsWhileSavingNeverLeaveAPartialRecordsFile)
         const int count = std::stoi(before.substr(before.find('\n') + 1));
         const std::string next = "150\r\n" + std::to_string(count + 1) + "\r\n1\r\n";
         ASSERT_TRUE(after == before || after == next) << "round " << round << ": \"" << after << "\"";
-        std::filesystem::remove(temporary);  // what a kill mid-save leaves behind
     }
     EXPECT_GT(midSaveKills, 0) << "no kill came while the temporary file was there";
+
+    EXPECT_TRUE(EndedNormally(RunBriefly(), game_));
+    EXPECT_TRUE(SaveTemporaries(game_).empty());
 }
 
 // SDL's disk driver writing into /dev/full loses the device at its first write.

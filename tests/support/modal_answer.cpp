@@ -4,7 +4,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 #include <deque>
 #include <optional>
@@ -38,6 +41,25 @@ QString messageText(QWidget* dialog)
     return texts.join(QLatin1Char('\n'));
 }
 
+// The faces the labels' texts are drawn in, fallbacks for characters their own face lacks included.
+QStringList textFaces(QWidget* dialog)
+{
+    QStringList faces;
+    for (auto* label : dialog->findChildren<QLabel*>()) {
+        if (label->text().isEmpty())
+            continue;
+        QTextLayout layout(label->text(), label->font());
+        layout.beginLayout();
+        while (layout.createLine().isValid()) {
+        }
+        layout.endLayout();
+        for (const QGlyphRun& run : layout.glyphRuns())
+            if (!faces.contains(run.rawFont().familyName()))
+                faces << run.rawFont().familyName();
+    }
+    return faces;
+}
+
 QAbstractButton* buttonWithText(QWidget* dialog, const QString& text)
 {
     for (auto* button : dialog->findChildren<QAbstractButton*>())
@@ -55,7 +77,7 @@ void answerActiveModal()
     const Answer answer = pendingAnswers().front();
     pendingAnswers().pop_front();
     lastAnswered = dialog;
-    answered().push_back({dialog->windowTitle(), messageText(dialog)});
+    answered().push_back({dialog->windowTitle(), messageText(dialog), textFaces(dialog)});
     if (answer.key) {
         QTest::keyClick(dialog, *answer.key);
         return;

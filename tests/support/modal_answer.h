@@ -3,6 +3,7 @@
 // them with their close box. Answers are queued and used in order, one per dialog that opens.
 
 #include <QString>
+#include <QStringList>
 #include <Qt>
 #include <vector>
 
@@ -18,6 +19,7 @@ void pressKeyWhenModal(Qt::Key key);
 struct AnsweredDialog {
     QString title;
     QString text;  // the dialog's message text, line breaks as shown
+    QStringList textFaces;  // the font families that draw that text, each once
 };
 // The dialogs answered so far, oldest first.
 const std::vector<AnsweredDialog>& answeredDialogs();

@@ -4,6 +4,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "modal_answer.h"
 #include "toolkit/dialogs.h"
 
@@ -58,6 +61,25 @@ TEST(MessageTest, PlainBoxHasTheApplicationTitleAndBreaksLinesAtCarriageReturns)
     EXPECT_EQ(testsupport::answeredDialogs()[0].title, QStringLiteral("ポムレット"));
     EXPECT_EQ(testsupport::answeredDialogs()[0].text,
               QStringLiteral("クリアすると、おまけで\n「ひみつすたあと」が見れるようになるよ♪"));
+}
+
+// Digits and Latin letters beside Japanese text come from the same face as the rest.
+TEST(BoxFaceTest, EachBoxDrawsItsWholeTextInOneJapaneseFace)
+{
+    const QString text = QStringLiteral("君のポイントは930点だったよ！\rOK? 1000点");
+    const std::pair<const char*, std::function<void()>> boxes[] = {
+        {"message", [&] { toolkit::showMessage(nullptr, text); }},
+        {"error", [&] { toolkit::showErrorBox(nullptr, text); }},
+        {"confirm", [&] { toolkit::confirm(nullptr, text); }},
+    };
+    for (const auto& [name, show] : boxes) {
+        testsupport::resetModalAnswers();
+        testsupport::closeWhenModal();
+        show();
+        ASSERT_EQ(testsupport::answeredDialogs().size(), 1u) << name;
+        const QStringList faces = testsupport::answeredDialogs()[0].textFaces;
+        EXPECT_EQ(faces.join(QLatin1Char(',')).toLower().toStdString(), "ipapgothic") << name;
+    }
 }
 
 }  // namespace
