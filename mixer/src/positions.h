@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "sonomerge/types.h"
+#include "session_record.h"
 
 namespace sonomerge {
 
