@@ -23,6 +23,7 @@ run bench_mixer_kernels "${repeated[@]}"
 run bench_conversion_loading "${repeated[@]}"
 run bench_game_drawing "${repeated[@]}"
 run bench_process
+run bench_sound_server
 
 echo >&2
 python3 bench/benchmark_table.py "$results"/*.json --markdown docs/benchmarks.md

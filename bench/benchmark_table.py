@@ -56,6 +56,16 @@ ROWS = mix_rows() + [
      "bare Qt window", "IdleWindow/bare_window/iterations:1/manual_time:cpu_ms", 2.0, "within 2x"),
     ("resident memory on the title screen", "IdleWindow/game/iterations:1/manual_time:rss_mib",
      "bare Qt window", "IdleWindow/bare_window/iterations:1/manual_time:rss_mib", 2.0, "within 2x"),
+    ("click to sound, the first cue after idle (device closed)",
+     "ClickLatency/game_after_idle/iterations:1/manual_time", "SDL2 program, device kept open",
+     "ClickLatency/sdl_peer/iterations:1/manual_time", 1.5, "within 1.5x"),
+    ("click to sound, a cue on the open device", "ClickLatency/game_on_open_device/iterations:1/manual_time",
+     "SDL2 program, device kept open", "ClickLatency/sdl_peer/iterations:1/manual_time", 1.5, "within 1.5x"),
+    ("CPU time over 10 s idle on the title screen, with the sound server's",
+     "IdleOnSoundServer/game/iterations:1/manual_time:cpu_ms", "bare Qt window and the sound server",
+     "IdleOnSoundServer/bare_window/iterations:1/manual_time:cpu_ms", (2.0, 20.0), "within 2x + 20 ms"),
+    ("dropouts in 20 plays of a cue, every core busy", "Dropouts/sonomerge_play/iterations:1:dropouts",
+     "`pacat` playing the rendered bytes", "Dropouts/pacat/iterations:1:dropouts", (1.0, 0.0), "no more than the peer"),
 ]
 
 
@@ -78,8 +88,15 @@ MISS_REASONS = {
     "CPU time over 10 s idle on the title screen":
         "the bare window sleeps in its event loop and uses no CPU at all, so no ratio is finite. The "
         "game's main thread wakes every 50 ms for the main window's debug readout (`Timer3`) and the "
-        "story screen's score labels, and SDL's audio thread, feeding the device the mixer keeps "
-        "open, wakes about 40 times a second; each takes about half of the game's idle CPU.",
+        "story screen's score labels; the audio device is closed after a second without sound.",
+    "click to sound, the first cue after idle (device closed)":
+        "opening the device again costs the sound server's connection and stream set-up before the "
+        "first block can play.",
+    "dropouts in 20 plays of a cue, every core busy":
+        "the game's stream keeps about two SDL buffers (some 190 ms) at the server where `pacat` "
+        "keeps 2 s; with every core busy and the private server not running real-time, a play breaks "
+        "up now and then. Twice the buffer broke up none in a run of 20, but made a click on an open "
+        "device 2.5 times later than the peer's.",
 }
 
 
@@ -103,7 +120,7 @@ def load(paths):
 
 def value_of(results, key):
     """(value, text): nanoseconds for a time, the counter itself for name:counter."""
-    counters = (":cpu_ms", ":rss_mib")
+    counters = (":cpu_ms", ":rss_mib", ":dropouts")
     name, _, counter = key.rpartition(":") if key.endswith(counters) else (key, "", "")
     entry = results.get(name)
     if entry is None or entry.get("error_occurred"):
@@ -112,6 +129,8 @@ def value_of(results, key):
         return entry[counter], f"{entry[counter]:.1f} ms"
     if counter == "rss_mib":
         return entry[counter], f"{entry[counter]:.1f} MiB"
+    if counter == "dropouts":
+        return entry[counter], f"{entry[counter]:.0f}"
     ns = entry["real_time"] * TO_NS[entry["time_unit"]]
     return ns, format_time(ns)
 
@@ -131,8 +150,12 @@ def table(results):
     for what, ours_key, peer, peer_key, limit, goal in ROWS:
         ours, ours_text = value_of(results, ours_key)
         theirs, peer_text = value_of(results, peer_key)
+        # A limit (factor, allowance) is met by up to factor x the peer's figure plus the allowance.
+        factor, allowance = limit if isinstance(limit, tuple) else (limit, 0.0)
         if ours is None or theirs is None:
             ratio_text, result = "—", "not measured"
+        elif theirs == 0 and ours <= allowance:
+            ratio_text, result = "—", "met" if limit else ""
         elif theirs == 0:
             ratio_text, result = "∞", "missed: the peer uses none" if limit else ""
         else:
@@ -140,13 +163,13 @@ def table(results):
             ratio_text = f"{ratio:.3g}" + (f" ({1 / ratio:.3g}x faster)" if ratio < 1 else "")
             if limit is None:
                 result = ""
-            elif ratio <= limit:
+            elif ours <= factor * theirs + allowance:
                 result = "met"
             else:
-                result = f"missed by {ratio / limit - 1:.1%}"
+                result = f"missed by {ours / (factor * theirs + allowance) - 1:.1%}"
         if result.startswith("missed") and what in MISS_REASONS:
             missed.append(f"- {what}: {MISS_REASONS[what]}")
-        goal_text = f"{goal} (≤ {limit:g})" if limit else "—"
+        goal_text = f"{goal} (≤ {factor:g}" + (f" x peer + {allowance:g})" if allowance else ")") if limit else "—"
         lines.append(f"| {what} | {ours_text} | {peer} | {peer_text} | {ratio_text} | {goal_text} | {result} |")
     return "\n".join(lines), "\n".join(missed)
 
@@ -226,6 +249,17 @@ one ten-second idle run each. "ours / peer" below 1 means we are faster.
   `QT_LOGGING_RULES`. The idle run, without that log, waits 3 s, then reads the CPU time of all
   threads (`/proc/PID/stat`, `/proc/PID/task/*/schedstat`) over 10 s and `VmRSS` from
   `/proc/PID/status`.
+- The sound-server rows run a private PulseAudio server (null sinks only, "Speakers" listed first
+  and "Headphones" the default, the latter 8-bit mono 11,025 Hz) as the tests do, and read the
+  default sink's monitor with `parec`. Click to sound: under Xvfb, `xdotool` clicks the title
+  screen's start button (the peer, `sdl_click_peer`, opens the default device once, with the
+  game's buffer of 1,024 frames, and queues "1.wav" on every click); the time runs from the click
+  to the first byte at the monitor that is not silence, the median of ten starts. "After idle"
+  clicks once the game's stream has left the server, "open device" as soon as the window is up.
+  The idle row is the headless idle run with the sound on that server, adding the server's CPU
+  time. Dropouts: with one spinning thread per core, "2.wav" is played 20 times by
+  `sonomerge-play` and by `pacat` from the bytes `sonomerge-render` makes of it; a recording that
+  does not hold those bytes unbroken counts as a dropout.
 - Google Benchmark's "Library was built as DEBUG" warning refers to the Debian package of the
   benchmark library itself; the code measured is built with the `release` preset (`-O3`).
 """

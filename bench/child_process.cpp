@@ -119,10 +119,14 @@ std::optional<ChildProcess::Clock::time_point> ChildProcess::WaitForLine(const s
     }
 }
 
-uint64_t ChildProcess::CpuNanoseconds() const {
+uint64_t CpuNanosecondsOf(pid_t pid) {
     // Each of the two falls short in its own way; the larger is the closer.
-    const uint64_t coarse = TicksOf(pid_) * (1000000000ull / uint64_t(sysconf(_SC_CLK_TCK)));
-    return std::max(coarse, ThreadNanoseconds(pid_));
+    const uint64_t coarse = TicksOf(pid) * (1000000000ull / uint64_t(sysconf(_SC_CLK_TCK)));
+    return std::max(coarse, ThreadNanoseconds(pid));
+}
+
+uint64_t ChildProcess::CpuNanoseconds() const {
+    return CpuNanosecondsOf(pid_);
 }
 
 uint64_t ChildProcess::ResidentBytes() const {

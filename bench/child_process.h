@@ -12,6 +12,9 @@
 
 namespace bench {
 
+// CPU time of all the threads of a process so far, in nanoseconds.
+uint64_t CpuNanosecondsOf(pid_t pid);
+
 class ChildProcess {
 public:
     using Clock = std::chrono::steady_clock;

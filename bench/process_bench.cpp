@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "child_process.h"
+#include "sound_server.h"
 
 namespace {
 
@@ -45,7 +46,8 @@ public:
     }
     ~RunFolder() { fs::remove_all(folder_); }
 
-    std::unique_ptr<bench::ChildProcess> Start(bool paintLog) const {
+    // extra: variables of the run's own, over the headless ones.
+    std::unique_ptr<bench::ChildProcess> Start(bool paintLog, const std::map<std::string, std::string>& extra = {}) const {
         std::map<std::string, std::string> environment = {
             {"QT_QPA_PLATFORM", "offscreen"},
             {"SDL_AUDIODRIVER", "dummy"},
@@ -53,6 +55,7 @@ public:
             {"XDG_CONFIG_HOME", folder_.string()},
             {"QT_LOGGING_RULES", paintLog ? "qt.widgets.painting=true" : "*.debug=false"},
         };
+        for (const auto& [name, value] : extra) environment[name] = value;
         return std::make_unique<bench::ChildProcess>(program_, folder_, environment);
     }
 
@@ -90,9 +93,28 @@ void IdleWindow(benchmark::State& state, bool game) {
     }
 }
 
+// The idle run with the sound on a private PulseAudio server: the CPU time of the program and
+// of the server together, for a stream that the game leaves open would cost the server too.
+void IdleOnSoundServer(benchmark::State& state, bool game) {
+    const RunFolder folder(game);
+    sound_server::SoundServer server(sound_server::SpeakersAndHeadphones(), sound_server::DefaultSinkName);
+    for (auto _ : state) {
+        auto process = folder.Start(false, server.clientEnvironment());
+        std::this_thread::sleep_for(SettleTime);
+        const uint64_t before = process->CpuNanoseconds() + bench::CpuNanosecondsOf(server.pid());
+        std::this_thread::sleep_for(IdleTime);
+        const uint64_t after = process->CpuNanoseconds() + bench::CpuNanosecondsOf(server.pid());
+        state.counters["cpu_ms"] = double(after - before) / 1e6;
+        state.SetIterationTime(std::chrono::duration<double>(IdleTime).count());
+        process->Stop();
+    }
+}
+
 BENCHMARK_CAPTURE(StartUpToFirstPaint, game, true)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(StartUpToFirstPaint, bare_window, false)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(IdleWindow, game, true)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(IdleWindow, bare_window, false)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(IdleOnSoundServer, game, true)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(IdleOnSoundServer, bare_window, false)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

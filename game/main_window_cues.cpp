@@ -3,6 +3,7 @@
 
 #include "game/main_window.h"
 #include "game/program_folder.h"
+#include "platform/wave_out.h"
 
 namespace game {
 
@@ -12,6 +13,9 @@ void TForm1::createMixer()
     Sonomerge1 = std::make_unique<sonomerge::TSonomerge>();
     Sonomerge1->SetActivated(true);
     Sonomerge1->SetChannels(1);
+    // Music and effects from the same speakers: the mixer's output, or the default one.
+    const int32_t deviceId = sonomerge::SonomergeGetSettings(Sonomerge1->Session()).deviceId;
+    mid_p->setOutputName(QString::fromStdString(platform::waveOutGetOutputName(deviceId)));
 }
 
 sonomerge::MixWave* TForm1::loadEffect(const QString& fileName)

@@ -1,4 +1,6 @@
-// SDL2 audio: the device list, and streams fed from SDL's audio thread by a callback.
+// SDL2 audio: the device list, and streams fed from SDL's audio thread by a callback. A
+// stream's SDL device is opened with the stream, closed once it has played nothing for a
+// while, and opened again by the next write; a lost device is opened again the same way.
 
 #include "platform/sdl_wave_driver.h"
 
@@ -8,73 +10,74 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
 
 #include "platform/block_queue.h"
+#include "platform/idle_close.h"
+#include "platform/sdl_outputs.h"
 #include "platform/wave_stream.h"
 
 namespace platform {
 namespace {
 
 constexpr uint16_t kDefaultChannels = 2;
-constexpr const char* kDefaultDeviceName = "System audio output device";
 constexpr uint32_t kBaseRate = 11025;
-constexpr uint32_t kBaseBufferFrames = 256;
-
-// Held for the whole callback by SDL and taken by every call that touches the queue.
-class DeviceLock {
-public:
-    explicit DeviceLock(SDL_AudioDeviceID id) : id_(id) { SDL_LockAudioDevice(id_); }
-    ~DeviceLock() { SDL_UnlockAudioDevice(id_); }
-    DeviceLock(const DeviceLock&) = delete;
-    DeviceLock& operator=(const DeviceLock&) = delete;
-
-private:
-    SDL_AudioDeviceID id_;
-};
+// 93 ms at 11,025 Hz, measured on a sound server with every core busy: a quarter of it broke
+// up 7 plays in 10, half of it 7 in 20, this 2 in 20, while a click is heard no later than
+// with half of it; twice this never broke up but made a click on an open device 2.5 times
+// later.
+constexpr uint32_t kBaseBufferFrames = 1024;
 
 class SdlStream final : public WaveOutDevice {
 public:
-    explicit SdlStream(HWND callback) : WaveOutDevice(callback) {}
-    ~SdlStream() override;
+    // outputName empty: SDL's default device.
+    SdlStream(HWND callback, std::string outputName, const WaveFormat& format);
+    ~SdlStream() override { closeDevice(); }
 
-    MMRESULT start(const char* deviceName, const WaveFormat& format);
+    // Opens the SDL device now, so that a stream that cannot play is refused at once.
+    MMRESULT start() { return openDevice() ? MMSYSERR_NOERROR : MMSYSERR_ERROR; }
 
     MMRESULT write(WaveHeader* header) override
     {
-        checkConnected();
-        DeviceLock lock(id_);
-        if (lost_)
+        if (!deviceReady())
             return MMSYSERR_NODRIVER;
-        queue_.append(header);
+        {
+            std::lock_guard lock(mutex_);
+            queue_.append(header);
+            heldAt_ = IdleClose::Clock::now();
+        }
+        idleClose_.arm();
         return MMSYSERR_NOERROR;
     }
     void pause() override
     {
-        DeviceLock lock(id_);
+        std::lock_guard lock(mutex_);
         queue_.setPaused(true);
     }
     void restart() override
     {
-        DeviceLock lock(id_);
+        std::lock_guard lock(mutex_);
         queue_.setPaused(false);
     }
     void reset() override
     {
-        DeviceLock lock(id_);
+        std::lock_guard lock(mutex_);
         returnAll();
         queue_.restartCount();
     }
     uint32_t position() override
     {
         checkConnected();
-        DeviceLock lock(id_);
+        std::lock_guard lock(mutex_);
         return static_cast<uint32_t>(queue_.played());
     }
 
-    // The device went away: nothing will play again, so every held block comes back now.
+    // The device went away: nothing will play on it again, so every held block comes back now.
     void lose()
     {
-        DeviceLock lock(id_);
+        std::lock_guard lock(mutex_);
         lost_ = true;
         returnAll();
     }
@@ -86,22 +89,50 @@ private:
     }
     void play(uint8_t* out, size_t length)
     {
+        std::lock_guard lock(mutex_);
+        if (!queue_.empty())
+            heldAt_ = soundedAt_ = IdleClose::Clock::now();
         queue_.play(out, length, [this](WaveHeader* header) { announceDone(header); });
     }
     void returnAll()
     {
+        heldAt_ = IdleClose::Clock::now();
         queue_.returnAll([this](WaveHeader* header) { announceDone(header); });
     }
     // In case the removal event was missed: a stopped device has been disconnected.
     void checkConnected()
     {
-        if (!lost_ && SDL_GetAudioDeviceStatus(id_) == SDL_AUDIO_STOPPED)
+        if (id_ != 0 && !lost_ && SDL_GetAudioDeviceStatus(id_) == SDL_AUDIO_STOPPED)
             lose();
     }
+    // Opens the device when it was closed for idleness or lost; false when it cannot be had.
+    bool deviceReady()
+    {
+        checkConnected();
+        if (lost_)
+            closeDevice();
+        return id_ != 0 || openDevice();
+    }
+    std::optional<IdleClose::Clock::time_point> idleSince()
+    {
+        std::lock_guard lock(mutex_);
+        if (!queue_.empty())
+            return std::nullopt;
+        return heldAt_;
+    }
+    bool openDevice();
+    void closeDevice();
 
-    SDL_AudioDeviceID id_ = 0;
+    const std::string outputName_;
+    SDL_AudioSpec wanted_{};
+    SDL_AudioDeviceID id_ = 0;  // 0 while closed; changed only on the stream's own thread
+    std::mutex mutex_;          // the queue, between the stream's thread and SDL's audio thread
     BlockQueue queue_;
-    std::atomic<bool> lost_{false};  // set on the audio thread when SDL reports removal
+    IdleClose::Clock::time_point heldAt_{};     // when the queue last held a block
+    IdleClose::Clock::time_point soundedAt_{};  // when a block's bytes last went to SDL
+    IdleClose::Clock::duration drainTime_{};    // how long SDL and the server hold them
+    std::atomic<bool> lost_{false};          // set on SDL's thread when it reports the removal
+    IdleClose idleClose_;
 };
 
 // Open streams by SDL device id, for the removal event that SDL sends from its own thread.
@@ -118,94 +149,102 @@ int onSdlEvent(void*, SDL_Event* event)
     return 1;
 }
 
-MMRESULT SdlStream::start(const char* deviceName, const WaveFormat& format)
+SdlStream::SdlStream(HWND callback, std::string outputName, const WaveFormat& format)
+    : WaveOutDevice(callback),
+      outputName_(std::move(outputName)),
+      idleClose_(IdleClose::DefaultIdleTime, [this] { return idleSince(); }, [this] { closeDevice(); })
 {
-    SDL_AudioSpec wanted{};
-    wanted.freq = static_cast<int>(format.samplesPerSec);
-    wanted.format = AUDIO_U8;
-    wanted.channels = static_cast<Uint8>(format.channels);
-    // Small buffers keep the latency near that of the mixer's own blocks.
+    wanted_.freq = static_cast<int>(format.samplesPerSec);
+    wanted_.format = AUDIO_U8;
+    wanted_.channels = static_cast<Uint8>(format.channels);
     const uint32_t frames = kBaseBufferFrames * format.samplesPerSec / kBaseRate;
-    wanted.samples = static_cast<Uint16>(frames > 0 ? frames : 1);
-    wanted.callback = &SdlStream::fill;
-    wanted.userdata = this;
+    wanted_.samples = static_cast<Uint16>(frames > 0 ? frames : 1);
+    // SDL's buffer, and as much again at the sound server, with a margin for scheduling.
+    drainTime_ = std::chrono::microseconds(2'000'000LL * wanted_.samples / wanted_.freq) + std::chrono::milliseconds(20);
+    wanted_.callback = &SdlStream::fill;
+    wanted_.userdata = this;
+}
+
+bool SdlStream::openDevice()
+{
+    const char* name = outputName_.empty() ? nullptr : outputName_.c_str();
     SDL_AudioSpec obtained{};
-    id_ = SDL_OpenAudioDevice(deviceName, 0, &wanted, &obtained, 0);
+    id_ = SDL_OpenAudioDevice(name, 0, &wanted_, &obtained, 0);
     if (id_ == 0) {
-        std::fprintf(stderr, "audio: cannot open %s: %s\n", deviceName ? deviceName : "the default device",
-                     SDL_GetError());
-        return MMSYSERR_ERROR;
+        std::fprintf(stderr, "audio: cannot open %s: %s\n", name ? name : "the default device", SDL_GetError());
+        return false;
     }
+    lost_ = false;
     {
         std::lock_guard lock(streamsMutex);
         streamsById[id_] = this;
     }
     SDL_PauseAudioDevice(id_, 0);
-    return MMSYSERR_NOERROR;
+    idleClose_.arm();
+    return true;
 }
 
-SdlStream::~SdlStream()
+void SdlStream::closeDevice()
 {
+    idleClose_.disarm();
     if (id_ == 0)
         return;
     {
         std::lock_guard lock(streamsMutex);
         streamsById.erase(id_);
     }
+    // Closing drops what SDL and the server still hold: let the last bytes played be heard.
+    IdleClose::Clock::time_point heard;
+    {
+        std::lock_guard lock(mutex_);
+        heard = soundedAt_ + drainTime_;
+    }
+    if (!lost_)
+        std::this_thread::sleep_until(heard);
+    // Not under the stream's lock: closing waits for SDL's audio thread, which takes it.
     SDL_CloseAudioDevice(id_);
+    id_ = 0;
 }
 
 class SdlWaveDriver final : public WaveDriver {
 public:
-    uint32_t deviceCount() override
-    {
-        if (!ready())
-            return 0;
-        const int count = SDL_GetNumAudioDevices(0);
-        // A negative count means SDL cannot list devices, but its default one may still open.
-        return count < 0 ? 1 : static_cast<uint32_t>(count);
-    }
+    uint32_t deviceCount() override { return ready() ? static_cast<uint32_t>(listSdlOutputs().size()) : 0; }
 
     WaveOutCaps capabilities(int deviceId) override
     {
+        const SdlOutput output = outputOf(deviceId);
         WaveOutCaps caps;
-        caps.channels = kDefaultChannels;
-        SDL_AudioSpec spec{};
-        if (deviceId == WAVE_MAPPER) {
-            char* name = nullptr;
-            if (SDL_GetDefaultAudioInfo(&name, &spec, 0) == 0) {
-                setProductName(caps, name);
-                SDL_free(name);
-                caps.channels = channelsOf(spec);
-                return caps;
-            }
-            deviceId = 0;
-        }
-        const char* name = SDL_GetAudioDeviceName(deviceId, 0);
-        setProductName(caps, name != nullptr ? name : kDefaultDeviceName);
-        if (SDL_GetAudioDeviceSpec(deviceId, 0, &spec) == 0)
-            caps.channels = channelsOf(spec);
+        setProductName(caps, output.name.c_str());
+        // Unknown counts are reported as stereo; more than two speakers still take stereo.
+        caps.channels = output.channels == 0 || output.channels > 2 ? kDefaultChannels : output.channels;
         return caps;
+    }
+
+    std::string outputName(int deviceId) override
+    {
+        if (deviceId == WAVE_MAPPER)
+            return {};
+        const SdlOutput output = outputOf(deviceId);
+        return output.isDefault ? std::string() : output.name;
     }
 
     MMRESULT open(int deviceId, const WaveFormat& format, HWND callback,
                   std::unique_ptr<WaveOutDevice>& stream) override
     {
-        const char* name = deviceId == WAVE_MAPPER ? nullptr : SDL_GetAudioDeviceName(deviceId, 0);
-        auto opened = std::make_unique<SdlStream>(callback);
-        if (const MMRESULT result = opened->start(name, format); result != MMSYSERR_NOERROR)
+        auto opened = std::make_unique<SdlStream>(callback, outputName(deviceId), format);
+        if (const MMRESULT result = opened->start(); result != MMSYSERR_NOERROR)
             return result;
         stream = std::move(opened);
         return MMSYSERR_NOERROR;
     }
 
 private:
-    static uint16_t channelsOf(const SDL_AudioSpec& spec)
+    // The wave mapper is the first output: the default one when SDL can name it.
+    static SdlOutput outputOf(int deviceId)
     {
-        // Unknown counts are reported as stereo; more than two speakers still take stereo.
-        if (spec.channels == 0 || spec.channels > 2)
-            return kDefaultChannels;
-        return spec.channels;
+        const std::vector<SdlOutput> outputs = listSdlOutputs();
+        const size_t index = deviceId == WAVE_MAPPER ? 0 : static_cast<size_t>(deviceId);
+        return index < outputs.size() ? outputs[index] : SdlOutput{};
     }
 
     bool ready()

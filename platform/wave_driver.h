@@ -3,6 +3,7 @@
 // the streams it opens. One driver is active at a time.
 
 #include <memory>
+#include <string>
 
 #include "platform/wave_out.h"
 
@@ -14,6 +15,9 @@ public:
     virtual uint32_t deviceCount() = 0;
     // deviceId is already checked: 0..deviceCount()-1 or WAVE_MAPPER.
     virtual WaveOutCaps capabilities(int deviceId) = 0;
+    // The name by which other audio code of this process opens the same output (SDL's name
+    // of it); empty for the desktop's default output.
+    virtual std::string outputName(int /*deviceId*/) { return {}; }
     // Opens a stream on a checked device id in a format that passed the query.
     virtual MMRESULT open(int deviceId, const WaveFormat& format, HWND callback,
                           std::unique_ptr<WaveOutDevice>& stream) = 0;

@@ -88,6 +88,14 @@ MMRESULT waveOutGetDevCaps(int deviceId, WaveOutCaps* caps)
     return MMSYSERR_NOERROR;
 }
 
+std::string waveOutGetOutputName(int deviceId)
+{
+    WaveDriver& driver = activeWaveDriver();
+    if (checkDeviceId(driver, deviceId) != MMSYSERR_NOERROR)
+        return {};
+    return driver.outputName(deviceId);
+}
+
 MMRESULT waveOutOpen(HWAVEOUT* device, int deviceId, const WaveFormat& format, HWND callback, uint32_t flags)
 {
     const bool query = (flags & WAVE_FORMAT_QUERY) != 0;

@@ -4,6 +4,7 @@
 // them sits one driver at a time: SDL2's audio subsystem, or the offline driver on simulated time.
 
 #include <cstdint>
+#include <string>
 
 #include "platform/message_window.h"
 #include "platform/wave_format.h"
@@ -39,6 +40,9 @@ using HWAVEOUT = WaveOutDevice*;
 
 uint32_t waveOutGetNumDevs();
 MMRESULT waveOutGetDevCaps(int deviceId, WaveOutCaps* caps);
+// The device's full name as SDL knows it, for playing other sound on the same output; empty
+// for the desktop's default output and for a device that does not exist.
+std::string waveOutGetOutputName(int deviceId);
 // With WAVE_FORMAT_QUERY only asks whether the format can be played; device may then be null.
 // With CALLBACK_WINDOW each finished block is announced by MM_WOM_DONE (lParam: the header).
 MMRESULT waveOutOpen(HWAVEOUT* device, int deviceId, const WaveFormat& format, HWND callback, uint32_t flags);

@@ -55,6 +55,7 @@ void MediaPlayer::Play()
 {
     if (song_.isEmpty())
         throw MediaPlayerError("No MIDI file is open");
+    output_->setOutputName(outputName_.toStdString());
     output_->play(song_);
 }
 

@@ -25,6 +25,10 @@ public:
 
     void setFileName(const QString& fileName) { fileName_ = fileName; }
     const QString& fileName() const { return fileName_; }
+    // The audio output the music plays on, by SDL's name of it; empty (the default): the
+    // desktop's default output. Takes effect at the next play.
+    void setOutputName(const QString& name) { outputName_ = name; }
+    const QString& outputName() const { return outputName_; }
     // Where the General MIDI soundfont is looked for at the first open.
     void setSoundFontFolder(const std::filesystem::path& folder) { soundFontFolder_ = folder; }
 
@@ -41,6 +45,7 @@ private:
     MidiOutput& output();
 
     QString fileName_;
+    QString outputName_;
     std::filesystem::path soundFontFolder_;
     QByteArray song_;  // the open file; empty while none is open
     std::unique_ptr<MidiOutput> output_;  // made at the first open that needs it

@@ -1,24 +1,33 @@
 #pragma once
-// A General MIDI synthesiser on its own SDL audio device: plays one Standard MIDI File
-// image at a time, once from its start. Everything it needs is taken at construction.
+// A General MIDI synthesiser on an SDL audio device of its own: plays one Standard MIDI File
+// image at a time, once from its start. The synthesiser is made at construction; the device
+// is opened by a play and closed again about a second after the music has stopped.
 
 #include <QByteArray>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include <SDL.h>
 #include <fluidsynth.h>
+
+#include "platform/idle_close.h"
 
 namespace toolkit {
 
 class MidiOutput {
 public:
-    // Throws MediaPlayerError when the soundfont or the audio device cannot be had.
+    // Throws MediaPlayerError when the synthesiser or the soundfont cannot be had.
     explicit MidiOutput(const std::filesystem::path& soundFont);
     ~MidiOutput();
     MidiOutput(const MidiOutput&) = delete;
     MidiOutput& operator=(const MidiOutput&) = delete;
 
-    // Replaces whatever plays by the song, from its start.
+    // The output that the next play opens, by SDL's name of it; empty: the default output.
+    void setOutputName(const std::string& name) { outputName_ = name; }
+
+    // Replaces whatever plays by the song, from its start. Throws MediaPlayerError when the
+    // audio device cannot be opened; the next play tries again.
     void play(const QByteArray& song);
     // Ends the song and every sounding note.
     void stop();
@@ -26,14 +35,22 @@ public:
 
 private:
     static void renderInto(void* self, Uint8* stream, int length);
+    bool songPlaying() const;
+    void openDevice();
+    void closeDevice();
+    std::optional<platform::IdleClose::Clock::time_point> idleSince() const;
     void releaseSong();
     void releaseAll();
 
     fluid_settings_t* settings_ = nullptr;
     fluid_synth_t* synth_ = nullptr;
     fluid_player_t* song_ = nullptr;  // swapped only while the audio thread is locked out
-    SDL_AudioDeviceID device_ = 0;
+    std::string outputName_;
+    std::string openedName_;          // the output the open device plays on
+    SDL_AudioDeviceID device_ = 0;    // 0 while closed
     bool audioStarted_ = false;
+    platform::IdleClose::Clock::time_point soundedAt_{};  // the last render while the song played
+    platform::IdleClose idleClose_;
 };
 
 }  // namespace toolkit

@@ -15,6 +15,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev python3
   clang libclang-rt-14-dev
   xvfb xauth imagemagick xdotool x11-utils
+  pulseaudio pulseaudio-utils
   desktop-file-utils lintian appstream
 )
 

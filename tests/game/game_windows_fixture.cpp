@@ -105,6 +105,14 @@ void GameWindows::clickAsPlayer(QWidget* control)
     QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(window, at));
 }
 
+void GameWindows::closeAndExpectANormalEnd()
+{
+    mainWindow_->close();
+    EXPECT_FALSE(mainWindow_->isVisible());
+    EXPECT_EQ(readDatFile("my.dat"), "150\r\n4\r\n0\r\n");
+    EXPECT_TRUE(answerer_.seen().empty());
+}
+
 std::vector<uint8_t> GameWindows::playOut()
 {
     return platform::offline::advance(PlayOutBytes);

@@ -59,6 +59,9 @@ protected:
     // A left click where the control lies in its window: it reaches whatever is visible there.
     static void clickAsPlayer(QWidget* control);
 
+    // Closes the main window and expects a normal end: the window gone, the start counted in
+    // the stored records, no message box.
+    void closeAndExpectANormalEnd();
     // Lets everything queued play out and returns what the device played meanwhile.
     std::vector<uint8_t> playOut();
     // How many times the click cue sounds in a stretch of played sound.

@@ -189,7 +189,9 @@ TEST_F(SdlStream, DiskDriverRecordsTheBlocksBackToBack)
                             [](uint8_t b) { return b == 128; }));
 }
 
-TEST_F(SdlStream, ALostDeviceReturnsItsBlocksAndRefusesMore)
+// The next write opens the device again, so that a sound server that comes back is used;
+// /dev/full opens again and fails again, so the late block comes back done as well.
+TEST_F(SdlStream, ALostDeviceReturnsItsBlocksAndTheNextWriteOpensItAgain)
 {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", "/dev/full", 1);
@@ -201,8 +203,10 @@ TEST_F(SdlStream, ALostDeviceReturnsItsBlocksAndRefusesMore)
     ASSERT_TRUE(dispatchUntil([&] { return doneHeaders.size() == 3; }));
     EXPECT_TRUE(allDone());
     Block& late = block(256, 9);
-    EXPECT_EQ(waveOutWrite(device, &late.header), MMSYSERR_NODRIVER);
-    EXPECT_EQ(late.header.flags.load() & (WHDR_INQUEUE | WHDR_DONE), 0u);
+    EXPECT_EQ(waveOutWrite(device, &late.header), MMSYSERR_NOERROR);
+    ASSERT_TRUE(dispatchUntil([&] { return doneHeaders.size() == 4; }));
+    EXPECT_EQ(doneHeaders.back(), &late.header);
+    EXPECT_EQ(late.header.flags.load() & (WHDR_INQUEUE | WHDR_DONE), WHDR_DONE);
 }
 
 }  // namespace

@@ -38,10 +38,7 @@ TEST_F(LostAudioDevice, CuesGoOnSilentlyAndTheGameEnds)
         QTest::qWait(10);
     }
 
-    mainWindow_->close();
-    EXPECT_FALSE(mainWindow_->isVisible());
-    EXPECT_EQ(readDatFile("my.dat"), "150\r\n4\r\n0\r\n");
-    EXPECT_TRUE(answerer_.seen().empty());
+    closeAndExpectANormalEnd();
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "tool_process.h"
 
-#include <fcntl.h>
 #include <sys/wait.h>
-#include <unistd.h>
+
+#include "child_process.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -86,38 +86,7 @@ std::unique_ptr<RunningTool> StartTool(const std::string& program, const std::ve
 
     std::vector<std::string> argv{path};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<char*> rawArgv;
-    for (std::string& argument : argv)
-        rawArgv.push_back(argument.data());
-    rawArgv.push_back(nullptr);
-
-    // Everything the child needs is built before the fork: it only redirects and executes.
-    std::map<std::string, std::string> variables;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string text = *entry;
-        const size_t equals = text.find('=');
-        variables[text.substr(0, equals)] = equals == std::string::npos ? "" : text.substr(equals + 1);
-    }
-    for (const auto& [name, value] : environment)
-        variables[name] = value;
-    std::vector<std::string> envp;
-    for (const auto& [name, value] : variables)
-        envp.push_back(name + "=" + value);
-    std::vector<char*> rawEnvp;
-    for (std::string& entry : envp)
-        rawEnvp.push_back(entry.data());
-    rawEnvp.push_back(nullptr);
-
-    const pid_t child = fork();
-    if (child == 0) {
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, STDOUT_FILENO);
-        dup2(err, STDERR_FILENO);
-        execve(path.c_str(), rawArgv.data(), rawEnvp.data());
-        _exit(127);
-    }
-    return std::make_unique<RunningTool>(child, outPath, errPath);
+    return std::make_unique<RunningTool>(Spawn(argv, environment, outPath, errPath), outPath, errPath);
 }
 
 }  // namespace testing_support

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <vector>
 
+#include "output_list.h"
 #include "play_options.h"
 #include "play_queue.h"
 #include "session_report.h"
@@ -36,6 +37,15 @@ int main(int argc, char** argv)
     }
     if (options->help) {
         std::cout << PlayUsage;
+        return 0;
+    }
+    if (options->list) {
+        const std::string list = OutputList();
+        if (list.empty()) {
+            std::cerr << "sonomerge-play: no audio output\n";
+            return ExitFailure;
+        }
+        std::cout << list;
         return 0;
     }
     StopSignal stopSignal;

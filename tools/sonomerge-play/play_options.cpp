@@ -6,6 +6,7 @@ namespace sonomerge::tools {
 
 const char* const PlayUsage =
     "Usage: sonomerge-play [--mix] FILE.wav...\n"
+    "       sonomerge-play --list\n"
     "Plays the files through the audio device with the Sonomerge mixer, one after another on\n"
     "channel 0 (any number of them), or all at once on channels of their own with --mix (at\n"
     "most 8 files), and exits when the last play has finished, or at once on SIGINT or\n"
@@ -14,6 +15,7 @@ const char* const PlayUsage =
     "\n"
     "Options:\n"
     "  --mix   play all files at once\n"
+    "  --list  print the numbered audio outputs, for WaveOutDevice in SONOMERGE.INI, and exit\n"
     "  --help  print this help and exit\n"
     "\n"
     "Exit status:\n"
@@ -28,6 +30,8 @@ std::optional<PlayOptions> ParsePlayOptions(const std::vector<std::string>& argu
     for (const std::string& argument : arguments) {
         if (argument == "--help") {
             options.help = true;
+        } else if (argument == "--list") {
+            options.list = true;
         } else if (argument == "--mix") {
             options.mix = true;
         } else if (argument.starts_with("--")) {
@@ -39,6 +43,13 @@ std::optional<PlayOptions> ParsePlayOptions(const std::vector<std::string>& argu
     }
     if (options.help)
         return options;
+    if (options.list) {
+        if (!options.files.empty() || options.mix) {
+            error = "--list takes no files";
+            return std::nullopt;
+        }
+        return options;
+    }
     if (options.files.empty()) {
         error = "expected at least one FILE.wav";
         return std::nullopt;

@@ -10,6 +10,7 @@ namespace sonomerge::tools {
 struct PlayOptions {
     bool mix = false;
     bool help = false;
+    bool list = false;
     std::vector<std::string> files;
 };
 

@@ -1,0 +1,197 @@
+// The game's cues on a private PulseAudio server with two outputs, "Speakers" listed first and
+// "Headphones" the default: effects and music from the same output, streams that close when
+// idle and open again for the next cue, and a server that goes away and comes back.
+
+#include "game_windows_fixture.h"
+
+#include "heard_sound.h"
+#include "sound_level.h"
+#include "sound_server.h"
+
+#include "game/program_folder.h"
+#include "platform/offline_audio.h"
+#include "sound_files.h"
+#include "temp_folder.h"
+
+#include <QTest>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+
+namespace game::test {
+namespace {
+
+using namespace std::chrono_literals;
+using sound_server::DescribeMismatch;
+using sound_server::MissingAtStart;
+using sound_server::MonitorRecording;
+using sound_server::RenderedSound;
+using sound_server::SinkInput;
+
+std::string BuiltDat(const std::string& name)
+{
+    return ReadFileBytes(std::filesystem::path(std::getenv("POMLETTE_BIN_DIR")) / "dat" / name);
+}
+
+class GameOnServer : public GameWindows {
+protected:
+    GameOnServer() : server_(sound_server::SpeakersAndHeadphones(), sound_server::DefaultSinkName)
+    {
+        platform::offline::uninstall();
+        server_.useInThisProcess();
+        // A SONOMERGE.INI of the test's own.
+        std::filesystem::create_directory(server_.folder() / "config");
+        setenv("XDG_CONFIG_HOME", (server_.folder() / "config").c_str(), 1);
+        writeDatFile("2.wav", BuiltDat("2.wav"));
+        writeDatFile("wa.mid", BuiltDat("wa.mid"));
+    }
+
+    void writeIni(const std::string& text) const
+    {
+        std::ofstream(server_.folder() / "config" / "SONOMERGE.INI") << text;
+    }
+
+    const sound_server::NullSink& sink(const std::string& name) const
+    {
+        return *std::find_if(server_.sinks().begin(), server_.sinks().end(),
+                             [&](const auto& sink) { return sink.name == name; });
+    }
+
+    std::vector<uint8_t> rendered(const std::string& datFile) const
+    {
+        return RenderedSound(DatFilePath(datFile), server_.folder());
+    }
+
+    // Lets the game run (its event loop handles the device) until the condition holds.
+    bool runUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) const
+    {
+        return QTest::qWaitFor(condition, static_cast<int>(timeout.count()));
+    }
+
+    bool noStreamLeft() const { return server_.sinkInputs().empty(); }
+
+    // Cues the effect and expects the default sink to receive it byte for byte as rendered;
+    // returns once its stream has closed again.
+    void expectCueHeard(const std::string& effect)
+    {
+        const std::vector<uint8_t> cue = rendered(effect);
+        MonitorRecording headphones(server_, sink("headphones"));
+        mainWindow_->PlayEffect(QString::fromStdString(effect));
+        // Whatever is queued before the cue plays first; a second after the end the stream closes.
+        ASSERT_TRUE(runUntil([&] { return !noStreamLeft(); }, 10s));
+        ASSERT_TRUE(runUntil([&] { return noStreamLeft(); }, 15s));
+        const std::vector<uint8_t> recording = headphones.stop();
+        EXPECT_TRUE(MissingAtStart(recording, cue).has_value()) << DescribeMismatch(recording, cue);
+    }
+
+    sound_server::SoundServer server_;
+};
+
+TEST_F(GameOnServer, TheFirstCueLandsOnTheDefaultOutputByteForByte)
+{
+    const std::vector<uint8_t> click = rendered("1.wav");
+    startGame();
+    MonitorRecording speakers(server_, sink("speakers"));
+    MonitorRecording headphones(server_, sink("headphones"));
+
+    clickAsPlayer(mainWindow_->start_b);
+    QTest::qWait(500);
+
+    const std::vector<uint8_t> recording = headphones.stop();
+    EXPECT_TRUE(MissingAtStart(recording, click).has_value()) << DescribeMismatch(recording, click);
+    const std::vector<uint8_t> onSpeakers = speakers.stop();
+    EXPECT_TRUE(std::all_of(onSpeakers.begin(), onSpeakers.end(), [](uint8_t b) { return b == 0; }));
+}
+
+struct OutputCase {
+    const char* name;
+    const char* ini;
+    const char* sink;
+};
+
+const OutputCase OutputCases[] = {
+    {"DefaultOutput", "", "headphones"},
+    {"ChosenOutput", "[general]\nWaveOutDevice=1\n", "speakers"},
+};
+
+class OneOutput : public GameOnServer, public ::testing::WithParamInterface<OutputCase> {};
+
+TEST_P(OneOutput, EffectsAndMusicPlayOnTheMixersOutput)
+{
+    writeIni(GetParam().ini);
+    writeDatFile("my.dat", "150\r\n3\r\n1\r\n");  // a finished run unlocks the secret start
+    startGame();
+    ASSERT_FALSE(mainWindow_->start_b2->isHidden());
+
+    // The secret start cues the click and then the music.
+    clickAsPlayer(mainWindow_->start_b2);
+    mainWindow_->PlayEffect(QStringLiteral("2.wav"));
+
+    std::vector<SinkInput> inputs;
+    ASSERT_TRUE(runUntil([&] { return (inputs = server_.sinkInputs()).size() == 2; }, 10s));
+    for (const SinkInput& input : inputs)
+        EXPECT_EQ(input.sinkName, GetParam().sink) << "stream " << input.index;
+}
+
+INSTANTIATE_TEST_SUITE_P(SoundServer, OneOutput, ::testing::ValuesIn(OutputCases),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(GameOnServer, MusicOnTheSinkIsAsLoudAsTheEffects)
+{
+    const double effectsMedian = sound_server::MedianEffectRmsDbfs(server_.folder());
+    startGame();
+    MonitorRecording headphones(server_, sink("headphones"));
+
+    mainWindow_->PlayMusic(QStringLiteral("wa.mid"));
+    QTest::qWait(8000);
+
+    const auto music = pomlette::test::LevelOfU8(headphones.stop());
+    RecordProperty("music_rms_dbfs", std::to_string(music.rmsDbfs));
+    RecordProperty("effects_median_rms_dbfs", std::to_string(effectsMedian));
+    EXPECT_NEAR(music.rmsDbfs, effectsMedian, 6.0);
+}
+
+TEST_F(GameOnServer, IdleStreamsCloseAndTheNextCueOpensTheOutputAgain)
+{
+    writeDatFile("short.mid", pomlette::test::MidiFileBytes(0.3));
+    startGame();
+    mainWindow_->PlayEffect(QStringLiteral("2.wav"));
+    mainWindow_->PlayMusic(QStringLiteral("short.mid"));
+    ASSERT_TRUE(runUntil([&] { return server_.sinkInputs().size() == 2; }, 10s));
+
+    // The cue lasts 1.2 s, the music 0.3 s; a second of silence after them closes both.
+    const auto playing = std::chrono::steady_clock::now();
+    ASSERT_TRUE(runUntil([&] { return noStreamLeft(); }, 10s));
+    EXPECT_GE(std::chrono::steady_clock::now() - playing, 2s);
+
+    expectCueHeard("2.wav");
+}
+
+TEST_F(GameOnServer, AServerKilledWhileACuePlaysIsUsedAgainOnceItIsBack)
+{
+    writeDatFile("long.wav", pomlette::test::WaveFileBytes(pomlette::test::DistinctSamples(5, 11025)));
+    startGame();
+    mainWindow_->PlayEffect(QStringLiteral("long.wav"));
+    mainWindow_->PlayMusic(QStringLiteral("wa.mid"));
+    QTest::qWait(300);
+
+    server_.stop(/*crash=*/true);
+    // The game goes on while there is no server: cues are silent and nothing waits.
+    for (int i = 0; i < 3; ++i) {
+        mainWindow_->PlayEffect(QStringLiteral("1.wav"));
+        mainWindow_->PlayMusic(QStringLiteral("wa.mid"));
+        QTest::qWait(100);
+    }
+
+    server_.start();
+    expectCueHeard("2.wav");
+    mainWindow_->PlayMusic(QStringLiteral("wa.mid"));
+    EXPECT_TRUE(runUntil([&] { return !noStreamLeft(); }, 10s));
+
+    closeAndExpectANormalEnd();
+}
+
+}  // namespace
+}  // namespace game::test

@@ -1,0 +1,73 @@
+// The game's two tunes as loud as its sound effects: each tune's RMS level, measured on what
+// the media player hands to its audio device (SDL's disk driver), lies within 6 dB of the
+// median RMS level of the ten effects as the mixer renders them, and no sample reaches within
+// 1 dB of full scale.
+
+#include "toolkit/media_player.h"
+
+#include "heard_sound.h"
+#include "sound_level.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace toolkit {
+namespace {
+
+using pomlette::test::LevelOfS16;
+
+std::filesystem::path BuiltDat(const std::string& name)
+{
+    return std::filesystem::path(std::getenv("POMLETTE_BIN_DIR")) / "dat" / name;
+}
+
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class TuneLevel : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(TuneLevel, IsWithinSixDecibelsOfTheEffectsAndNeverClips)
+{
+    const std::filesystem::path recording = std::filesystem::temp_directory_path()
+                                            / ("tune-level-" + std::to_string(getpid()) + ".raw");
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", recording.c_str(), 1);
+    ::setenv("SDL_DISKAUDIODELAY", "0", 1);  // as fast as the synthesiser renders
+    {
+        MediaPlayer player;
+        player.setFileName(QString::fromStdString(BuiltDat(GetParam()).string()));
+        player.Open();
+        player.Play();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (player.mode() == MediaPlayer::Mode::Playing && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(player.mode(), MediaPlayer::Mode::Stopped);
+    }
+    const auto level = LevelOfS16(ReadBytes(recording));
+    std::filesystem::remove(recording);
+    const double effects = sound_server::MedianEffectRmsDbfs(std::filesystem::temp_directory_path());
+
+    RecordProperty("rms_dbfs", std::to_string(level.rmsDbfs));
+    RecordProperty("peak_dbfs", std::to_string(level.peakDbfs));
+    RecordProperty("effects_median_rms_dbfs", std::to_string(effects));
+    EXPECT_NEAR(level.rmsDbfs, effects, 6.0) << "peak " << level.peakDbfs << " dBFS";
+    EXPECT_LE(level.peakDbfs, -1.0) << "rms " << level.rmsDbfs << " dBFS";
+}
+
+INSTANTIATE_TEST_SUITE_P(MediaPlayer, TuneLevel, ::testing::Values("wa.mid", "rupin.mid"),
+                         [](const auto& info) {
+                             const std::string name = info.param;
+                             return name.substr(0, name.find('.'));
+                         });
+
+}  // namespace
+}  // namespace toolkit

@@ -1,0 +1,96 @@
+#pragma once
+// A private PulseAudio server for tests and benchmarks that play through a real sound server:
+// null sinks only, its own runtime folder and socket, no session bus, started and stopped by
+// its process id. Works as root. Clients reach it through the environment it gives them.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+
+namespace sound_server {
+
+struct NullSink {
+    std::string name;         // the server's name, e.g. "headphones"
+    std::string description;  // what SDL lists, e.g. "Headphones"
+    std::string format;       // sample format, e.g. "u8"; empty: the server's default
+    int rate = 0;             // 0: the server's default
+    int channels = 0;         // 0: the server's default
+};
+
+// Two outputs as a desktop may have them: "Speakers" listed first, "Headphones" the default,
+// the latter in the mixer's own format (8-bit mono, 11,025 Hz), so nothing is resampled.
+std::vector<NullSink> SpeakersAndHeadphones();
+inline constexpr const char* DefaultSinkName = "headphones";
+
+struct SinkInput {
+    int index = -1;
+    std::string sinkName;
+};
+
+class SoundServer {
+public:
+    SoundServer(std::vector<NullSink> sinks, std::string defaultSink);
+    ~SoundServer();  // stops the server and removes its folder
+    SoundServer(const SoundServer&) = delete;
+    SoundServer& operator=(const SoundServer&) = delete;
+
+    // Starts the server (again, after a stop) and returns once it answers.
+    void start();
+    // Ends the server: SIGKILL, as a crash ends it, or SIGTERM.
+    void stop(bool crash = false);
+    bool running() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
+
+    // What a client needs to play on this server and on no other, SDL included.
+    std::map<std::string, std::string> clientEnvironment() const;
+    // The same for this process: set before SDL's audio starts.
+    void useInThisProcess() const;
+
+    // The streams playing on the server now, with the sink each plays on.
+    std::vector<SinkInput> sinkInputs() const;
+    // Output of a pactl command against this server.
+    std::string pactl(const std::vector<std::string>& arguments) const;
+
+    const std::vector<NullSink>& sinks() const { return sinks_; }
+    const std::filesystem::path& folder() const { return folder_; }
+
+private:
+    std::vector<NullSink> sinks_;
+    std::string defaultSink_;
+    std::filesystem::path folder_;
+    pid_t pid_ = -1;
+};
+
+// Records what one sink plays, from its monitor, with parec in the sink's own format.
+class MonitorRecording {
+public:
+    MonitorRecording(const SoundServer& server, const NullSink& sink);
+    ~MonitorRecording();  // stops parec if still running
+    MonitorRecording(const MonitorRecording&) = delete;
+    MonitorRecording& operator=(const MonitorRecording&) = delete;
+
+    // Stops parec and returns every byte it recorded.
+    std::vector<uint8_t> stop();
+    // The file parec writes, growing while it records.
+    const std::filesystem::path& file() const { return file_; }
+
+private:
+    std::filesystem::path file_;
+    pid_t pid_ = -1;
+};
+
+using testing_support::HasEnded;
+using testing_support::Spawn;
+using testing_support::StopProcess;
+using testing_support::WaitFor;
+using testing_support::WaitForExit;
+
+}  // namespace sound_server

@@ -1,0 +1,18 @@
+#pragma once
+// The synthesiser settings of the music: every choice that shapes how loud and how fine the
+// tunes sound is here and nowhere else.
+
+#include <fluidsynth.h>
+
+namespace toolkit {
+
+// Rendered at this rate; the audio device converts when its own rate differs.
+constexpr int kMusicSampleRate = 44100;
+// FluidSynth's default of 0.2 leaves General MIDI tunes some 20 dB below the game's sound
+// effects; this brings them to the effects' level with their peaks still below full scale.
+constexpr double kMusicGain = 1.9;
+
+// New FluidSynth settings for the music synthesiser; null when FluidSynth cannot make them.
+fluid_settings_t* newMusicSynthSettings();
+
+}  // namespace toolkit
