@@ -65,7 +65,7 @@ ROWS = mix_rows() + [
      "IdleOnSoundServer/game/iterations:1/manual_time:cpu_ms", "bare Qt window and the sound server",
      "IdleOnSoundServer/bare_window/iterations:1/manual_time:cpu_ms", (2.0, 20.0), "within 2x + 20 ms"),
     ("dropouts in 20 plays of a cue, every core busy", "Dropouts/sonomerge_play/iterations:1:dropouts",
-     "`pacat` playing the rendered bytes", "Dropouts/pacat/iterations:1:dropouts", (1.0, 0.0), "no more"),
+     "`pacat` playing the rendered bytes", "Dropouts/pacat/iterations:1:dropouts", (1.0, 0.0), "no more than the peer"),
 ]
 
 
@@ -88,8 +88,15 @@ MISS_REASONS = {
     "CPU time over 10 s idle on the title screen":
         "the bare window sleeps in its event loop and uses no CPU at all, so no ratio is finite. The "
         "game's main thread wakes every 50 ms for the main window's debug readout (`Timer3`) and the "
-        "story screen's score labels, and SDL's audio thread, feeding the device the mixer keeps "
-        "open, wakes about 40 times a second; each takes about half of the game's idle CPU.",
+        "story screen's score labels; the audio device is closed after a second without sound.",
+    "click to sound, the first cue after idle (device closed)":
+        "opening the device again costs the sound server's connection and stream set-up before the "
+        "first block can play.",
+    "dropouts in 20 plays of a cue, every core busy":
+        "the game's stream keeps about two SDL buffers (some 190 ms) at the server where `pacat` "
+        "keeps 2 s; with every core busy and the private server not running real-time, a play breaks "
+        "up now and then. Twice the buffer broke up none in a run of 20, but made a click on an open "
+        "device 2.5 times later than the peer's.",
 }
 
 
@@ -242,6 +249,17 @@ one ten-second idle run each. "ours / peer" below 1 means we are faster.
   `QT_LOGGING_RULES`. The idle run, without that log, waits 3 s, then reads the CPU time of all
   threads (`/proc/PID/stat`, `/proc/PID/task/*/schedstat`) over 10 s and `VmRSS` from
   `/proc/PID/status`.
+- The sound-server rows run a private PulseAudio server (null sinks only, "Speakers" listed first
+  and "Headphones" the default, the latter 8-bit mono 11,025 Hz) as the tests do, and read the
+  default sink's monitor with `parec`. Click to sound: under Xvfb, `xdotool` clicks the title
+  screen's start button (the peer, `sdl_click_peer`, opens the default device once, with the
+  game's buffer of 1,024 frames, and queues "1.wav" on every click); the time runs from the click
+  to the first byte at the monitor that is not silence, the median of ten starts. "After idle"
+  clicks once the game's stream has left the server, "open device" as soon as the window is up.
+  The idle row is the headless idle run with the sound on that server, adding the server's CPU
+  time. Dropouts: with one spinning thread per core, "2.wav" is played 20 times by
+  `sonomerge-play` and by `pacat` from the bytes `sonomerge-render` makes of it; a recording that
+  does not hold those bytes unbroken counts as a dropout.
 - Google Benchmark's "Library was built as DEBUG" warning refers to the Debian package of the
   benchmark library itself; the code measured is built with the `release` preset (`-O3`).
 """

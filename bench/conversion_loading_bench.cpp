@@ -94,7 +94,8 @@ void BM_SonomergeOpenWave(benchmark::State& state) {
     WaveFileFixture file;
     platform::offline::install();
     sonomerge::hMixSession session = sonomerge::SonomergeInit(nullptr);
-    if (session->format.samplesPerSec != Small.rate || session->format.channels != Small.channels)
+    const sonomerge::SessionSettings settings = sonomerge::SonomergeGetSettings(session);
+    if (settings.samplesPerSec != Small.rate || settings.channels != Small.channels)
         state.SkipWithError("the session's output is not 8-bit mono 11,025 Hz");
     for (auto _ : state) {
         sonomerge::MixWave* wave = sonomerge::SonomergeOpenWave(session, file.Path(), nullptr, sonomerge::OpenFromFile);

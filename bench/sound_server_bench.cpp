@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <limits>
@@ -86,8 +87,9 @@ public:
         pid_ = Spawn({"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"}, {}, numberFile_,
                      "/dev/null");
         WaitFor([this] { return ReadText(numberFile_).find('\n') != std::string::npos; }, 10s);
-        const std::string number = ReadText(numberFile_);
-        name_ = ":" + number.substr(0, number.find('\n'));
+        char display[16];
+        std::snprintf(display, sizeof display, ":%d", std::atoi(ReadText(numberFile_).c_str()));
+        name_ = display;
     }
     ~VirtualDisplay()
     {

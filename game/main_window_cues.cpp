@@ -14,7 +14,8 @@ void TForm1::createMixer()
     Sonomerge1->SetActivated(true);
     Sonomerge1->SetChannels(1);
     // Music and effects from the same speakers: the mixer's output, or the default one.
-    mid_p->setOutputName(QString::fromStdString(platform::waveOutGetOutputName(Sonomerge1->Session()->deviceId)));
+    const int32_t deviceId = sonomerge::SonomergeGetSettings(Sonomerge1->Session()).deviceId;
+    mid_p->setOutputName(QString::fromStdString(platform::waveOutGetOutputName(deviceId)));
 }
 
 sonomerge::MixWave* TForm1::loadEffect(const QString& fileName)

@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QObject>
 
+#include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <exception>
@@ -46,6 +47,7 @@ struct Message {
 struct Mailbox {
     std::mutex mutex;
     std::deque<Message> messages;
+    std::condition_variable arrived;
     bool wakePending = false;
     Waker waker;
 };
@@ -158,6 +160,7 @@ bool PostMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam)
     {
         std::lock_guard mailboxLock(mailbox.mutex);
         mailbox.messages.push_back({window, message, wParam, lParam});
+        mailbox.arrived.notify_one();
         if (!mailbox.wakePending && QCoreApplication::instance() != nullptr) {
             mailbox.wakePending = true;
             wake = true;
@@ -189,6 +192,13 @@ int DispatchPendingMessages()
             std::fprintf(stderr, "message 0x%X: %s\n", next.message, failure.what());
         }
     }
+}
+
+bool WaitMessage(std::chrono::milliseconds timeout)
+{
+    Mailbox& mailbox = ownMailbox();
+    std::unique_lock lock(mailbox.mutex);
+    return mailbox.arrived.wait_for(lock, timeout, [&mailbox] { return !mailbox.messages.empty(); });
 }
 
 LRESULT DefWindowProc(HWND, uint32_t, WPARAM, LPARAM)

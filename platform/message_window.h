@@ -2,6 +2,7 @@
 // Message windows: hidden windows that receive posted messages on the thread that created
 // them, through that thread's event loop. Posting is safe from any thread.
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -34,6 +35,9 @@ bool PostMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
 // handlers post meanwhile; returns how many were delivered. Tools and the offline driver
 // use it where no event loop runs.
 int DispatchPendingMessages();
+// Blocks until a message is queued for the calling thread's windows or the timeout passes;
+// true when one is queued. With DispatchPendingMessages it makes a message loop of its own.
+bool WaitMessage(std::chrono::milliseconds timeout);
 LRESULT DefWindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
 // The mixer's alarm for a damaged device queue: rings the terminal bell and logs.
 void MessageBeep(uint32_t type);

@@ -5,16 +5,9 @@
 
 #include <cstdint>
 
-namespace platform {
+#include "platform/memory_file.h"
 
-using FOURCC = uint32_t;
-constexpr FOURCC mmioFOURCC(char a, char b, char c, char d) {
-    return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 |
-           uint32_t(uint8_t(d)) << 24;
-}
-constexpr FOURCC FOURCC_RIFF = mmioFOURCC('R', 'I', 'F', 'F');
-constexpr FOURCC FOURCC_LIST = mmioFOURCC('L', 'I', 'S', 'T');
-constexpr FOURCC FOURCC_MEM = mmioFOURCC('M', 'E', 'M', ' ');
+namespace platform {
 
 constexpr uint32_t MMIO_READ = 0x0000;
 constexpr uint32_t MMIO_ALLOCBUF = 0x00010000;
@@ -29,18 +22,6 @@ constexpr uint32_t MMIOERR_CANNOTREAD = 261;
 constexpr uint32_t MMIOERR_CANNOTSEEK = 263;
 constexpr uint32_t MMIOERR_CHUNKNOTFOUND = 265;
 constexpr uint32_t MMIOERR_INVALIDFILE = 272;
-
-// Describes a memory file to mmioOpen (with no file name): fccIOProc FOURCC_MEM, the bytes in
-// pchBuffer and their count in cchBuffer. adwInfo[0] is the growth step, which must be 0:
-// memory files are read-only here. wErrorRet receives the reason of a failed open.
-struct MMIOINFO {
-    uint32_t dwFlags = 0;
-    FOURCC fccIOProc = 0;
-    uint16_t wErrorRet = 0;
-    int32_t cchBuffer = 0;
-    const uint8_t* pchBuffer = nullptr;
-    uint32_t adwInfo[3] = {};
-};
 
 struct MMCKINFO {
     FOURCC ckid = 0;

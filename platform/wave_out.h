@@ -3,11 +3,11 @@
 // The calls mirror the classic waveform-out services so the mixer reads naturally; behind
 // them sits one driver at a time: SDL2's audio subsystem, or the offline driver on simulated time.
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 
 #include "platform/message_window.h"
+#include "platform/wave_format.h"
 
 namespace platform {
 
@@ -28,41 +28,11 @@ constexpr int WAVE_MAPPER = -1;          // the default device
 constexpr uint32_t WAVE_FORMAT_QUERY = 0x0001;
 constexpr uint32_t CALLBACK_WINDOW = 0x10000;
 constexpr uint32_t WAVECAPS_SYNC = 0x0010;
-constexpr uint32_t MM_WOM_DONE = 0x3BD;  // posted to the callback window for each finished block
-constexpr uint16_t WAVE_FORMAT_PCM = 1;
-
-struct WaveFormat {
-    uint16_t formatTag = WAVE_FORMAT_PCM;
-    uint16_t channels = 1;
-    uint32_t samplesPerSec = 11025;
-    uint32_t avgBytesPerSec = 11025;
-    uint16_t blockAlign = 1;
-    uint16_t bitsPerSample = 8;
-};
-
-// 8-bit PCM with the given channels and rate, the only kind of stream the mixer writes.
-constexpr WaveFormat Pcm8Format(uint16_t channels, uint32_t samplesPerSec)
-{
-    return {WAVE_FORMAT_PCM, channels, samplesPerSec, samplesPerSec * channels, channels, 8};
-}
 
 struct WaveOutCaps {
     char productName[32] = {};  // at most 31 characters and a NUL
     uint16_t channels = 0;
     uint32_t support = 0;       // WAVECAPS_* bits
-};
-
-constexpr uint32_t WHDR_DONE = 0x01;
-constexpr uint32_t WHDR_PREPARED = 0x02;
-constexpr uint32_t WHDR_INQUEUE = 0x10;
-
-// One buffer handed to the device. The device thread sets WHDR_DONE, so flags is atomic.
-struct WaveHeader {
-    uint8_t* data = nullptr;
-    uint32_t bufferLength = 0;
-    std::atomic<uint32_t> flags{0};
-    uint32_t loops = 0;
-    WaveHeader* nextQueued = nullptr;  // the driver's own link while the header is queued
 };
 
 struct WaveOutDevice;  // one open device, owned by its driver

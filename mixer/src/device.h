@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "session.h"
-#include "sonomerge/types.h"
+#include "session_record.h"
 
 namespace sonomerge {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The fixed pool of play nodes; free nodes are used last-in first-out.
 
-#include "sonomerge/types.h"
+#include "session_record.h"
 
 namespace sonomerge {
 

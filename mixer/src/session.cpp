@@ -62,6 +62,22 @@ void LogSession(const MixSession& session) {
                  session.goodWavePos == 1 ? "device" : "timer", session.remix == RemixDefer ? "defer" : "rewind");
 }
 
+int32_t ChosenDevice(const SessionOverrides& overrides, uint32_t deviceCount) {
+    if (overrides.deviceName) {
+        for (uint32_t id = 0; id < deviceCount; ++id) {
+            platform::WaveOutCaps caps;
+            if (platform::waveOutGetDevCaps(int(id), &caps) == platform::MMSYSERR_NOERROR &&
+                *overrides.deviceName == caps.productName)
+                return int32_t(id);
+        }
+        throw ESonomergeError("No wave output device named " + *overrides.deviceName);
+    }
+    const int32_t id = *overrides.deviceId;
+    if (id != platform::WAVE_MAPPER && (id < 0 || int64_t(id) >= int64_t(deviceCount)))
+        throw ESonomergeError("No wave output device #" + std::to_string(id));
+    return id;
+}
+
 struct SessionDeleter {
     void operator()(MixSession* session) const {
         *session = MixSession{};
@@ -97,12 +113,16 @@ int32_t ChooseBlockLength(int32_t defaultLength, const platform::WaveFormat& for
     return std::min<int32_t>(int32_t(format.samplesPerSec / 11025) * 2048, BlockSampleCapacity);
 }
 
-hMixSession SonomergeInit(const SessionConfig* config) {
+hMixSession SonomergeInit(const SessionConfig* config) { return StartSession(config, {}); }
+
+hMixSession StartSession(const SessionConfig* config, const SessionOverrides& overrides) {
     if (currentSession) throw ESonomergeError("Session already initialized");
     PrepareUnit();
     if (config && config->size != 10) config = nullptr;
     const uint32_t deviceCount = platform::waveOutGetNumDevs();
     if (deviceCount == 0) throw ESonomergeError("No wave output devices available");
+    const bool deviceChosen = overrides.deviceId || overrides.deviceName;
+    const int32_t chosenDevice = deviceChosen ? ChosenDevice(overrides, deviceCount) : 0;
 
     std::unique_ptr<MixSession, SessionDeleter> session(new (std::nothrow) MixSession{});
     if (!session) throw ESonomergeError(messages::OutOfMemory);
@@ -112,7 +132,7 @@ hMixSession SonomergeInit(const SessionConfig* config) {
     SetOutputFormat(*session, 1, 11025);
 
     const DefaultSettings defaults = ReadDefaultSettings();
-    session->deviceId = ReadProfileInt("general", "WaveOutDevice", 0);
+    session->deviceId = deviceChosen ? chosenDevice : ReadProfileInt("general", "WaveOutDevice", 0);
     if (int64_t(session->deviceId) >= int64_t(deviceCount)) session->deviceId = platform::WAVE_MAPPER;
 
     platform::WaveOutCaps caps;
@@ -133,12 +153,14 @@ hMixSession SonomergeInit(const SessionConfig* config) {
     const char* device = session->deviceName;
     session->remix = ReadProfileInt(device, "Remix", defaults.remix) == 2 ? RemixDefer : RemixRewind;
     session->goodWavePos = uint8_t(ReadProfileInt(device, "GoodWavePos", defaults.goodWavePos));
-    session->blockCount = std::clamp(ReadProfileInt(device, "WaveBlocks", defaults.waveBlocks), 2, 6);
+    session->blockCount =
+        std::clamp(overrides.blockCount.value_or(ReadProfileInt(device, "WaveBlocks", defaults.waveBlocks)), 2, 6);
     const bool stereo = config && (config->flags & ConfigChannels) && config->channelCount > 1 && caps.channels > 1;
     int32_t rateCode = ReadProfileInt(device, "SamplesPerSec", defaults.samplesPerSec);
     if (config && (config->flags & ConfigRate) && IsRateCode(config->rateCode)) rateCode = config->rateCode;
     SetOutputFormat(*session, stereo ? 2 : 1, SamplesPerSecondOf(rateCode));
-    session->blockLength = ChooseBlockLength(defaults.waveBlockLen, session->format);
+    session->blockLength = overrides.blockLength ? std::clamp(*overrides.blockLength, 512, BlockSampleCapacity)
+                                                 : ChooseBlockLength(defaults.waveBlockLen, session->format);
     if (debugEnabled) LogSession(*session);
     return session.release();
 }
@@ -146,6 +168,21 @@ hMixSession SonomergeInit(const SessionConfig* config) {
 hMixSession SonomergeInitDefault() {
     SessionConfig config;
     return SonomergeInit(&config);
+}
+
+SessionSettings SonomergeGetSettings(hMixSession handle) {
+    const MixSession& session = *CheckSession(handle);
+    SessionSettings settings;
+    settings.deviceId = session.deviceId;
+    settings.deviceName = session.deviceName;
+    settings.channels = session.format.channels;
+    settings.samplesPerSec = session.format.samplesPerSec;
+    settings.bitsPerSample = session.format.bitsPerSample;
+    settings.blockLength = session.blockLength;
+    settings.blockCount = session.blockCount;
+    settings.positions = session.goodWavePos == 1 ? PositionSource::Device : PositionSource::Timer;
+    settings.remix = session.remix == RemixDefer ? RemixStrategyKind::Defer : RemixStrategyKind::Rewind;
+    return settings;
 }
 
 void SonomergeEndSession(hMixSession handle) {

@@ -3,6 +3,7 @@
 #include "sonomerge/component.h"
 
 #include "platform/offline_audio.h"
+#include "session_record.h"
 
 #include <gtest/gtest.h>
 

@@ -63,7 +63,7 @@ TEST_F(SdlPlayback, PlaysFinishAndTheirNoticesArriveOnTheDummyDriver) {
     TSonomerge mixer;
     mixer.SetActivated(true);
     mixer.SetChannels(3);
-    EXPECT_STREQ(mixer.Session()->deviceName, "System audio output device");
+    EXPECT_EQ(SonomergeGetSettings(mixer.Session()).deviceName, "System audio output device");
     MixWave* first = mixer.OpenWave(WaveFile("first.wav", Pattern(3000, 1)).c_str());
     MixWave* second = mixer.OpenWave(WaveFile("second.wav", Pattern(5000, 2)).c_str());
     mixer.Play(0, first, window_, 0, 0);

@@ -144,6 +144,18 @@ TEST_F(MessageWindows, PostsFromManyThreadsAllArriveInEachThreadsOrder)
     }
 }
 
+TEST_F(MessageWindows, WaitingEndsWithAPostFromAnotherThreadOrAtTheTimeout)
+{
+    using std::chrono::milliseconds;
+    EXPECT_FALSE(WaitMessage(milliseconds(10)));  // nothing comes
+    std::thread poster([this] { PostMessage(window, 0x3BD, 5, 6); });
+    EXPECT_TRUE(WaitMessage(milliseconds(60'000)));  // a guard, not a measure
+    poster.join();
+    EXPECT_TRUE(WaitMessage(milliseconds(0)));  // still queued until dispatched
+    EXPECT_EQ(DispatchPendingMessages(), 1);
+    EXPECT_EQ(received, std::vector{expected(0x3BD, 5, 6)});
+}
+
 TEST(MessageWindowThreads, AWindowReceivesOnTheThreadThatCreatedIt)
 {
     received.clear();

@@ -186,7 +186,6 @@ TEST_F(GameOnServer, AServerKilledWhileACuePlaysIsUsedAgainOnceItIsBack)
     }
 
     server_.start();
-    // What was still queued for the lost output plays before the new cue.
     expectCueHeard("2.wav");
     mainWindow_->PlayMusic(QStringLiteral("wa.mid"));
     EXPECT_TRUE(runUntil([&] { return !noStreamLeft(); }, 10s));

@@ -2,15 +2,15 @@
 
 namespace sonomerge::tools {
 
-std::string DeviceLine(const MixSession& session)
+std::string DeviceLine(const SessionSettings& settings)
 {
-    return std::string("device: ") + session.deviceName;
+    return "device: " + settings.deviceName;
 }
 
-std::string FormatLine(const MixSession& session)
+std::string FormatLine(const SessionSettings& settings)
 {
-    return "format: " + std::to_string(session.format.channels) + " x " + std::to_string(session.format.bitsPerSample)
-           + " bit, " + std::to_string(session.format.samplesPerSec) + " Hz";
+    return "format: " + std::to_string(settings.channels) + " x " + std::to_string(settings.bitsPerSample) + " bit, "
+           + std::to_string(settings.samplesPerSec) + " Hz";
 }
 
 }  // namespace sonomerge::tools

@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "sonomerge/types.h"
+#include "sonomerge/settings.h"
 
 namespace sonomerge::tools {
 
-std::string DeviceLine(const MixSession& session);  // "device: NAME"
-std::string FormatLine(const MixSession& session);  // "format: C x 8 bit, R Hz"
+std::string DeviceLine(const SessionSettings& settings);  // "device: NAME"
+std::string FormatLine(const SessionSettings& settings);  // "format: C x 8 bit, R Hz"
 
 }  // namespace sonomerge::tools

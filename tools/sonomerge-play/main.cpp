@@ -53,7 +53,7 @@ public:
 // Plays every file; false when one of them could not be played to its end.
 bool playAll(TSonomerge& mixer, const PlayOptions& options)
 {
-    const platform::WaveFormat& format = mixer.Session()->format;
+    const SessionSettings settings = SonomergeGetSettings(mixer.Session());
     const auto count = static_cast<int>(options.files.size());
     mixer.SetActivated(true);
     mixer.SetChannels(options.mix ? static_cast<uint8_t>((1u << count) - 1) : 1);
@@ -79,7 +79,7 @@ bool playAll(TSonomerge& mixer, const PlayOptions& options)
     if (playsLeft > 0) {
         // Should the device stop answering, the wait still ends.
         bool timedOut = false;
-        QTimer::singleShot(playBytes * 1000 / format.avgBytesPerSec + GraceMilliseconds, [&timedOut] {
+        QTimer::singleShot(playBytes * 1000 / (settings.samplesPerSec * settings.channels) + GraceMilliseconds, [&timedOut] {
             timedOut = true;
             QCoreApplication::quit();
         });
@@ -120,7 +120,8 @@ int main(int argc, char** argv)
     }
     try {
         TSonomerge mixer;
-        std::cout << DeviceLine(*mixer.Session()) << '\n' << FormatLine(*mixer.Session()) << std::endl;
+        const SessionSettings settings = SonomergeGetSettings(mixer.Session());
+        std::cout << DeviceLine(settings) << '\n' << FormatLine(settings) << std::endl;
         return playAll(mixer, *options) ? 0 : ExitFailure;
     } catch (const ESonomergeError& failure) {
         std::cerr << "sonomerge-play: " << failure.what() << '\n';

@@ -8,7 +8,6 @@
 #include <iterator>
 #include <sstream>
 
-#include "mixing.h"
 #include "platform/offline_audio.h"
 #include "render_options.h"
 #include "render_script.h"
@@ -24,15 +23,15 @@ namespace {
 constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
 
-void printInfo(const MixSession& session)
+void printInfo(const SessionSettings& settings)
 {
-    std::cout << DeviceLine(session) << '\n'
-              << "device id: " << session.deviceId << '\n'
-              << FormatLine(session) << '\n'
-              << "block length: " << session.blockLength << '\n'
-              << "blocks: " << session.blockCount << '\n'
-              << "positions: " << (session.goodWavePos == 1 ? "device" : "timer") << '\n'
-              << "remix: " << (session.remix == &RemixDefer ? "defer" : "rewind") << '\n';
+    std::cout << DeviceLine(settings) << '\n'
+              << "device id: " << settings.deviceId << '\n'
+              << FormatLine(settings) << '\n'
+              << "block length: " << settings.blockLength << '\n'
+              << "blocks: " << settings.blockCount << '\n'
+              << "positions: " << (settings.positions == PositionSource::Device ? "device" : "timer") << '\n'
+              << "remix: " << (settings.remix == RemixStrategyKind::Defer ? "defer" : "rewind") << '\n';
 }
 
 bool readFile(const std::string& path, std::string& text)
@@ -69,9 +68,9 @@ int render(const RenderOptions& options)
         std::cerr << failure.what() << '\n';
         return ExitFailure;
     }
-    const platform::WaveFormat format = session->format;
+    const SessionSettings settings = SonomergeGetSettings(session);
     if (options.info) {
-        printInfo(*session);
+        printInfo(settings);
         SonomergeEndSession(session);
         return 0;
     }
@@ -96,7 +95,7 @@ int render(const RenderOptions& options)
         std::cerr << "sonomerge-render: cannot write " << options.logFile << '\n';
         return ExitFailure;
     }
-    if (!WriteWav8(options.output, format.channels, format.samplesPerSec, emitted)) {
+    if (!WriteWav8(options.output, settings.channels, settings.samplesPerSec, emitted)) {
         std::cerr << "sonomerge-render: cannot write " << options.output << '\n';
         return ExitFailure;
     }

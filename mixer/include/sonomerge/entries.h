@@ -7,6 +7,7 @@
 
 #include "platform/resources.h"
 #include "sonomerge/error.h"
+#include "sonomerge/settings.h"
 #include "sonomerge/types.h"
 
 namespace sonomerge {
@@ -19,6 +20,8 @@ hMixSession SonomergeInit(const SessionConfig* config);
 hMixSession SonomergeInitDefault();
 // Releases the device, closes every channel and frees the session; the handle is dead after.
 void SonomergeEndSession(hMixSession session);
+// What the session has settled on, for tools and callers that report it.
+SessionSettings SonomergeGetSettings(hMixSession session);
 
 // Takes (on) or releases the output device. Taking it opens the device, prepares the blocks and
 // goes on with the plays still queued; raises "Resource is already allocated to a process" when

@@ -4,14 +4,13 @@
 #include <cstdint>
 
 #include "platform/message_window.h"
-#include "platform/wave_out.h"
+#include "platform/wave_format.h"
 
 namespace sonomerge {
 
 // Stream positions count output bytes since the last re-basing; this one means "never".
 constexpr int32_t MAXINT = 0x7FFFFFFF;
 constexpr int ChannelCountMax = 8;
-constexpr uint16_t SessionTag = 0x5432;
 constexpr uint16_t LoopForever = 0xFFFF;
 
 // Source flags of SonomergeOpenWave.
@@ -53,9 +52,9 @@ struct MixWave {
     char name[16] = {};
 };
 
+// The session record is the library's own; callers hold its handle only.
 struct MixSession;
 using hMixSession = MixSession*;
-struct PlayNode;
 
 struct MixPlayParams {
     uint16_t size = 24;
@@ -66,45 +65,5 @@ struct MixPlayParams {
     uint32_t flags = 0;
     uint16_t loops = 0;
 };
-
-struct PlayNode {
-    PlayNode* next = nullptr;
-    MixPlayParams params;
-    MixWave* wave = nullptr;
-    int32_t length = 0;
-    int32_t startPosition = 0;
-    int32_t endPosition = 0;
-    const uint8_t* data = nullptr;
-};
-
-using RemixStrategy = void (*)(int32_t startPosition, PlayNode* node);
-using PositionAdjustment = int32_t (*)(uint32_t deviceBytes);
-
-struct MixSession {
-    uint16_t tag = 0;
-    platform::HWND callbackWindow = nullptr;
-    platform::HWAVEOUT device = nullptr;
-    bool active = false;
-    int32_t deviceId = 0;
-    char deviceName[32] = {};
-    PlayNode* channels[ChannelCountMax] = {};  // ClosedChannel(), null (idle) or the queue's head
-    int32_t openChannels = 0;
-    int32_t channelStamp[ChannelCountMax] = {};
-    int32_t playCounter = 0;
-    platform::WaveFormat format;
-    int32_t blockLength = 0;
-    int32_t blockCount = 0;
-    int32_t mixPosition = 0;
-    uint32_t timerBase = 0;
-    uint8_t goodWavePos = 0;
-    int32_t positionOffset = 0;
-    RemixStrategy remix = nullptr;
-    PositionAdjustment adjustPosition = nullptr;
-    PlayNode* pendingTail = nullptr;
-    uint16_t tailTag = 0;
-};
-
-// The channel-table value of a closed channel: all bits set.
-inline PlayNode* ClosedChannel() { return reinterpret_cast<PlayNode*>(~uintptr_t{0}); }
 
 }  // namespace sonomerge

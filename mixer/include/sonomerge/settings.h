@@ -1,0 +1,25 @@
+#pragma once
+// What a session has settled on from its caller, SONOMERGE.INI and the device.
+
+#include <cstdint>
+#include <string>
+
+namespace sonomerge {
+
+enum class PositionSource { Timer, Device };
+// Rewind: a play wanted earlier than the written blocks allow re-mixes them; Defer: it waits.
+enum class RemixStrategyKind { Rewind, Defer };
+
+struct SessionSettings {
+    int32_t deviceId = 0;  // -1: the default device
+    std::string deviceName;
+    uint16_t channels = 1;  // output: 1 mono, 2 stereo, always 8-bit unsigned samples
+    uint32_t samplesPerSec = 11025;
+    uint16_t bitsPerSample = 8;
+    int32_t blockLength = 0;  // bytes in each output block
+    int32_t blockCount = 0;   // output blocks in use
+    PositionSource positions = PositionSource::Timer;
+    RemixStrategyKind remix = RemixStrategyKind::Rewind;
+};
+
+}  // namespace sonomerge

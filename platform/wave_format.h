@@ -1,0 +1,41 @@
+#pragma once
+// The PCM format record, the header of one buffer handed to the device, and the message
+// that announces a finished buffer or a finished play.
+
+#include <atomic>
+#include <cstdint>
+
+namespace platform {
+
+constexpr uint16_t WAVE_FORMAT_PCM = 1;
+constexpr uint32_t MM_WOM_DONE = 0x3BD;  // posted to the callback window for each finished block
+
+struct WaveFormat {
+    uint16_t formatTag = WAVE_FORMAT_PCM;
+    uint16_t channels = 1;
+    uint32_t samplesPerSec = 11025;
+    uint32_t avgBytesPerSec = 11025;
+    uint16_t blockAlign = 1;
+    uint16_t bitsPerSample = 8;
+};
+
+// 8-bit PCM with the given channels and rate, the only kind of stream the mixer writes.
+constexpr WaveFormat Pcm8Format(uint16_t channels, uint32_t samplesPerSec)
+{
+    return {WAVE_FORMAT_PCM, channels, samplesPerSec, samplesPerSec * channels, channels, 8};
+}
+
+constexpr uint32_t WHDR_DONE = 0x01;
+constexpr uint32_t WHDR_PREPARED = 0x02;
+constexpr uint32_t WHDR_INQUEUE = 0x10;
+
+// One buffer handed to the device. The device thread sets WHDR_DONE, so flags is atomic.
+struct WaveHeader {
+    uint8_t* data = nullptr;
+    uint32_t bufferLength = 0;
+    std::atomic<uint32_t> flags{0};
+    uint32_t loops = 0;
+    WaveHeader* nextQueued = nullptr;  // the driver's own link while the header is queued
+};
+
+}  // namespace platform

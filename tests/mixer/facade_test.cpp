@@ -1,0 +1,351 @@
+// sonomerge::Mixer on the offline device: the same stream and the same notices as the
+// procedural entries for the same plays, its options, its errors, and its waves' lifetimes.
+#include "sonomerge/mixer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <ostream>
+#include <tuple>
+#include <stdexcept>
+
+#include "tests/mixer/playing_fixture.h"
+
+namespace {
+
+using namespace sonomerge;
+using namespace testing_support;
+
+// Three waves of different lengths; a step names one by its index.
+const Bytes& Samples(int index) {
+    static const Bytes samples[] = {Pattern(3000, 1), Pattern(1700, 40), Pattern(500, 90)};
+    return samples[index];
+}
+constexpr int WaveCount = 3;
+
+struct Step {
+    enum Kind { Play, Run, Flush, FlushAll, Close, Free } kind;
+    int channel = 0;
+    int wave = 0;
+    PlayOptions options = {};
+    uint32_t bytes = 0;
+};
+
+Step PlayOn(int channel, int wave, PlayOptions options = {}) { return {Step::Play, channel, wave, options}; }
+Step RunFor(uint32_t bytes) { return {.kind = Step::Run, .bytes = bytes}; }
+Step FlushOf(int channel) { return {Step::Flush, channel}; }
+Step CloseOf(int channel) { return {Step::Close, channel}; }
+Step FreeOf(int wave) { return {.kind = Step::Free, .wave = wave}; }
+const Step FlushEverything{Step::FlushAll};
+
+struct Scenario {
+    const char* name;
+    std::string ini;
+    std::vector<Step> steps;
+    // The same session asked for in the facade's words and in the classic ones.
+    MixerOptions options = {};
+    SessionConfig config = {};
+    std::string classicIni = "";
+};
+
+std::ostream& operator<<(std::ostream& out, const Scenario& scenario) { return out << scenario.name; }
+
+struct Heard {
+    Bytes stream;
+    std::vector<std::tuple<uint64_t, int, int>> notices;  // time, channel, wave
+};
+
+// A mono wave at the default rate, the format of a Mixer made with default options.
+sonomerge::Wave Load(Mixer& mixer, const Bytes& samples, const PcmFormat& format = {}) {
+    const Bytes image = WavImage(format, samples);
+    return mixer.load(std::as_bytes(std::span(image)));
+}
+
+uint32_t FlagsOf(const PlayOptions& options) {
+    return (options.replace ? PlayReplace : 0) | (options.anyChannel ? PlayAnyChannel : 0) |
+           (options.immediate ? PlayImmediate : 0) | (options.wait ? PlayWait : 0);
+}
+
+class FacadeStream : public PlayingMixerTest, public ::testing::WithParamInterface<Scenario> {
+protected:
+    // The plays through the procedural entries, every one with a notice.
+    Heard Classic(const Scenario& scenario) {
+        Start(scenario.ini + "\n" + scenario.classicIni, &scenario.config);
+        std::vector<MixWave*> waves;
+        for (int i = 0; i < WaveCount; ++i) waves.push_back(Wave(Samples(i)));
+        Notices().clear();
+        std::vector<MixWave*> freed;
+        Heard heard;
+        for (const Step& step : scenario.steps) {
+            switch (step.kind) {
+                case Step::Play: Play(step.channel, waves[step.wave], FlagsOf(step.options), step.options.loops, true); break;
+                case Step::Run: Append(heard.stream, Run(step.bytes)); break;
+                case Step::Flush: SonomergeFlushChannel(session_, step.channel, 0); break;
+                case Step::FlushAll: SonomergeFlushChannel(session_, 0, ChannelAll); break;
+                case Step::Close: SonomergeCloseChannel(session_, step.channel, 0); break;
+                case Step::Free:
+                    SonomergeFreeWave(session_, waves[step.wave]);
+                    Forget(waves[step.wave]);
+                    freed.push_back(waves[step.wave]);
+                    break;
+            }
+        }
+        for (const Notice& notice : Notices())
+            heard.notices.emplace_back(notice.time, notice.channel,
+                                       int(std::find(waves.begin(), waves.end(), notice.wave) - waves.begin()));
+        for (MixWave* wave : waves) {
+            if (std::find(freed.begin(), freed.end(), wave) != freed.end()) continue;
+            SonomergeFreeWave(session_, wave);
+            Forget(wave);
+        }
+        SonomergeEndSession(session_);
+        platform::offline::uninstall();
+        return heard;
+    }
+
+    // The same plays through the facade, every one with a completion.
+    Heard Facade(const Scenario& scenario) {
+        WriteIni(scenario.ini);
+        Install();
+        Mixer mixer(scenario.options);
+        std::vector<sonomerge::Wave> waves;
+        for (int i = 0; i < WaveCount; ++i) waves.push_back(Load(mixer, Samples(i), FormatOf(mixer.settings())));
+        Heard heard;
+        for (const Step& step : scenario.steps) {
+            switch (step.kind) {
+                case Step::Play:
+                    mixer.play(step.channel, waves[step.wave], step.options, [&heard, wave = step.wave](int channel) {
+                        heard.notices.emplace_back(platform::offline::elapsed(), channel, wave);
+                    });
+                    break;
+                case Step::Run: Append(heard.stream, Run(step.bytes)); break;
+                case Step::Flush: mixer.flush(step.channel); break;
+                case Step::FlushAll: mixer.flushAll(); break;
+                case Step::Close: mixer.close(step.channel); break;
+                case Step::Free: waves[step.wave].reset(); break;
+            }
+        }
+        return heard;
+    }
+
+    static PcmFormat FormatOf(const SessionSettings& settings) {
+        return {.channels = settings.channels, .rate = settings.samplesPerSec};
+    }
+    static void Append(Bytes& to, const Bytes& bytes) { to.insert(to.end(), bytes.begin(), bytes.end()); }
+};
+
+TEST_P(FacadeStream, IsTheClassicStreamByteForByte) {
+    const Heard classic = Classic(GetParam());
+    const Heard facade = Facade(GetParam());
+    EXPECT_TRUE(SameStream(facade.stream, classic.stream));
+    EXPECT_EQ(facade.notices, classic.notices);
+    EXPECT_FALSE(classic.notices.empty());  // something was heard to its end
+}
+
+const Scenario scenarios[] = {
+    {"BackToBackOnOneChannel", "", {PlayOn(0, 0), PlayOn(0, 1), RunFor(14000)}},
+    {"TwoChannelsTogether", "", {PlayOn(0, 0), PlayOn(3, 1), RunFor(10000)}},
+    {"ReplaceWhileBlocksAreWritten", "", {PlayOn(0, 0), RunFor(1000), PlayOn(0, 1, {.replace = true, .immediate = true}), PlayOn(2, 2), RunFor(12000)}},
+    {"ImmediateRewinds", "", {PlayOn(0, 0), RunFor(500), PlayOn(1, 2, {.immediate = true}), RunFor(10000)}},
+    {"ImmediateDefers", "[default]\nRemix=2\n", {PlayOn(0, 0), RunFor(500), PlayOn(1, 2, {.immediate = true}), RunFor(12000)}},
+    {"HeldRequestsPlacedTogether", "",
+     {PlayOn(0, 0), RunFor(700), PlayOn(1, 1, {.wait = true}), PlayOn(0, 2, {.replace = true, .wait = true}),
+      PlayOn(2, 2, {.immediate = true}), RunFor(12000)}},
+    {"LoopsAndAnyChannel", "",
+     {PlayOn(0, 2, {.loops = 3}), PlayOn(0, 1, {.anyChannel = true}), PlayOn(0, 0, {.anyChannel = true}),
+      RunFor(10000)}},
+    {"FlushRemixesThenPlaysAgain", "", {PlayOn(0, 0), RunFor(800), FlushOf(0), PlayOn(0, 2), RunFor(8000)}},
+    {"CloseLeavesTheWrittenBlocks", "", {PlayOn(0, 0), PlayOn(1, 1), RunFor(300), CloseOf(1), RunFor(9000)}},
+    {"FreedWaveDropsItsPlays", "",
+     {PlayOn(0, 0), PlayOn(0, 1), PlayOn(1, 0), PlayOn(2, 1, {.wait = true}), PlayOn(3, 0, {.wait = true}),
+      RunFor(300), FreeOf(0), PlayOn(4, 2), RunFor(12000)}},
+    {"EndlessPlayUntilFlushed", "",
+     {PlayOn(0, 2, {.loops = PlayOptions::forever}), PlayOn(0, 1), PlayOn(1, 1), RunFor(9000), FlushEverything,
+      RunFor(8000)}},
+    {"DevicePositions", "[default]\nGoodWavePos=1\nWaveBlocks=2\n",
+     {PlayOn(0, 0), RunFor(2500), PlayOn(0, 1, {.immediate = true}), PlayOn(5, 2, {.replace = true}), RunFor(9000)}},
+    {"OptionsStandForTheIni", "",
+     {PlayOn(0, 0), PlayOn(1, 1), RunFor(400), PlayOn(2, 2, {.immediate = true}), RunFor(12000)},
+     {.stereo = true, .rate = 22050, .blockCount = 2, .blockLength = 1000},
+     {.flags = ConfigChannels | ConfigRate, .channelCount = 2, .rateCode = 22},
+     "[default]\nWaveBlocks=2\nWaveBlockLen=1000\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Scenarios, FacadeStream, ::testing::ValuesIn(scenarios),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+using FacadeMixer = OfflineMixerTest;
+
+TEST_F(FacadeMixer, SettingsComeFromTheIniUnlessTheOptionsSayOtherwise) {
+    WriteIni("[general]\nWaveOutDevice=1\n[default]\nSamplesPerSec=22\nWaveBlocks=4\nRemix=2\nGoodWavePos=1\n");
+    Install();
+    {
+        const SessionSettings settings = Mixer().settings();
+        EXPECT_EQ(settings.deviceId, -1);  // device 1 of one: the default device
+        EXPECT_EQ(settings.deviceName, "Offline Renderer");
+        EXPECT_EQ(settings.channels, 1);
+        EXPECT_EQ(settings.samplesPerSec, 22050u);
+        EXPECT_EQ(settings.blockCount, 4);
+        EXPECT_EQ(settings.blockLength, 4096);
+        EXPECT_EQ(settings.positions, PositionSource::Device);
+        EXPECT_EQ(settings.remix, RemixStrategyKind::Defer);
+    }
+    const SessionSettings settings =
+        Mixer({.stereo = true, .rate = 11025, .outputName = "Offline Renderer", .blockCount = 9, .blockLength = 100})
+            .settings();
+    EXPECT_EQ(settings.deviceId, 0);
+    EXPECT_EQ(settings.channels, 2);
+    EXPECT_EQ(settings.samplesPerSec, 11025u);
+    EXPECT_EQ(settings.blockCount, 6);    // clamped as the INI value would be
+    EXPECT_EQ(settings.blockLength, 512);
+}
+
+struct FailureCase {
+    const char* name;
+    platform::offline::DeviceList devices;
+    std::function<void(Mixer&)> action;  // null: making the Mixer fails
+    MixerOptions options;
+    std::string message;
+    Errc code;
+};
+
+std::ostream& operator<<(std::ostream& out, const FailureCase& failure) { return out << failure.name; }
+
+class FacadeFailure : public FacadeMixer, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FacadeFailure, RaisesTheMixersWordsWithACode) {
+    const FailureCase& failure = GetParam();
+    Install(failure.devices);
+    try {
+        Mixer mixer(failure.options);
+        if (failure.action) failure.action(mixer);
+        FAIL() << "no failure";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.what(), failure.message);
+        EXPECT_EQ(error.code(), failure.code);
+    }
+    EXPECT_EQ(currentSession, nullptr);  // every Mixer has ended its session
+}
+
+const Bytes notAWave = Riff("AVI ", {Chunk("fmt ", Bytes(16, 0))});
+const Bytes twentyFourBit = WavImage({.bits = 24}, Bytes(30, 1));
+
+const FailureCase failures[] = {
+    {"SecondMixer", {}, [](Mixer&) { Mixer second; }, {}, "Session already initialized", Errc::SessionExists},
+    {"NoDevice", {.count = 0}, nullptr, {}, "No wave output devices available", Errc::NoDevice},
+    {"UnknownOutputName", {}, nullptr, {.outputName = "Nowhere"}, "No wave output device named Nowhere", Errc::NoDevice},
+    {"OutputNumberPastTheLast", {.count = 2}, nullptr, {.output = 2}, "No wave output device #2", Errc::NoDevice},
+    {"SynchronousDevice", {.name = "Slow", .synchronous = true}, nullptr, {},
+     "Slow is a syncronous (blocking) wave output device.  This will not permit audio to play while other "
+     "applications are running",
+     Errc::DeviceRefused},
+    {"UnsupportedRate", {}, nullptr, {.rate = 48000}, "Unsupported output rate 48000", Errc::InvalidArgument},
+    {"TooManyChannels", {}, nullptr, {.channels = 9}, "Invalid number of channels", Errc::InvalidArgument},
+    {"NotAWave", {}, [](Mixer& mixer) { mixer.load(std::as_bytes(std::span(notAWave))); }, {}, "This is not a WAVE file",
+     Errc::BadWave},
+    {"TwentyFourBits", {}, [](Mixer& mixer) { mixer.load(std::as_bytes(std::span(twentyFourBit))); }, {},
+     "File format not supported", Errc::UnsupportedFormat},
+    {"MissingFile", {}, [](Mixer& mixer) { mixer.load("missing/nya.wav"); }, {}, "Failed to open wave file missing/nya.wav",
+     Errc::OpenFailed},
+    {"EmptyWave", {}, [](Mixer& mixer) { mixer.play(0, sonomerge::Wave{}); }, {},
+     "nil wave pointer passed to SonomergePlay!", Errc::InvalidArgument},
+    {"ChannelOutOfRange", {}, [](Mixer& mixer) { mixer.flush(8); }, {}, "Invalid channel number", Errc::InvalidArgument},
+    {"ClosedChannel", {},
+     [](Mixer& mixer) {
+         const sonomerge::Wave wave = Load(mixer, Pattern(100));
+         mixer.close(2);
+         mixer.play(2, wave);
+     },
+     {}, "The specified channel was not open", Errc::ChannelNotOpen},
+    {"NoChannelOpened", {},
+     [](Mixer& mixer) { mixer.play(0, Load(mixer, Pattern(100))); },
+     {.channels = 0}, "You must open a channel before you can play a wave", Errc::ChannelNotOpen},
+    {"ChannelOpenedTwice", {}, [](Mixer& mixer) { mixer.open(0); }, {}, "The channel has already been opened",
+     Errc::ChannelAlreadyOpen},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, FacadeFailure, ::testing::ValuesIn(failures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FacadeMixer, AFreedWaveIsNeverAnnouncedAndNoLongerWaitedFor) {
+    Install();
+    Mixer mixer;
+    sonomerge::Wave dropped = Load(mixer, Pattern(20000));
+    const sonomerge::Wave kept = Load(mixer, Pattern(900));
+    std::vector<int> announced;
+    mixer.play(0, dropped, {}, [&](int) { announced.push_back(0); });
+    mixer.play(1, dropped, {.wait = true}, [&](int) { announced.push_back(1); });
+    mixer.play(2, kept, {}, [&](int) { announced.push_back(2); });
+    platform::offline::advance(100);
+    dropped.reset();
+    EXPECT_FALSE(dropped);
+    EXPECT_TRUE(mixer.busy());  // the kept wave is still playing
+    platform::offline::advance(12000);
+    EXPECT_EQ(announced, std::vector{2});
+    EXPECT_FALSE(mixer.busy());
+}
+
+TEST_F(FacadeMixer, EndlessPlaysAndWhatWaitsBehindThemAreNotWaitedFor) {
+    Install();
+    Mixer mixer;
+    const sonomerge::Wave wave = Load(mixer, Pattern(300));
+    mixer.play(0, wave, {.loops = PlayOptions::forever});
+    mixer.play(0, wave);
+    mixer.play(1, wave, {.wait = true});  // held until a play without wait
+    EXPECT_FALSE(mixer.busy());
+    EXPECT_TRUE(mixer.wait(std::chrono::milliseconds(0)));
+    mixer.play(2, wave, {.immediate = true});
+    EXPECT_TRUE(mixer.busy());
+    platform::offline::advance(12000);
+    EXPECT_FALSE(mixer.busy());
+}
+
+TEST_F(FacadeMixer, AnyChannelReturnsTheChannelItsCompletionIsCalledWith) {
+    Install();
+    Mixer mixer({.channels = 3});
+    const sonomerge::Wave wave = Load(mixer, Pattern(400));
+    std::vector<int> returned, announced;
+    for (int i = 0; i < 3; ++i)
+        returned.push_back(mixer.play(0, wave, {.anyChannel = true}, [&](int channel) { announced.push_back(channel); }));
+    platform::offline::advance(8000);
+    EXPECT_EQ(returned, (std::vector{0, 1, 2}));
+    EXPECT_EQ(announced, returned);
+}
+
+TEST_F(FacadeMixer, WavesMoveAndOutliveTheirMixerSafely) {
+    Install();
+    sonomerge::Wave survivor;
+    {
+        Mixer mixer;
+        sonomerge::Wave first = Load(mixer, Pattern(500));
+        const size_t size = first.size();
+        survivor = std::move(first);
+        EXPECT_FALSE(first);
+        EXPECT_EQ(survivor.size(), size);
+        mixer.play(0, survivor);
+    }
+    EXPECT_EQ(currentSession, nullptr);
+    EXPECT_FALSE(survivor);  // freed with its mixer
+    Mixer next;
+    EXPECT_EQ(FailureOf([&] { next.play(0, survivor); }), "The wave was loaded by another mixer");
+}
+
+TEST_F(FacadeMixer, ACompletionThatThrowsSurfacesFromPump) {
+    Install();
+    Mixer mixer;
+    const sonomerge::Wave wave = Load(mixer, Pattern(200));
+    mixer.play(0, wave, {}, [](int) { throw std::runtime_error("completion failed"); });
+    platform::offline::advance(6000);
+    EXPECT_THROW(
+        {
+            try {
+                mixer.pump();
+            } catch (const std::runtime_error& failure) {
+                EXPECT_STREQ(failure.what(), "completion failed");
+                throw;
+            }
+        },
+        std::runtime_error);
+    EXPECT_EQ(mixer.pump(), 0);  // told once
+}
+
+}  // namespace
