@@ -15,8 +15,18 @@ cmake --build --preset fuzz
 mkdir -p build-fuzz/corpus build-fuzz/crashes build-fuzz/seeds
 build-fuzz/fuzzers/fuzz_seed_writer build-fuzz/seeds
 
+# Waves run with inputs up to 1 MiB, so that images whose conversion would be huge (a very
+# low rate raised to the output's) and long loops are reachable; the others keep libFuzzer's
+# default of 4,096 bytes.
+options_of() {
+  case $1 in
+    wave_loader_fuzzer|wave_file_fuzzer) echo "-max_len=1048576" ;;
+  esac
+}
+
 status=0
-for fuzzer in wave_loader_fuzzer profile_fuzzer records_fuzzer roll_fuzzer bitmap_fuzzer; do
+for fuzzer in wave_loader_fuzzer wave_file_fuzzer render_script_fuzzer profile_fuzzer records_fuzzer roll_fuzzer \
+    bitmap_fuzzer midi_fuzzer; do
   echo "=== ${fuzzer}: ${seconds} s ==="
   corpus=build-fuzz/corpus/$fuzzer
   mkdir -p "$corpus"
@@ -24,7 +34,8 @@ for fuzzer in wave_loader_fuzzer profile_fuzzer records_fuzzer roll_fuzzer bitma
   for folder in fuzz/corpus/$fuzzer build-fuzz/seeds/$fuzzer; do
     [ -d "$folder" ] && seeds+=("$folder")
   done
-  build-fuzz/fuzzers/$fuzzer -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
+  # shellcheck disable=SC2046
+  build-fuzz/fuzzers/$fuzzer -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 $(options_of "$fuzzer") \
       -artifact_prefix="build-fuzz/crashes/${fuzzer}-" -print_final_stats=1 \
       "$corpus" "${seeds[@]}" 2>"build-fuzz/${fuzzer}.log" || { status=1; tail -40 "build-fuzz/${fuzzer}.log"; }
   grep -E '^stat::number_of_executed_units|^#[0-9]+.*DONE' "build-fuzz/${fuzzer}.log" | tail -1 || true

@@ -1,5 +1,7 @@
 // A BMP as the game's pictures read it from cg/: decoded to 32-bit RGB, then keyed transparent
-// by its bottom-left pixel as transparent pictures are.
+// by its bottom-left pixel as transparent pictures are. Qt's decoder is a system library without
+// coverage instrumentation, so this target cannot be guided through it: it is a crash check,
+// run on mutations of the seeds.
 
 #include <QByteArray>
 #include <QGuiApplication>

@@ -3,14 +3,14 @@
 #include <cstdint>
 #include <string_view>
 
-#include "data_file_io.h"
+#include "data_file_reader.h"
 #include "roll_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string_view text = game::TextBeforeEndOfFileMark(
-        std::string_view(reinterpret_cast<const char*>(data), size));
-    const game::RollTable lines = game::ParseRollLines(text);
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    game::DataFileReader reader(text);
+    const game::RollTable lines = game::ParseRollLines(reader);
     // No line holds a CR or Ctrl-Z, and together they never hold more bytes than the text.
     size_t total = 0;
     for (const std::string& line : lines) {

@@ -1,5 +1,5 @@
-// Writes the binary seeds of the WAV and BMP fuzzers into the folder given: small valid images
-// of each sample format and pixel depth, from which the fuzzer mutates.
+// Writes the binary seeds of the WAV, BMP and MIDI fuzzers into the folder given: small valid
+// images of each sample format and pixel depth, and short songs, from which the fuzzers mutate.
 
 #include <QGuiApplication>
 #include <QImage>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/mixer/wav_image.h"
+#include "tests/support/sound_files.h"
 
 namespace {
 
@@ -56,6 +57,14 @@ void WriteBitmapSeeds(const fs::path& folder)
     colours.convertToFormat(QImage::Format_Mono).save(QString::fromStdString((folder / "mono.bmp").string()), "BMP");
 }
 
+void WriteMidiSeeds(const fs::path& folder)
+{
+    fs::create_directories(folder);
+    for (const auto& [name, song] : {std::pair{"one_note", pomlette::test::MidiFileBytes(0.5)},
+                                     std::pair{"note_and_tail", pomlette::test::MidiFileBytes(0.1, 0.2)}})
+        std::ofstream(folder / (std::string(name) + ".mid"), std::ios::binary) << song;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -67,6 +76,8 @@ int main(int argc, char** argv)
     QGuiApplication application(argc, argv);
     const fs::path folder = argv[1];
     WriteWaveSeeds(folder / "wave_loader_fuzzer");
+    WriteWaveSeeds(folder / "wave_file_fuzzer");
+    WriteMidiSeeds(folder / "midi_fuzzer");
     WriteBitmapSeeds(folder / "bitmap_fuzzer");
     return 0;
 }

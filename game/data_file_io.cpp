@@ -14,8 +14,6 @@
 namespace game {
 namespace {
 
-constexpr char EndOfFileMark = '\x1A';
-
 class FileDescriptor {
 public:
     explicit FileDescriptor(int fd = -1) : fd_(fd) {}
@@ -147,32 +145,6 @@ void WriteInPlace(const std::filesystem::path& target, std::string_view bytes, c
 }
 
 }  // namespace
-
-std::string ReadDataFile(const std::filesystem::path& file)
-{
-    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.valid())
-        throw GameDataError::fromErrno(file, errno);
-
-    std::string bytes;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            throw GameDataError::fromErrno(file, errno);
-        }
-        if (count == 0)
-            return bytes;
-        bytes.append(buffer, static_cast<std::size_t>(count));
-    }
-}
-
-std::string_view TextBeforeEndOfFileMark(std::string_view bytes)
-{
-    return bytes.substr(0, bytes.find(EndOfFileMark));
-}
 
 std::filesystem::path LinkedFile(const std::filesystem::path& file)
 {

@@ -1,17 +1,11 @@
 #pragma once
-// Whole-file reads and atomic replacement of the game's data files.
+// Atomic replacement of the game's data files.
 
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace game {
-
-// The file's bytes; throws GameDataError when it cannot be opened or read.
-std::string ReadDataFile(const std::filesystem::path& file);
-
-// The text of a data file: a Ctrl-Z byte ends it, whatever follows is not read.
-std::string_view TextBeforeEndOfFileMark(std::string_view bytes);
 
 // The file that `file` names once every symbolic link on the way has been followed; it need not
 // exist. `file` itself when it is no link.

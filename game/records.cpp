@@ -1,7 +1,10 @@
 #include "records.h"
 
 #include "data_file_io.h"
+#include "data_file_reader.h"
 #include "records_file.h"
+
+#include <optional>
 
 namespace game {
 
@@ -14,16 +17,22 @@ RollTable RollLines;
 void LoadGameData(const std::filesystem::path& datFolder, const std::filesystem::path& recordsFolder,
                   MissingRecords missing)
 {
-    const std::string roll = ReadDataFile(datFolder / "roll.dat");
-    RollLines = ParseRollLines(TextBeforeEndOfFileMark(roll));
+    {
+        DataFileReader roll(datFolder / "roll.dat");
+        RollLines = ParseRollLines(roll);
+    }
 
     const std::filesystem::path recordsFile = recordsFolder / "my.dat";
     // A my.dat not made yet reads as an empty one; one that cannot be looked at is read, and fails.
     std::error_code error;
     const auto type = std::filesystem::symlink_status(recordsFile, error).type();
     const bool notMadeYet = missing == MissingRecords::ReadAsZeros && type == std::filesystem::file_type::not_found;
-    const std::string records = notMadeYet ? std::string() : ReadDataFile(recordsFile);
-    ParseStoredValues(TextBeforeEndOfFileMark(records), {&BestScore, &PlayCount, &SecretUnlocked}, recordsFile);
+    std::optional<DataFileReader> records;
+    if (notMadeYet)
+        records.emplace(std::string_view());
+    else
+        records.emplace(recordsFile);
+    ParseStoredValues(*records, {&BestScore, &PlayCount, &SecretUnlocked});
 }
 
 void RemoveUnfinishedSaves(const std::filesystem::path& recordsFolder)

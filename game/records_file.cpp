@@ -1,19 +1,17 @@
 #include "records_file.h"
 
+#include "data_file_reader.h"
 #include "game_data_error.h"
 
 #include <limits>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace game {
 namespace {
 
 constexpr std::size_t MaxNumberLength = 32;
-
-bool IsBlank(char byte)
-{
-    return static_cast<unsigned char>(byte) <= 0x20;
-}
 
 std::optional<int> DigitValue(char c, int base)
 {
@@ -65,41 +63,49 @@ std::optional<int32_t> ParseInt32(std::string_view run)
     return static_cast<int32_t>(negative ? -static_cast<int64_t>(*magnitude) : static_cast<int64_t>(*magnitude));
 }
 
-void SkipRestOfLine(std::string_view& text)
+bool AtBlank(DataFileReader& text)
 {
-    const std::size_t lineEnd = text.find('\r');
-    if (lineEnd == std::string_view::npos) {
-        text = {};
-        return;
+    const int byte = text.peek();
+    return byte != DataFileReader::End && byte <= 0x20;
+}
+
+void SkipRestOfLine(DataFileReader& text)
+{
+    for (int byte = text.peek(); byte != DataFileReader::End; byte = text.peek()) {
+        text.skip();
+        if (byte == '\r')
+            break;
     }
-    text.remove_prefix(lineEnd + 1);
-    if (text.starts_with('\n'))
-        text.remove_prefix(1);
+    if (text.peek() == '\n')
+        text.skip();
 }
 
 }  // namespace
 
-void ParseStoredValues(std::string_view text, std::initializer_list<int32_t*> targets,
-                       const std::filesystem::path& file)
+void ParseStoredValues(DataFileReader& text, std::initializer_list<int32_t*> targets)
 {
+    std::size_t valuesLeft = targets.size();
     for (int32_t* target : targets) {
-        while (!text.empty() && IsBlank(text.front()))
-            text.remove_prefix(1);
-        if (text.empty()) {
+        --valuesLeft;
+        while (AtBlank(text))
+            text.skip();
+        if (text.peek() == DataFileReader::End) {
             *target = 0;
             continue;
         }
         // The number stops after 32 bytes; what follows of a longer run goes with the rest of its line.
-        std::size_t runLength = 0;
-        while (runLength < text.size() && runLength < MaxNumberLength && !IsBlank(text[runLength]))
-            ++runLength;
-        const std::string_view run = text.substr(0, runLength);
+        std::string run;
+        while (run.size() < MaxNumberLength && text.peek() != DataFileReader::End && !AtBlank(text)) {
+            run.push_back(static_cast<char>(text.peek()));
+            text.skip();
+        }
         const std::optional<int32_t> value = ParseInt32(run);
         if (!value)
-            throw GameDataError(file, "Invalid number \"" + std::string(run) + "\"");
+            throw GameDataError(text.file(), "Invalid number \"" + run + "\"");
         *target = *value;
-        text.remove_prefix(runLength);
-        SkipRestOfLine(text);
+        // The last value's line may run on for ever: nothing after it is wanted.
+        if (valuesLeft > 0)
+            SkipRestOfLine(text);
     }
 }
 

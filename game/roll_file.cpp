@@ -1,20 +1,23 @@
 #include "roll_file.h"
 
+#include "data_file_reader.h"
+
 namespace game {
 
-RollTable ParseRollLines(std::string_view text)
+RollTable ParseRollLines(DataFileReader& text)
 {
     RollTable lines;
     for (std::string& line : lines) {
-        if (text.empty())
+        int byte = text.peek();
+        for (; byte != DataFileReader::End && byte != '\r'; byte = text.peek()) {
+            line.push_back(static_cast<char>(byte));
+            text.skip();
+        }
+        if (byte == DataFileReader::End)
             break;
-        const std::size_t lineEnd = text.find('\r');
-        line = text.substr(0, lineEnd);
-        if (lineEnd == std::string_view::npos)
-            break;
-        text.remove_prefix(lineEnd + 1);
-        if (text.starts_with('\n'))
-            text.remove_prefix(1);
+        text.skip();
+        if (text.peek() == '\n')
+            text.skip();
     }
     return lines;
 }

@@ -1,15 +1,16 @@
 #include "platform/profile.h"
 
-#include <ini.h>
 #include <strings.h>
+#include <unistd.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "platform/regular_file.h"
 
 namespace platform {
 namespace {
@@ -23,58 +24,127 @@ std::string ResolveProfilePath(const std::string& fileName) {
     return std::string(home) + "/.config/" + fileName;
 }
 
-// The integer at the start of text; nothing when it does not start with one.
-// Digits beyond 32 bits wrap, as the classic reader's do.
-std::optional<int32_t> LeadingInteger(const char* text) {
-    while (std::isspace(static_cast<unsigned char>(*text))) ++text;
-    bool negative = false;
-    if (*text == '+' || *text == '-') negative = *text++ == '-';
-    if (!std::isdigit(static_cast<unsigned char>(*text))) return std::nullopt;
-    uint32_t value = 0;
-    while (std::isdigit(static_cast<unsigned char>(*text))) value = value * 10 + uint32_t(*text++ - '0');
-    return static_cast<int32_t>(negative ? 0u - value : value);
-}
+// Blanks in the sense of the classic reader: white space other than the line feed.
+bool IsBlank(int c) { return c != '\n' && std::isspace(static_cast<unsigned char>(c)) != 0; }
+bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
-struct Lookup {
-    const char* section;
-    const char* key;
-    std::optional<std::string> value;  // the first occurrence wins
+// A name read a byte at a time and compared with the wanted one without regard to case. It
+// keeps no more than the wanted name's length, so a line of any length costs nothing. With
+// trimEnd, blanks at the name's end do not count.
+class NameMatcher {
+public:
+    NameMatcher(std::string_view wanted, bool trimEnd) : wanted_(wanted), trimEnd_(trimEnd) {}
+
+    void Add(int c) {
+        if (trimEnd_ && IsBlank(c)) {
+            if (kept_.size() + blanks_.size() < wanted_.size())
+                blanks_.push_back(char(c));
+            else
+                blanksOverflow_ = true;
+            return;
+        }
+        if (blanksOverflow_ || kept_.size() + blanks_.size() + 1 > wanted_.size()) {
+            tooLong_ = true;
+            return;
+        }
+        kept_ += blanks_;
+        kept_.push_back(char(c));
+        blanks_.clear();
+    }
+    bool Matches() const {
+        return !tooLong_ && kept_.size() == wanted_.size() &&
+               strncasecmp(kept_.data(), wanted_.data(), wanted_.size()) == 0;
+    }
+
+private:
+    std::string_view wanted_;
+    bool trimEnd_;
+    std::string kept_;
+    std::string blanks_;  // held back until a non-blank shows they are inside the name
+    bool blanksOverflow_ = false;
+    bool tooLong_ = false;
 };
 
-// The INI parser ends a key at ':' as well as at '='; the classic reader only at '=', and
-// device names, which serve as keys, may hold colons. They travel through the parser as this.
-constexpr char kKeyColon = '\x1F';
+// The first occurrence of a key in a section. Lines are read one byte at a time and end only
+// at a line feed, whatever their length. A line holds a "[section]", a "key=value" (the key
+// ends at the first '='), a comment starting with ';' or '#', or nothing that counts. Leading
+// blanks are dropped; blanks after a key and around a value do not count.
+class ProfileSearch {
+public:
+    ProfileSearch(std::FILE* file, const char* section, const char* key)
+        : file_(file), section_(section), key_(key) {}
 
-int TakeFirstMatch(void* user, const char* section, const char* name, const char* value) {
-    auto* lookup = static_cast<Lookup*>(user);
-    std::string key = name;
-    std::replace(key.begin(), key.end(), kKeyColon, ':');
-    if (!lookup->value && strcasecmp(section, lookup->section) == 0 && strcasecmp(key.c_str(), lookup->key) == 0)
-        lookup->value = value;
-    return 1;
-}
+    // Whether the key was found; its value is the integer it starts with, if any.
+    bool Run(std::optional<int32_t>& value) {
+        SkipByteOrderMark();
+        for (int c = Next(); c != EOF; c = Next()) {
+            while (IsBlank(c)) c = Next();
+            if (c == '[') {
+                ReadSection();
+            } else if (c == ';' || c == '#') {
+                SkipLine();
+            } else if (c != '\n' && c != EOF && ReadKeyLine(c)) {
+                value = ReadLeadingInteger();
+                return true;
+            }
+        }
+        return false;
+    }
 
-// Reads a line as the classic reader sees it: its leading blanks dropped (else the parser
-// takes an indented line for the continuation of the value above it), and the colons of a
-// key hidden from the parser.
-char* ReadClassicLine(char* line, int size, void* stream) {
-    if (!std::fgets(line, size, static_cast<std::FILE*>(stream))) return nullptr;
-    size_t blanks = 0;
-    while (line[blanks] == ' ' || line[blanks] == '\t') ++blanks;
-    if (blanks > 0) std::memmove(line, line + blanks, std::strlen(line + blanks) + 1);
-    if (line[0] != '[')
-        for (char* c = line; *c && *c != '='; ++c)
-            if (*c == ':') *c = kKeyColon;
-    return line;
-}
+private:
+    int Next() { return std::getc(file_); }
 
-int ParseProfile(const std::string& path, Lookup& lookup) {
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    if (!file) return -1;
-    const int result = ini_parse_stream(ReadClassicLine, file, TakeFirstMatch, &lookup);
-    std::fclose(file);
-    return result;
-}
+    void SkipByteOrderMark() {
+        const int first = Next();
+        if (first == 0xEF && Next() == 0xBB && Next() == 0xBF) return;
+        std::rewind(file_);
+    }
+
+    void SkipLine() {
+        for (int c = Next(); c != '\n' && c != EOF; c = Next()) {
+        }
+    }
+
+    // After '['. The name is everything up to the ']'; a line without one changes nothing.
+    void ReadSection() {
+        NameMatcher name(section_, false);
+        int c = Next();
+        for (; c != ']' && c != '\n' && c != EOF; c = Next()) name.Add(c);
+        if (c != ']') return;
+        inSection_ = name.Matches();
+        SkipLine();
+    }
+
+    // From the key's first byte; true, positioned after the '=', when it is the key wanted.
+    bool ReadKeyLine(int c) {
+        NameMatcher name(key_, true);
+        for (; c != '=' && c != '\n' && c != EOF; c = Next()) name.Add(c);
+        if (c != '=') return false;
+        if (inSection_ && name.Matches()) return true;
+        SkipLine();
+        return false;
+    }
+
+    // Digits beyond 32 bits wrap, as the classic reader's do.
+    std::optional<int32_t> ReadLeadingInteger() {
+        int c = Next();
+        while (IsBlank(c)) c = Next();
+        bool negative = false;
+        if (c == '+' || c == '-') {
+            negative = c == '-';
+            c = Next();
+        }
+        if (!IsDigit(c)) return std::nullopt;
+        uint32_t value = 0;
+        for (; IsDigit(c); c = Next()) value = value * 10 + uint32_t(c - '0');
+        return static_cast<int32_t>(negative ? 0u - value : value);
+    }
+
+    std::FILE* file_;
+    const char* section_;
+    const char* key_;
+    bool inSection_ = false;
+};
 
 }  // namespace
 
@@ -82,9 +152,17 @@ int32_t GetPrivateProfileInt(const char* section, const char* key, int32_t defau
                              const char* fileName) {
     const std::string path = ResolveProfilePath(fileName ? fileName : "");
     if (path.empty() || !section || !key) return defaultValue;
-    Lookup lookup{section, key, std::nullopt};
-    if (ParseProfile(path, lookup) < 0 || !lookup.value) return defaultValue;
-    return LeadingInteger(lookup.value->c_str()).value_or(defaultValue);
+    const int fd = OpenRegularFile(path.c_str());
+    if (fd < 0) return defaultValue;
+    std::FILE* file = fdopen(fd, "r");
+    if (!file) {
+        ::close(fd);
+        return defaultValue;
+    }
+    std::optional<int32_t> value;
+    const bool found = ProfileSearch(file, section, key).Run(value);
+    std::fclose(file);
+    return found ? value.value_or(defaultValue) : defaultValue;
 }
 
 }  // namespace platform

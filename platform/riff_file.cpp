@@ -1,12 +1,15 @@
 #include "platform/riff_file.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
+
+#include "platform/regular_file.h"
 
 namespace platform {
 
@@ -72,10 +75,15 @@ HMMIO OpenDiskFile(const char* fileName, MMIOINFO* info, uint32_t flags) {
     };
     std::unique_ptr<MmioFile> file(new (std::nothrow) MmioFile);
     if (!file) return fail(MMIOERR_OUTOFMEMORY);
-    file->stream = std::fopen(fileName, "rb");
-    if (!file->stream) return fail(MMIOERR_FILENOTFOUND);
+    const int fd = OpenRegularFile(fileName);
+    if (fd < 0) return fail(MMIOERR_FILENOTFOUND);
+    file->stream = fdopen(fd, "rb");
+    if (!file->stream) {
+        ::close(fd);
+        return fail(MMIOERR_OUTOFMEMORY);
+    }
     struct stat status {};
-    if (fstat(fileno(file->stream), &status) != 0 || !S_ISREG(status.st_mode)) return fail(MMIOERR_CANNOTOPEN);
+    if (fstat(fd, &status) != 0) return fail(MMIOERR_CANNOTOPEN);
     file->size = uint64_t(status.st_size);
     if (flags & MMIO_ALLOCBUF) {
         file->streamBuffer.reset(new (std::nothrow) char[kFileBufferSize]);

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include "platform/regular_file.h"
+
 namespace toolkit {
 
 QImage decodeBitmap(const QByteArray& bytes)
@@ -14,8 +16,8 @@ QImage decodeBitmap(const QByteArray& bytes)
 
 QImage loadBitmapFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!platform::OpenRegularFile(file, path))
         throw PictureLoadError(QStringLiteral("Cannot open %1").arg(path).toStdString());
     try {
         return decodeBitmap(file.readAll());

@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
+#include "platform/regular_file.h"
 #include "toolkit/midi_output.h"
 #include "toolkit/music_module.h"
 #include "toolkit/sound_font.h"
@@ -63,9 +65,9 @@ MidiOutput& MediaPlayer::output()
 void MediaPlayer::Open()
 {
     Close();
-    QFile file(fileName_);
-    if (!file.open(QIODevice::ReadOnly))
-        throw MediaPlayerError("Cannot open " + fileName_.toStdString() + ": " + file.errorString().toStdString());
+    QFile file;
+    if (!platform::OpenRegularFile(file, fileName_))
+        throw MediaPlayerError("Cannot open " + fileName_.toStdString() + ": " + std::strerror(errno));
     QByteArray bytes = file.readAll();
     if (!isStandardMidiFile(bytes))
         throw MediaPlayerError(fileName_.toStdString() + " is not a MIDI file");

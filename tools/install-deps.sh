@@ -10,7 +10,6 @@ run_packages=(
   libsdl2-dev
   libfluidsynth-dev fluidsynth timgm6mb-soundfont
   fonts-ipafont-gothic fonts-ipafont-mincho
-  libinih-dev
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev python3

@@ -7,6 +7,7 @@
 #include "game/program_folder.h"
 #include "platform/offline_audio.h"
 #include "sound_files.h"
+#include "tests/support/non_regular_files.h"
 
 #include <QApplication>
 
@@ -226,6 +227,9 @@ const SilentMusicCase SilentMusicCases[] = {
     {"NotMidi", [](Cues&, TForm1&) {}, "1.wav"},
     {"NoSoundFont", [](Cues&, TForm1& window) { window.mid_p->setSoundFontFolder(DatFolder() / "no-sf2"); }, "wa.mid"},
     {"StopBeforeAnyMusic", [](Cues&, TForm1&) {}, "not"},
+    // A FIFO would hang the open for good, /dev/zero fill memory: both are no file to play.
+    {"FifoInPlaceOfTheFile", [](Cues&, TForm1&) { testing_support::MakeFifo(DatFilePath("wa.mid")); }, "wa.mid"},
+    {"LinkToDevZero", [](Cues&, TForm1&) { testing_support::MakeZeroLink(DatFilePath("wa.mid")); }, "wa.mid"},
 };
 
 class SilentMusic : public Cues, public ::testing::WithParamInterface<SilentMusicCase> {};

@@ -2,6 +2,9 @@
 
 #include "records_fixture.h"
 
+#include "tests/support/non_regular_files.h"
+
+#include <cerrno>
 #include <limits>
 #include <vector>
 
@@ -207,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(RecordsFile, BadStoredValueTest, ::testing::ValuesIn(Ba
 
 // --- unreadable files -----------------------------------------------------------------------
 
-enum class Damage { Missing, Folder, NoDatFolder };
+enum class Damage { Missing, Folder, Fifo, LinkToDevZero, NoDatFolder };
 
 struct UnreadableCase {
     const char* name;
@@ -222,6 +225,11 @@ const UnreadableCase UnreadableCases[] = {
     {"DatFolderMissing", "roll.dat", Damage::NoDatFolder, false},
     {"RecordsMissing", "my.dat", Damage::Missing, true},
     {"RecordsIsFolder", "my.dat", Damage::Folder, true},
+    // Neither would ever end: the reader takes regular files only, and the FIFO's open never waits.
+    {"RollIsFifo", "roll.dat", Damage::Fifo, false},
+    {"RecordsIsFifo", "my.dat", Damage::Fifo, true},
+    {"RollIsLinkToDevZero", "roll.dat", Damage::LinkToDevZero, false},
+    {"RecordsIsLinkToDevZero", "my.dat", Damage::LinkToDevZero, true},
 };
 
 class UnreadableFileTest : public RecordsFixture, public ::testing::TestWithParam<UnreadableCase> {};
@@ -234,6 +242,10 @@ TEST_P(UnreadableFileTest, FailsWithAnIoErrorNamingTheFile)
     std::filesystem::remove(datFile(c.file));
     if (c.damage == Damage::Folder)
         std::filesystem::create_directory(datFile(c.file));
+    if (c.damage == Damage::Fifo)
+        testing_support::MakeFifo(datFile(c.file));
+    if (c.damage == Damage::LinkToDevZero)
+        testing_support::MakeZeroLink(datFile(c.file));
     if (c.damage == Damage::NoDatFolder)
         std::filesystem::remove_all(datFolder());
 
@@ -244,6 +256,8 @@ TEST_P(UnreadableFileTest, FailsWithAnIoErrorNamingTheFile)
         EXPECT_EQ(error.file(), datFile(c.file));
         EXPECT_TRUE(std::string(error.what()).starts_with("I/O error ")) << error.what();
         EXPECT_TRUE(std::string(error.what()).ends_with(datFile(c.file).string())) << error.what();
+        // Whatever is there in place of the file, it reads as not there.
+        EXPECT_STREQ(error.what(), GameDataError::fromErrno(datFile(c.file), ENOENT).what());
     }
     EXPECT_EQ(RollLines[0], c.rollLinesRead ? "first" : "untouched");
     EXPECT_EQ(CurrentStoredRecords(), (StoredRecords{Untouched, Untouched, Untouched}));
@@ -251,6 +265,23 @@ TEST_P(UnreadableFileTest, FailsWithAnIoErrorNamingTheFile)
 
 INSTANTIATE_TEST_SUITE_P(DataFiles, UnreadableFileTest, ::testing::ValuesIn(UnreadableCases),
                          [](const auto& info) { return info.param.name; });
+
+// --- huge files -----------------------------------------------------------------------------
+
+// Each file is its content followed by a terabyte of hole: read to its end it would take hours
+// and, held whole, more memory than there is. Only what the format asks for is read.
+class HugeDataFileTest : public RecordsFixture, public ::testing::Test {};
+
+TEST_F(HugeDataFileTest, IsReadOnlyAsFarAsItsFormatGoes)
+{
+    constexpr std::uintmax_t Terabyte = std::uintmax_t{1} << 40;
+    testing_support::MakeSparseFile(datFile("roll.dat"), NumberedLines(513), Terabyte);
+    testing_support::MakeSparseFile(datFile("my.dat"), "150\r\n3\r\n1", Terabyte);
+
+    LoadGameData(datFolder(), datFolder(), MissingRecords::Fail);
+    EXPECT_EQ(std::vector<std::string>(RollLines.begin(), RollLines.end()), NumberedLineTexts(513));
+    EXPECT_EQ(CurrentStoredRecords(), (StoredRecords{150, 3, 1}));
+}
 
 // --- a player's own records, apart from the data --------------------------------------------
 

@@ -4,6 +4,7 @@
 
 #include "tests/platform/scoped_environment.h"
 #include "tests/platform/temp_folder.h"
+#include "tests/support/non_regular_files.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ using testing_support::TempFolder;
 
 struct ProfileCase {
     const char* name;
-    const char* contents;
+    std::string contents;
     const char* section;
     const char* key;
     int32_t expected;  // the default is always -7
@@ -56,8 +57,43 @@ INSTANTIATE_TEST_SUITE_P(
         ProfileCase{"colon_is_no_separator", "[default]\nRemix:2\n", "default", "Remix", -7},
         ProfileCase{"comments_skipped", "; Remix=9\n[default]\n;Remix=8\nRemix=2\n", "default", "Remix", 2},
         ProfileCase{"crlf_lines", "[default]\r\nRemix=2\r\n", "default", "Remix", 2},
-        ProfileCase{"wraps_beyond_32_bits", "[default]\nValue=4294967297\n", "default", "Value", 1}),
+        ProfileCase{"wraps_beyond_32_bits", "[default]\nValue=4294967297\n", "default", "Value", 1},
+        ProfileCase{"byte_order_mark", "\xEF\xBB\xBF[default]\nRemix=2\n", "default", "Remix", 2}),
     [](const auto& info) { return info.param.name; });
+
+// Lines of any length are one line each: the end of a long comment is no key, a long value or
+// blank run still belongs to its key.
+INSTANTIATE_TEST_SUITE_P(
+    LongLines, ProfileValues,
+    ::testing::Values(
+        ProfileCase{"comment", "[default]\n;" + std::string(198, 'x') + "SamplesPerSec=44\n", "default",
+                    "SamplesPerSec", -7},
+        ProfileCase{"comment_of_a_megabyte", "[default]\n#" + std::string(1 << 20, 'x') + "Remix=2\nRemix=3\n",
+                    "default", "Remix", 3},
+        ProfileCase{"blanks_before_the_value", "[default]\nRemix=" + std::string(5000, ' ') + "2\n", "default",
+                    "Remix", 2},
+        ProfileCase{"blanks_after_the_key", "[default]\nRemix" + std::string(300, '\t') + "=4\n", "default",
+                    "Remix", 4},
+        ProfileCase{"key_that_starts_like_the_wanted_one", "[default]\nRemix" + std::string(300, 'x') + "=9\nRemix=2\n",
+                    "default", "Remix", 2},
+        ProfileCase{"section_that_starts_like_the_wanted_one",
+                    "[default" + std::string(300, 'x') + "]\nRemix=9\n[default]\nRemix=2\n", "default", "Remix", 2},
+        ProfileCase{"value_line_of_a_megabyte", "[default]\nRemix=2" + std::string(1 << 20, 'x') + "Remix=3\n",
+                    "default", "Remix", 2}),
+    [](const auto& info) { return info.param.name; });
+
+class ProfileNonRegular : public ::testing::TestWithParam<testing_support::NonRegularFile> {};
+
+// A FIFO would block the reader for ever and /dev/zero make it spin: both read as a missing file.
+TEST_P(ProfileNonRegular, GivesDefault) {
+    TempFolder folder;
+    const std::filesystem::path path = folder.Path() / "SONOMERGE.INI";
+    GetParam().make(path);
+    EXPECT_EQ(platform::GetPrivateProfileInt("default", "Remix", 11, path.c_str()), 11);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ProfileNonRegular, ::testing::ValuesIn(testing_support::NonRegularFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProfileLocation, MissingFileGivesDefault) {
     TempFolder folder;

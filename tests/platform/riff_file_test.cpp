@@ -6,6 +6,7 @@
 
 #include "tests/platform/riff_builder.h"
 #include "tests/platform/temp_folder.h"
+#include "tests/support/non_regular_files.h"
 
 namespace {
 
@@ -163,12 +164,20 @@ TEST(RiffOpen, MissingFileFails) {
     EXPECT_EQ(platform::mmioOpen(missing.c_str(), nullptr, platform::MMIO_READ), nullptr);
 }
 
-TEST(RiffOpen, FolderIsNoFile) {
+class RiffOpenNonRegular : public ::testing::TestWithParam<testing_support::NonRegularFile> {};
+
+// A folder, a FIFO or a device never gives a wave: refused at once, as a missing file is.
+TEST_P(RiffOpenNonRegular, FailsAsAMissingFileDoes) {
     TempFolder folder;
+    const std::filesystem::path path = folder.Path() / "sound.wav";
+    GetParam().make(path);
     platform::MMIOINFO info;
-    EXPECT_EQ(platform::mmioOpen(folder.Path().c_str(), &info, platform::MMIO_READ), nullptr);
-    EXPECT_EQ(info.wErrorRet, platform::MMIOERR_CANNOTOPEN);
+    EXPECT_EQ(platform::mmioOpen(path.c_str(), &info, platform::MMIO_READ | platform::MMIO_ALLOCBUF), nullptr);
+    EXPECT_EQ(info.wErrorRet, platform::MMIOERR_FILENOTFOUND);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RiffOpenNonRegular, ::testing::ValuesIn(testing_support::NonRegularFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct BadMemoryCase {
     const char* name;

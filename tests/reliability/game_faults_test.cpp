@@ -3,6 +3,7 @@
 // always either the old or the new complete file.
 
 #include "game_process.h"
+#include "tests/support/non_regular_files.h"
 
 #include <gtest/gtest.h>
 
@@ -205,6 +206,49 @@ TEST_P(GameWithBrokenData, RunsAndEnds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Data, GameWithBrokenData, ::testing::ValuesIn(BrokenDataCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A file the game reads replaced by one that never ends: a FIFO no one writes to (whose open
+// alone would hang the game beyond the reach of SIGTERM) or a link to /dev/zero.
+struct EndlessFileCase {
+    const char* name;
+    const char* file;  // in the game's folder; config/ is the mixer's configuration folder
+    void (*make)(const std::filesystem::path&);
+    bool recordsRead;  // whether my.dat is still read and saved
+};
+
+void PrintTo(const EndlessFileCase& c, std::ostream* os) { *os << c.name; }
+
+const EndlessFileCase EndlessFileCases[] = {
+    {"FirstCueIsAFifo", "dat/1.wav", testing_support::MakeFifo, true},
+    {"FirstCueIsDevZero", "dat/1.wav", testing_support::MakeZeroLink, true},
+    {"BlankPictureIsAFifo", "cg/pic_bak.bmp", testing_support::MakeFifo, true},
+    {"MixerSettingsAreAFifo", "config/SONOMERGE.INI", testing_support::MakeFifo, true},
+    {"MixerSettingsAreDevZero", "config/SONOMERGE.INI", testing_support::MakeZeroLink, true},
+    {"RollIsAFifo", "dat/roll.dat", testing_support::MakeFifo, false},
+    {"RecordsAreAFifo", "dat/my.dat", testing_support::MakeFifo, false},
+    {"RecordsAreDevZero", "dat/my.dat", testing_support::MakeZeroLink, false},
+};
+
+class GameWithEndlessFile : public GameFaults, public ::testing::WithParamInterface<EndlessFileCase> {};
+
+TEST_P(GameWithEndlessFile, StartsAndEndsOnSigterm)
+{
+    const EndlessFileCase& c = GetParam();
+    std::filesystem::create_directories(game_.folder() / "config");
+    game_.setEnvironment("XDG_CONFIG_HOME=" + (game_.folder() / "config").string());
+    const std::filesystem::path file = game_.folder() / c.file;
+    c.make(file);
+    const auto kind = std::filesystem::symlink_status(file).type();
+
+    EXPECT_TRUE(EndedNormally(RunBriefly(), game_));
+    EXPECT_EQ(std::filesystem::symlink_status(file).type(), kind) << "the game replaced " << c.file;
+    if (c.recordsRead) {
+        EXPECT_EQ(ReadFileBytes(game_.datFile("my.dat")), StoredAfterOneStart);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, GameWithEndlessFile, ::testing::ValuesIn(EndlessFileCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -6,8 +6,11 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "tests/mixer/wav_image.h"
 #include "tool_process.h"
@@ -101,6 +104,62 @@ TEST_F(PlayTool, WithoutADeviceTheMixerCannotBeSetUp)
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err.rfind("sonomerge-play: ", 0), 0u) << run.err;
 }
+
+// The pool holds 100 plays: files beyond it are queued as the ones before them finish. Each
+// file is one constant value, so the recording shows the order in which they played.
+TEST_F(PlayTool, MoreFilesThanThePoolHoldsPlayInOrder)
+{
+    std::vector<std::string> arguments;
+    std::vector<uint8_t> values;
+    for (uint8_t value = 1; value <= 120; ++value) {
+        const std::string name = "constant-" + std::to_string(value) + ".wav";
+        writeWav(name, Constant(60, value));
+        arguments.push_back(path(name));
+        values.push_back(value);
+    }
+    const auto recording = folder / "recording.raw";
+    const ToolRun run = play(arguments, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", recording.string()}});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    std::vector<uint8_t> heard;
+    for (const char byte : ReadText(recording))
+        if (uint8_t(byte) != 128 && (heard.empty() || heard.back() != uint8_t(byte)))
+            heard.push_back(uint8_t(byte));
+    EXPECT_EQ(heard, values);
+}
+
+struct StopCase {
+    const char* name;
+    int signalNumber;
+    int exitCode;
+};
+
+class PlayStop : public PlayTool, public ::testing::WithParamInterface<StopCase> {};
+
+// SDL takes both signals for itself; the tool still stops at once, in the middle of a sound of
+// a minute, and exits as a shell reports a stop by that signal.
+TEST_P(PlayStop, EndsThePlayAndExitsWithTheSignalsCode)
+{
+    writeWav("minute.wav", Pattern(60 * 11025));
+    const auto tool = StartTool("sonomerge-play", {path("minute.wav")},
+                                {{"XDG_CONFIG_HOME", (folder / "config").string()}, {"SDL_AUDIODRIVER", "dummy"}},
+                                folder);
+    // The session lines come once the device is taken and the play is about to be queued.
+    for (int i = 0; i < 500 && tool->outputSoFar() != kSessionLines; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(tool->outputSoFar(), kSessionLines);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    kill(tool->pid(), GetParam().signalNumber);
+    const std::optional<ToolRun> run = tool->waitFor(std::chrono::seconds(20));
+    ASSERT_TRUE(run) << "still playing after the signal";
+    EXPECT_EQ(run->exitCode, GetParam().exitCode) << run->err;
+    EXPECT_EQ(run->err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, PlayStop,
+                         ::testing::Values(StopCase{"SIGINT", SIGINT, 130}, StopCase{"SIGTERM", SIGTERM, 143}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct UsageCase {
     const char* name;

@@ -9,9 +9,11 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/mixer/wav_image.h"
+#include "tests/support/non_regular_files.h"
 #include "tool_process.h"
 
 using namespace testing_support;
@@ -189,6 +191,10 @@ INSTANTIATE_TEST_SUITE_P(Scripts, RenderScenarios, ::testing::Values(
     Scenario{"EndReleasesEverything", {}, "", {{"a.wav", monoWav(kRamp)}},
              "activate on\nopen 0\nload a a.wav\nplay 0 a\nrun 100\nend\nrun 100\nplay 0 a\n",
              Concat({take(kRamp, 100), silence(100)}), "line 8: Invalid Session handle\n"},
+    // A long run is emitted in pieces; together they are the run's bytes, nothing lost or doubled.
+    Scenario{"LongRunEmittedInPieces", {}, "", {{"e.wav", monoWav(Constant(100, 140))}},
+             "activate on\nopen 0\nload e e.wav\nplay 0 e loops=65535\nrun 200000\nflush 0\nrun 70000\n",
+             Concat({Constant(200000, 140), silence(70000)})},
     Scenario{"AFreedWaveIsGone", {}, "", {{"a.wav", monoWav(kRamp)}},
              "activate on\nopen 0\nload a a.wav\nfree a\nplay 0 a\nfree a\nrun 10\n",
              silence(10),
@@ -328,6 +334,60 @@ TEST_F(ToolFolder, AMissingScriptExitsWithOne)
     const ToolRun run = render({path("none.txt"), path("out.wav")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("cannot read"), std::string::npos);
+}
+
+class RenderNonRegularFile : public ToolFolder, public ::testing::WithParamInterface<NonRegularFile> {};
+
+// A FIFO would block each read for ever and /dev/zero fill memory: a wave of either kind,
+// from file or through memory, fails as a missing file does, and the script goes on.
+TEST_P(RenderNonRegularFile, AsAWaveFailsLikeAMissingFile)
+{
+    GetParam().make(folder / "x.wav");
+    write("a.wav", monoWav(kRamp));
+    write("script.txt", "activate on\nopen 0\nload x x.wav\nload y x.wav memory\nload a a.wav\nplay 0 a\nrun 2048\n");
+    const ToolRun run = render({path("script.txt"), path("out.wav")});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "line 3: Failed to open wave file " + path("x.wav") + "\nline 4: cannot read " + path("x.wav") + "\n");
+    EXPECT_EQ(readWav(folder / "out.wav").samples, Concat({take(kRamp, 999), silence(1049)}));
+}
+
+TEST_P(RenderNonRegularFile, AsTheScriptExitsWithOne)
+{
+    GetParam().make(folder / "script.txt");
+    const ToolRun run = render({path("script.txt"), path("out.wav")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "sonomerge-render: cannot read " + path("script.txt") + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RenderNonRegularFile, ::testing::ValuesIn(NonRegularFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The header is written first, with the length the runs add up to: an output that cannot seek
+// back, such as a FIFO, gets the same complete file.
+TEST_F(ToolFolder, OutputIntoAFifoIsACompleteWaveFile)
+{
+    write("a.wav", monoWav(kRamp));
+    write("script.txt", kPlayOne + "run 99999\n");
+    MakeFifo(folder / "out.wav");
+    std::string received;
+    std::thread reader([&] { received = ReadText(folder / "out.wav"); });
+    const ToolRun run = render({path("script.txt"), path("out.wav")});
+    reader.join();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::filesystem::remove(folder / "out.wav");
+    write("out.wav", received);
+    const WavData out = readWav(folder / "out.wav");
+    EXPECT_EQ(out.samples, Concat({take(kRamp, 999), silence(1049 + 99999)}));
+    EXPECT_EQ(received.size(), 44u + 2048 + 99999 + 1);  // the odd length takes a pad byte
+}
+
+TEST_F(ToolFolder, RunsLongerThanAWaveFileHoldsAreRefusedBeforeRunning)
+{
+    write("script.txt", "run 4294967295\nrun 4294967295\n");
+    const ToolRun run = render({path("script.txt"), path("out.wav")});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("more than a WAV file holds"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.wav"));
 }
 
 }  // namespace

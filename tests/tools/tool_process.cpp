@@ -2,10 +2,14 @@
 
 #include "child_process.h"
 
+#include <sys/wait.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <thread>
 
 namespace testing_support {
 
@@ -15,8 +19,63 @@ std::string ReadText(const std::filesystem::path& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+RunningTool::RunningTool(pid_t pid, std::filesystem::path outPath, std::filesystem::path errPath)
+    : pid_(pid), outPath_(std::move(outPath)), errPath_(std::move(errPath))
+{
+}
+
+RunningTool::~RunningTool()
+{
+    if (pid_ <= 0)
+        return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+}
+
+std::string RunningTool::outputSoFar() const
+{
+    return ReadText(outPath_);
+}
+
+std::optional<ToolRun> RunningTool::waitFor(std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_)
+            return collect(status);
+        if (std::chrono::steady_clock::now() >= deadline)
+            return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+ToolRun RunningTool::wait()
+{
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    return collect(status);
+}
+
+ToolRun RunningTool::collect(int status)
+{
+    pid_ = -1;
+    ToolRun run;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = ReadText(outPath_);
+    run.err = ReadText(errPath_);
+    return run;
+}
+
 ToolRun RunTool(const std::string& program, const std::vector<std::string>& arguments,
                 const std::map<std::string, std::string>& environment, const std::filesystem::path& scratch)
+{
+    return StartTool(program, arguments, environment, scratch)->wait();
+}
+
+std::unique_ptr<RunningTool> StartTool(const std::string& program, const std::vector<std::string>& arguments,
+                                       const std::map<std::string, std::string>& environment,
+                                       const std::filesystem::path& scratch)
 {
     const char* binDir = std::getenv("POMLETTE_BIN_DIR");
     if (binDir == nullptr)
@@ -27,11 +86,7 @@ ToolRun RunTool(const std::string& program, const std::vector<std::string>& argu
 
     std::vector<std::string> argv{path};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    ToolRun run;
-    run.exitCode = WaitForExit(Spawn(argv, environment, outPath, errPath));
-    run.out = ReadText(outPath);
-    run.err = ReadText(errPath);
-    return run;
+    return std::make_unique<RunningTool>(Spawn(argv, environment, outPath, errPath), outPath, errPath);
 }
 
 }  // namespace testing_support

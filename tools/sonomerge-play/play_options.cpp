@@ -8,9 +8,10 @@ const char* const PlayUsage =
     "Usage: sonomerge-play [--mix] FILE.wav...\n"
     "       sonomerge-play --list\n"
     "Plays the files through the audio device with the Sonomerge mixer, one after another on\n"
-    "channel 0, or all at once on channels of their own with --mix (at most 8 files), and\n"
-    "exits when the last play has finished. It prints the device and the output format that\n"
-    "SONOMERGE.INI and the device give, so it checks a sound set-up.\n"
+    "channel 0 (any number of them), or all at once on channels of their own with --mix (at\n"
+    "most 8 files), and exits when the last play has finished, or at once on SIGINT or\n"
+    "SIGTERM. It prints the device and the output format that SONOMERGE.INI and the device\n"
+    "give, so it checks a sound set-up.\n"
     "\n"
     "Options:\n"
     "  --mix   play all files at once\n"
@@ -20,7 +21,8 @@ const char* const PlayUsage =
     "Exit status:\n"
     "  0  every file was played to its end\n"
     "  1  the mixer could not be set up, a file could not be played, or the device stopped\n"
-    "  2  the command line is wrong\n";
+    "  2  the command line is wrong\n"
+    "  130, 143  stopped by SIGINT or SIGTERM\n";
 
 std::optional<PlayOptions> ParsePlayOptions(const std::vector<std::string>& arguments, std::string& error)
 {

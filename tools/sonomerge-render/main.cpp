@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
-#include <sstream>
+#include <span>
 
+#include "file_bytes.h"
 #include "platform/offline_audio.h"
 #include "render_options.h"
 #include "render_script.h"
@@ -34,26 +34,17 @@ void printInfo(const SessionSettings& settings)
               << "remix: " << (settings.remix == RemixStrategyKind::Defer ? "defer" : "rewind") << '\n';
 }
 
-bool readFile(const std::string& path, std::string& text)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    text.assign(std::istreambuf_iterator<char>(in), {});
-    return !in.bad();
-}
-
 int render(const RenderOptions& options)
 {
     std::optional<std::vector<ScriptCommand>> commands;
     if (!options.info) {
-        std::string text;
-        if (!readFile(options.script, text)) {
+        const std::optional<std::string> text = ReadWholeFile(options.script);
+        if (!text) {
             std::cerr << "sonomerge-render: cannot read " << options.script << '\n';
             return ExitFailure;
         }
         ScriptError error;
-        commands = ParseScript(text, error);
+        commands = ParseScript(*text, error);
         if (!commands) {
             std::cerr << "line " << error.line << ": " << error.message << '\n';
             return ExitUsage;
@@ -75,6 +66,13 @@ int render(const RenderOptions& options)
         return 0;
     }
 
+    const uint64_t outputBytes = EmittedBytes(*commands);
+    if (outputBytes > WavDataBytesMax) {
+        std::cerr << "sonomerge-render: the runs add up to " << outputBytes << " bytes, more than a WAV file holds ("
+                  << WavDataBytesMax << ")\n";
+        SonomergeEndSession(session);
+        return ExitUsage;
+    }
     std::ofstream log;
     if (!options.logFile.empty()) {
         log.open(options.logFile, std::ios::trunc);
@@ -84,18 +82,23 @@ int render(const RenderOptions& options)
             return ExitFailure;
         }
     }
-    std::vector<uint8_t> emitted;
+    WavWriter output(options.output, settings.channels, settings.samplesPerSec, static_cast<uint32_t>(outputBytes));
+    if (!output.good()) {
+        std::cerr << "sonomerge-render: cannot write " << options.output << '\n';
+        SonomergeEndSession(session);
+        return ExitFailure;
+    }
     {
         ScriptRunner runner(session, std::filesystem::path(options.script).parent_path(),
-                            log.is_open() ? &log : nullptr);
+                            log.is_open() ? &log : nullptr,
+                            [&output](std::span<const uint8_t> bytes) { output.write(bytes); });
         runner.run(*commands, std::cerr);
-        emitted = runner.emitted();
     }
     if (log.is_open() && !log.flush()) {
         std::cerr << "sonomerge-render: cannot write " << options.logFile << '\n';
         return ExitFailure;
     }
-    if (!WriteWav8(options.output, settings.channels, settings.samplesPerSec, emitted)) {
+    if (!output.finish()) {
         std::cerr << "sonomerge-render: cannot write " << options.output << '\n';
         return ExitFailure;
     }

@@ -32,7 +32,8 @@ const char* const RenderUsage =
     "Exit status:\n"
     "  0  the script ran (mixer failures are reported as \"line L: MESSAGE\" on standard error)\n"
     "  1  the session could not be created, or a file could not be read or written\n"
-    "  2  the command line is wrong, or a script line cannot be understood\n";
+    "  2  the command line is wrong, a script line cannot be understood, or the runs add up\n"
+    "     to more than a WAV file holds (4 GiB)\n";
 
 namespace {
 

@@ -213,4 +213,13 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, S
     return commands;
 }
 
+uint64_t EmittedBytes(const std::vector<ScriptCommand>& commands)
+{
+    uint64_t total = 0;
+    for (const ScriptCommand& command : commands)
+        if (command.kind == ScriptCommand::Kind::Run)
+            total += command.bytes;
+    return total;
+}
+
 }  // namespace sonomerge::tools

@@ -32,4 +32,7 @@ struct ScriptError {
 // Every command of the script, or the first line that cannot be understood.
 std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, ScriptError& error);
 
+// The bytes the device emits while the script runs: each run emits its length, played or silent.
+uint64_t EmittedBytes(const std::vector<ScriptCommand>& commands);
+
 }  // namespace sonomerge::tools

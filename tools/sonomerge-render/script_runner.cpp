@@ -1,8 +1,8 @@
 #include "script_runner.h"
 
-#include <fstream>
-#include <iterator>
+#include <algorithm>
 
+#include "file_bytes.h"
 #include "platform/offline_audio.h"
 #include "platform/riff_file.h"
 
@@ -10,6 +10,8 @@ namespace sonomerge::tools {
 namespace {
 
 constexpr const char* NoticeClassName = "sonomerge-render notices";
+// A long run is emitted in pieces of this many bytes, so that it never sits in memory whole.
+constexpr uint32_t RunPieceBytes = 65536;
 
 // The notice window's procedure is a plain function; one runner exists at a time.
 ScriptRunner* noticeTarget = nullptr;
@@ -25,8 +27,9 @@ platform::LRESULT noticeProcedure(platform::HWND window, uint32_t message, platf
 
 }  // namespace
 
-ScriptRunner::ScriptRunner(hMixSession session, std::filesystem::path scriptFolder, std::ostream* log)
-    : session_(session), scriptFolder_(std::move(scriptFolder)), log_(log)
+ScriptRunner::ScriptRunner(hMixSession session, std::filesystem::path scriptFolder, std::ostream* log,
+                           Output output)
+    : session_(session), scriptFolder_(std::move(scriptFolder)), log_(log), output_(std::move(output))
 {
     platform::RegisterClass({NoticeClassName, &noticeProcedure});
     noticeWindow_ = platform::CreateWindow(NoticeClassName);
@@ -89,11 +92,14 @@ void ScriptRunner::execute(const ScriptCommand& command, std::ostream& errors)
     case Kind::Free:
         free(command);
         break;
-    case Kind::Run: {
-        const std::vector<uint8_t> bytes = platform::offline::advance(command.bytes);
-        emitted_.insert(emitted_.end(), bytes.begin(), bytes.end());
+    case Kind::Run:
+        // Pieces of time in a row play exactly as one: messages are dispatched between any two bytes.
+        for (uint32_t left = command.bytes; left > 0;) {
+            const uint32_t piece = std::min(left, RunPieceBytes);
+            output_(platform::offline::advance(piece));
+            left -= piece;
+        }
         break;
-    }
     case Kind::End:
         endSession();
         break;
@@ -105,16 +111,15 @@ void ScriptRunner::load(const ScriptCommand& command, std::ostream& errors)
     const std::filesystem::path path = scriptFolder_ / command.file;
     MixWave* wave = nullptr;
     if (command.memory) {
-        std::ifstream in(path, std::ios::binary);
-        const std::vector<uint8_t> image{std::istreambuf_iterator<char>(in), {}};
-        if (!in.good() && !in.eof()) {
+        const std::optional<std::string> image = ReadWholeFile(path);
+        if (!image) {
             errors << "line " << command.line << ": cannot read " << path.string() << '\n';
             return;
         }
         platform::MMIOINFO memoryFile;
         memoryFile.fccIOProc = platform::FOURCC_MEM;
-        memoryFile.pchBuffer = image.data();
-        memoryFile.cchBuffer = static_cast<int32_t>(image.size());
+        memoryFile.pchBuffer = reinterpret_cast<const uint8_t*>(image->data());
+        memoryFile.cchBuffer = static_cast<int32_t>(image->size());
         wave = SonomergeOpenWave(session_, &memoryFile, nullptr, OpenFromMemory);
     } else {
         wave = SonomergeOpenWave(session_, path.c_str(), nullptr, OpenFromFile);

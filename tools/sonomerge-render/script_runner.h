@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <span>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,8 +17,11 @@ namespace sonomerge::tools {
 
 class ScriptRunner {
 public:
+    // Receives the bytes the device emits, in order, a piece at a time.
+    using Output = std::function<void(std::span<const uint8_t>)>;
+
     // Takes over the session; log (may be null) receives the finished-play notices.
-    ScriptRunner(hMixSession session, std::filesystem::path scriptFolder, std::ostream* log);
+    ScriptRunner(hMixSession session, std::filesystem::path scriptFolder, std::ostream* log, Output output);
     // Frees what the script left loaded and ends the session unless the script did.
     ~ScriptRunner();
     ScriptRunner(const ScriptRunner&) = delete;
@@ -24,9 +29,6 @@ public:
 
     // A mixer call that raises is reported as "line L: MESSAGE" on errors; the script goes on.
     void run(const std::vector<ScriptCommand>& commands, std::ostream& errors);
-    // Every byte the device emitted during the runs, in order.
-    const std::vector<uint8_t>& emitted() const { return emitted_; }
-
     void notice(int32_t channel, const MixWave* wave);
 
 private:
@@ -45,7 +47,7 @@ private:
     // Every wave still loaded, with the name it was loaded under (a later load may take
     // the name over, the wave stays loaded).
     std::map<MixWave*, std::string> loaded_;
-    std::vector<uint8_t> emitted_;
+    Output output_;
 };
 
 }  // namespace sonomerge::tools

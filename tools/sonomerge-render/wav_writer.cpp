@@ -1,6 +1,5 @@
 #include "wav_writer.h"
 
-#include <fstream>
 #include <string>
 
 namespace sonomerge::tools {
@@ -20,10 +19,10 @@ void put32(std::string& out, uint32_t value)
 
 }  // namespace
 
-bool WriteWav8(const std::filesystem::path& path, uint16_t channels, uint32_t samplesPerSec,
-               const std::vector<uint8_t>& samples)
+WavWriter::WavWriter(const std::filesystem::path& path, uint16_t channels, uint32_t samplesPerSec,
+                     uint32_t dataBytes)
+    : out_(path, std::ios::binary | std::ios::trunc), dataBytes_(dataBytes)
 {
-    const auto dataBytes = static_cast<uint32_t>(samples.size());
     const uint32_t pad = dataBytes % 2;  // chunks are word-aligned
     std::string header;
     header += "RIFF";
@@ -38,14 +37,21 @@ bool WriteWav8(const std::filesystem::path& path, uint16_t channels, uint32_t sa
     put16(header, 8);
     header += "data";
     put32(header, dataBytes);
+    out_.write(header.data(), static_cast<std::streamsize>(header.size()));
+}
 
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(header.data(), static_cast<std::streamsize>(header.size()));
-    out.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size()));
-    if (pad != 0)
-        out.put('\0');
-    out.close();
-    return static_cast<bool>(out);
+void WavWriter::write(std::span<const uint8_t> samples)
+{
+    out_.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size()));
+    written_ += samples.size();
+}
+
+bool WavWriter::finish()
+{
+    if (dataBytes_ % 2 != 0)
+        out_.put('\0');
+    out_.close();
+    return static_cast<bool>(out_) && written_ == dataBytes_;
 }
 
 }  // namespace sonomerge::tools

@@ -1,14 +1,34 @@
 #pragma once
-// Writes unsigned 8-bit PCM samples as a WAV file.
+// Writes unsigned 8-bit PCM samples as a WAV file while they are produced. The data length is
+// given at the start, so the header is final before the first sample and the output needs no
+// seeking back: a pipe or a FIFO takes it as well as a file.
 
 #include <cstdint>
 #include <filesystem>
-#include <vector>
+#include <fstream>
+#include <span>
 
 namespace sonomerge::tools {
 
-// False when the file cannot be written completely.
-bool WriteWav8(const std::filesystem::path& path, uint16_t channels, uint32_t samplesPerSec,
-               const std::vector<uint8_t>& samples);
+// The most sample bytes a WAV file's 32-bit sizes can describe.
+constexpr uint64_t WavDataBytesMax = UINT32_MAX - 36 - 1;
+
+class WavWriter {
+public:
+    // Creates or empties the file and writes the header for dataBytes (at most WavDataBytesMax).
+    WavWriter(const std::filesystem::path& path, uint16_t channels, uint32_t samplesPerSec, uint32_t dataBytes);
+
+    // False once the file could not be opened or a write failed.
+    bool good() const { return static_cast<bool>(out_); }
+    void write(std::span<const uint8_t> samples);
+    // Adds the pad byte and closes the file; false when a write failed or the samples written
+    // do not add up to the length announced in the header.
+    bool finish();
+
+private:
+    std::ofstream out_;
+    uint32_t dataBytes_;
+    uint64_t written_ = 0;
+};
 
 }  // namespace sonomerge::tools
