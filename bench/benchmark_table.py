@@ -82,9 +82,12 @@ MISS_REASONS = {
         "copy. Choosing the operation once per row and reading the pattern a row at a time would bring "
         "each copy close to a `memcpy`.",
     "start-up to first paint of the title screen":
-        "the game does more before its first paint: its labels and buttons need fontconfig's "
-        "configuration and caches and the IPA fonts through FreeType (the bare window opens no font "
-        "file at all), and its mixer component opens SDL's audio device and preloads the click cue.",
+        "FluidSynth and what it brings (JACK, readline, libinstpatch, GObject) load only with the "
+        "music module at the first music cue, which leaves 80 shared libraries against the bare "
+        "window's 48: SDL2's PulseAudio client still brings sndfile, FLAC, Vorbis, Opus, mpg123 and "
+        "LAME at start; its labels and buttons need fontconfig and the IPA fonts through FreeType "
+        "(the bare window opens no font file at all), and its mixer opens SDL's audio device and "
+        "preloads the click cue.",
     "CPU time over 10 s idle on the title screen":
         "the bare window sleeps in its event loop and uses no CPU at all, so no ratio is finite. The "
         "game's main thread wakes every 50 ms for the main window's debug readout (`Timer3`) and the "
