@@ -1,8 +1,8 @@
 #include "tool_process.h"
 
-#include "child_process.h"
-
 #include <sys/wait.h>
+
+#include "child_process.h"
 
 #include <csignal>
 #include <cstdlib>
