@@ -5,6 +5,7 @@
 #include "device.h"
 #include "messages.h"
 #include "node_pool.h"
+#include "positions.h"
 #include "sonomerge/sonomerge.h"
 
 namespace sonomerge {
@@ -61,13 +62,6 @@ void DropPending(MixSession& session, Predicate drop) {
     }
 }
 
-int32_t EndPositionOf(int64_t start, uint16_t loops, int32_t length) {
-    if (length <= 0) return int32_t(start);  // nothing to hear, looped or not: over before it starts
-    if (loops == LoopForever || start == MAXINT) return MAXINT;
-    // Held as "never" only when the real end lies beyond what a position can hold.
-    return int32_t(std::min<int64_t>((int64_t(loops) + 1) * length + start - 1, MAXINT));
-}
-
 PlayNode* LastOf(PlayNode* node) {
     while (node->next) node = node->next;
     return node;
@@ -87,7 +81,8 @@ bool PlaceRequest(MixSession& session, PlayNode* node, int32_t now) {
     } else if (head) {
         PlayNode* last = LastOf(head);
         last->next = node;
-        start = immediate ? last->endPosition : std::max(session.mixPosition, last->endPosition);
+        const int32_t behind = StartBehind(session, last->endPosition);
+        start = immediate ? behind : std::max(session.mixPosition, behind);
         needRemix = session.mixPosition > start;
     } else {
         head = node;

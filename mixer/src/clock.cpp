@@ -1,5 +1,4 @@
 // Stream positions: what is being heard now, from the device's byte count or the timer.
-// Positions are worked out in 64 bits so that long streams neither overflow nor wrap.
 #include <algorithm>
 
 #include "device.h"
@@ -10,9 +9,12 @@ namespace {
 
 int32_t ClampPosition(int64_t position) { return int32_t(std::clamp<int64_t>(position, INT32_MIN, MAXINT)); }
 
-int32_t AddOffset(uint32_t deviceBytes) { return ClampPosition(int64_t(deviceBytes) + currentSession->positionOffset); }
+// The device's byte count wraps at 2^32 and runs on past 2^31: positions are taken from it
+// modulo 2^32, as 32-bit adding and subtracting give them. The stream positions themselves
+// never get that far (RebaseBeforeOverflow).
+int32_t AddOffset(uint32_t deviceBytes) { return int32_t(deviceBytes + uint32_t(currentSession->positionOffset)); }
 int32_t SubtractOffset(uint32_t deviceBytes) {
-    return ClampPosition(int64_t(deviceBytes) - currentSession->positionOffset);
+    return int32_t(deviceBytes - uint32_t(currentSession->positionOffset));
 }
 
 uint32_t DeviceBytes(platform::HWAVEOUT device) {
@@ -21,33 +23,45 @@ uint32_t DeviceBytes(platform::HWAVEOUT device) {
     return bytes;
 }
 
+// A stereo position never falls between the two bytes of a frame.
+int32_t OnWholeFrame(const MixSession& session, int32_t position) {
+    return session.format.blockAlign > 1 && (position & 1) ? position - 1 : position;
+}
+
 }  // namespace
 
 int32_t CurrentPlayPosition(platform::HWAVEOUT device, uint8_t useDevice) {
     const MixSession& session = *currentSession;
     if (useDevice == 1) {
         const uint32_t bytes = DeviceBytes(device);
-        return session.adjustPosition ? session.adjustPosition(bytes) : ClampPosition(bytes);
+        return OnWholeFrame(session, session.adjustPosition ? session.adjustPosition(bytes) : ClampPosition(bytes));
     }
+    // Worked out in 64 bits, so that long stretches between re-basings do not overflow.
     const uint32_t elapsed = platform::timeGetTime() - session.timerBase;
-    int64_t position = int64_t(elapsed) * session.format.avgBytesPerSec / 1000;
-    if (session.format.blockAlign > 1 && (position & 1)) --position;  // never between a frame's bytes
-    return ClampPosition(position);
+    return OnWholeFrame(session, ClampPosition(int64_t(elapsed) * session.format.avgBytesPerSec / 1000));
 }
 
 void RebasePosition(int32_t position) {
     MixSession& session = *currentSession;
-    const int64_t bytes = DeviceBytes(session.device);
-    if (position > bytes) {
-        session.positionOffset = ClampPosition(position - bytes);
+    const uint32_t bytes = DeviceBytes(session.device);
+    if (int64_t(position) > int64_t(bytes)) {
+        session.positionOffset = int32_t(uint32_t(position) - bytes);
         session.adjustPosition = AddOffset;
     } else {
-        session.positionOffset = ClampPosition(bytes - position);
+        session.positionOffset = int32_t(bytes - uint32_t(position));
         session.adjustPosition = SubtractOffset;
     }
     const int64_t elapsed = int64_t(position) * 1000 / std::max<uint32_t>(session.format.avgBytesPerSec, 1);
     session.timerBase = platform::timeGetTime() - uint32_t(elapsed);
     session.mixPosition = position;
+}
+
+void MoveClockBack(int32_t distance) {
+    MixSession& session = *currentSession;
+    const uint32_t offset = uint32_t(session.positionOffset);
+    session.positionOffset =
+        int32_t(session.adjustPosition == SubtractOffset ? offset + uint32_t(distance) : offset - uint32_t(distance));
+    session.timerBase += uint32_t(int64_t(distance) * 1000 / std::max<uint32_t>(session.format.avgBytesPerSec, 1));
 }
 
 void ResetDevice(platform::HWAVEOUT device) {

@@ -61,6 +61,26 @@ private:
     uint64_t reciprocal_;
 };
 
+bool IsConvertible(const platform::WaveFormat& input) {
+    return (input.channels == 1 || input.channels == 2) && input.samplesPerSec != 0;
+}
+
+bool IsOutputFormat(const platform::WaveFormat& output, const platform::WaveFormat& input) {
+    return input.channels == output.channels && input.samplesPerSec == output.samplesPerSec &&
+           input.bitsPerSample == output.bitsPerSample;
+}
+
+// Whole-number rate factors: raising repeats each frame F times, lowering averages D frames into one.
+uint32_t RaisingFactor(uint32_t inputRate, uint32_t outputRate) { return outputRate / inputRate; }
+uint32_t LoweringFactor(uint32_t inputRate, uint32_t outputRate) {
+    return uint32_t((uint64_t(inputRate) + outputRate / 2) / outputRate);
+}
+int64_t FramesAtRate(int64_t frames, uint32_t inputRate, uint32_t outputRate) {
+    if (inputRate == outputRate) return frames;
+    if (inputRate < outputRate) return frames * RaisingFactor(inputRate, outputRate);
+    return frames / LoweringFactor(inputRate, outputRate);
+}
+
 // The factor output frames that lead from frame current towards frame next.
 void InterpolateFrames(uint8_t* output, const uint8_t* current, const uint8_t* next, uint16_t channels,
                        uint32_t factor, const StepTable& steps) {
@@ -83,14 +103,23 @@ void AverageFrames(uint8_t* output, const uint8_t* input, uint16_t channels, uin
 
 }  // namespace
 
+int64_t ConvertedLength(const platform::WaveFormat& output, const platform::WaveFormat& input, int32_t byteCount) {
+    // A wave the conversion refuses is left to it, with its own message.
+    const uint16_t bits = input.bitsPerSample;
+    if (!IsConvertible(input) || (bits != 8 && bits != 16) || IsOutputFormat(output, input)) return byteCount;
+    // Step by step as the conversion goes: a step that changes nothing keeps even a partial frame.
+    int64_t bytes = bits == 16 ? byteCount / 2 : byteCount;
+    if (input.channels != output.channels) bytes = bytes / input.channels * output.channels;
+    if (input.samplesPerSec != output.samplesPerSec)
+        bytes = FramesAtRate(bytes / output.channels, input.samplesPerSec, output.samplesPerSec) * output.channels;
+    return bytes;
+}
+
 uint8_t* ConvertWave(const platform::WaveFormat& output, const platform::WaveFormat& input, uint8_t* buffer,
                      int32_t& byteCount) {
     // Only mono and stereo at a real rate have a defined conversion.
-    if ((input.channels != 1 && input.channels != 2) || input.samplesPerSec == 0)
-        FailAfterFreeing(buffer, "File format not supported");
-    if (input.channels == output.channels && input.samplesPerSec == output.samplesPerSec &&
-        input.bitsPerSample == output.bitsPerSample)
-        return buffer;
+    if (!IsConvertible(input)) FailAfterFreeing(buffer, "File format not supported");
+    if (IsOutputFormat(output, input)) return buffer;
     buffer = ConvertBits(buffer, input.bitsPerSample, output.bitsPerSample, byteCount);
     buffer = ConvertChannels(buffer, input.channels, output.channels, byteCount);
     return ConvertRate(buffer, input.samplesPerSec, output.samplesPerSec, output.channels, byteCount);
@@ -124,8 +153,8 @@ uint8_t* ConvertRate(uint8_t* buffer, uint32_t inputRate, uint32_t outputRate, u
     if (inputRate == outputRate) return buffer;
     const int64_t frames = byteCount / channels;
     if (inputRate < outputRate) {
-        const uint32_t factor = outputRate / inputRate;
-        uint8_t* output = AllocateFrames(buffer, frames * factor, channels, byteCount);
+        const uint32_t factor = RaisingFactor(inputRate, outputRate);
+        uint8_t* output = AllocateFrames(buffer, FramesAtRate(frames, inputRate, outputRate), channels, byteCount);
         const size_t outputFrameBytes = size_t(factor) * channels;
         const StepTable steps(factor);
         for (int64_t k = 0; k + 1 < frames; ++k)
@@ -137,8 +166,8 @@ uint8_t* ConvertRate(uint8_t* buffer, uint32_t inputRate, uint32_t outputRate, u
         std::free(buffer);
         return output;
     }
-    const uint32_t factor = uint32_t((uint64_t(inputRate) + outputRate / 2) / outputRate);
-    const int64_t outputFrames = frames / factor;
+    const uint32_t factor = LoweringFactor(inputRate, outputRate);
+    const int64_t outputFrames = FramesAtRate(frames, inputRate, outputRate);
     uint8_t* output = AllocateFrames(buffer, outputFrames, channels, byteCount);
     const MeanOfFrames mean(factor);
     for (int64_t i = 0; i + 1 < outputFrames; ++i)

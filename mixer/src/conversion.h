@@ -9,6 +9,13 @@
 
 namespace sonomerge {
 
+// The most bytes a wave may hold after conversion (256 MiB, over six hours at 11,025 bytes per
+// second): a small file at a very low rate would otherwise be raised to gigabytes.
+constexpr int64_t MaxWaveBytes = int64_t(256) << 20;
+
+// The byte count that ConvertWave gives byteCount bytes of input, worked out without converting.
+int64_t ConvertedLength(const platform::WaveFormat& output, const platform::WaveFormat& input, int32_t byteCount);
+
 uint8_t* ConvertWave(const platform::WaveFormat& output, const platform::WaveFormat& input, uint8_t* buffer,
                      int32_t& byteCount);
 uint8_t* ConvertBits(uint8_t* buffer, uint16_t inputBits, uint16_t outputBits, int32_t& byteCount);

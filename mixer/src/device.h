@@ -42,6 +42,8 @@ platform::LRESULT CallbackWindowProc(platform::HWND window, uint32_t message, pl
 
 int32_t CurrentPlayPosition(platform::HWAVEOUT device, uint8_t useDevice);
 void RebasePosition(int32_t position);
+// Both clocks read distance bytes less from now on; distance is a whole number of seconds.
+void MoveClockBack(int32_t distance);
 void ResetDevice(platform::HWAVEOUT device);
 void RebaseIfIdle();
 

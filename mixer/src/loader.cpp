@@ -146,6 +146,8 @@ MixWave* SonomergeOpenWave(hMixSession handle, const void* source, platform::HIN
     if (chunk.cksize > platform::mmioBytesLeft(state.file) || chunk.cksize > uint32_t(INT32_MAX))
         throw ESonomergeError("Failed to read data chunk");
     int32_t byteCount = int32_t(chunk.cksize);
+    if (ConvertedLength(session->format, state.wave->fileFormat, byteCount) > MaxWaveBytes)
+        throw ESonomergeError(messages::OutOfMemory);
     state.samples = static_cast<uint8_t*>(std::malloc(size_t(byteCount)));
     if (!state.samples) throw ESonomergeError(messages::OutOfMemory);
     if (platform::mmioRead(state.file, state.samples, byteCount) != byteCount)

@@ -5,6 +5,7 @@
 
 #include "mix_kernel.h"
 #include "node_pool.h"
+#include "positions.h"
 #include "sonomerge/error.h"
 
 namespace sonomerge {
@@ -86,6 +87,7 @@ void WriteBlock(WaveBlock* block) {
 
 bool MixNextBlock(WaveBlock* block, bool write) {
     if (!block) return false;
+    RebaseBeforeOverflow();
     MixSession& session = *currentSession;
     Cursors cursors(session);
     if (cursors.Count() == 0) {
@@ -98,8 +100,9 @@ bool MixNextBlock(WaveBlock* block, bool write) {
     int64_t remaining = session.blockLength;
     while (remaining > 0) {
         int64_t length;
-        if (pos < nextStart) {
-            length = std::min(remaining, nextStart - pos);
+        if (cursors.Count() == 0 || pos < nextStart) {
+            // Nothing sounds up to the next start; once no play is left, to the block's end.
+            length = cursors.Count() == 0 ? remaining : std::min(remaining, nextStart - pos);
             std::memset(target, Silence, size_t(length));
         } else {
             length = MixStretch(cursors, pos, remaining, target);
@@ -135,12 +138,14 @@ void RetireFinishedPlays() {
     }
 }
 
-void RemixRewind(int32_t startPosition, PlayNode* /*node*/) {
+void RemixRewind(int32_t /*startPosition*/, PlayNode* /*node*/) {
     MixSession& session = *currentSession;
     // The device lets go of its blocks before they are mixed again, so that no block is
-    // rewritten while the device may still be playing it.
+    // rewritten while the device may still be playing it. The reset re-bases the stream to the
+    // position being heard, and the blocks are mixed again from there: every play keeps the
+    // start it was given, so a new one is heard from its own start and the others go on
+    // without a jump.
     ResetDevice(session.device);
-    session.mixPosition = startPosition;
     DrainDeviceQueue();
     for (WaveBlock* block = TakeFreeBlock(); block; block = TakeFreeBlock()) {
         if (!MixNextBlock(block, false)) {

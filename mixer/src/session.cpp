@@ -159,8 +159,10 @@ hMixSession StartSession(const SessionConfig* config, const SessionOverrides& ov
     int32_t rateCode = ReadProfileInt(device, "SamplesPerSec", defaults.samplesPerSec);
     if (config && (config->flags & ConfigRate) && IsRateCode(config->rateCode)) rateCode = config->rateCode;
     SetOutputFormat(*session, stereo ? 2 : 1, SamplesPerSecondOf(rateCode));
-    session->blockLength = overrides.blockLength ? std::clamp(*overrides.blockLength, 512, BlockSampleCapacity)
-                                                 : ChooseBlockLength(defaults.waveBlockLen, session->format);
+    const int32_t blockLength = overrides.blockLength ? std::clamp(*overrides.blockLength, 512, BlockSampleCapacity)
+                                                      : ChooseBlockLength(defaults.waveBlockLen, session->format);
+    // An odd block in stereo would start every other block between the two bytes of a frame.
+    session->blockLength = blockLength - blockLength % session->format.blockAlign;
     if (debugEnabled) LogSession(*session);
     return session.release();
 }

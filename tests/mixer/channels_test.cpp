@@ -15,7 +15,7 @@ TEST_F(Channels, ReplaceDropsTheQueuedPlaysAndIsHeardAtOnce) {
     const Bytes a = Pattern(20000, 1), b = Pattern(300, 5);
     Play(0, Wave(a));
     Bytes heard = Run(500);
-    Play(0, Wave(b), PlayReplace);
+    Play(0, Wave(b), PlayReplace | PlayImmediate);  // without PlayImmediate it starts behind the queued blocks
     ASSERT_EQ(Queue(0).size(), 1u);
     const Bytes rest = Run(3000);
     heard.insert(heard.end(), rest.begin(), rest.end());
@@ -90,6 +90,7 @@ struct AnyChannelCase {
     std::vector<int> busyInRequestOrder;  // each gets a long play
     int chosen;
     const char* failure;  // null when the play succeeds
+    int32_t counterBefore = 0;
 };
 
 void PrintTo(const AnyChannelCase& c, std::ostream* os) { *os << c.name; }
@@ -99,6 +100,7 @@ class AnyChannel : public PlayingMixerTest, public ::testing::WithParamInterface
 TEST_P(AnyChannel, ChoosesTheLeastRecentlyRequestedOpenChannel) {
     const AnyChannelCase& c = GetParam();
     Start();
+    session_->playCounter = c.counterBefore;
     MixWave* longWave = Wave(Pattern(30000));
     for (int channel : c.busyInRequestOrder) Play(channel, longWave);
     for (int channel = 0; channel < ChannelCountMax; ++channel)
@@ -122,7 +124,9 @@ INSTANTIATE_TEST_SUITE_P(
                       AnyChannelCase{"channel_0_idle", 0xFF, {1, 2}, 0, nullptr},
                       AnyChannelCase{"equal_stamps_lower_channel", 0xFF, {0}, 1, nullptr},
                       AnyChannelCase{"closed_channel_0_with_lowest_stamp", 0xFE, {1, 2, 3, 4, 5, 6, 7}, 0,
-                                     "The specified channel was not open"}),
+                                     "The specified channel was not open"},
+                      // The count wraps in 32 bits: the request after 2147483647 is stamped -2147483648.
+                      AnyChannelCase{"counter_wrapped", 0xFF, {0, 1, 2, 3, 4, 5, 6, 7}, 1, nullptr, MAXINT - 1}),
     [](const auto& info) { return info.param.name; });
 
 struct PlayFailureCase {

@@ -233,8 +233,12 @@ TEST(Conversion, MatchesThePlainRulesOnRandomWaves) {
         const std::string where = std::to_string(input.channels) + " channels, " + std::to_string(input.bitsPerSample) +
                                   " bits, " + std::to_string(input.samplesPerSec) + " Hz, " +
                                   std::to_string(samples.size()) + " bytes";
-        if (expected) ASSERT_EQ(Convert(output, input, samples), *expected) << where;
-        else ASSERT_EQ(FailureOf(output, input, samples), kOutOfMemory) << where;
+        if (expected) {
+            ASSERT_EQ(Convert(output, input, samples), *expected) << where;
+            // What the loader checks against the size limit before it reads the samples.
+            ASSERT_EQ(sonomerge::ConvertedLength(output, input, int32_t(samples.size())), int64_t(expected->size()))
+                << where;
+        } else ASSERT_EQ(FailureOf(output, input, samples), kOutOfMemory) << where;
     }
 }
 

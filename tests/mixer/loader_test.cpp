@@ -35,6 +35,8 @@ protected:
     hMixSession session_ = nullptr;
 };
 
+const char* const kOutOfMemory =
+    "Unable to allocate memory for waveform data.  Try making more memory available by closing other applications.";
 const Bytes kSamples = Pattern(100);
 const Bytes kMonoFormat = FormatRecord({});
 
@@ -84,9 +86,13 @@ INSTANTIATE_TEST_SUITE_P(
         LoadFailureCase{"twenty_four_bits", WavImage({.bits = 24}, Bytes(99, 1)), "File format not supported"},
         LoadFailureCase{"three_channels", WavImage({.channels = 3}, Bytes(99, 1)), "File format not supported"},
         LoadFailureCase{"rate_zero", WavImage({.rate = 0}, Bytes(99, 1)), "File format not supported"},
-        LoadFailureCase{"single_sixteen_bit_byte", WavImage({.bits = 16}, Bytes(1, 1)),
-                        "Unable to allocate memory for waveform data.  Try making more memory available by closing "
-                        "other applications."}),
+        LoadFailureCase{"single_sixteen_bit_byte", WavImage({.bits = 16}, Bytes(1, 1)), kOutOfMemory},
+        // 190 KB at 1 Hz would be raised to 2 GB; at 5 Hz each frame is repeated 2,205 times,
+        // and 121,740 frames are the fewest that exceed 256 MiB.
+        LoadFailureCase{"raised_to_two_gigabytes", WavImage({.rate = 1}, Bytes(190000, 1)), kOutOfMemory},
+        LoadFailureCase{"raised_just_beyond_the_size_limit", WavImage({.rate = 5}, Bytes(121740, 1)), kOutOfMemory},
+        LoadFailureCase{"sixteen_bits_raised_beyond_the_size_limit", WavImage({.rate = 5, .bits = 16}, Bytes(243480, 1)),
+                        kOutOfMemory}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(WaveLoading, MissingFileNamesThePathAsGiven) {

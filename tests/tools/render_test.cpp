@@ -191,6 +191,13 @@ INSTANTIATE_TEST_SUITE_P(Scripts, RenderScenarios, ::testing::Values(
     Scenario{"EndReleasesEverything", {}, "", {{"a.wav", monoWav(kRamp)}},
              "activate on\nopen 0\nload a a.wav\nplay 0 a\nrun 100\nend\nrun 100\nplay 0 a\n",
              Concat({take(kRamp, 100), silence(100)}), "line 8: Invalid Session handle\n"},
+    // Deferring services the device at once: a's notice is posted then and dispatched in the
+    // next run, after the free, still with the wave's name.
+    Scenario{"NoticeOfAFreedWaveKeepsItsName", {}, "[default]\nRemix=2\n",
+             {{"a.wav", monoWav(kRamp)}, {"b.wav", monoWav(kShortRamp)}},
+             "activate on\nopen all\nload a a.wav\nload b b.wav\nplay 0 a notify\nrun 1500\n"
+             "play 1 b immediate\nfree a\nrun 100\n",
+             Concat({take(kRamp, 999), silence(601)}), "", "notice 1500 channel 0 wave a\n"},
     // A long run is emitted in pieces; together they are the run's bytes, nothing lost or doubled.
     Scenario{"LongRunEmittedInPieces", {}, "", {{"e.wav", monoWav(Constant(100, 140))}},
              "activate on\nopen 0\nload e e.wav\nplay 0 e loops=65535\nrun 200000\nflush 0\nrun 70000\n",

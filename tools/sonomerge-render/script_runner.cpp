@@ -62,8 +62,9 @@ void ScriptRunner::notice(int32_t channel, const MixWave* wave)
 {
     if (log_ == nullptr)
         return;
+    const auto freed = freed_.find(wave);
     const auto found = loaded_.find(const_cast<MixWave*>(wave));
-    const std::string name = found != loaded_.end() ? found->second : "?";
+    const std::string name = freed != freed_.end() ? freed->second : found != loaded_.end() ? found->second : "?";
     *log_ << "notice " << platform::offline::elapsed() << " channel " << channel << " wave " << name << '\n';
 }
 
@@ -99,6 +100,8 @@ void ScriptRunner::execute(const ScriptCommand& command, std::ostream& errors)
             output_(platform::offline::advance(piece));
             left -= piece;
         }
+        if (command.bytes > 0)
+            freed_.clear();  // every notice posted until now has been dispatched
         break;
     case Kind::End:
         endSession();
@@ -146,7 +149,10 @@ void ScriptRunner::free(const ScriptCommand& command)
     MixWave* freed = wave(command.name);
     SonomergeFreeWave(session_, freed);
     waves_.erase(command.name);
-    loaded_.erase(freed);
+    if (const auto found = loaded_.find(freed); found != loaded_.end()) {
+        freed_[freed] = found->second;
+        loaded_.erase(found);
+    }
 }
 
 void ScriptRunner::endSession()

@@ -47,6 +47,9 @@ private:
     // Every wave still loaded, with the name it was loaded under (a later load may take
     // the name over, the wave stays loaded).
     std::map<MixWave*, std::string> loaded_;
+    // Waves freed since the last run, by name: a notice posted before the free is dispatched
+    // in the next run, and names the freed wave (whose address a new load may have taken).
+    std::map<const MixWave*, std::string> freed_;
     Output output_;
 };
 

@@ -35,6 +35,8 @@ void SonomergeActivate(hMixSession session, bool on);
 // until SonomergeFreeWave.
 // Raises when the image cannot be read ("Failed to open wave file NAME", "This is not a WAVE
 // file", "The file is not a PCM file", ...) or not converted ("File format not supported").
+// A wave that would hold more than 256 MiB in the output format is refused with the memory
+// message ("Unable to allocate memory for waveform data. ...") before its samples are read.
 MixWave* SonomergeOpenWave(hMixSession session, const void* source, platform::HINSTANCE instance, uint32_t flags);
 // Drops every queued play of the wave (no notices) and frees it; raises "The given pointer was
 // not valid" for null. What the written blocks hold of it still sounds.
