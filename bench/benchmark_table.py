@@ -126,11 +126,12 @@ def process_rows():
     return [
         Row("start-up to first paint of the title screen", "StartUpToFirstPaint/game", "bare Qt window",
             "StartUpToFirstPaint/bare_window", 2.0, "at most 2x", spread="iqr",
-            cause="the game links 89 shared libraries against the bare window's 48, all loaded before its "
-                  "first paint: FluidSynth's tree alone brings PulseAudio, JACK, sndfile, FLAC, Vorbis, Opus, mpg123, "
-                  "LAME and readline, although the music starts only at the first music cue; its labels and "
-                  "buttons also need fontconfig and the IPA fonts through FreeType, and its mixer opens SDL's "
-                  "audio device and preloads the click cue."),
+            cause="FluidSynth and what it brings (JACK, readline, libinstpatch, GObject) load only with the "
+                  "music module at the first music cue, which leaves 80 shared libraries against the bare "
+                  "window's 48: SDL2's PulseAudio client still brings sndfile, FLAC, Vorbis, Opus, mpg123 and "
+                  "LAME at start; its labels and buttons need fontconfig and the IPA fonts through FreeType "
+                  "(the bare window opens no font file at all), and its mixer opens SDL's audio device and "
+                  "preloads the click cue."),
         Row("CPU time over 10 s idle on the title screen", "IdleWindow/game:cpu_ms", "bare Qt window",
             "IdleWindow/bare_window:cpu_ms", 2.0, "within 2x", spread="iqr",
             cause="the bare window sleeps in its event loop and uses no CPU at all, so no ratio is finite. "

@@ -3,10 +3,12 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/regular_file.h"
 #include "toolkit/midi_output.h"
+#include "toolkit/music_module.h"
 #include "toolkit/sound_font.h"
 
 namespace toolkit {
@@ -20,12 +22,34 @@ bool isStandardMidiFile(const QByteArray& bytes)
 
 }  // namespace
 
-MediaPlayer::MediaPlayer(QWidget* parent) : QWidget(parent), soundFontFolder_(kSoundFontFolder)
+MediaPlayer::MediaPlayer(QWidget* parent)
+    : QWidget(parent), soundFontFolder_(kSoundFontFolder), musicModuleFolders_(musicModuleFolders())
 {
     setFocusPolicy(Qt::TabFocus);
 }
 
 MediaPlayer::~MediaPlayer() = default;
+
+void MediaPlayer::setMusicModuleFolders(std::vector<std::filesystem::path> folders)
+{
+    musicModuleFolders_ = std::move(folders);
+    musicModuleError_.clear();
+}
+
+std::unique_ptr<MidiSynth> MediaPlayer::newSynth(const std::filesystem::path& soundFont)
+{
+    if (!musicModuleError_.empty())
+        throw MediaPlayerError(musicModuleError_);
+    NewMidiSynth newMidiSynth = nullptr;
+    try {
+        newMidiSynth = loadMusicModule(musicModuleFolders_);
+    } catch (const MediaPlayerError& error) {
+        musicModuleError_ = error.what();
+        std::fprintf(stderr, "%s: %s; the music stays silent\n", program_invocation_short_name, error.what());
+        throw;
+    }
+    return std::unique_ptr<MidiSynth>(newMidiSynth(soundFont.c_str()));
+}
 
 MidiOutput& MediaPlayer::output()
 {
@@ -33,7 +57,7 @@ MidiOutput& MediaPlayer::output()
         const auto soundFont = findGeneralMidiSoundFont(soundFontFolder_);
         if (!soundFont)
             throw MediaPlayerError("No General MIDI soundfont in " + soundFontFolder_.string());
-        output_ = std::make_unique<MidiOutput>(*soundFont);
+        output_ = std::make_unique<MidiOutput>(newSynth(*soundFont));
     }
     return *output_;
 }

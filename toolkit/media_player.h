@@ -8,12 +8,15 @@
 #include <QWidget>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "toolkit/media_player_error.h"
 
 namespace toolkit {
 
 class MidiOutput;
+class MidiSynth;
 
 class MediaPlayer : public QWidget {
     Q_OBJECT
@@ -31,6 +34,10 @@ public:
     const QString& outputName() const { return outputName_; }
     // Where the General MIDI soundfont is looked for at the first open.
     void setSoundFontFolder(const std::filesystem::path& folder) { soundFontFolder_ = folder; }
+    // Where the music module is looked for at the first open; musicModuleFolders() unless set.
+    // A module that cannot be had is reported once on stderr; every open then fails without
+    // looking again, until the folders are set anew.
+    void setMusicModuleFolders(std::vector<std::filesystem::path> folders);
 
     // Closes the file opened before, then opens the file named.
     void Open();
@@ -43,10 +50,13 @@ public:
 
 private:
     MidiOutput& output();
+    std::unique_ptr<MidiSynth> newSynth(const std::filesystem::path& soundFont);
 
     QString fileName_;
     QString outputName_;
     std::filesystem::path soundFontFolder_;
+    std::vector<std::filesystem::path> musicModuleFolders_;
+    std::string musicModuleError_;  // why the module could not be had; empty until then
     QByteArray song_;  // the open file; empty while none is open
     std::unique_ptr<MidiOutput> output_;  // made at the first open that needs it
 };

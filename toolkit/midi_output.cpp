@@ -3,7 +3,6 @@
 #include <string>
 
 #include "toolkit/media_player_error.h"
-#include "toolkit/music_synth.h"
 
 namespace toolkit {
 namespace {
@@ -37,30 +36,19 @@ private:
 
 }  // namespace
 
-MidiOutput::MidiOutput(const std::filesystem::path& soundFont)
-    : idleClose_(platform::IdleClose::DefaultIdleTime, [this] { return idleSince(); }, [this] { closeDevice(); })
+MidiOutput::MidiOutput(std::unique_ptr<MidiSynth> synth)
+    : synth_(std::move(synth)),
+      idleClose_(platform::IdleClose::DefaultIdleTime, [this] { return idleSince(); }, [this] { closeDevice(); })
 {
-    try {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-            failWithSdlError("No audio output for music");
-        audioStarted_ = true;
-        settings_ = newMusicSynthSettings();
-        if (!settings_)
-            throw MediaPlayerError("Cannot set up the synthesiser");
-        synth_ = new_fluid_synth(settings_);
-        if (!synth_)
-            throw MediaPlayerError("Cannot set up the synthesiser");
-        if (fluid_synth_sfload(synth_, soundFont.c_str(), 1) == FLUID_FAILED)
-            throw MediaPlayerError("Cannot load the soundfont " + soundFont.string());
-    } catch (...) {
-        releaseAll();
-        throw;
-    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        failWithSdlError("No audio output for music");
 }
 
 MidiOutput::~MidiOutput()
 {
-    releaseAll();
+    // The device goes first, so the audio thread no longer touches the synthesiser.
+    closeDevice();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void MidiOutput::openDevice()
@@ -95,73 +83,34 @@ void MidiOutput::closeDevice()
     device_ = 0;
 }
 
-void MidiOutput::releaseAll()
-{
-    // The device goes first, so the audio thread no longer touches what follows.
-    closeDevice();
-    releaseSong();
-    if (synth_)
-        delete_fluid_synth(synth_);
-    synth_ = nullptr;
-    if (settings_)
-        delete_fluid_settings(settings_);
-    settings_ = nullptr;
-    if (audioStarted_)
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    audioStarted_ = false;
-}
-
-void MidiOutput::releaseSong()
-{
-    if (!song_)
-        return;
-    fluid_player_stop(song_);
-    delete_fluid_player(song_);
-    song_ = nullptr;
-}
-
 void MidiOutput::play(const QByteArray& song)
 {
     {
         AudioLock lock(device_);
-        releaseSong();
-        fluid_synth_system_reset(synth_);
+        synth_->stop();
     }
     openDevice();
     AudioLock lock(device_);
-    song_ = new_fluid_player(synth_);
-    if (!song_)
-        throw MediaPlayerError("Cannot set up the MIDI sequencer");
-    if (fluid_player_add_mem(song_, song.constData(), static_cast<size_t>(song.size())) == FLUID_FAILED
-        || fluid_player_play(song_) == FLUID_FAILED) {
-        releaseSong();
-        throw MediaPlayerError("Cannot play the MIDI file");
-    }
+    synth_->play(song.constData(), static_cast<std::size_t>(song.size()));
     soundedAt_ = Clock::now();
 }
 
 void MidiOutput::stop()
 {
     AudioLock lock(device_);
-    releaseSong();
-    fluid_synth_all_sounds_off(synth_, -1);
-}
-
-bool MidiOutput::songPlaying() const
-{
-    return song_ && fluid_player_get_status(song_) == FLUID_PLAYER_PLAYING;
+    synth_->stop();
 }
 
 bool MidiOutput::isPlaying() const
 {
     AudioLock lock(device_);
-    return songPlaying();
+    return synth_->isPlaying();
 }
 
 std::optional<Clock::time_point> MidiOutput::idleSince() const
 {
     AudioLock lock(device_);
-    if (songPlaying())
+    if (synth_->isPlaying())
         return std::nullopt;
     return soundedAt_;
 }
@@ -169,10 +118,10 @@ std::optional<Clock::time_point> MidiOutput::idleSince() const
 void MidiOutput::renderInto(void* self, Uint8* stream, int length)
 {
     auto* output = static_cast<MidiOutput*>(self);
-    if (output->songPlaying())
+    if (output->synth_->isPlaying())
         output->soundedAt_ = Clock::now();
     const int frames = length / static_cast<int>(2 * sizeof(int16_t));
-    fluid_synth_write_s16(output->synth_, frames, stream, 0, 2, stream, 1, 2);
+    output->synth_->render(reinterpret_cast<int16_t*>(stream), frames);
 }
 
 }  // namespace toolkit

@@ -1,24 +1,24 @@
 #pragma once
 // A General MIDI synthesiser on an SDL audio device of its own: plays one Standard MIDI File
-// image at a time, once from its start. The synthesiser is made at construction; the device
-// is opened by a play and closed again about a second after the music has stopped.
+// image at a time, once from its start. The device is opened by a play and closed again about
+// a second after the music has stopped.
 
 #include <QByteArray>
-#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include <SDL.h>
-#include <fluidsynth.h>
 
 #include "platform/idle_close.h"
+#include "toolkit/midi_synth.h"
 
 namespace toolkit {
 
 class MidiOutput {
 public:
-    // Throws MediaPlayerError when the synthesiser or the soundfont cannot be had.
-    explicit MidiOutput(const std::filesystem::path& soundFont);
+    // Throws MediaPlayerError when SDL has no audio.
+    explicit MidiOutput(std::unique_ptr<MidiSynth> synth);
     ~MidiOutput();
     MidiOutput(const MidiOutput&) = delete;
     MidiOutput& operator=(const MidiOutput&) = delete;
@@ -35,20 +35,14 @@ public:
 
 private:
     static void renderInto(void* self, Uint8* stream, int length);
-    bool songPlaying() const;
     void openDevice();
     void closeDevice();
     std::optional<platform::IdleClose::Clock::time_point> idleSince() const;
-    void releaseSong();
-    void releaseAll();
 
-    fluid_settings_t* settings_ = nullptr;
-    fluid_synth_t* synth_ = nullptr;
-    fluid_player_t* song_ = nullptr;  // swapped only while the audio thread is locked out
+    std::unique_ptr<MidiSynth> synth_;  // its song swapped only while the audio thread is locked out
     std::string outputName_;
-    std::string openedName_;          // the output the open device plays on
-    SDL_AudioDeviceID device_ = 0;    // 0 while closed
-    bool audioStarted_ = false;
+    std::string openedName_;        // the output the open device plays on
+    SDL_AudioDeviceID device_ = 0;  // 0 while closed
     platform::IdleClose::Clock::time_point soundedAt_{};  // the last render while the song played
     platform::IdleClose idleClose_;
 };

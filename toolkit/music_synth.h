@@ -4,10 +4,10 @@
 
 #include <fluidsynth.h>
 
+#include "toolkit/midi_synth.h"
+
 namespace toolkit {
 
-// Rendered at this rate; the audio device converts when its own rate differs.
-constexpr int kMusicSampleRate = 44100;
 // FluidSynth's default of 0.2 leaves General MIDI tunes some 20 dB below the game's sound
 // effects; this brings them to the effects' level with their peaks still below full scale.
 constexpr double kMusicGain = 1.9;

@@ -116,7 +116,8 @@ GameProcess::GameProcess()
     const std::filesystem::path built = BuiltProgramFolder();
     std::filesystem::create_directories(gameFolder_);
     std::filesystem::create_directories(workingFolder_);
-    std::filesystem::copy_file(built / "pomlette", gameFolder_ / "pomlette");
+    for (const char* program : {"pomlette", "pomlette-music.so"})
+        std::filesystem::copy_file(built / program, gameFolder_ / program);
     for (const char* data : {"dat", "cg"}) {
         if (std::filesystem::is_directory(built / data))
             std::filesystem::copy(built / data, gameFolder_ / data, std::filesystem::copy_options::recursive);

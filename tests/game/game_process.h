@@ -21,7 +21,8 @@ struct ExitStatus {
 
 class GameProcess {
 public:
-    // Copies $POMLETTE_BIN_DIR/pomlette, and the dat/ and cg/ beside it when there are any.
+    // Copies $POMLETTE_BIN_DIR/pomlette with its music module, and the dat/ and cg/ beside it when
+    // there are any.
     GameProcess();
     // Another copy started from an existing game folder, on its records: nothing is copied.
     explicit GameProcess(const std::filesystem::path& gameFolder);

@@ -8,30 +8,6 @@ if [ -z "${POMLETTE_UNDER_XVFB:-}" ]; then
 fi
 . "$(dirname "$0")/x11_game.sh" "$1"
 
-# Waits until a visible window of the game bears exactly this name; prints its id.
-window_named() {
-    local window
-    for _ in $(seq 100); do
-        for window in $(game_windows); do
-            if [ "$(xdotool getwindowname "$window")" = "$1" ]; then
-                echo "$window"
-                return 0
-            fi
-        done
-        sleep 0.1
-    done
-    echo "no window named \"$1\"; the game shows:" >&2
-    for window in $(game_windows); do
-        echo "  \"$(xdotool getwindowname "$window")\"" >&2
-    done
-    return 1
-}
-click_at() {
-    local window=$1 x=$2 y=$3 X Y WIDTH HEIGHT SCREEN WINDOW
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    xdotool mousemove --sync $((X + x)) $((Y + y)) click 1
-}
-
 start_game '0\r\n0\r\n0\r\n'
 main_window=$(window_named 'ポムレット') || fail "the main window"
 click_at "$main_window" 241 138  # すたあと

@@ -6,10 +6,12 @@
 #   fail TEXT           prints TEXT and the game's output, and ends the test
 #   game_windows        prints the ids of the visible windows of $game
 #   game_window         waits for a visible window of $game and prints its id
+#   window_named NAME   waits for a visible window of $game named NAME and prints its id
+#   click_at WINDOW X Y clicks at X, Y inside the window
 game_folder=$(mktemp -d)
 game= first=
 trap 'for pid in $game $first; do kill -KILL "$pid" 2>/dev/null || true; done; rm -rf "$game_folder"' EXIT
-cp -r "$1/pomlette" "$1/dat" "$1/cg" "$game_folder/"
+cp -r "$1/pomlette" "$1/pomlette-music.so" "$1/dat" "$1/cg" "$game_folder/"
 export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=$game_folder/config
 
 fail() {
@@ -45,4 +47,27 @@ game_window() {
         sleep 0.1
     done
     return 1
+}
+# Waits until a visible window of the game bears exactly this name; prints its id.
+window_named() {
+    local window
+    for _ in $(seq 100); do
+        for window in $(game_windows); do
+            if [ "$(xdotool getwindowname "$window")" = "$1" ]; then
+                echo "$window"
+                return 0
+            fi
+        done
+        sleep 0.1
+    done
+    echo "no window named \"$1\"; the game shows:" >&2
+    for window in $(game_windows); do
+        echo "  \"$(xdotool getwindowname "$window")\"" >&2
+    done
+    return 1
+}
+click_at() {
+    local window=$1 x=$2 y=$3 X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    xdotool mousemove --sync $((X + x)) $((Y + y)) click 1
 }

@@ -25,7 +25,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = games ] || fail "Section: $(field Section)"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture: $(field Architecture)"
 depends=$(field Depends)
-# The libraries come from dpkg-shlibdeps, the soundfont and the fonts are named.
+# The libraries come from dpkg-shlibdeps (FluidSynth through the music module), the soundfont
+# and the fonts are named.
 for needed in libqt6widgets6 libsdl2-2.0-0 libfluidsynth3 timgm6mb-soundfont fonts-ipafont-gothic fonts-ipafont-mincho; do
     [[ ", $depends," =~ [,\|]\ $needed[\ ,] ]] || fail "Depends lacks $needed: $depends"
 done
@@ -37,11 +38,14 @@ for file in /usr/games/pomlette /usr/share/games/pomlette/dat/roll.dat /usr/shar
             /usr/share/games/pomlette/cg/pic9.bmp /usr/share/applications/$app_id.desktop \
             /usr/share/metainfo/$app_id.metainfo.xml /usr/share/icons/hicolor/48x48/apps/$app_id.png \
             /usr/share/icons/hicolor/256x256/apps/$app_id.png /usr/share/doc/pomlette/copyright \
-            /usr/share/doc/pomlette/changelog.gz /usr/share/man/man6/pomlette.6.gz; do
+            /usr/share/doc/pomlette/changelog.gz /usr/share/man/man6/pomlette.6.gz \
+            /usr/lib/games/pomlette/pomlette-music.so; do
     grep -qx "$file" "$work/contents" || fail "the package lacks $file"
 done
-# Only the game under /usr/games and /usr/share: no records, no mixer library, no tools.
-unexpected=$(grep -vx -e / -e /usr -e /usr/games -e /usr/games/pomlette -e '/usr/share\(/.*\)\?' "$work/contents" || true)
+# Only the game under /usr/games, its music module and /usr/share: no records, no mixer library,
+# no tools.
+unexpected=$(grep -vx -e / -e /usr -e /usr/games -e /usr/games/pomlette -e /usr/lib -e /usr/lib/games \
+    -e '/usr/lib/games/pomlette\(/pomlette-music\.so\)\?' -e '/usr/share\(/.*\)\?' "$work/contents" || true)
 [ -z "$unexpected" ] || fail "the package holds files outside the game's folders: $unexpected"
 ! grep -q '/my\.dat$' "$work/contents" || fail "the package holds records"
 
@@ -118,13 +122,13 @@ for expected in '0\r\n1\r\n0\r\n' '0\r\n2\r\n0\r\n'; do
 done
 
 [ "$(usr_listing)" = "$usr_before" ] || fail "the installed files changed while the game ran"
-written=$(find /usr/games/pomlette /usr/share/games/pomlette -newer "$work/installed")
+written=$(find /usr/games/pomlette /usr/lib/games/pomlette /usr/share/games/pomlette -newer "$work/installed")
 [ -z "$written" ] || fail "the game wrote under /usr: $written"
 "${as_root[@]}" dpkg --verify pomlette || fail "dpkg --verify finds changed files"
 
 remove_package
 ! present || fail "the package is still installed"
-for path in /usr/games/pomlette /usr/share/games/pomlette "/usr/share/applications/$app_id.desktop"; do
+for path in /usr/games/pomlette /usr/lib/games/pomlette /usr/share/games/pomlette "/usr/share/applications/$app_id.desktop"; do
     [ ! -e "$path" ] || fail "$path is left after the removal"
 done
 [ "$status" -ne 0 ] || echo "the Debian package passed its checks"

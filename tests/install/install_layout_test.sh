@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix and checks that it is a game folder of its own:
-# the programs with dat/ and cg/ beside them, the launcher, the desktop files, the library.
+# the programs with dat/ and cg/ beside them, the music module, the launcher, the desktop files,
+# the library.
 #   install_layout_test.sh BUILD_DIR PREFIX
 set -euo pipefail
 build=$1 prefix=$2
@@ -17,6 +18,12 @@ expect() {
     fi
 }
 for program in pomlette pomlette.sh sonomerge-play sonomerge-render; do expect -x "$program"; done
+expect -s pomlette-music.so
+# FluidSynth comes with the module at the first song, not with the program.
+if readelf -d "$prefix/pomlette" | grep -q 'NEEDED.*libfluidsynth'; then
+    echo "the game links FluidSynth itself" >&2
+    status=1
+fi
 for file in roll.dat 1.wav 2.wav bye.wav nya.wav pi.wav nn.wav kya.wav gara.wav ken.wav get.wav wa.mid rupin.mid; do
     expect -s "dat/$file"
 done

@@ -37,8 +37,11 @@ class TuneLevel : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(TuneLevel, IsWithinSixDecibelsOfTheEffectsAndNeverClips)
 {
-    const std::filesystem::path recording = std::filesystem::temp_directory_path()
-                                            / ("tune-level-" + std::to_string(getpid()) + ".raw");
+    // A folder of this run's own: the two tunes and other checkouts' runs measure at once.
+    const std::filesystem::path scratch = std::filesystem::temp_directory_path()
+                                          / ("tune-level-" + std::to_string(getpid()));
+    std::filesystem::create_directories(scratch);
+    const std::filesystem::path recording = scratch / "music.raw";
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
     ::setenv("SDL_DISKAUDIOFILE", recording.c_str(), 1);
     ::setenv("SDL_DISKAUDIODELAY", "0", 1);  // as fast as the synthesiser renders
@@ -53,8 +56,8 @@ TEST_P(TuneLevel, IsWithinSixDecibelsOfTheEffectsAndNeverClips)
         ASSERT_EQ(player.mode(), MediaPlayer::Mode::Stopped);
     }
     const auto level = LevelOfS16(ReadBytes(recording));
-    std::filesystem::remove(recording);
-    const double effects = sound_server::MedianEffectRmsDbfs(std::filesystem::temp_directory_path());
+    const double effects = sound_server::MedianEffectRmsDbfs(scratch);
+    std::filesystem::remove_all(scratch);
 
     RecordProperty("rms_dbfs", std::to_string(level.rmsDbfs));
     RecordProperty("peak_dbfs", std::to_string(level.peakDbfs));
