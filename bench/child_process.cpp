@@ -65,7 +65,7 @@ ChildProcess::~ChildProcess() {
 }
 
 std::optional<ChildProcess::Clock::time_point> ChildProcess::WaitForLine(const std::string& text,
-                                                                        std::chrono::milliseconds timeout) {
+                                                                         std::chrono::milliseconds timeout) {
     const Clock::time_point deadline = Clock::now() + timeout;
     char buffer[4096];
     for (;;) {
@@ -91,9 +91,7 @@ uint64_t CpuNanosecondsOf(pid_t pid) {
     return uint64_t(now.tv_sec) * 1000000000u + uint64_t(now.tv_nsec);
 }
 
-uint64_t ChildProcess::CpuNanoseconds() const {
-    return CpuNanosecondsOf(pid_);
-}
+uint64_t ChildProcess::CpuNanoseconds() const { return CpuNanosecondsOf(pid_); }
 
 uint64_t ChildProcess::ResidentBytes() const {
     std::ifstream status("/proc/" + std::to_string(pid_) + "/status");

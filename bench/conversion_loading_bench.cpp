@@ -79,7 +79,8 @@ public:
         setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
         path_ = (folder_ / "cd.wav").string();
         const bench::Bytes image = bench::WaveImage(Cd, bench::SamplesOfOneSecond(Cd, 2));
-        std::ofstream(path_, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+        std::ofstream(path_, std::ios::binary)
+            .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
     }
     ~WaveFileFixture() { std::filesystem::remove_all(folder_); }
 

@@ -94,9 +94,8 @@ void BM_Memcpy(benchmark::State& state) {
 // What any mixer of these sources must do at least: read every source byte and write every
 // target byte. One bitwise OR per source keeps the loop bound by the loads and stores; the
 // compiler builds it for each instruction set and the widest the CPU runs is taken.
-[[gnu::target_clones("default", "arch=x86-64-v3", "arch=x86-64-v4")]] void ReadAllWriteOnce(uint8_t* __restrict target,
-                                                                           const uint8_t* const* sources,
-                                                                           size_t n) {
+[[gnu::target_clones("default", "arch=x86-64-v3", "arch=x86-64-v4")]] void ReadAllWriteOnce(
+    uint8_t* __restrict target, const uint8_t* const* sources, size_t n) {
     std::array<const uint8_t*, MaxSources> from;
     std::copy_n(sources, MaxSources, from.begin());
     for (size_t i = 0; i < n; ++i) {

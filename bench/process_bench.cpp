@@ -65,7 +65,8 @@ public:
     RunFolder& operator=(const RunFolder&) = delete;
 
     // extra: variables of the run's own, over the headless ones.
-    std::unique_ptr<bench::ChildProcess> Start(bool paintLog, const std::map<std::string, std::string>& extra = {}) const {
+    std::unique_ptr<bench::ChildProcess> Start(bool paintLog,
+                                               const std::map<std::string, std::string>& extra = {}) const {
         std::map<std::string, std::string> environment = {
             {"QT_QPA_PLATFORM", "offscreen"},
             {"SDL_AUDIODRIVER", "dummy"},
@@ -107,8 +108,8 @@ LoadAverage LoadNow() {
 // With the load average as the suite started, as Google Benchmark gives it.
 std::string Json(const LoadAverage& load, const std::vector<Reading>& readings) {
     std::ostringstream out;
-    out << "{\n  \"context\": {\"load_avg\": [" << load.minutes[0] << ", " << load.minutes[1] << ", "
-        << load.minutes[2] << "]},\n  \"benchmarks\": [\n";
+    out << "{\n  \"context\": {\"load_avg\": [" << load.minutes[0] << ", " << load.minutes[1] << ", " << load.minutes[2]
+        << "]},\n  \"benchmarks\": [\n";
     for (size_t i = 0; i < readings.size(); ++i) {
         const Reading& reading = readings[i];
         out << "    {\"name\": \"" << reading.name << "\", \"run_name\": \"" << reading.name
@@ -163,7 +164,8 @@ void IdleOnSoundServer(const Program& program, const sound_server::SoundServer& 
     const uint64_t after = process->CpuNanoseconds() + bench::CpuNanosecondsOf(server.pid());
     const double cpuMs = double(after - before) / 1e6;
     readings.push_back({"IdleOnSoundServer/" + program.name,
-                        std::chrono::duration<double, std::milli>(IdleTime).count(), {{"cpu_ms", cpuMs}}});
+                        std::chrono::duration<double, std::milli>(IdleTime).count(),
+                        {{"cpu_ms", cpuMs}}});
     std::cerr << "  " << program.name << " idle on the sound server: " << cpuMs << " ms CPU with the server's\n";
 }
 
@@ -180,7 +182,8 @@ int main(int argc, char** argv) {
     int starts = 20, idleRounds = 5, serverIdleRounds = 3;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
-        if (argument.substr(0, 6) == "--out=") out = std::string(argument.substr(6));
+        if (argument.substr(0, 6) == "--out=")
+            out = std::string(argument.substr(6));
         else if (!IntOption(argument, "--starts=", starts) && !IntOption(argument, "--idle-rounds=", idleRounds) &&
                  !IntOption(argument, "--server-idle-rounds=", serverIdleRounds)) {
             std::cerr << "usage: bench_process [--out=FILE] [--starts=N] [--idle-rounds=N] [--server-idle-rounds=N]\n";

@@ -7,10 +7,8 @@
 
 #include <cstdio>
 
-int main(int argc, char** argv)
-{
-    if (argc != 2 || SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0)
-        return 2;
+int main(int argc, char** argv) {
+    if (argc != 2 || SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0) return 2;
     SDL_AudioSpec spec{};
     Uint8* sound = nullptr;
     Uint32 length = 0;
@@ -27,8 +25,7 @@ int main(int argc, char** argv)
     }
     SDL_PauseAudioDevice(device, 0);
     for (SDL_Event event; SDL_WaitEvent(&event) && event.type != SDL_QUIT;) {
-        if (event.type == SDL_MOUSEBUTTONDOWN)
-            SDL_QueueAudio(device, sound, length);
+        if (event.type == SDL_MOUSEBUTTONDOWN) SDL_QueueAudio(device, sound, length);
     }
     SDL_CloseAudioDevice(device);
     SDL_FreeWAV(sound);

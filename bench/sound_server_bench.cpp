@@ -48,19 +48,15 @@ constexpr int StartButtonY = 138;
 // One spinning thread per core for as long as it lives.
 class BusyCores {
 public:
-    BusyCores()
-    {
+    BusyCores() {
         for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
             threads_.emplace_back([this] {
-                while (!stop_.load(std::memory_order_relaxed)) {
-                }
+                while (!stop_.load(std::memory_order_relaxed)) {}
             });
     }
-    ~BusyCores()
-    {
+    ~BusyCores() {
         stop_ = true;
-        for (std::thread& thread : threads_)
-            thread.join();
+        for (std::thread& thread : threads_) thread.join();
     }
 
 private:
@@ -68,13 +64,11 @@ private:
     std::vector<std::thread> threads_;
 };
 
-int RunToEnd(const std::vector<std::string>& argv, const SoundServer& server)
-{
+int RunToEnd(const std::vector<std::string>& argv, const SoundServer& server) {
     return WaitForExit(Spawn(argv, server.clientEnvironment(), "/dev/null", "/dev/null"));
 }
 
-std::string ReadText(const fs::path& file)
-{
+std::string ReadText(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
 }
@@ -82,8 +76,7 @@ std::string ReadText(const fs::path& file)
 // An X server of its own; Xvfb picks a free display number and writes it to its output.
 class VirtualDisplay {
 public:
-    VirtualDisplay() : numberFile_(fs::temp_directory_path() / ("click-bench-display-" + std::to_string(getpid())))
-    {
+    VirtualDisplay() : numberFile_(fs::temp_directory_path() / ("click-bench-display-" + std::to_string(getpid()))) {
         pid_ = Spawn({"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"}, {}, numberFile_,
                      "/dev/null");
         WaitFor([this] { return ReadText(numberFile_).find('\n') != std::string::npos; }, 10s);
@@ -91,19 +84,16 @@ public:
         std::snprintf(display, sizeof display, ":%d", std::atoi(ReadText(numberFile_).c_str()));
         name_ = display;
     }
-    ~VirtualDisplay()
-    {
+    ~VirtualDisplay() {
         StopProcess(pid_, SIGTERM);
         fs::remove(numberFile_);
     }
 
     // Runs an X client to its end; its exit code, its output in out when given.
-    int Run(const std::vector<std::string>& argv, std::string* out = nullptr) const
-    {
+    int Run(const std::vector<std::string>& argv, std::string* out = nullptr) const {
         const fs::path file = fs::temp_directory_path() / ("click-bench-" + std::to_string(getpid()) + ".out");
         const int exitCode = WaitForExit(Spawn(argv, {{"DISPLAY", name_}}, file, "/dev/null"));
-        if (out)
-            *out = ReadText(file);
+        if (out) *out = ReadText(file);
         fs::remove(file);
         return exitCode;
     }
@@ -119,8 +109,7 @@ enum class Clicked { GameAfterIdle, GameOnOpenDevice, SdlPeer };
 
 // The game in a folder of its own (it keeps its records beside itself) or the peer.
 pid_t StartClickProgram(Clicked program, const fs::path& folder, const VirtualDisplay& display,
-                        const SoundServer& server)
-{
+                        const SoundServer& server) {
     auto environment = server.clientEnvironment();
     environment["DISPLAY"] = display.name();
     environment["QT_QPA_PLATFORM"] = "xcb";
@@ -134,15 +123,15 @@ pid_t StartClickProgram(Clicked program, const fs::path& folder, const VirtualDi
 // Seconds from the click to the first byte that is not silence at the sink; nothing if the
 // click was not heard within two seconds.
 std::optional<double> ClickToSound(Clicked program, const fs::path& folder, const VirtualDisplay& display,
-                                   const SoundServer& server)
-{
+                                   const SoundServer& server) {
     // Recording from the start, so that the click waits for nothing.
     MonitorRecording recording(server, server.sinks().back());
     std::ifstream captured(recording.file(), std::ios::binary);
     const pid_t pid = StartClickProgram(program, folder, display, server);
     std::string window;
     const std::string name = program == Clicked::SdlPeer ? "sdl_click_peer" : "ポムレット";
-    display.Run({"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(pid), "--name", name}, &window);
+    display.Run({"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(pid), "--name", name},
+                &window);
     window = window.substr(0, window.find('\n'));
     std::string geometry;
     display.Run({"xdotool", "getwindowgeometry", "--shell", window}, &geometry);
@@ -177,8 +166,7 @@ std::optional<double> ClickToSound(Clicked program, const fs::path& folder, cons
     return latency;
 }
 
-void ClickLatency(benchmark::State& state, Clicked program)
-{
+void ClickLatency(benchmark::State& state, Clicked program) {
     const fs::path folder = fs::temp_directory_path() / ("pomlette-bench-click-" + std::to_string(getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder / "runtime");
@@ -192,8 +180,7 @@ void ClickLatency(benchmark::State& state, Clicked program)
     for (auto _ : state) {
         std::vector<double> latencies;
         for (int click = 0; click < Clicks; ++click) {
-            if (const auto latency = ClickToSound(program, folder, display, server))
-                latencies.push_back(*latency);
+            if (const auto latency = ClickToSound(program, folder, display, server)) latencies.push_back(*latency);
         }
         if (latencies.size() < Clicks / 2) {
             state.SkipWithError("most clicks were not heard");
@@ -207,25 +194,31 @@ void ClickLatency(benchmark::State& state, Clicked program)
 }
 
 BENCHMARK_CAPTURE(ClickLatency, game_after_idle, Clicked::GameAfterIdle)
-    ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ClickLatency, game_on_open_device, Clicked::GameOnOpenDevice)
-    ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ClickLatency, sdl_peer, Clicked::SdlPeer)
-    ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
-void Dropouts(benchmark::State& state, bool mixer)
-{
+void Dropouts(benchmark::State& state, bool mixer) {
     setenv("POMLETTE_BIN_DIR", POMLETTE_BIN_DIR, 1);
     SoundServer server(SpeakersAndHeadphones(), DefaultSinkName);
     const NullSink& headphones = server.sinks().back();
     const std::vector<uint8_t> rendered = RenderedSound(Cue, server.folder());
     const fs::path raw = server.folder() / "cue.raw";
-    std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char*>(rendered.data()),
-                                                 static_cast<std::streamsize>(rendered.size()));
+    std::ofstream(raw, std::ios::binary)
+        .write(reinterpret_cast<const char*>(rendered.data()), static_cast<std::streamsize>(rendered.size()));
     const std::vector<std::string> player =
         mixer ? std::vector<std::string>{POMLETTE_BIN_DIR "/sonomerge-play", Cue.string()}
-              : std::vector<std::string>{"pacat", "--raw", "--format=u8", "--rate=11025", "--channels=1",
-                                         "--device=" + headphones.name, raw.string()};
+              : std::vector<std::string>{"pacat",        "--raw",        "--format=u8",
+                                         "--rate=11025", "--channels=1", "--device=" + headphones.name,
+                                         raw.string()};
     for (auto _ : state) {
         const BusyCores load;
         int dropouts = 0;
@@ -235,8 +228,7 @@ void Dropouts(benchmark::State& state, bool mixer)
                 state.SkipWithError("the player failed");
                 return;
             }
-            if (!MissingAtStart(recording.stop(), rendered))
-                ++dropouts;
+            if (!MissingAtStart(recording.stop(), rendered)) ++dropouts;
         }
         state.counters["dropouts"] = dropouts;
     }

@@ -11,22 +11,18 @@
 
 #include "toolkit/bitmap_file.h"
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static QGuiApplication application(*argc, *argv);
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     try {
         const QImage picture = toolkit::decodeBitmap(bytes);
-        if (picture.format() != QImage::Format_RGB32)
-            __builtin_trap();
+        if (picture.format() != QImage::Format_RGB32) __builtin_trap();
         toolkit::withBottomLeftTransparent(picture);
-    } catch (const toolkit::PictureLoadError&) {
-    }
+    } catch (const toolkit::PictureLoadError&) {}
     return 0;
 }

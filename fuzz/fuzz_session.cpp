@@ -14,23 +14,19 @@ constexpr uint16_t RateCodes[] = {11, 22, 44};
 
 }  // namespace
 
-std::string PrepareFuzzSession(const char* name)
-{
+std::string PrepareFuzzSession(const char* name) {
     std::string folder = std::string("/tmp/") + name + "-XXXXXX";
-    if (!mkdtemp(folder.data()))
-        std::abort();
+    if (!mkdtemp(folder.data())) std::abort();
     setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
     platform::offline::install();
     return folder;
 }
 
-hMixSession SessionFor(uint8_t choice)
-{
+hMixSession SessionFor(uint8_t choice) {
     static int current = -1;
     const int wanted = choice % 6;
     if (wanted != current) {
-        if (currentSession)
-            SonomergeEndSession(currentSession);
+        if (currentSession) SonomergeEndSession(currentSession);
         SessionConfig config;
         config.flags = ConfigChannels | ConfigRate;
         config.channelCount = uint16_t(wanted / 3 + 1);
@@ -41,16 +37,13 @@ hMixSession SessionFor(uint8_t choice)
     return currentSession;
 }
 
-void LoadAndFree(hMixSession session, const void* source, uint32_t flags)
-{
+void LoadAndFree(hMixSession session, const void* source, uint32_t flags) {
     try {
         MixWave* wave = SonomergeOpenWave(session, source, nullptr, flags);
         volatile uint8_t sum = 0;
-        for (uint32_t i = 0; i < wave->header.bufferLength; ++i)
-            sum = uint8_t(sum + wave->header.data[i]);
+        for (uint32_t i = 0; i < wave->header.bufferLength; ++i) sum = uint8_t(sum + wave->header.data[i]);
         SonomergeFreeWave(session, wave);
-    } catch (const ESonomergeError&) {
-    }
+    } catch (const ESonomergeError&) {}
 }
 
 }  // namespace fuzzing

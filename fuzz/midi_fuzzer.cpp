@@ -21,8 +21,7 @@ fluid_synth_t* synth = nullptr;
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fluid_set_log_function(FLUID_PANIC, nullptr, nullptr);
     fluid_set_log_function(FLUID_ERR, nullptr, nullptr);
     fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
@@ -33,21 +32,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // The song moves on with the samples rendered, not with the wall clock.
     fluid_settings_setstr(settings, "player.timing-source", "sample");
     synth = new_fluid_synth(settings);
-    if (!synth)
-        std::abort();
+    if (!synth) std::abort();
     if (const auto soundFont = toolkit::findGeneralMidiSoundFont(toolkit::kSoundFontFolder))
         fluid_synth_sfload(synth, soundFont->c_str(), 1);
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fluid_synth_system_reset(synth);
     fluid_player_t* player = new_fluid_player(synth);
-    if (!player)
-        std::abort();
-    if (fluid_player_add_mem(player, data, size) == FLUID_OK &&
-        fluid_player_play(player) == FLUID_OK) {
+    if (!player) std::abort();
+    if (fluid_player_add_mem(player, data, size) == FLUID_OK && fluid_player_play(player) == FLUID_OK) {
         static int16_t frames[2 * FramesPerBlock];
         for (int block = 0; block < RenderBlocks && fluid_player_get_status(player) == FLUID_PLAYER_PLAYING; ++block)
             fluid_synth_write_s16(synth, FramesPerBlock, frames, 0, 2, frames, 1, 2);

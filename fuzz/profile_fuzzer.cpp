@@ -14,37 +14,31 @@ namespace {
 
 std::string profilePath;
 
-void WriteProfile(const uint8_t* data, size_t size)
-{
+void WriteProfile(const uint8_t* data, size_t size) {
     FILE* file = std::fopen(profilePath.c_str(), "wb");
-    if (!file)
-        std::abort();
+    if (!file) std::abort();
     std::fwrite(data, 1, size, file);
     std::fclose(file);
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     static char configHome[] = "/tmp/profile-fuzzer-XXXXXX";
-    if (!mkdtemp(configHome))
-        std::abort();
+    if (!mkdtemp(configHome)) std::abort();
     setenv("XDG_CONFIG_HOME", configHome, 1);
     profilePath = std::string(configHome) + "/SONOMERGE.INI";
     platform::offline::install();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WriteProfile(data, size);
     for (const char* key : {"Remix", "GoodWavePos", "WaveBlocks", "WaveBlockLen", "SamplesPerSec"})
         platform::GetPrivateProfileInt("default", key, 7, profilePath.c_str());
     platform::GetPrivateProfileInt("general", "WaveOutDevice", 0, "SONOMERGE.INI");
     try {
         sonomerge::SonomergeEndSession(sonomerge::SonomergeInitDefault());
-    } catch (const sonomerge::ESonomergeError&) {
-    }
+    } catch (const sonomerge::ESonomergeError&) {}
     return 0;
 }

@@ -8,8 +8,7 @@
 #include "game_data_error.h"
 #include "records_file.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     game::DataFileReader bytes(std::string_view(reinterpret_cast<const char*>(data), size));
     int32_t values[3] = {};
     try {
@@ -23,7 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int32_t again[3] = {};
     game::ParseStoredValues(writtenBytes, {&again[0], &again[1], &again[2]});
     for (int i = 0; i < 3; ++i)
-        if (again[i] != values[i])
-            __builtin_trap();
+        if (again[i] != values[i]) __builtin_trap();
     return 0;
 }

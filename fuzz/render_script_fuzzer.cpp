@@ -27,19 +27,16 @@ constexpr uint64_t TotalRunBytesMax = 1 << 20;
 
 std::filesystem::path waveFolder;
 
-void WriteWave(const std::string& name, const testing_support::Bytes& image)
-{
+void WriteWave(const std::string& name, const testing_support::Bytes& image) {
     std::ofstream(waveFolder / name, std::ios::binary)
         .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::string folder = "/tmp/render-script-fuzzer-XXXXXX";
-    if (!mkdtemp(folder.data()))
-        std::abort();
+    if (!mkdtemp(folder.data())) std::abort();
     setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
     waveFolder = folder;
     using testing_support::Pattern;
@@ -50,16 +47,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ScriptError error;
     auto commands = ParseScript(std::string(reinterpret_cast<const char*>(data), size), error);
-    if (!commands)
-        return 0;
+    if (!commands) return 0;
     uint64_t total = 0;
     for (ScriptCommand& command : *commands) {
-        if (command.kind != ScriptCommand::Kind::Run)
-            continue;
+        if (command.kind != ScriptCommand::Kind::Run) continue;
         command.bytes = uint32_t(std::min<uint64_t>({command.bytes, RunBytesMax, TotalRunBytesMax - total}));
         total += command.bytes;
     }

@@ -16,14 +16,12 @@ namespace {
 using namespace testing_support;
 namespace fs = std::filesystem;
 
-void Write(const fs::path& file, const Bytes& bytes)
-{
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                std::streamsize(bytes.size()));
+void Write(const fs::path& file, const Bytes& bytes) {
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-void WriteWaveSeeds(const fs::path& folder)
-{
+void WriteWaveSeeds(const fs::path& folder) {
     fs::create_directories(folder);
     const PcmFormat formats[] = {{1, 11025, 8}, {2, 22050, 8}, {1, 44100, 16}, {2, 11025, 16}, {1, 8000, 8}};
     uint8_t outputChoice = 0;
@@ -44,21 +42,19 @@ void WriteWaveSeeds(const fs::path& folder)
     Write(folder / "pcm_fmt18.wav", seed);
 }
 
-void WriteBitmapSeeds(const fs::path& folder)
-{
+void WriteBitmapSeeds(const fs::path& folder) {
     fs::create_directories(folder);
     QImage colours(7, 5, QImage::Format_RGB32);
     for (int y = 0; y < colours.height(); ++y)
-        for (int x = 0; x < colours.width(); ++x)
-            colours.setPixel(x, y, qRgb(x * 36, y * 50, (x + y) * 20));
+        for (int x = 0; x < colours.width(); ++x) colours.setPixel(x, y, qRgb(x * 36, y * 50, (x + y) * 20));
     colours.save(QString::fromStdString((folder / "rgb32.bmp").string()), "BMP");
     colours.convertToFormat(QImage::Format_RGB888).save(QString::fromStdString((folder / "rgb24.bmp").string()), "BMP");
-    colours.convertToFormat(QImage::Format_Indexed8).save(QString::fromStdString((folder / "indexed8.bmp").string()), "BMP");
+    colours.convertToFormat(QImage::Format_Indexed8)
+        .save(QString::fromStdString((folder / "indexed8.bmp").string()), "BMP");
     colours.convertToFormat(QImage::Format_Mono).save(QString::fromStdString((folder / "mono.bmp").string()), "BMP");
 }
 
-void WriteMidiSeeds(const fs::path& folder)
-{
+void WriteMidiSeeds(const fs::path& folder) {
     fs::create_directories(folder);
     for (const auto& [name, song] : {std::pair{"one_note", pomlette::test::MidiFileBytes(0.5)},
                                      std::pair{"note_and_tail", pomlette::test::MidiFileBytes(0.1, 0.2)}})
@@ -67,8 +63,7 @@ void WriteMidiSeeds(const fs::path& folder)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
         return 2;

@@ -18,20 +18,16 @@ std::string wavePath;
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     wavePath = fuzzing::PrepareFuzzSession("wave-file-fuzzer") + "/sound.wav";
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    if (size == 0)
-        return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
     const hMixSession session = fuzzing::SessionFor(data[0]);
     std::FILE* file = std::fopen(wavePath.c_str(), "wb");
-    if (!file)
-        std::abort();
+    if (!file) std::abort();
     std::fwrite(data + 1, 1, size - 1, file);
     std::fclose(file);
     fuzzing::LoadAndFree(session, wavePath.c_str(), OpenFromFile);

@@ -11,16 +11,13 @@
 
 using namespace sonomerge;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzing::PrepareFuzzSession("wave-loader-fuzzer");
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    if (size == 0)
-        return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
     const hMixSession session = fuzzing::SessionFor(data[0]);
     // The image in a block of its own, so that a read past its end is caught.
     const size_t imageSize = size - 1;

@@ -14,27 +14,18 @@ constexpr char EndOfFileMark = '\x1A';
 }  // namespace
 
 DataFileReader::DataFileReader(const std::filesystem::path& file)
-    : file_(file), fd_(platform::OpenRegularFile(file.c_str()))
-{
-    if (fd_ < 0)
-        throw GameDataError::fromErrno(file, errno);
+    : file_(file), fd_(platform::OpenRegularFile(file.c_str())) {
+    if (fd_ < 0) throw GameDataError::fromErrno(file, errno);
 }
 
-DataFileReader::DataFileReader(std::string_view bytes)
-    : pending_(bytes)
-{
+DataFileReader::DataFileReader(std::string_view bytes) : pending_(bytes) {}
+
+DataFileReader::~DataFileReader() {
+    if (fd_ >= 0) ::close(fd_);
 }
 
-DataFileReader::~DataFileReader()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
-}
-
-int DataFileReader::peek()
-{
-    if (ended_ || (pending_.empty() && !refill()))
-        return End;
+int DataFileReader::peek() {
+    if (ended_ || (pending_.empty() && !refill())) return End;
     if (pending_.front() == EndOfFileMark) {
         ended_ = true;
         return End;
@@ -42,18 +33,15 @@ int DataFileReader::peek()
     return static_cast<unsigned char>(pending_.front());
 }
 
-bool DataFileReader::refill()
-{
+bool DataFileReader::refill() {
     if (fd_ < 0) {
         ended_ = true;
         return false;
     }
     for (;;) {
         const ssize_t count = ::read(fd_, buffer_.data(), buffer_.size());
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            throw GameDataError::fromErrno(file_, errno);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) throw GameDataError::fromErrno(file_, errno);
         if (count == 0) {
             ended_ = true;
             return false;

@@ -20,8 +20,7 @@ constexpr int kBlinkSpreadMs = 5000;
 
 }  // namespace
 
-TForm3::TForm3()
-{
+TForm3::TForm3() {
     Form3 = this;
     setWindowTitle(QStringLiteral("エピローグ"));
     setClientSize(413, 299);
@@ -35,8 +34,7 @@ TForm3::TForm3()
     FormCreate();
 }
 
-void TForm3::createControls()
-{
+void TForm3::createControls() {
     const QImage scene(QStringLiteral(":/epilogue/night_scene.bmp"));
     Image1 = new toolkit::PictureView(this);
     Image1->setGeometry(QRect(QPoint(0, 0), kSceneViewSize));
@@ -61,25 +59,19 @@ void TForm3::createControls()
     Timer1.start();
 }
 
-void TForm3::FormCreate()
-{
+void TForm3::FormCreate() {
     setOuterLeft(Form1->outerLeft());
     setOuterTop(Form1->outerTop());
 }
 
-void TForm3::FormClose()
-{
-    Form1->close();
-}
+void TForm3::FormClose() { Form1->close(); }
 
-void TForm3::Timer1Timer()
-{
+void TForm3::Timer1Timer() {
     pic2->setVisible(pic2->isHidden());
     Timer1.setInterval(kFirstBlinkMs + Random(kBlinkSpreadMs));
 }
 
-void TForm3::l1MouseDown()
-{
+void TForm3::l1MouseDown() {
     const QString caption = l1->caption();
     if (caption == kDedication)
         l1->setCaption(kSignature);

@@ -6,28 +6,20 @@
 namespace game {
 namespace {
 
-std::mt19937& generator()
-{
+std::mt19937& generator() {
     static std::mt19937 engine;
     return engine;
 }
 
 }  // namespace
 
-void Randomize()
-{
+void Randomize() {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     RandSeed(static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
 }
 
-void RandSeed(uint32_t seed)
-{
-    generator().seed(seed);
-}
+void RandSeed(uint32_t seed) { generator().seed(seed); }
 
-int Random(int range)
-{
-    return std::uniform_int_distribution<int>(0, range - 1)(generator());
-}
+int Random(int range) { return std::uniform_int_distribution<int>(0, range - 1)(generator()); }
 
 }  // namespace game

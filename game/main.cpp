@@ -17,8 +17,7 @@
 #include "toolkit/dialogs.h"
 #include "toolkit/fonts.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     game::StopSignals::installHandlers();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pomlette"));
@@ -36,10 +35,8 @@ int main(int argc, char** argv)
     bool stopRequested = false;
     QObject::connect(&stopSignals, &game::StopSignals::stopRequested, [&] {
         stopRequested = true;
-        if (QWidget* box = QApplication::activeModalWidget())
-            box->close();
-        if (mainWindow)
-            mainWindow->close();
+        if (QWidget* box = QApplication::activeModalWidget()) box->close();
+        if (mainWindow) mainWindow->close();
     });
 
     // A second copy on the same records would overwrite what this one stores at its close.

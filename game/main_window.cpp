@@ -18,8 +18,7 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-toolkit::PictureView* makeView(QWidget* parent, int left, int top, int width, int height)
-{
+toolkit::PictureView* makeView(QWidget* parent, int left, int top, int width, int height) {
     auto* view = new toolkit::PictureView(parent);
     view->setGeometry(left, top, width, height);
     view->hide();
@@ -27,8 +26,7 @@ toolkit::PictureView* makeView(QWidget* parent, int left, int top, int width, in
 }
 
 toolkit::BitmapButton* makeButton(QWidget* parent, const QString& caption, int left, int top, int width, int height,
-                                  const QString& glyph)
-{
+                                  const QString& glyph) {
     auto* button = new toolkit::BitmapButton(parent);
     button->setText(caption);
     button->setGeometry(left, top, width, height);
@@ -38,8 +36,7 @@ toolkit::BitmapButton* makeButton(QWidget* parent, const QString& caption, int l
 }
 
 // The area every drawing on the work bitmaps stays in, outline and fill black.
-void paintBlack(toolkit::PictureView* view)
-{
+void paintBlack(toolkit::PictureView* view) {
     toolkit::BitmapCanvas canvas = view->canvas();
     canvas.setPenColor(Qt::black);
     canvas.setBrushColor(Qt::black);
@@ -48,8 +45,7 @@ void paintBlack(toolkit::PictureView* view)
 
 }  // namespace
 
-TForm1::TForm1()
-{
+TForm1::TForm1() {
     Form1 = this;
     setClientSize(482, 326);
     move(252, 119);
@@ -61,13 +57,9 @@ TForm1::TForm1()
     FormCreate();
 }
 
-TForm1::~TForm1()
-{
-    FormDestroy();
-}
+TForm1::~TForm1() { FormDestroy(); }
 
-void TForm1::createControls()
-{
+void TForm1::createControls() {
     cg1 = makeView(this, 0, 4, 240, 320);
     cg1->setStretch(true);
     roll1 = makeView(this, 240, 4, 240, 320);
@@ -122,22 +114,18 @@ void TForm1::createControls()
 
 // Tab and Space must never zero the records through a button the player cannot see; the mouse
 // reaches it once the window has been widened, and so does the keyboard then.
-void TForm1::letKeyboardReachResetButtonOnlyWhenSeen()
-{
+void TForm1::letKeyboardReachResetButtonOnlyWhenSeen() {
     const bool seen = rect().contains(Button1->geometry());
     Button1->setFocusPolicy(seen ? Qt::StrongFocus : Qt::NoFocus);
-    if (!seen && Button1->hasFocus())
-        focusNextChild();
+    if (!seen && Button1->hasFocus()) focusNextChild();
 }
 
-void TForm1::resizeEvent(QResizeEvent* event)
-{
+void TForm1::resizeEvent(QResizeEvent* event) {
     toolkit::Form::resizeEvent(event);
     letKeyboardReachResetButtonOnlyWhenSeen();
 }
 
-void TForm1::connectHandlers()
-{
+void TForm1::connectHandlers() {
     connect(this, &toolkit::Form::closing, this, &TForm1::FormClose);
     connect(start_b, &QPushButton::clicked, this, &TForm1::start_bClick);
     connect(start_b2, &QPushButton::clicked, this, &TForm1::start_b2Click);
@@ -149,8 +137,7 @@ void TForm1::connectHandlers()
     connect(&Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
 }
 
-void TForm1::FormCreate()
-{
+void TForm1::FormCreate() {
     loadEffect(QStringLiteral("1.wav"));
     SecretUnlocked = 0;
     Score = 0;
@@ -160,8 +147,7 @@ void TForm1::FormCreate()
         toolkit::showErrorBox(nullptr, QString::fromStdString(error.what()));
         return;
     }
-    if (SecretUnlocked != 0)
-        start_b2->show();
+    if (SecretUnlocked != 0) start_b2->show();
     CountOneMore(PlayCount);
     Randomize();
     loadWorkPictures();
@@ -170,8 +156,7 @@ void TForm1::FormCreate()
     PictureIndex = 0;
 }
 
-void TForm1::loadWorkPictures()
-{
+void TForm1::loadWorkPictures() {
     const QString blank = QtPath(CgFilePath("pic_bak.bmp"));
     try {
         bak_cg->loadFromFile(blank);
@@ -189,24 +174,20 @@ void TForm1::loadWorkPictures()
     }
 }
 
-void TForm1::LoadGameData()
-{
+void TForm1::LoadGameData() {
     const GameFolders& folders = TheGameFolders();
     game::LoadGameData(DatFolder(), folders.records,
                        folders.playersOwnRecords ? MissingRecords::ReadAsZeros : MissingRecords::Fail);
     recordsLoaded_ = true;
 }
 
-void TForm1::SaveGameData()
-{
+void TForm1::SaveGameData() {
     const GameFolders& folders = TheGameFolders();
-    if (folders.playersOwnRecords)
-        MakeRecordsFolder(folders.records);
+    if (folders.playersOwnRecords) MakeRecordsFolder(folders.records);
     game::SaveGameData(folders.records);
 }
 
-void TForm1::FormClose()
-{
+void TForm1::FormClose() {
     ApplyBestScoreRule();
     // Records that could not be read are not replaced by zeros.
     if (recordsLoaded_) {
@@ -220,19 +201,10 @@ void TForm1::FormClose()
     QCoreApplication::quit();
 }
 
-void TForm1::FormDestroy()
-{
-    releaseEffects();
-}
+void TForm1::FormDestroy() { releaseEffects(); }
 
-void TForm1::Button1Click()
-{
-    ResetStoredRecords();
-}
+void TForm1::Button1Click() { ResetStoredRecords(); }
 
-void TForm1::Timer3Timer()
-{
-    l1->setCaption(QString::number(RollStep));
-}
+void TForm1::Timer3Timer() { l1->setCaption(QString::number(RollStep)); }
 
 }  // namespace game

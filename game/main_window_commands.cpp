@@ -23,8 +23,7 @@ const QString kCredits = QStringLiteral(
 
 }  // namespace
 
-void TForm1::hideStartButtonsOnBlack()
-{
+void TForm1::hideStartButtonsOnBlack() {
     start_b->hide();
     start_b2->hide();
     start_b3->hide();
@@ -33,16 +32,14 @@ void TForm1::hideStartButtonsOnBlack()
     roll1->show();
 }
 
-void TForm1::start_bClick()
-{
+void TForm1::start_bClick() {
     hide();
     PlayEffect(kClick);
     hideStartButtonsOnBlack();
     Form2->show();
 }
 
-void TForm1::start_b2Click()
-{
+void TForm1::start_b2Click() {
     hide();
     PlayEffect(kClick);
     hideStartButtonsOnBlack();
@@ -50,15 +47,13 @@ void TForm1::start_b2Click()
     PlayMusic(QStringLiteral("wa.mid"));
 }
 
-void TForm1::start_b3Click()
-{
+void TForm1::start_b3Click() {
     PlayEffect(kClick);
     toolkit::showMessage(this, kCredits);
     PlayEffect(kClick);
 }
 
-void TForm1::clear_bClick()
-{
+void TForm1::clear_bClick() {
     PlayEffect(kClick);
     toolkit::showMessage(this, QStringLiteral("おつかれさま♪"));
     PlayEffect(kClick);

@@ -7,8 +7,7 @@
 
 namespace game {
 
-void TForm1::createMixer()
-{
+void TForm1::createMixer() {
     // As the stored layout does it: the device first, then channel 0.
     Sonomerge1 = std::make_unique<sonomerge::TSonomerge>();
     Sonomerge1->SetActivated(true);
@@ -18,10 +17,8 @@ void TForm1::createMixer()
     mid_p->setOutputName(QString::fromStdString(platform::waveOutGetOutputName(deviceId)));
 }
 
-sonomerge::MixWave* TForm1::loadEffect(const QString& fileName)
-{
-    if (const auto loaded = effects_.find(fileName); loaded != effects_.end())
-        return loaded->second;
+sonomerge::MixWave* TForm1::loadEffect(const QString& fileName) {
+    if (const auto loaded = effects_.find(fileName); loaded != effects_.end()) return loaded->second;
     try {
         sonomerge::MixWave* wave = Sonomerge1->OpenWave(DatFilePath(fileName.toStdString()).c_str());
         effects_.emplace(fileName, wave);
@@ -32,45 +29,37 @@ sonomerge::MixWave* TForm1::loadEffect(const QString& fileName)
     }
 }
 
-void TForm1::PlayEffect(const QString& fileName)
-{
+void TForm1::PlayEffect(const QString& fileName) {
     emit effectCued(fileName);
     sonomerge::MixWave* wave = loadEffect(fileName);
-    if (!wave)
-        return;
+    if (!wave) return;
     try {
         // Flags 0: appended behind whatever channel 0 still plays.
         Sonomerge1->Play(0, wave, nullptr, 0, 0);
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
 }
 
-void TForm1::releaseEffects()
-{
+void TForm1::releaseEffects() {
     for (const auto& [fileName, wave] : effects_) {
         try {
             Sonomerge1->FreeWave(wave);
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
     }
     effects_.clear();
 }
 
-void TForm1::PlayMusic(const QString& fileName)
-{
+void TForm1::PlayMusic(const QString& fileName) {
     emit musicCued(fileName);
     try {
         if (fileName == QStringLiteral("not")) {
             mid_p->Stop();
             return;
         }
-        if (fileName.isEmpty())
-            return;
+        if (fileName.isEmpty()) return;
         mid_p->setFileName(QtPath(DatFilePath(fileName.toStdString())));
         mid_p->Open();
         mid_p->Play();
-    } catch (const toolkit::MediaPlayerError&) {
-    }
+    } catch (const toolkit::MediaPlayerError&) {}
 }
 
 }  // namespace game

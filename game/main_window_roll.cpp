@@ -17,21 +17,17 @@ constexpr int kRowsPerLine = 25;  // rows 0 to 24 of the line bitmap reach the v
 constexpr int kRollFontPoints = 16;
 
 // The table has no more lines after its last: the roll stops there as at the end marker.
-bool RollHasEnded()
-{
+bool RollHasEnded() {
     return RollLine >= 0 && (RollLine >= int(RollLineCount) || IsRollEndMarker(RollLines[RollLine]));
 }
 
-QString RollLineText(int index)
-{
-    if (index >= int(RollLineCount))
-        return {};
+QString RollLineText(int index) {
+    if (index >= int(RollLineCount)) return {};
     QStringDecoder decoder("CP932");
     return decoder(QByteArrayView(RollLines[index]));
 }
 
-void DrawRollLine(toolkit::PictureView* lineBitmap, const QString& text)
-{
+void DrawRollLine(toolkit::PictureView* lineBitmap, const QString& text) {
     toolkit::BitmapCanvas canvas = lineBitmap->canvas();
     canvas.setPenColor(Qt::black);
     canvas.setBrushColor(Qt::black);
@@ -44,8 +40,7 @@ void DrawRollLine(toolkit::PictureView* lineBitmap, const QString& text)
 
 }  // namespace
 
-void TForm1::Timer1Timer()
-{
+void TForm1::Timer1Timer() {
     if (RollHasEnded()) {
         clear_b->show();
         return;
@@ -62,8 +57,7 @@ void TForm1::Timer1Timer()
     } else {
         RollStep = -1;
     }
-    if (WipeStep != -1)
-        WipeTransition(cg1, 0, 0, bak_cg, 0, 0, 240, 320);
+    if (WipeStep != -1) WipeTransition(cg1, 0, 0, bak_cg, 0, 0, 240, 320);
 }
 
 }  // namespace game

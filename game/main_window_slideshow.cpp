@@ -19,10 +19,8 @@ constexpr int kTileSize = 8;
 
 }  // namespace
 
-void TForm1::Timer2Timer()
-{
-    if (PictureIndex >= kPictureCount)
-        return;
+void TForm1::Timer2Timer() {
+    if (PictureIndex >= kPictureCount) return;
     try {
         bak_cg2->loadFromFile(QtPath(CgFilePath("pic" + std::to_string(PictureIndex) + ".bmp")));
     } catch (const toolkit::PictureLoadError&) {
@@ -34,9 +32,8 @@ void TForm1::Timer2Timer()
     ++PictureIndex;
 }
 
-void TForm1::WipeTransition(toolkit::PictureView* target, int x, int y, toolkit::PictureView* source, int left,
-                            int top, int right, int bottom)
-{
+void TForm1::WipeTransition(toolkit::PictureView* target, int x, int y, toolkit::PictureView* source, int left, int top,
+                            int right, int bottom) {
     const QRect scratch(0, 0, right - left, bottom - top);
     const QRect targetArea = scratch.translated(x, y);
     const QRect holder(0, 0, kTileSize, kTileSize);
@@ -61,8 +58,7 @@ void TForm1::WipeTransition(toolkit::PictureView* target, int x, int y, toolkit:
     }
     target->canvas().bitBlt(targetArea, mem1->bitmap(), QPoint(0, 0), toolkit::SRCCOPY);
 
-    if (++WipeStep == kWipeSteps)
-        WipeStep = -1;
+    if (++WipeStep == kWipeSteps) WipeStep = -1;
 }
 
 }  // namespace game

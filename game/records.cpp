@@ -15,8 +15,7 @@ int32_t SecretUnlocked = 0;
 RollTable RollLines;
 
 void LoadGameData(const std::filesystem::path& datFolder, const std::filesystem::path& recordsFolder,
-                  MissingRecords missing)
-{
+                  MissingRecords missing) {
     {
         DataFileReader roll(datFolder / "roll.dat");
         RollLines = ParseRollLines(roll);
@@ -35,29 +34,21 @@ void LoadGameData(const std::filesystem::path& datFolder, const std::filesystem:
     ParseStoredValues(*records, {&BestScore, &PlayCount, &SecretUnlocked});
 }
 
-void RemoveUnfinishedSaves(const std::filesystem::path& recordsFolder)
-{
+void RemoveUnfinishedSaves(const std::filesystem::path& recordsFolder) {
     RemoveLeftoverTemporaries(recordsFolder / "my.dat");
 }
 
-void SaveGameData(const std::filesystem::path& recordsFolder)
-{
+void SaveGameData(const std::filesystem::path& recordsFolder) {
     ReplaceDataFile(recordsFolder / "my.dat", FormatStoredValues({BestScore, PlayCount, SecretUnlocked}));
 }
 
-void ApplyBestScoreRule()
-{
-    if (Score > BestScore)
-        BestScore = Score;
+void ApplyBestScoreRule() {
+    if (Score > BestScore) BestScore = Score;
 }
 
-void CountOneMore(int32_t& counter)
-{
-    counter = static_cast<int32_t>(static_cast<uint32_t>(counter) + 1u);
-}
+void CountOneMore(int32_t& counter) { counter = static_cast<int32_t>(static_cast<uint32_t>(counter) + 1u); }
 
-void ResetStoredRecords()
-{
+void ResetStoredRecords() {
     SecretUnlocked = 0;
     BestScore = 0;
     PlayCount = 0;

@@ -4,8 +4,7 @@
 
 namespace game {
 
-RollTable ParseRollLines(DataFileReader& text)
-{
+RollTable ParseRollLines(DataFileReader& text) {
     RollTable lines;
     for (std::string& line : lines) {
         int byte = text.peek();
@@ -13,18 +12,13 @@ RollTable ParseRollLines(DataFileReader& text)
             line.push_back(static_cast<char>(byte));
             text.skip();
         }
-        if (byte == DataFileReader::End)
-            break;
+        if (byte == DataFileReader::End) break;
         text.skip();
-        if (text.peek() == '\n')
-            text.skip();
+        if (text.peek() == '\n') text.skip();
     }
     return lines;
 }
 
-bool IsRollEndMarker(std::string_view line)
-{
-    return line == "end";
-}
+bool IsRollEndMarker(std::string_view line) { return line == "end"; }
 
 }  // namespace game

@@ -19,8 +19,7 @@ constexpr int StopSignalNumbers[] = {SIGTERM, SIGINT, SIGHUP};
 // The handler only writes the signal number into this pipe; the UI thread reads it.
 int stopPipe[2] = {-1, -1};
 
-extern "C" void OnStopSignal(int signalNumber)
-{
+extern "C" void OnStopSignal(int signalNumber) {
     const int savedErrno = errno;
     const unsigned char byte = static_cast<unsigned char>(signalNumber);
     // A full pipe already holds a pending stop.
@@ -29,8 +28,7 @@ extern "C" void OnStopSignal(int signalNumber)
 }
 
 // The most recent of the signals waiting in the pipe, or 0.
-int DrainStopPipe()
-{
+int DrainStopPipe() {
     int last = 0;
     unsigned char bytes[64];
     for (;;) {
@@ -39,29 +37,22 @@ int DrainStopPipe()
             last = bytes[count - 1];
             continue;
         }
-        if (count < 0 && errno == EINTR)
-            continue;
+        if (count < 0 && errno == EINTR) continue;
         return last;
     }
 }
 
 // A stop before the main window listens must not hang on a start-up message box.
-void CloseModalWindow()
-{
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return;
-    if (QWidget* modal = QApplication::activeModalWidget())
-        modal->close();
+void CloseModalWindow() {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
 }
 
 }  // namespace
 
-void StopSignals::installHandlers()
-{
-    if (stopPipe[0] >= 0)
-        return;
-    if (::pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        throw std::runtime_error("Cannot create the stop signal pipe");
+void StopSignals::installHandlers() {
+    if (stopPipe[0] >= 0) return;
+    if (::pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("Cannot create the stop signal pipe");
 
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
@@ -70,30 +61,24 @@ void StopSignals::installHandlers()
     for (int signalNumber : StopSignalNumbers) {
         struct sigaction previous {};
         ::sigaction(signalNumber, nullptr, &previous);
-        if (previous.sa_handler != SIG_IGN)
-            ::sigaction(signalNumber, &action, nullptr);
+        if (previous.sa_handler != SIG_IGN) ::sigaction(signalNumber, &action, nullptr);
     }
 }
 
-StopSignals::StopSignals(QObject* parent)
-    : QObject(parent)
-{
+StopSignals::StopSignals(QObject* parent) : QObject(parent) {
     installHandlers();
     notifier_ = new QSocketNotifier(stopPipe[0], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &StopSignals::takeArrivedSignals);
 }
 
-void StopSignals::connectNotify(const QMetaMethod& signal)
-{
+void StopSignals::connectNotify(const QMetaMethod& signal) {
     if (signal == QMetaMethod::fromSignal(&StopSignals::stopRequested) && pendingSignal_ != 0)
         QMetaObject::invokeMethod(this, &StopSignals::deliverPendingStop, Qt::QueuedConnection);
 }
 
-void StopSignals::takeArrivedSignals()
-{
+void StopSignals::takeArrivedSignals() {
     const int signalNumber = DrainStopPipe();
-    if (signalNumber == 0)
-        return;
+    if (signalNumber == 0) return;
     if (isSignalConnected(QMetaMethod::fromSignal(&StopSignals::stopRequested))) {
         emit stopRequested(signalNumber);
         return;
@@ -102,12 +87,10 @@ void StopSignals::takeArrivedSignals()
     CloseModalWindow();
 }
 
-void StopSignals::deliverPendingStop()
-{
+void StopSignals::deliverPendingStop() {
     const int signalNumber = pendingSignal_;
     pendingSignal_ = 0;
-    if (signalNumber != 0)
-        emit stopRequested(signalNumber);
+    if (signalNumber != 0) emit stopRequested(signalNumber);
 }
 
 }  // namespace game

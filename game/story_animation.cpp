@@ -6,8 +6,7 @@ namespace game {
 namespace {
 
 template <typename FirstChange, typename SecondChange>
-void FourPasses(QWidget& window, FirstChange first, SecondChange second)
-{
+void FourPasses(QWidget& window, FirstChange first, SecondChange second) {
     for (int pass = 0; pass < 4; ++pass) {
         first();
         RepaintAndPause(window);
@@ -18,28 +17,23 @@ void FourPasses(QWidget& window, FirstChange first, SecondChange second)
 
 }  // namespace
 
-void RepaintAndPause(QWidget& window)
-{
+void RepaintAndPause(QWidget& window) {
     window.repaint();
     QThread::msleep(5);
 }
 
-void Wiggle(QWidget& window, QWidget& control, int d)
-{
+void Wiggle(QWidget& window, QWidget& control, int d) {
     FourPasses(
-        window, [&] { control.move(control.x() - d, control.y()); }, [&] { control.move(control.x() + d, control.y()); });
+        window, [&] { control.move(control.x() - d, control.y()); },
+        [&] { control.move(control.x() + d, control.y()); });
 }
 
-void Grow(QWidget& window, QWidget& control, int d)
-{
+void Grow(QWidget& window, QWidget& control, int d) {
     FourPasses(
         window, [&] { control.resize(control.width() + d, control.height()); },
         [&] { control.resize(control.width(), control.height() + d); });
 }
 
-void Shrink(QWidget& window, QWidget& control, int d)
-{
-    Grow(window, control, -d);
-}
+void Shrink(QWidget& window, QWidget& control, int d) { Grow(window, control, -d); }
 
 }  // namespace game

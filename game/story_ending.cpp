@@ -9,8 +9,7 @@
 
 namespace game {
 
-QString RunResultText(int32_t score, int32_t bestScore)
-{
+QString RunResultText(int32_t score, int32_t bestScore) {
     const QStringList lines = {
         QStringLiteral("君のポイントは") + QString::number(score) + QStringLiteral("点だったよ！"),
         QStringLiteral("おめでとう"),
@@ -21,15 +20,13 @@ QString RunResultText(int32_t score, int32_t bestScore)
     return lines.join(QLatin1Char('\r'));
 }
 
-void TForm2::moji_l5Click()
-{
+void TForm2::moji_l5Click() {
     Form1->PlayEffect(QStringLiteral("bye.wav"));
     ShakeWindow();
     const toolkit::ConfirmResult answer = toolkit::confirm(this, QStringLiteral("いいですか？"));
     Form1->PlayEffect(QStringLiteral("1.wav"));
     // Only No keeps the run going; a dialog closed without an answer goes on to the ending.
-    if (answer == toolkit::ConfirmResult::No)
-        return;
+    if (answer == toolkit::ConfirmResult::No) return;
     AddPoints(10);
     ApplyBestScoreRule();
     CountOneMore(SecretUnlocked);

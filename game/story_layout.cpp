@@ -13,8 +13,7 @@ struct Place {
 enum class Drawing { Stretched, OwnSize };
 
 toolkit::PictureView* makePicture(QWidget* parent, const char* name, const char* resource, Place place, bool visible,
-                                  Drawing drawing = Drawing::Stretched)
-{
+                                  Drawing drawing = Drawing::Stretched) {
     auto* picture = new toolkit::PictureView(parent);
     picture->setObjectName(QLatin1String(name));
     picture->setGeometry(place.left, place.top, place.width, place.height);
@@ -26,10 +25,7 @@ toolkit::PictureView* makePicture(QWidget* parent, const char* name, const char*
 }
 
 // Bold P Gothic at a character height in pixels, as every label of the screen has.
-QFont labelFont(int pixelHeight)
-{
-    return toolkit::pixelFont(toolkit::kPGothicFace, pixelHeight, true);
-}
+QFont labelFont(int pixelHeight) { return toolkit::pixelFont(toolkit::kPGothicFace, pixelHeight, true); }
 
 struct LabelLook {
     int pixelHeight;
@@ -39,8 +35,7 @@ struct LabelLook {
 };
 
 toolkit::Label* makeLabel(QWidget* parent, const char* name, const QString& caption, Place place, LabelLook look,
-                          bool visible)
-{
+                          bool visible) {
     auto* label = new toolkit::Label(parent);
     label->setObjectName(QLatin1String(name));
     // The layout's place first: a right-aligned label keeps this right edge from here on.
@@ -62,8 +57,7 @@ const QColor kLightCyan(128, 255, 255);
 
 }  // namespace
 
-void TForm2::createControls()
-{
+void TForm2::createControls() {
     using L = LabelLook;
     moji_l2 = makeLabel(this, "moji_l2", QStringLiteral("モコ君がいた"), {40, 76, 385, 189},
                         {64, Qt::black, L::FixedWrapped}, false);

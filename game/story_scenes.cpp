@@ -10,16 +10,10 @@
 namespace game {
 namespace {
 
-void cue(const char* fileName)
-{
-    Form1->PlayEffect(QLatin1String(fileName));
-}
+void cue(const char* fileName) { Form1->PlayEffect(QLatin1String(fileName)); }
 
 // The two awards of random size: 0 to 19 tens.
-int32_t randomAward()
-{
-    return Random(20);
-}
+int32_t randomAward() { return Random(20); }
 
 const QColor kFuchsia(255, 0, 255);
 const QColor kNavy(0, 0, 128);
@@ -27,8 +21,7 @@ const QColor kBlue(0, 0, 255);
 
 }  // namespace
 
-void TForm2::neko1Click()
-{
+void TForm2::neko1Click() {
     cue("nya.wav");
     Wiggle(*this, *neko1, 8);
     cue("pi.wav");
@@ -39,8 +32,7 @@ void TForm2::neko1Click()
     hana1->show();
 }
 
-void TForm2::neko2Click()
-{
+void TForm2::neko2Click() {
     AddPoints(5);
     cue("nya.wav");
     Wiggle(*this, *neko2, 8);
@@ -49,8 +41,7 @@ void TForm2::neko2Click()
     neko2->hide();
 }
 
-void TForm2::hana1Click()
-{
+void TForm2::hana1Click() {
     cue("2.wav");
     Shrink(*this, *hana1, 6);
     AddPoints(5);
@@ -61,8 +52,7 @@ void TForm2::hana1Click()
     rupin1->show();
 }
 
-void TForm2::hana2Click()
-{
+void TForm2::hana2Click() {
     hana2->hide();
     AddPoints(-3);
     rupin2->show();
@@ -71,8 +61,7 @@ void TForm2::hana2Click()
     moji_l2->setCaption(QStringLiteral("  　ルピン見っけてよー！"));
 }
 
-void TForm2::rupin2Click()
-{
+void TForm2::rupin2Click() {
     rupin2->hide();
     AddPoints(15);
     cue("pi.wav");
@@ -81,8 +70,7 @@ void TForm2::rupin2Click()
     moji_l2->setCaption(QString());
 }
 
-void TForm2::rupin1Click()
-{
+void TForm2::rupin1Click() {
     cue("kya.wav");
     Grow(*this, *rupin1, 6);
     AddPoints(7);
@@ -97,8 +85,7 @@ void TForm2::rupin1Click()
     cue("pi.wav");
 }
 
-void TForm2::coinClick(int32_t tens, toolkit::PictureView* demonKing)
-{
+void TForm2::coinClick(int32_t tens, toolkit::PictureView* demonKing) {
     cue("gara.wav");
     coin1->hide();
     coin2->hide();
@@ -108,18 +95,11 @@ void TForm2::coinClick(int32_t tens, toolkit::PictureView* demonKing)
     demonKing->show();
 }
 
-void TForm2::coin1Click()
-{
-    coinClick(1, maou1);
-}
+void TForm2::coin1Click() { coinClick(1, maou1); }
 
-void TForm2::coin2Click()
-{
-    coinClick(10, maou2);
-}
+void TForm2::coin2Click() { coinClick(10, maou2); }
 
-void TForm2::maou1Click()
-{
+void TForm2::maou1Click() {
     cue("2.wav");
     maou1->hide();
     moji_l1->setCaption(QStringLiteral("魔王を倒すんだ！"));
@@ -129,8 +109,7 @@ void TForm2::maou1Click()
     moji_l4->show();
 }
 
-void TForm2::maou2Click()
-{
+void TForm2::maou2Click() {
     cue("nn.wav");
     Grow(*this, *maou2, 10);
     AddPoints(-5);
@@ -140,8 +119,7 @@ void TForm2::maou2Click()
     moji_l3->show();
 }
 
-void TForm2::moji_l3Click()
-{
+void TForm2::moji_l3Click() {
     cue("gara.wav");
     moji_l4->show();
     moji_l3->hide();
@@ -152,8 +130,7 @@ void TForm2::moji_l3Click()
     binta->show();
 }
 
-void TForm2::moji_l4Click()
-{
+void TForm2::moji_l4Click() {
     cue("ken.wav");
     moji_l4->setCaption(QStringLiteral("グサッ"));
     Grow(*this, *moji_l4, 40);
@@ -162,8 +139,7 @@ void TForm2::moji_l4Click()
     neko3->show();
 }
 
-void TForm2::bintaClick()
-{
+void TForm2::bintaClick() {
     binta->hide();
     cue("pi.wav");
     moji_l1->setCaption(QStringLiteral("オレの名はビンタ・キング････"));
@@ -171,8 +147,7 @@ void TForm2::bintaClick()
     AddPoints(randomAward());
 }
 
-void TForm2::neko3Click()
-{
+void TForm2::neko3Click() {
     cue("nya.wav");
     Wiggle(*this, *neko3, 16);
     AddPoints(5);
@@ -185,18 +160,16 @@ void TForm2::neko3Click()
     rupin3->show();
 }
 
-void TForm2::rupin3Click()
-{
+void TForm2::rupin3Click() {
     cue("kya.wav");
     rupin3->hide();
     brad->show();
-    moji_l1->setCaption(QStringLiteral(
-        "ふふ、憶えてる？私の名前はヴァンパイア･ヴラッディー･スター････ビンタ･キングはいたかしら？"));
+    moji_l1->setCaption(
+        QStringLiteral("ふふ、憶えてる？私の名前はヴァンパイア･ヴラッディー･スター････ビンタ･キングはいたかしら？"));
     AddPoints(5);
 }
 
-void TForm2::bradClick()
-{
+void TForm2::bradClick() {
     brad->hide();
     cue("get.wav");
     moji_l1->setCaption(QStringLiteral("神様はみんな君の味方さ"));

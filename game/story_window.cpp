@@ -20,8 +20,7 @@ constexpr int kShakeStep = 4;
 
 }  // namespace
 
-TForm2::TForm2()
-{
+TForm2::TForm2() {
     Form2 = this;
     setWindowTitle(QStringLiteral("ものがたり"));
     setClientSize(479, 322);
@@ -34,8 +33,7 @@ TForm2::TForm2()
     Timer1.start();
 }
 
-void TForm2::connectHandlers()
-{
+void TForm2::connectHandlers() {
     connect(this, &toolkit::Form::closing, this, &TForm2::FormClose);
     connect(&Timer1, &QTimer::timeout, this, &TForm2::Timer1Timer);
     const std::pair<toolkit::Control*, void (TForm2::*)()> handlers[] = {
@@ -46,37 +44,29 @@ void TForm2::connectHandlers()
         {moji_l3, &TForm2::moji_l3Click}, {moji_l4, &TForm2::moji_l4Click}, {neko3, &TForm2::neko3Click},
         {brad, &TForm2::bradClick},       {moji_l5, &TForm2::moji_l5Click}, {rupin3, &TForm2::rupin3Click},
     };
-    for (const auto& [control, handler] : handlers)
-        connect(control, &toolkit::Control::clicked, this, handler);
+    for (const auto& [control, handler] : handlers) connect(control, &toolkit::Control::clicked, this, handler);
 }
 
-void TForm2::FormCreate()
-{
+void TForm2::FormCreate() {
     setOuterWidth(Form1->outerWidth());
     setOuterHeight(Form1->outerHeight());
     setOuterLeft(Form1->outerLeft());
     setOuterTop(Form1->outerTop());
 }
 
-void TForm2::FormClose()
-{
-    Form1->close();
-}
+void TForm2::FormClose() { Form1->close(); }
 
-void TForm2::Timer1Timer()
-{
+void TForm2::Timer1Timer() {
     point_l->setCaption(QString::number(Score));
     max_l->setCaption(QStringLiteral("最高とくてん ") + QString::number(BestScore) + QStringLiteral("点"));
 }
 
-void TForm2::AddPoints(int32_t tens)
-{
+void TForm2::AddPoints(int32_t tens) {
     const int32_t gain = tens * 10;
     Score += gain;
     get_l->show();
     get_l->setCaption(QStringLiteral("+") + QString::number(gain));
-    if (tens < 0)
-        get_l->setCaption(QString::number(gain));
+    if (tens < 0) get_l->setCaption(QString::number(gain));
     get_l->move(get_l->x(), get_l->y() - kGainJumpHeight);
     get_l->setTextFont(toolkit::pixelFont(toolkit::kPGothicFace, kGainJumpPixels, true));
     RepaintAndPause(*this);
@@ -84,8 +74,7 @@ void TForm2::AddPoints(int32_t tens)
     get_l->setTextFont(toolkit::pixelFont(toolkit::kPGothicFace, kGainRestPixels, true));
 }
 
-void TForm2::ShakeWindow()
-{
+void TForm2::ShakeWindow() {
     for (int pass = 0; pass < 4; ++pass) {
         setOuterLeft(outerLeft() - kShakeStep);
         setOuterTop(outerTop() - kShakeStep);
@@ -96,8 +85,7 @@ void TForm2::ShakeWindow()
     }
 }
 
-void TForm2::Image1Click()
-{
+void TForm2::Image1Click() {
     Form1->PlayEffect(QStringLiteral("bye.wav"));
     ShakeWindow();
     const toolkit::ConfirmResult answer = toolkit::confirm(this, QStringLiteral("ホント？"));

@@ -4,10 +4,8 @@
 
 namespace game {
 
-QImage WinkOverlay(const QImage& scene, const QImage& winkingPart)
-{
-    if (scene.isNull())
-        return {};
+QImage WinkOverlay(const QImage& scene, const QImage& winkingPart) {
+    if (scene.isNull()) return {};
     QImage winking = scene.convertToFormat(QImage::Format_RGB32);
     toolkit::BitmapCanvas(winking).bitBlt(QRect(kWinkPosition, winkingPart.size()), winkingPart, QPoint(0, 0),
                                           toolkit::SRCCOPY);

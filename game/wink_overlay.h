@@ -8,9 +8,9 @@
 
 namespace game {
 
-inline constexpr QSize kSceneViewSize(413, 300);     // the scene view's size on the screen
+inline constexpr QSize kSceneViewSize(413, 300);        // the scene view's size on the screen
 inline constexpr QRect kOverlayArea(103, 0, 104, 200);  // the overlay view's place over it
-inline constexpr QPoint kWinkPosition(50, 0);         // where the winking part lies in the scene picture
+inline constexpr QPoint kWinkPosition(50, 0);           // where the winking part lies in the scene picture
 
 // What the scene view would show inside the overlay's area if the winking part were pasted into
 // the scene picture. Stretching the small overlay picture on its own would place some of its

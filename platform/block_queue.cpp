@@ -7,8 +7,7 @@ namespace platform {
 
 constexpr uint8_t kSilence = 128;
 
-void BlockQueue::append(WaveHeader* header)
-{
+void BlockQueue::append(WaveHeader* header) {
     if (holding_ == Holding::BorrowsBuffers) {
         blocks_.push_back(Block{header, {}, header->data, header->bufferLength});
         return;
@@ -23,8 +22,7 @@ void BlockQueue::append(WaveHeader* header)
     blocks_.push_back(Block{header, std::move(bytes), data, header->bufferLength});
 }
 
-void BlockQueue::play(uint8_t* out, size_t count, const Finished& finished)
-{
+void BlockQueue::play(uint8_t* out, size_t count, const Finished& finished) {
     size_t filled = 0;
     while (!paused_ && filled < count && !blocks_.empty()) {
         Block& block = blocks_.front();
@@ -43,8 +41,7 @@ void BlockQueue::play(uint8_t* out, size_t count, const Finished& finished)
     std::memset(out + filled, kSilence, count - filled);
 }
 
-void BlockQueue::returnAll(const Finished& finished)
-{
+void BlockQueue::returnAll(const Finished& finished) {
     while (!blocks_.empty()) {
         WaveHeader* header = blocks_.front().header;
         recycle(blocks_.front());
@@ -53,10 +50,8 @@ void BlockQueue::returnAll(const Finished& finished)
     }
 }
 
-void BlockQueue::recycle(Block& block)
-{
-    if (holding_ == Holding::CopiesBytes)
-        spare_.push_back(std::move(block.bytes));
+void BlockQueue::recycle(Block& block) {
+    if (holding_ == Holding::CopiesBytes) spare_.push_back(std::move(block.bytes));
 }
 
 }  // namespace platform

@@ -54,10 +54,8 @@ struct Mailbox {
 
 thread_local std::shared_ptr<Mailbox> threadMailbox;
 
-Mailbox& ownMailbox()
-{
-    if (!threadMailbox)
-        threadMailbox = std::make_shared<Mailbox>();
+Mailbox& ownMailbox() {
+    if (!threadMailbox) threadMailbox = std::make_shared<Mailbox>();
     return *threadMailbox;
 }
 
@@ -69,10 +67,8 @@ std::map<std::string, WNDPROC> classes;
 std::mutex windowsMutex;
 std::set<HWND> windows;
 
-bool Waker::event(QEvent* event)
-{
-    if (event->type() != kWake)
-        return QObject::event(event);
+bool Waker::event(QEvent* event) {
+    if (event->type() != kWake) return QObject::event(event);
     {
         std::lock_guard lock(ownMailbox().mutex);
         ownMailbox().wakePending = false;
@@ -89,8 +85,7 @@ struct MessageWindow {
     std::thread::id thread;
 };
 
-bool RegisterClass(const WindowClass& windowClass)
-{
+bool RegisterClass(const WindowClass& windowClass) {
     if (windowClass.name.empty() || windowClass.procedure == nullptr) {
         lastError = ERROR_INVALID_PARAMETER;
         return false;
@@ -103,13 +98,9 @@ bool RegisterClass(const WindowClass& windowClass)
     return true;
 }
 
-uint32_t GetLastError()
-{
-    return lastError;
-}
+uint32_t GetLastError() { return lastError; }
 
-HWND CreateWindow(const std::string& className)
-{
+HWND CreateWindow(const std::string& className) {
     WNDPROC procedure = nullptr;
     {
         std::lock_guard lock(classesMutex);
@@ -127,8 +118,7 @@ HWND CreateWindow(const std::string& className)
     return window;
 }
 
-bool DestroyWindow(HWND window)
-{
+bool DestroyWindow(HWND window) {
     std::lock_guard lock(windowsMutex);
     if (!windows.contains(window)) {
         lastError = ERROR_INVALID_WINDOW_HANDLE;
@@ -148,8 +138,7 @@ bool DestroyWindow(HWND window)
     return true;
 }
 
-bool PostMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam)
-{
+bool PostMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
     std::lock_guard lock(windowsMutex);
     if (!windows.contains(window)) {
         lastError = ERROR_INVALID_WINDOW_HANDLE;
@@ -166,21 +155,18 @@ bool PostMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam)
             wake = true;
         }
     }
-    if (wake)
-        QCoreApplication::postEvent(&mailbox.waker, new QEvent(kWake));
+    if (wake) QCoreApplication::postEvent(&mailbox.waker, new QEvent(kWake));
     return true;
 }
 
-int DispatchPendingMessages()
-{
+int DispatchPendingMessages() {
     Mailbox& mailbox = ownMailbox();
     int delivered = 0;
     for (;;) {
         Message next{};
         {
             std::lock_guard lock(mailbox.mutex);
-            if (mailbox.messages.empty())
-                return delivered;
+            if (mailbox.messages.empty()) return delivered;
             next = mailbox.messages.front();
             mailbox.messages.pop_front();
         }
@@ -194,21 +180,14 @@ int DispatchPendingMessages()
     }
 }
 
-bool WaitMessage(std::chrono::milliseconds timeout)
-{
+bool WaitMessage(std::chrono::milliseconds timeout) {
     Mailbox& mailbox = ownMailbox();
     std::unique_lock lock(mailbox.mutex);
     return mailbox.arrived.wait_for(lock, timeout, [&mailbox] { return !mailbox.messages.empty(); });
 }
 
-LRESULT DefWindowProc(HWND, uint32_t, WPARAM, LPARAM)
-{
-    return 0;
-}
+LRESULT DefWindowProc(HWND, uint32_t, WPARAM, LPARAM) { return 0; }
 
-void MessageBeep(uint32_t type)
-{
-    std::fprintf(stderr, "\abeep %u: the audio device queue is damaged\n", type);
-}
+void MessageBeep(uint32_t type) { std::fprintf(stderr, "\abeep %u: the audio device queue is damaged\n", type); }
 
 }  // namespace platform

@@ -41,42 +41,35 @@ private:
 class OfflineStream final : public WaveOutDevice {
 public:
     OfflineStream(OfflineDriver* driver, HWND callback) : WaveOutDevice(callback), driver_(driver) {}
-    ~OfflineStream() override
-    {
-        if (driver_ != nullptr)
-            driver_->streamClosed();
+    ~OfflineStream() override {
+        if (driver_ != nullptr) driver_->streamClosed();
     }
 
-    MMRESULT write(WaveHeader* header) override
-    {
+    MMRESULT write(WaveHeader* header) override {
         queue_.append(header);
         return MMSYSERR_NOERROR;
     }
     void pause() override { queue_.setPaused(true); }
     void restart() override { queue_.setPaused(false); }
-    void reset() override
-    {
+    void reset() override {
         returnAll();
         queue_.restartCount();
     }
     uint32_t position() override { return static_cast<uint32_t>(queue_.played()); }
 
-    uint8_t playByte()
-    {
+    uint8_t playByte() {
         uint8_t byte = kSilence;
         queue_.play(&byte, 1, [this](WaveHeader* header) { announceDone(header); });
         return byte;
     }
     // The driver goes away first: the stream is finished but its handle stays valid.
-    void detach()
-    {
+    void detach() {
         returnAll();
         driver_ = nullptr;
     }
 
 private:
-    void returnAll()
-    {
+    void returnAll() {
         queue_.returnAll([this](WaveHeader* header) { announceDone(header); });
     }
 
@@ -84,14 +77,11 @@ private:
     BlockQueue queue_;
 };
 
-OfflineDriver::~OfflineDriver()
-{
-    if (stream_ != nullptr)
-        stream_->detach();
+OfflineDriver::~OfflineDriver() {
+    if (stream_ != nullptr) stream_->detach();
 }
 
-WaveOutCaps OfflineDriver::capabilities(int)
-{
+WaveOutCaps OfflineDriver::capabilities(int) {
     WaveOutCaps caps;
     setProductName(caps, devices_.name.c_str());
     caps.channels = devices_.channels;
@@ -99,10 +89,8 @@ WaveOutCaps OfflineDriver::capabilities(int)
     return caps;
 }
 
-MMRESULT OfflineDriver::open(int, const WaveFormat& format, HWND callback, std::unique_ptr<WaveOutDevice>& stream)
-{
-    if (stream_ != nullptr)
-        return MMSYSERR_ALLOCATED;
+MMRESULT OfflineDriver::open(int, const WaveFormat& format, HWND callback, std::unique_ptr<WaveOutDevice>& stream) {
+    if (stream_ != nullptr) return MMSYSERR_ALLOCATED;
     auto opened = std::make_unique<OfflineStream>(this, callback);
     stream_ = opened.get();
     bytesPerSecond_ = format.avgBytesPerSec;
@@ -110,10 +98,8 @@ MMRESULT OfflineDriver::open(int, const WaveFormat& format, HWND callback, std::
     return MMSYSERR_NOERROR;
 }
 
-std::vector<uint8_t> OfflineDriver::advance(uint32_t bytes)
-{
-    if (advancing_)
-        throw std::logic_error("offline audio advanced from inside its own message dispatch");
+std::vector<uint8_t> OfflineDriver::advance(uint32_t bytes) {
+    if (advancing_) throw std::logic_error("offline audio advanced from inside its own message dispatch");
     advancing_ = true;
     std::vector<uint8_t> emitted;
     emitted.reserve(bytes);
@@ -129,48 +115,32 @@ std::vector<uint8_t> OfflineDriver::advance(uint32_t bytes)
 
 std::unique_ptr<OfflineDriver> driver;
 
-OfflineDriver& installedDriver()
-{
-    if (!driver)
-        throw std::logic_error("offline audio is not installed");
+OfflineDriver& installedDriver() {
+    if (!driver) throw std::logic_error("offline audio is not installed");
     return *driver;
 }
 
-uint32_t offlineMilliseconds()
-{
-    return driver->milliseconds();
-}
+uint32_t offlineMilliseconds() { return driver->milliseconds(); }
 
 }  // namespace
 
-void install(const DeviceList& devices)
-{
+void install(const DeviceList& devices) {
     uninstall();
     driver = std::make_unique<OfflineDriver>(devices);
     setActiveWaveDriver(driver.get());
     setClockSource(&offlineMilliseconds);
 }
 
-void uninstall()
-{
+void uninstall() {
     setActiveWaveDriver(nullptr);
     setClockSource(nullptr);
     driver.reset();
 }
 
-bool installed()
-{
-    return driver != nullptr;
-}
+bool installed() { return driver != nullptr; }
 
-std::vector<uint8_t> advance(uint32_t bytes)
-{
-    return installedDriver().advance(bytes);
-}
+std::vector<uint8_t> advance(uint32_t bytes) { return installedDriver().advance(bytes); }
 
-uint64_t elapsed()
-{
-    return installedDriver().elapsed();
-}
+uint64_t elapsed() { return installedDriver().elapsed(); }
 
 }  // namespace platform::offline

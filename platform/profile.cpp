@@ -71,8 +71,7 @@ private:
 // blanks are dropped; blanks after a key and around a value do not count.
 class ProfileSearch {
 public:
-    ProfileSearch(std::FILE* file, const char* section, const char* key)
-        : file_(file), section_(section), key_(key) {}
+    ProfileSearch(std::FILE* file, const char* section, const char* key) : file_(file), section_(section), key_(key) {}
 
     // Whether the key was found; its value is the integer it starts with, if any.
     bool Run(std::optional<int32_t>& value) {
@@ -101,8 +100,7 @@ private:
     }
 
     void SkipLine() {
-        for (int c = Next(); c != '\n' && c != EOF; c = Next()) {
-        }
+        for (int c = Next(); c != '\n' && c != EOF; c = Next()) {}
     }
 
     // After '['. The name is everything up to the ']'; a line without one changes nothing.
@@ -148,8 +146,7 @@ private:
 
 }  // namespace
 
-int32_t GetPrivateProfileInt(const char* section, const char* key, int32_t defaultValue,
-                             const char* fileName) {
+int32_t GetPrivateProfileInt(const char* section, const char* key, int32_t defaultValue, const char* fileName) {
     const std::string path = ResolveProfilePath(fileName ? fileName : "");
     if (path.empty() || !section || !key) return defaultValue;
     const int fd = OpenRegularFile(path.c_str());

@@ -11,7 +11,6 @@ namespace platform {
 // value that does not start with a number, gives defaultValue; so does a file that is not a
 // regular file. Lines may be of any length. A bare file name is looked up in the user's
 // configuration folder ($XDG_CONFIG_HOME, else ~/.config).
-int32_t GetPrivateProfileInt(const char* section, const char* key, int32_t defaultValue,
-                             const char* fileName);
+int32_t GetPrivateProfileInt(const char* section, const char* key, int32_t defaultValue, const char* fileName);
 
 }  // namespace platform

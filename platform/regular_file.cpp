@@ -9,12 +9,10 @@
 
 namespace platform {
 
-int OpenRegularFile(const char* path)
-{
+int OpenRegularFile(const char* path) {
     // Without O_NONBLOCK, opening a FIFO waits until someone opens it for writing.
     const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return -1;
+    if (fd < 0) return -1;
     struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
@@ -31,11 +29,9 @@ int OpenRegularFile(const char* path)
     return fd;
 }
 
-bool OpenRegularFile(QFile& file, const QString& path)
-{
+bool OpenRegularFile(QFile& file, const QString& path) {
     const int fd = OpenRegularFile(QFile::encodeName(path).constData());
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         errno = EIO;

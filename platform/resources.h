@@ -9,9 +9,9 @@
 namespace platform {
 
 struct ResourceEntry {
-    const char* type;            // e.g. "WAVE"
-    const char* name;            // null for a resource known only by its number
-    uint16_t id;                 // its number when name is null
+    const char* type;  // e.g. "WAVE"
+    const char* name;  // null for a resource known only by its number
+    uint16_t id;       // its number when name is null
     std::span<const uint8_t> bytes;
 };
 

@@ -14,7 +14,7 @@
 namespace platform {
 
 struct MmioFile {
-    std::FILE* stream = nullptr;  // a file on disk, or else
+    std::FILE* stream = nullptr;      // a file on disk, or else
     const uint8_t* memory = nullptr;  // the bytes of a memory file
     uint64_t size = 0;
     uint64_t position = 0;

@@ -26,7 +26,7 @@ constexpr uint32_t MMIOERR_INVALIDFILE = 272;
 struct MMCKINFO {
     FOURCC ckid = 0;
     uint32_t cksize = 0;
-    FOURCC fccType = 0;      // form or list type of RIFF and LIST chunks
+    FOURCC fccType = 0;         // form or list type of RIFF and LIST chunks
     uint32_t dwDataOffset = 0;  // offset of the chunk's data from the start of the file
     uint32_t dwFlags = 0;
 };

@@ -10,14 +10,11 @@ constexpr const char* kUnlistedDeviceName = "System audio output device";
 
 }  // namespace
 
-std::vector<SdlOutput> listSdlOutputs()
-{
+std::vector<SdlOutput> listSdlOutputs() {
     const int count = SDL_GetNumAudioDevices(0);
     std::vector<SdlOutput> outputs;
-    if (count < 0)
-        return {{kUnlistedDeviceName, true, 0}};
-    if (count == 0)
-        return outputs;
+    if (count < 0) return {{kUnlistedDeviceName, true, 0}};
+    if (count == 0) return outputs;
 
     std::string defaultName;
     char* name = nullptr;
@@ -37,8 +34,7 @@ std::vector<SdlOutput> listSdlOutputs()
             continue;
         }
         SdlOutput output{listedName, false, 0};
-        if (SDL_GetAudioDeviceSpec(i, 0, &spec) == 0)
-            output.channels = spec.channels;
+        if (SDL_GetAudioDeviceSpec(i, 0, &spec) == 0) output.channels = spec.channels;
         outputs.push_back(output);
     }
     return outputs;

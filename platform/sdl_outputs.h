@@ -10,7 +10,7 @@
 namespace platform {
 
 struct SdlOutput {
-    std::string name;  // as SDL names it
+    std::string name;        // as SDL names it
     bool isDefault = false;  // opened as SDL's default device, which follows the desktop's choice
     uint16_t channels = 0;   // 0: SDL does not say
 };

@@ -39,10 +39,8 @@ public:
     // Opens the SDL device now, so that a stream that cannot play is refused at once.
     MMRESULT start() { return openDevice() ? MMSYSERR_NOERROR : MMSYSERR_ERROR; }
 
-    MMRESULT write(WaveHeader* header) override
-    {
-        if (!deviceReady())
-            return MMSYSERR_NODRIVER;
+    MMRESULT write(WaveHeader* header) override {
+        if (!deviceReady()) return MMSYSERR_NODRIVER;
         {
             std::lock_guard lock(mutex_);
             queue_.append(header);
@@ -51,73 +49,58 @@ public:
         idleClose_.arm();
         return MMSYSERR_NOERROR;
     }
-    void pause() override
-    {
+    void pause() override {
         std::lock_guard lock(mutex_);
         queue_.setPaused(true);
     }
-    void restart() override
-    {
+    void restart() override {
         std::lock_guard lock(mutex_);
         queue_.setPaused(false);
     }
-    void reset() override
-    {
+    void reset() override {
         std::lock_guard lock(mutex_);
         returnAll();
         queue_.restartCount();
     }
-    uint32_t position() override
-    {
+    uint32_t position() override {
         checkConnected();
         std::lock_guard lock(mutex_);
         return static_cast<uint32_t>(queue_.played());
     }
 
     // The device went away: nothing will play on it again, so every held block comes back now.
-    void lose()
-    {
+    void lose() {
         std::lock_guard lock(mutex_);
         lost_ = true;
         returnAll();
     }
 
 private:
-    static void fill(void* self, Uint8* out, int length)
-    {
+    static void fill(void* self, Uint8* out, int length) {
         static_cast<SdlStream*>(self)->play(out, static_cast<size_t>(length));
     }
-    void play(uint8_t* out, size_t length)
-    {
+    void play(uint8_t* out, size_t length) {
         std::lock_guard lock(mutex_);
-        if (!queue_.empty())
-            heldAt_ = soundedAt_ = IdleClose::Clock::now();
+        if (!queue_.empty()) heldAt_ = soundedAt_ = IdleClose::Clock::now();
         queue_.play(out, length, [this](WaveHeader* header) { announceDone(header); });
     }
-    void returnAll()
-    {
+    void returnAll() {
         heldAt_ = IdleClose::Clock::now();
         queue_.returnAll([this](WaveHeader* header) { announceDone(header); });
     }
     // In case the removal event was missed: a stopped device has been disconnected.
-    void checkConnected()
-    {
-        if (id_ != 0 && !lost_ && SDL_GetAudioDeviceStatus(id_) == SDL_AUDIO_STOPPED)
-            lose();
+    void checkConnected() {
+        if (id_ != 0 && !lost_ && SDL_GetAudioDeviceStatus(id_) == SDL_AUDIO_STOPPED) lose();
     }
     // Opens the device when it was closed for idleness or lost; false when it cannot be had.
-    bool deviceReady()
-    {
+    bool deviceReady() {
         checkConnected();
-        if (lost_)
-            closeDevice();
+        if (lost_) closeDevice();
         return id_ != 0 || openDevice();
     }
-    std::optional<IdleClose::Clock::time_point> idleSince()
-    {
+    std::optional<IdleClose::Clock::time_point> idleSince() {
         std::lock_guard lock(mutex_);
-        if (!queue_.empty())
-            return std::nullopt;
+        if (!queue_.empty()) return std::nullopt;
         return heldAt_;
     }
     bool openDevice();
@@ -133,7 +116,7 @@ private:
     IdleClose::Clock::time_point heldAt_{};     // when the queue last held a block
     IdleClose::Clock::time_point soundedAt_{};  // when a block's bytes last went to SDL
     IdleClose::Clock::duration drainTime_{};    // how long SDL and the server hold them
-    std::atomic<bool> lost_{false};          // set on SDL's thread when it reports the removal
+    std::atomic<bool> lost_{false};             // set on SDL's thread when it reports the removal
     IdleClose idleClose_;
 };
 
@@ -141,8 +124,7 @@ private:
 std::mutex streamsMutex;
 std::map<SDL_AudioDeviceID, SdlStream*> streamsById;
 
-int onSdlEvent(void*, SDL_Event* event)
-{
+int onSdlEvent(void*, SDL_Event* event) {
     if (event->type == SDL_AUDIODEVICEREMOVED && event->adevice.iscapture == 0) {
         std::lock_guard lock(streamsMutex);
         if (const auto found = streamsById.find(event->adevice.which); found != streamsById.end())
@@ -152,23 +134,22 @@ int onSdlEvent(void*, SDL_Event* event)
 }
 
 SdlStream::SdlStream(HWND callback, std::string outputName, const WaveFormat& format)
-    : WaveOutDevice(callback),
-      outputName_(std::move(outputName)),
-      idleClose_(IdleClose::DefaultIdleTime, [this] { return idleSince(); }, [this] { closeDevice(); })
-{
+    : WaveOutDevice(callback), outputName_(std::move(outputName)),
+      idleClose_(
+          IdleClose::DefaultIdleTime, [this] { return idleSince(); }, [this] { closeDevice(); }) {
     wanted_.freq = static_cast<int>(format.samplesPerSec);
     wanted_.format = AUDIO_U8;
     wanted_.channels = static_cast<Uint8>(format.channels);
     const uint32_t frames = kBaseBufferFrames * format.samplesPerSec / kBaseRate;
     wanted_.samples = static_cast<Uint16>(frames > 0 ? frames : 1);
     // SDL's buffer, and as much again at the sound server, with a margin for scheduling.
-    drainTime_ = std::chrono::microseconds(2'000'000LL * wanted_.samples / wanted_.freq) + std::chrono::milliseconds(20);
+    drainTime_ =
+        std::chrono::microseconds(2'000'000LL * wanted_.samples / wanted_.freq) + std::chrono::milliseconds(20);
     wanted_.callback = &SdlStream::fill;
     wanted_.userdata = this;
 }
 
-bool SdlStream::openDevice()
-{
+bool SdlStream::openDevice() {
     const char* name = outputName_.empty() ? nullptr : outputName_.c_str();
     SDL_AudioSpec obtained{};
     id_ = SDL_OpenAudioDevice(name, 0, &wanted_, &obtained, 0);
@@ -186,11 +167,9 @@ bool SdlStream::openDevice()
     return true;
 }
 
-void SdlStream::closeDevice()
-{
+void SdlStream::closeDevice() {
     idleClose_.disarm();
-    if (id_ == 0)
-        return;
+    if (id_ == 0) return;
     {
         std::lock_guard lock(streamsMutex);
         streamsById.erase(id_);
@@ -201,8 +180,7 @@ void SdlStream::closeDevice()
         std::lock_guard lock(mutex_);
         heard = soundedAt_ + drainTime_;
     }
-    if (!lost_)
-        std::this_thread::sleep_until(heard);
+    if (!lost_) std::this_thread::sleep_until(heard);
     // Not under the stream's lock: closing waits for SDL's audio thread, which takes it.
     SDL_CloseAudioDevice(id_);
     id_ = 0;
@@ -212,8 +190,7 @@ class SdlWaveDriver final : public WaveDriver {
 public:
     uint32_t deviceCount() override { return ready() ? static_cast<uint32_t>(listSdlOutputs().size()) : 0; }
 
-    WaveOutCaps capabilities(int deviceId) override
-    {
+    WaveOutCaps capabilities(int deviceId) override {
         const SdlOutput output = outputOf(deviceId);
         WaveOutCaps caps;
         setProductName(caps, output.name.c_str());
@@ -222,35 +199,29 @@ public:
         return caps;
     }
 
-    std::string outputName(int deviceId) override
-    {
-        if (deviceId == WAVE_MAPPER)
-            return {};
+    std::string outputName(int deviceId) override {
+        if (deviceId == WAVE_MAPPER) return {};
         const SdlOutput output = outputOf(deviceId);
         return output.isDefault ? std::string() : output.name;
     }
 
     MMRESULT open(int deviceId, const WaveFormat& format, HWND callback,
-                  std::unique_ptr<WaveOutDevice>& stream) override
-    {
+                  std::unique_ptr<WaveOutDevice>& stream) override {
         auto opened = std::make_unique<SdlStream>(callback, outputName(deviceId), format);
-        if (const MMRESULT result = opened->start(); result != MMSYSERR_NOERROR)
-            return result;
+        if (const MMRESULT result = opened->start(); result != MMSYSERR_NOERROR) return result;
         stream = std::move(opened);
         return MMSYSERR_NOERROR;
     }
 
 private:
     // The wave mapper is the first output: the default one when SDL can name it.
-    static SdlOutput outputOf(int deviceId)
-    {
+    static SdlOutput outputOf(int deviceId) {
         const std::vector<SdlOutput> outputs = listSdlOutputs();
         const size_t index = deviceId == WAVE_MAPPER ? 0 : static_cast<size_t>(deviceId);
         return index < outputs.size() ? outputs[index] : SdlOutput{};
     }
 
-    bool ready()
-    {
+    bool ready() {
         std::lock_guard lock(initMutex_);
         if (!initialised_ && SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS) == 0) {
             SDL_AddEventWatch(&onSdlEvent, nullptr);
@@ -265,8 +236,7 @@ private:
 
 }  // namespace
 
-WaveDriver& sdlWaveDriver()
-{
+WaveDriver& sdlWaveDriver() {
     static SdlWaveDriver driver;
     return driver;
 }

@@ -9,15 +9,11 @@ namespace {
 std::atomic<WaveDriver*> installedDriver{nullptr};
 }
 
-WaveDriver& activeWaveDriver()
-{
+WaveDriver& activeWaveDriver() {
     WaveDriver* driver = installedDriver.load();
     return driver != nullptr ? *driver : sdlWaveDriver();
 }
 
-void setActiveWaveDriver(WaveDriver* driver)
-{
-    installedDriver.store(driver);
-}
+void setActiveWaveDriver(WaveDriver* driver) { installedDriver.store(driver); }
 
 }  // namespace platform

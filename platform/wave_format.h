@@ -20,8 +20,7 @@ struct WaveFormat {
 };
 
 // 8-bit PCM with the given channels and rate, the only kind of stream the mixer writes.
-constexpr WaveFormat Pcm8Format(uint16_t channels, uint32_t samplesPerSec)
-{
+constexpr WaveFormat Pcm8Format(uint16_t channels, uint32_t samplesPerSec) {
     return {WAVE_FORMAT_PCM, channels, samplesPerSec, samplesPerSec * channels, channels, 8};
 }
 

@@ -20,33 +20,27 @@ constexpr uint32_t kHighestRate = 192'000;
 std::mutex streamsMutex;
 std::map<HWAVEOUT, std::unique_ptr<WaveOutDevice>> openStreams;
 
-HWAVEOUT findStream(HWAVEOUT device)
-{
+HWAVEOUT findStream(HWAVEOUT device) {
     std::lock_guard lock(streamsMutex);
     return openStreams.contains(device) ? device : nullptr;
 }
 
-MMRESULT checkDeviceId(WaveDriver& driver, int deviceId)
-{
+MMRESULT checkDeviceId(WaveDriver& driver, int deviceId) {
     const uint32_t count = driver.deviceCount();
-    if (count == 0)
-        return MMSYSERR_NODRIVER;
-    if (deviceId == WAVE_MAPPER || (deviceId >= 0 && static_cast<uint32_t>(deviceId) < count))
-        return MMSYSERR_NOERROR;
+    if (count == 0) return MMSYSERR_NODRIVER;
+    if (deviceId == WAVE_MAPPER || (deviceId >= 0 && static_cast<uint32_t>(deviceId) < count)) return MMSYSERR_NOERROR;
     return MMSYSERR_BADDEVICEID;
 }
 
 // The streams play unsigned 8-bit PCM only: that is all the mixer produces.
-bool playable(const WaveFormat& format, const WaveOutCaps& caps)
-{
-    return format.formatTag == WAVE_FORMAT_PCM && format.bitsPerSample == 8 && format.channels >= 1
-        && format.channels <= caps.channels && format.blockAlign == format.channels
-        && format.samplesPerSec >= kLowestRate && format.samplesPerSec <= kHighestRate
-        && format.avgBytesPerSec == format.samplesPerSec * format.channels;
+bool playable(const WaveFormat& format, const WaveOutCaps& caps) {
+    return format.formatTag == WAVE_FORMAT_PCM && format.bitsPerSample == 8 && format.channels >= 1 &&
+           format.channels <= caps.channels && format.blockAlign == format.channels &&
+           format.samplesPerSec >= kLowestRate && format.samplesPerSec <= kHighestRate &&
+           format.avgBytesPerSec == format.samplesPerSec * format.channels;
 }
 
-void setFlag(WaveHeader* header, uint32_t flag, bool on)
-{
+void setFlag(WaveHeader* header, uint32_t flag, bool on) {
     if (on)
         header->flags.fetch_or(flag);
     else
@@ -55,59 +49,43 @@ void setFlag(WaveHeader* header, uint32_t flag, bool on)
 
 }  // namespace
 
-void setProductName(WaveOutCaps& caps, const char* name)
-{
+void setProductName(WaveOutCaps& caps, const char* name) {
     const size_t room = sizeof caps.productName - 1;
     size_t length = 0;
-    while (length < room && name[length] != '\0')
-        ++length;
+    while (length < room && name[length] != '\0') ++length;
     // Never end on half a character: back off over UTF-8 continuation bytes.
     if (name[length] != '\0') {
         size_t cut = length;
-        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
-            --cut;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
         length = cut;
     }
     std::fill(std::begin(caps.productName), std::end(caps.productName), '\0');
     std::copy(name, name + length, caps.productName);
 }
 
-uint32_t waveOutGetNumDevs()
-{
-    return activeWaveDriver().deviceCount();
-}
+uint32_t waveOutGetNumDevs() { return activeWaveDriver().deviceCount(); }
 
-MMRESULT waveOutGetDevCaps(int deviceId, WaveOutCaps* caps)
-{
-    if (caps == nullptr)
-        return MMSYSERR_INVALPARAM;
+MMRESULT waveOutGetDevCaps(int deviceId, WaveOutCaps* caps) {
+    if (caps == nullptr) return MMSYSERR_INVALPARAM;
     WaveDriver& driver = activeWaveDriver();
-    if (const MMRESULT result = checkDeviceId(driver, deviceId); result != MMSYSERR_NOERROR)
-        return result;
+    if (const MMRESULT result = checkDeviceId(driver, deviceId); result != MMSYSERR_NOERROR) return result;
     *caps = driver.capabilities(deviceId);
     return MMSYSERR_NOERROR;
 }
 
-std::string waveOutGetOutputName(int deviceId)
-{
+std::string waveOutGetOutputName(int deviceId) {
     WaveDriver& driver = activeWaveDriver();
-    if (checkDeviceId(driver, deviceId) != MMSYSERR_NOERROR)
-        return {};
+    if (checkDeviceId(driver, deviceId) != MMSYSERR_NOERROR) return {};
     return driver.outputName(deviceId);
 }
 
-MMRESULT waveOutOpen(HWAVEOUT* device, int deviceId, const WaveFormat& format, HWND callback, uint32_t flags)
-{
+MMRESULT waveOutOpen(HWAVEOUT* device, int deviceId, const WaveFormat& format, HWND callback, uint32_t flags) {
     const bool query = (flags & WAVE_FORMAT_QUERY) != 0;
-    if (!query && device == nullptr)
-        return MMSYSERR_INVALPARAM;
+    if (!query && device == nullptr) return MMSYSERR_INVALPARAM;
     WaveDriver& driver = activeWaveDriver();
-    if (const MMRESULT result = checkDeviceId(driver, deviceId); result != MMSYSERR_NOERROR)
-        return result;
-    if (!playable(format, driver.capabilities(deviceId)))
-        return WAVERR_BADFORMAT;
-    if (query)
-        return MMSYSERR_NOERROR;
+    if (const MMRESULT result = checkDeviceId(driver, deviceId); result != MMSYSERR_NOERROR) return result;
+    if (!playable(format, driver.capabilities(deviceId))) return WAVERR_BADFORMAT;
+    if (query) return MMSYSERR_NOERROR;
 
     std::unique_ptr<WaveOutDevice> stream;
     const HWND window = (flags & CALLBACK_WINDOW) != 0 ? callback : nullptr;
@@ -119,89 +97,65 @@ MMRESULT waveOutOpen(HWAVEOUT* device, int deviceId, const WaveFormat& format, H
     return MMSYSERR_NOERROR;
 }
 
-MMRESULT waveOutPrepareHeader(HWAVEOUT device, WaveHeader* header)
-{
-    if (findStream(device) == nullptr)
-        return MMSYSERR_INVALHANDLE;
-    if (header == nullptr || header->data == nullptr)
-        return MMSYSERR_INVALPARAM;
+MMRESULT waveOutPrepareHeader(HWAVEOUT device, WaveHeader* header) {
+    if (findStream(device) == nullptr) return MMSYSERR_INVALHANDLE;
+    if (header == nullptr || header->data == nullptr) return MMSYSERR_INVALPARAM;
     setFlag(header, WHDR_PREPARED, true);
     return MMSYSERR_NOERROR;
 }
 
-MMRESULT waveOutUnprepareHeader(HWAVEOUT device, WaveHeader* header)
-{
-    if (findStream(device) == nullptr)
-        return MMSYSERR_INVALHANDLE;
-    if (header == nullptr)
-        return MMSYSERR_INVALPARAM;
-    if ((header->flags.load() & WHDR_INQUEUE) != 0)
-        return WAVERR_STILLPLAYING;
+MMRESULT waveOutUnprepareHeader(HWAVEOUT device, WaveHeader* header) {
+    if (findStream(device) == nullptr) return MMSYSERR_INVALHANDLE;
+    if (header == nullptr) return MMSYSERR_INVALPARAM;
+    if ((header->flags.load() & WHDR_INQUEUE) != 0) return WAVERR_STILLPLAYING;
     setFlag(header, WHDR_PREPARED, false);
     return MMSYSERR_NOERROR;
 }
 
-MMRESULT waveOutWrite(HWAVEOUT device, WaveHeader* header)
-{
-    if (findStream(device) == nullptr)
-        return MMSYSERR_INVALHANDLE;
-    if (header == nullptr || header->data == nullptr)
-        return MMSYSERR_INVALPARAM;
+MMRESULT waveOutWrite(HWAVEOUT device, WaveHeader* header) {
+    if (findStream(device) == nullptr) return MMSYSERR_INVALHANDLE;
+    if (header == nullptr || header->data == nullptr) return MMSYSERR_INVALPARAM;
     const uint32_t flags = header->flags.load();
-    if ((flags & WHDR_PREPARED) == 0)
-        return WAVERR_UNPREPARED;
-    if ((flags & WHDR_INQUEUE) != 0)
-        return WAVERR_STILLPLAYING;
+    if ((flags & WHDR_PREPARED) == 0) return WAVERR_UNPREPARED;
+    if ((flags & WHDR_INQUEUE) != 0) return WAVERR_STILLPLAYING;
     setFlag(header, WHDR_DONE, false);
     setFlag(header, WHDR_INQUEUE, true);
     const MMRESULT result = device->write(header);
-    if (result != MMSYSERR_NOERROR)
-        setFlag(header, WHDR_INQUEUE, false);
+    if (result != MMSYSERR_NOERROR) setFlag(header, WHDR_INQUEUE, false);
     return result;
 }
 
-MMRESULT waveOutPause(HWAVEOUT device)
-{
-    if (findStream(device) == nullptr)
-        return MMSYSERR_INVALHANDLE;
+MMRESULT waveOutPause(HWAVEOUT device) {
+    if (findStream(device) == nullptr) return MMSYSERR_INVALHANDLE;
     device->pause();
     return MMSYSERR_NOERROR;
 }
 
-MMRESULT waveOutRestart(HWAVEOUT device)
-{
-    if (findStream(device) == nullptr)
-        return MMSYSERR_INVALHANDLE;
+MMRESULT waveOutRestart(HWAVEOUT device) {
+    if (findStream(device) == nullptr) return MMSYSERR_INVALHANDLE;
     device->restart();
     return MMSYSERR_NOERROR;
 }
 
-MMRESULT waveOutReset(HWAVEOUT device)
-{
-    if (findStream(device) == nullptr)
-        return MMSYSERR_INVALHANDLE;
+MMRESULT waveOutReset(HWAVEOUT device) {
+    if (findStream(device) == nullptr) return MMSYSERR_INVALHANDLE;
     device->reset();
     return MMSYSERR_NOERROR;
 }
 
-MMRESULT waveOutGetPosition(HWAVEOUT device, uint32_t* bytes)
-{
-    if (findStream(device) == nullptr)
-        return MMSYSERR_INVALHANDLE;
-    if (bytes == nullptr)
-        return MMSYSERR_INVALPARAM;
+MMRESULT waveOutGetPosition(HWAVEOUT device, uint32_t* bytes) {
+    if (findStream(device) == nullptr) return MMSYSERR_INVALHANDLE;
+    if (bytes == nullptr) return MMSYSERR_INVALPARAM;
     *bytes = device->position();
     return MMSYSERR_NOERROR;
 }
 
-MMRESULT waveOutClose(HWAVEOUT device)
-{
+MMRESULT waveOutClose(HWAVEOUT device) {
     std::unique_ptr<WaveOutDevice> stream;
     {
         std::lock_guard lock(streamsMutex);
         const auto found = openStreams.find(device);
-        if (found == openStreams.end())
-            return MMSYSERR_INVALHANDLE;
+        if (found == openStreams.end()) return MMSYSERR_INVALHANDLE;
         stream = std::move(found->second);
         openStreams.erase(found);
     }

@@ -24,7 +24,7 @@ constexpr MMRESULT WAVERR_BADFORMAT = 32;
 constexpr MMRESULT WAVERR_STILLPLAYING = 33;
 constexpr MMRESULT WAVERR_UNPREPARED = 34;
 
-constexpr int WAVE_MAPPER = -1;          // the default device
+constexpr int WAVE_MAPPER = -1;  // the default device
 constexpr uint32_t WAVE_FORMAT_QUERY = 0x0001;
 constexpr uint32_t CALLBACK_WINDOW = 0x10000;
 constexpr uint32_t WAVECAPS_SYNC = 0x0010;
@@ -32,7 +32,7 @@ constexpr uint32_t WAVECAPS_SYNC = 0x0010;
 struct WaveOutCaps {
     char productName[32] = {};  // at most 31 characters and a NUL
     uint16_t channels = 0;
-    uint32_t support = 0;       // WAVECAPS_* bits
+    uint32_t support = 0;  // WAVECAPS_* bits
 };
 
 struct WaveOutDevice;  // one open device, owned by its driver

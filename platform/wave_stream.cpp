@@ -2,8 +2,7 @@
 
 namespace platform {
 
-void WaveOutDevice::announceDone(WaveHeader* header)
-{
+void WaveOutDevice::announceDone(WaveHeader* header) {
     header->flags.fetch_and(~WHDR_INQUEUE);
     header->flags.fetch_or(WHDR_DONE);
     if (callback_ != nullptr)

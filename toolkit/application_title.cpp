@@ -3,22 +3,15 @@
 namespace toolkit {
 namespace {
 
-QString& title()
-{
+QString& title() {
     static QString text;
     return text;
 }
 
 }  // namespace
 
-void setApplicationTitle(const QString& text)
-{
-    title() = text;
-}
+void setApplicationTitle(const QString& text) { title() = text; }
 
-const QString& applicationTitle()
-{
-    return title();
-}
+const QString& applicationTitle() { return title(); }
 
 }  // namespace toolkit

@@ -7,8 +7,7 @@ namespace toolkit {
 
 BitmapButton::BitmapButton(QWidget* parent) : QPushButton(parent) {}
 
-void BitmapButton::setGlyph(const QImage& glyph)
-{
+void BitmapButton::setGlyph(const QImage& glyph) {
     if (glyph.isNull()) {
         setIcon({});
         return;

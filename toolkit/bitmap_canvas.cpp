@@ -13,87 +13,64 @@ namespace {
 
 constexpr QRgb kOpaque = 0xFF000000u;
 
-bool is32Bit(const QImage& image)
-{
+bool is32Bit(const QImage& image) {
     return image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32;
 }
 
-QImage asRgb32(const QImage& source)
-{
-    return is32Bit(source) ? source : source.convertToFormat(QImage::Format_RGB32);
-}
+QImage asRgb32(const QImage& source) { return is32Bit(source) ? source : source.convertToFormat(QImage::Format_RGB32); }
 
 }  // namespace
 
-BitmapCanvas::BitmapCanvas(QImage& target, std::function<void()> changed) : image_(target), changed_(std::move(changed))
-{
+BitmapCanvas::BitmapCanvas(QImage& target, std::function<void()> changed)
+    : image_(target), changed_(std::move(changed)) {
     if (!image_.isNull() && image_.format() != QImage::Format_RGB32)
         image_ = image_.convertToFormat(QImage::Format_RGB32);
 }
 
-void BitmapCanvas::setBrushColor(const QColor& color)
-{
+void BitmapCanvas::setBrushColor(const QColor& color) {
     brushColor_ = color.rgb();
     patternBrush_ = false;
 }
 
-void BitmapCanvas::setPatternBrush(const QImage& pattern)
-{
+void BitmapCanvas::setPatternBrush(const QImage& pattern) {
     // Pixels outside a pattern smaller than 8 x 8 count as black.
     const QImage tile = asRgb32(pattern).copy(0, 0, 8, 8);
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x)
-            pattern_[y * 8 + x] = tile.pixel(x, y) | kOpaque;
+        for (int x = 0; x < 8; ++x) pattern_[y * 8 + x] = tile.pixel(x, y) | kOpaque;
     patternBrush_ = true;
 }
 
-void BitmapCanvas::clearPatternBrush()
-{
-    patternBrush_ = false;
-}
+void BitmapCanvas::clearPatternBrush() { patternBrush_ = false; }
 
-QRgb BitmapCanvas::brushAt(int x, int y) const
-{
-    return patternBrush_ ? pattern_[(y & 7) * 8 + (x & 7)] : brushColor_;
-}
+QRgb BitmapCanvas::brushAt(int x, int y) const { return patternBrush_ ? pattern_[(y & 7) * 8 + (x & 7)] : brushColor_; }
 
-BrushRow BitmapCanvas::brushRowAt(int x, int y) const
-{
+BrushRow BitmapCanvas::brushRowAt(int x, int y) const {
     BrushRow row;
-    for (int k = 0; k < 8; ++k)
-        row[k] = brushAt(x + k, y);
+    for (int k = 0; k < 8; ++k) row[k] = brushAt(x + k, y);
     return row;
 }
 
-std::array<BrushRow, 8> BitmapCanvas::brushRowsFrom(int x) const
-{
+std::array<BrushRow, 8> BitmapCanvas::brushRowsFrom(int x) const {
     std::array<BrushRow, 8> rows;
-    for (int y = 0; y < 8; ++y)
-        rows[y] = brushRowAt(x, y);
+    for (int y = 0; y < 8; ++y) rows[y] = brushRowAt(x, y);
     return rows;
 }
 
-void BitmapCanvas::notifyChanged() const
-{
-    if (changed_)
-        changed_();
+void BitmapCanvas::notifyChanged() const {
+    if (changed_) changed_();
 }
 
-void BitmapCanvas::bitBlt(const QRect& target, const QImage& source, QPoint sourceTopLeft, RasterOp op)
-{
-    if (image_.isNull() || source.isNull())
-        return;
+void BitmapCanvas::bitBlt(const QRect& target, const QImage& source, QPoint sourceTopLeft, RasterOp op) {
+    if (image_.isNull() || source.isNull()) return;
     // The source itself when it has the right format, so that a copy onto the same bitmap reads
     // the rows this copy writes.
     QImage converted;
-    if (!is32Bit(source))
-        converted = asRgb32(source);
+    if (!is32Bit(source)) converted = asRgb32(source);
     const QImage& from = converted.isNull() ? source : converted;
     const QPoint offset = sourceTopLeft - target.topLeft();
     const QRect sourceArea = target.intersected(image_.rect()).translated(offset).intersected(from.rect());
     const QRect area = sourceArea.translated(-offset);
-    if (area.isEmpty())
-        return;
+    if (area.isEmpty()) return;
 
     // Detached before the first row is read: a source that is the target then reads the new rows.
     uchar* targetBits = image_.bits();
@@ -104,8 +81,7 @@ void BitmapCanvas::bitBlt(const QRect& target, const QImage& source, QPoint sour
     const std::array<BrushRow, 8> brushRows = brushRowsFrom(area.left());
     // Only a copy within the same rows of one bitmap overlaps; the other operations read it first.
     std::vector<QRgb> scratch;
-    if (op != SRCCOPY && sourceBits == targetBits && offset.y() == 0)
-        scratch.resize(area.width());
+    if (op != SRCCOPY && sourceBits == targetBits && offset.y() == 0) scratch.resize(area.width());
 
     // Copying a bitmap onto itself: walk the rows so that none is overwritten before it is read.
     const bool bottomUp = offset.y() < 0;
@@ -113,18 +89,15 @@ void BitmapCanvas::bitBlt(const QRect& target, const QImage& source, QPoint sour
         const int y = bottomUp ? area.bottom() - i : area.top() + i;
         const auto* sourceRow =
             reinterpret_cast<const QRgb*>(sourceBits + (y + offset.y()) * sourceStride) + area.left() + offset.x();
-        if (!scratch.empty())
-            sourceRow = std::copy_n(sourceRow, area.width(), scratch.data()) - area.width();
+        if (!scratch.empty()) sourceRow = std::copy_n(sourceRow, area.width(), scratch.data()) - area.width();
         auto* targetRow = reinterpret_cast<QRgb*>(targetBits + y * targetStride) + area.left();
         combineRow(targetRow, sourceRow, area.width(), brushRows[y & 7]);
     }
     notifyChanged();
 }
 
-void BitmapCanvas::stretchBlt(const QRect& target, const QImage& source, const QRect& sourceArea, RasterOp op)
-{
-    if (image_.isNull() || source.isNull() || target.isEmpty() || sourceArea.isEmpty())
-        return;
+void BitmapCanvas::stretchBlt(const QRect& target, const QImage& source, const QRect& sourceArea, RasterOp op) {
+    if (image_.isNull() || source.isNull() || target.isEmpty() || sourceArea.isEmpty()) return;
     // A copy when the source is the target, so that every pixel is read before it changes.
     const QImage from = &source == &image_ ? image_.copy() : asRgb32(source);
     const QRect area = target.intersected(image_.rect());
@@ -134,8 +107,7 @@ void BitmapCanvas::stretchBlt(const QRect& target, const QImage& source, const Q
     run.reserve(area.width());
     for (int y = area.top(); y <= area.bottom(); ++y) {
         const int sy = sourceArea.y() + nearestSourceOffset(y - target.y(), target.height(), sourceArea.height());
-        if (sy < 0 || sy >= from.height())
-            continue;
+        if (sy < 0 || sy >= from.height()) continue;
         const auto* sourceRow = reinterpret_cast<const QRgb*>(from.constScanLine(sy));
         auto* targetRow = reinterpret_cast<QRgb*>(image_.scanLine(y));
         const auto flushRun = [&](int end) {
@@ -150,16 +122,13 @@ void BitmapCanvas::stretchBlt(const QRect& target, const QImage& source, const Q
             else if (!run.empty())
                 flushRun(x);
         }
-        if (!run.empty())
-            flushRun(area.right() + 1);
+        if (!run.empty()) flushRun(area.right() + 1);
     }
     notifyChanged();
 }
 
-void BitmapCanvas::rectangle(const QRect& area)
-{
-    if (image_.isNull() || area.isEmpty())
-        return;
+void BitmapCanvas::rectangle(const QRect& area) {
+    if (image_.isNull() || area.isEmpty()) return;
     const QRect clipped = area.intersected(image_.rect());
     for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(image_.scanLine(y));
@@ -171,10 +140,8 @@ void BitmapCanvas::rectangle(const QRect& area)
     notifyChanged();
 }
 
-void BitmapCanvas::textOut(int x, int y, const QString& text)
-{
-    if (image_.isNull())
-        return;
+void BitmapCanvas::textOut(int x, int y, const QString& text) {
+    if (image_.isNull()) return;
     // Plain pixels in the two colours, as on a device context without smoothing.
     QFont font = font_;
     font.setStyleStrategy(QFont::NoAntialias);

@@ -25,8 +25,7 @@ enum RasterOp : uint32_t {
 };
 
 // A rectangle given by its edges, right and bottom exclusive.
-inline QRect rectFromEdges(int left, int top, int right, int bottom)
-{
+inline QRect rectFromEdges(int left, int top, int right, int bottom) {
     return QRect(left, top, right - left, bottom - top);
 }
 

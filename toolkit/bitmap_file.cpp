@@ -6,16 +6,13 @@
 
 namespace toolkit {
 
-QImage decodeBitmap(const QByteArray& bytes)
-{
+QImage decodeBitmap(const QByteArray& bytes) {
     QImage image;
-    if (!image.loadFromData(bytes, "BMP"))
-        throw PictureLoadError("Not a readable bitmap");
+    if (!image.loadFromData(bytes, "BMP")) throw PictureLoadError("Not a readable bitmap");
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
-QImage loadBitmapFile(const QString& path)
-{
+QImage loadBitmapFile(const QString& path) {
     QFile file;
     if (!platform::OpenRegularFile(file, path))
         throw PictureLoadError(QStringLiteral("Cannot open %1").arg(path).toStdString());
@@ -26,17 +23,14 @@ QImage loadBitmapFile(const QString& path)
     }
 }
 
-QImage withBottomLeftTransparent(const QImage& picture)
-{
+QImage withBottomLeftTransparent(const QImage& picture) {
     QImage result = picture.convertToFormat(QImage::Format_ARGB32);
-    if (result.isNull())
-        return result;
+    if (result.isNull()) return result;
     const QRgb key = result.pixel(0, result.height() - 1) | 0xFF000000u;
     for (int y = 0; y < result.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(result.scanLine(y));
         for (int x = 0; x < result.width(); ++x)
-            if ((row[x] | 0xFF000000u) == key)
-                row[x] = 0;
+            if ((row[x] | 0xFF000000u) == key) row[x] = 0;
     }
     return result;
 }

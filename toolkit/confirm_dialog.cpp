@@ -12,8 +12,7 @@
 
 namespace toolkit {
 
-ConfirmDialog::ConfirmDialog(QWidget* parent, const QString& text) : QDialog(parent)
-{
+ConfirmDialog::ConfirmDialog(QWidget* parent, const QString& text) : QDialog(parent) {
     setWindowTitle(QStringLiteral("確認"));
     setFont(boxFont());
     setModal(true);
@@ -44,19 +43,14 @@ ConfirmDialog::ConfirmDialog(QWidget* parent, const QString& text) : QDialog(par
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-void ConfirmDialog::finishWith(ConfirmResult answer)
-{
+void ConfirmDialog::finishWith(ConfirmResult answer) {
     answer_ = answer;
     done(answer == ConfirmResult::Yes ? Accepted : Rejected);
 }
 
-void ConfirmDialog::reject()
-{
-    finishWith(ConfirmResult::No);
-}
+void ConfirmDialog::reject() { finishWith(ConfirmResult::No); }
 
-void ConfirmDialog::closeEvent(QCloseEvent* event)
-{
+void ConfirmDialog::closeEvent(QCloseEvent* event) {
     // The close box is neither answer: end the dialog without going through reject().
     event->accept();
     answer_ = ConfirmResult::Closed;

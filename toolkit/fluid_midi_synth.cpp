@@ -14,15 +14,12 @@ namespace {
 
 class FluidMidiSynth final : public MidiSynth {
 public:
-    explicit FluidMidiSynth(const char* soundFont)
-    {
+    explicit FluidMidiSynth(const char* soundFont) {
         try {
             settings_ = newMusicSynthSettings();
-            if (!settings_)
-                throw MediaPlayerError("Cannot set up the synthesiser");
+            if (!settings_) throw MediaPlayerError("Cannot set up the synthesiser");
             synth_ = new_fluid_synth(settings_);
-            if (!synth_)
-                throw MediaPlayerError("Cannot set up the synthesiser");
+            if (!synth_) throw MediaPlayerError("Cannot set up the synthesiser");
             if (fluid_synth_sfload(synth_, soundFont, 1) == FLUID_FAILED)
                 throw MediaPlayerError(std::string("Cannot load the soundfont ") + soundFont);
         } catch (...) {
@@ -34,50 +31,41 @@ public:
     FluidMidiSynth(const FluidMidiSynth&) = delete;
     FluidMidiSynth& operator=(const FluidMidiSynth&) = delete;
 
-    void play(const char* song, std::size_t size) override
-    {
+    void play(const char* song, std::size_t size) override {
         releaseSong();
         fluid_synth_system_reset(synth_);
         song_ = new_fluid_player(synth_);
-        if (!song_)
-            throw MediaPlayerError("Cannot set up the MIDI sequencer");
+        if (!song_) throw MediaPlayerError("Cannot set up the MIDI sequencer");
         if (fluid_player_add_mem(song_, song, size) == FLUID_FAILED || fluid_player_play(song_) == FLUID_FAILED) {
             releaseSong();
             throw MediaPlayerError("Cannot play the MIDI file");
         }
     }
 
-    void stop() override
-    {
+    void stop() override {
         releaseSong();
         fluid_synth_all_sounds_off(synth_, -1);
     }
 
     bool isPlaying() const override { return song_ && fluid_player_get_status(song_) == FLUID_PLAYER_PLAYING; }
 
-    void render(std::int16_t* samples, int frames) override
-    {
+    void render(std::int16_t* samples, int frames) override {
         fluid_synth_write_s16(synth_, frames, samples, 0, 2, samples, 1, 2);
     }
 
 private:
-    void releaseSong()
-    {
-        if (!song_)
-            return;
+    void releaseSong() {
+        if (!song_) return;
         fluid_player_stop(song_);
         delete_fluid_player(song_);
         song_ = nullptr;
     }
 
-    void releaseAll()
-    {
+    void releaseAll() {
         releaseSong();
-        if (synth_)
-            delete_fluid_synth(synth_);
+        if (synth_) delete_fluid_synth(synth_);
         synth_ = nullptr;
-        if (settings_)
-            delete_fluid_settings(settings_);
+        if (settings_) delete_fluid_settings(settings_);
         settings_ = nullptr;
     }
 
@@ -90,7 +78,6 @@ private:
 }  // namespace toolkit
 
 // The one symbol the module exports; the loader finds it by the name kNewMidiSynthEntry.
-extern "C" toolkit::MidiSynth* pomlette_new_midi_synth(const char* soundFont)
-{
+extern "C" toolkit::MidiSynth* pomlette_new_midi_synth(const char* soundFont) {
     return new toolkit::FluidMidiSynth(soundFont);
 }

@@ -4,8 +4,7 @@
 
 namespace toolkit {
 
-void registerFontSubstitutes()
-{
+void registerFontSubstitutes() {
     const QString mincho = QStringLiteral("IPAPMincho");
     const QString gothic = QStringLiteral("IPAPGothic");
     QFont::insertSubstitution(kPMinchoFace, mincho);
@@ -14,22 +13,19 @@ void registerFontSubstitutes()
     QFont::insertSubstitution(QStringLiteral("MS PGothic"), gothic);
 }
 
-int pointsToPixels(int points)
-{
+int pointsToPixels(int points) {
     constexpr int kDesignPixelsPerInch = 96;
     constexpr int kPointsPerInch = 72;
     return (points * kDesignPixelsPerInch + kPointsPerInch / 2) / kPointsPerInch;
 }
 
-QFont boxFont()
-{
+QFont boxFont() {
     QFont font = QGuiApplication::font();
     font.setFamilies({kPGothicFace});
     return font;
 }
 
-QFont pixelFont(const QString& face, int pixelHeight, bool bold, bool italic)
-{
+QFont pixelFont(const QString& face, int pixelHeight, bool bold, bool italic) {
     QFont font(face);
     font.setPixelSize(pixelHeight);
     font.setBold(bold);

@@ -7,57 +7,47 @@ namespace toolkit {
 
 Label::Label(QWidget* parent) : Control(parent) {}
 
-void Label::setCaption(const QString& caption)
-{
+void Label::setCaption(const QString& caption) {
     // The score readouts rewrite their captions every 50 ms; an unchanged text needs no repaint.
-    if (caption == caption_)
-        return;
+    if (caption == caption_) return;
     caption_ = caption;
     fitToText();
     update();
 }
 
-void Label::setTextFont(const QFont& font)
-{
+void Label::setTextFont(const QFont& font) {
     setFont(font);
     fitToText();
     update();
 }
 
-void Label::setColor(const QColor& color)
-{
+void Label::setColor(const QColor& color) {
     color_ = color;
     update();
 }
 
-void Label::setBackground(const QColor& color)
-{
+void Label::setBackground(const QColor& color) {
     background_ = color;
     update();
 }
 
-void Label::setAutoSize(bool autoSize)
-{
+void Label::setAutoSize(bool autoSize) {
     autoSize_ = autoSize;
     fitToText();
 }
 
-void Label::setRightAligned(bool rightAligned)
-{
+void Label::setRightAligned(bool rightAligned) {
     rightAligned_ = rightAligned;
     update();
 }
 
-void Label::setWordWrap(bool wordWrap)
-{
+void Label::setWordWrap(bool wordWrap) {
     wordWrap_ = wordWrap;
     update();
 }
 
-void Label::fitToText()
-{
-    if (!autoSize_)
-        return;
+void Label::fitToText() {
+    if (!autoSize_) return;
     const QFontMetrics metrics(font());
     const QSize size(metrics.horizontalAdvance(caption_), metrics.height());
     // A right-aligned label grows and shrinks to the left.
@@ -65,16 +55,13 @@ void Label::fitToText()
     setGeometry(left, y(), size.width(), size.height());
 }
 
-void Label::paintEvent(QPaintEvent*)
-{
+void Label::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    if (background_.isValid())
-        painter.fillRect(rect(), background_);
+    if (background_.isValid()) painter.fillRect(rect(), background_);
     painter.setPen(color_);
     painter.setFont(font());
     int flags = Qt::AlignTop | (rightAligned_ ? Qt::AlignRight : Qt::AlignLeft);
-    if (wordWrap_)
-        flags |= Qt::TextWordWrap;
+    if (wordWrap_) flags |= Qt::TextWordWrap;
     painter.drawText(rect(), flags, caption_);
 }
 

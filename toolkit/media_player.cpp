@@ -15,31 +15,24 @@ namespace toolkit {
 namespace {
 
 // A Standard MIDI File starts with its header chunk.
-bool isStandardMidiFile(const QByteArray& bytes)
-{
-    return bytes.size() >= 14 && bytes.startsWith("MThd");
-}
+bool isStandardMidiFile(const QByteArray& bytes) { return bytes.size() >= 14 && bytes.startsWith("MThd"); }
 
 }  // namespace
 
 MediaPlayer::MediaPlayer(QWidget* parent)
-    : QWidget(parent), soundFontFolder_(kSoundFontFolder), musicModuleFolders_(musicModuleFolders())
-{
+    : QWidget(parent), soundFontFolder_(kSoundFontFolder), musicModuleFolders_(musicModuleFolders()) {
     setFocusPolicy(Qt::TabFocus);
 }
 
 MediaPlayer::~MediaPlayer() = default;
 
-void MediaPlayer::setMusicModuleFolders(std::vector<std::filesystem::path> folders)
-{
+void MediaPlayer::setMusicModuleFolders(std::vector<std::filesystem::path> folders) {
     musicModuleFolders_ = std::move(folders);
     musicModuleError_.clear();
 }
 
-std::unique_ptr<MidiSynth> MediaPlayer::newSynth(const std::filesystem::path& soundFont)
-{
-    if (!musicModuleError_.empty())
-        throw MediaPlayerError(musicModuleError_);
+std::unique_ptr<MidiSynth> MediaPlayer::newSynth(const std::filesystem::path& soundFont) {
+    if (!musicModuleError_.empty()) throw MediaPlayerError(musicModuleError_);
     NewMidiSynth newMidiSynth = nullptr;
     try {
         newMidiSynth = loadMusicModule(musicModuleFolders_);
@@ -51,57 +44,45 @@ std::unique_ptr<MidiSynth> MediaPlayer::newSynth(const std::filesystem::path& so
     return std::unique_ptr<MidiSynth>(newMidiSynth(soundFont.c_str()));
 }
 
-MidiOutput& MediaPlayer::output()
-{
+MidiOutput& MediaPlayer::output() {
     if (!output_) {
         const auto soundFont = findGeneralMidiSoundFont(soundFontFolder_);
-        if (!soundFont)
-            throw MediaPlayerError("No General MIDI soundfont in " + soundFontFolder_.string());
+        if (!soundFont) throw MediaPlayerError("No General MIDI soundfont in " + soundFontFolder_.string());
         output_ = std::make_unique<MidiOutput>(newSynth(*soundFont));
     }
     return *output_;
 }
 
-void MediaPlayer::Open()
-{
+void MediaPlayer::Open() {
     Close();
     QFile file;
     if (!platform::OpenRegularFile(file, fileName_))
         throw MediaPlayerError("Cannot open " + fileName_.toStdString() + ": " + std::strerror(errno));
     QByteArray bytes = file.readAll();
-    if (!isStandardMidiFile(bytes))
-        throw MediaPlayerError(fileName_.toStdString() + " is not a MIDI file");
+    if (!isStandardMidiFile(bytes)) throw MediaPlayerError(fileName_.toStdString() + " is not a MIDI file");
     output();
     song_ = std::move(bytes);
 }
 
-void MediaPlayer::Play()
-{
-    if (song_.isEmpty())
-        throw MediaPlayerError("No MIDI file is open");
+void MediaPlayer::Play() {
+    if (song_.isEmpty()) throw MediaPlayerError("No MIDI file is open");
     output_->setOutputName(outputName_.toStdString());
     output_->play(song_);
 }
 
-void MediaPlayer::Stop()
-{
-    if (song_.isEmpty())
-        throw MediaPlayerError("No MIDI file is open");
+void MediaPlayer::Stop() {
+    if (song_.isEmpty()) throw MediaPlayerError("No MIDI file is open");
     output_->stop();
 }
 
-void MediaPlayer::Close()
-{
-    if (song_.isEmpty())
-        return;
+void MediaPlayer::Close() {
+    if (song_.isEmpty()) return;
     output_->stop();
     song_.clear();
 }
 
-MediaPlayer::Mode MediaPlayer::mode() const
-{
-    if (song_.isEmpty())
-        return Mode::NotOpen;
+MediaPlayer::Mode MediaPlayer::mode() const {
+    if (song_.isEmpty()) return Mode::NotOpen;
     return output_->isPlaying() ? Mode::Playing : Mode::Stopped;
 }
 

@@ -56,8 +56,8 @@ private:
     QString outputName_;
     std::filesystem::path soundFontFolder_;
     std::vector<std::filesystem::path> musicModuleFolders_;
-    std::string musicModuleError_;  // why the module could not be had; empty until then
-    QByteArray song_;  // the open file; empty while none is open
+    std::string musicModuleError_;        // why the module could not be had; empty until then
+    QByteArray song_;                     // the open file; empty while none is open
     std::unique_ptr<MidiOutput> output_;  // made at the first open that needs it
 };
 

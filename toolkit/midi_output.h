@@ -41,8 +41,8 @@ private:
 
     std::unique_ptr<MidiSynth> synth_;  // its song swapped only while the audio thread is locked out
     std::string outputName_;
-    std::string openedName_;        // the output the open device plays on
-    SDL_AudioDeviceID device_ = 0;  // 0 while closed
+    std::string openedName_;                              // the output the open device plays on
+    SDL_AudioDeviceID device_ = 0;                        // 0 while closed
     platform::IdleClose::Clock::time_point soundedAt_{};  // the last render while the song played
     platform::IdleClose idleClose_;
 };

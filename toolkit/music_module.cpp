@@ -8,14 +8,12 @@
 
 namespace toolkit {
 
-std::vector<std::filesystem::path> musicModuleFolders()
-{
+std::vector<std::filesystem::path> musicModuleFolders() {
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe").parent_path();
     return {program, (program / POMLETTE_INSTALLED_MODULE_FROM_PROGRAM).lexically_normal()};
 }
 
-NewMidiSynth loadMusicModule(const std::vector<std::filesystem::path>& folders)
-{
+NewMidiSynth loadMusicModule(const std::vector<std::filesystem::path>& folders) {
     std::string searched;
     for (const std::filesystem::path& folder : folders) {
         const std::filesystem::path module = folder / kMusicModuleFileName;
@@ -25,10 +23,8 @@ NewMidiSynth loadMusicModule(const std::vector<std::filesystem::path>& folders)
             continue;
         }
         void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle)
-            throw MediaPlayerError(std::string("Cannot load the music module: ") + dlerror());
-        if (void* entry = dlsym(handle, kNewMidiSynthEntry))
-            return reinterpret_cast<NewMidiSynth>(entry);
+        if (!handle) throw MediaPlayerError(std::string("Cannot load the music module: ") + dlerror());
+        if (void* entry = dlsym(handle, kNewMidiSynthEntry)) return reinterpret_cast<NewMidiSynth>(entry);
         dlclose(handle);
         throw MediaPlayerError("The music module " + module.string() + " lacks " + kNewMidiSynthEntry);
     }

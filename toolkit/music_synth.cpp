@@ -2,11 +2,9 @@
 
 namespace toolkit {
 
-fluid_settings_t* newMusicSynthSettings()
-{
+fluid_settings_t* newMusicSynthSettings() {
     fluid_settings_t* settings = new_fluid_settings();
-    if (!settings)
-        return nullptr;
+    if (!settings) return nullptr;
     fluid_settings_setnum(settings, "synth.sample-rate", kMusicSampleRate);
     fluid_settings_setnum(settings, "synth.gain", kMusicGain);
     return settings;

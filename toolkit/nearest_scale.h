@@ -10,8 +10,7 @@
 
 namespace toolkit {
 
-inline int nearestSourceOffset(int targetOffset, int targetLength, int sourceLength)
-{
+inline int nearestSourceOffset(int targetOffset, int targetLength, int sourceLength) {
     return int(int64_t(targetOffset) * sourceLength / targetLength);
 }
 

@@ -7,38 +7,29 @@
 
 namespace toolkit {
 
-PictureView::PictureView(QWidget* parent) : Control(parent)
-{
-    setAttribute(Qt::WA_NoSystemBackground);
-}
+PictureView::PictureView(QWidget* parent) : Control(parent) { setAttribute(Qt::WA_NoSystemBackground); }
 
-void PictureView::loadFromFile(const QString& path)
-{
+void PictureView::loadFromFile(const QString& path) {
     bitmap_ = loadBitmapFile(path);
     pictureReplaced();
 }
 
-void PictureView::setPicture(const QImage& picture)
-{
+void PictureView::setPicture(const QImage& picture) {
     bitmap_ = picture.convertToFormat(QImage::Format_RGB32);
     pictureReplaced();
 }
 
-void PictureView::pictureReplaced()
-{
-    if (autoSize_ && !bitmap_.isNull())
-        resize(bitmap_.size());
+void PictureView::pictureReplaced() {
+    if (autoSize_ && !bitmap_.isNull()) resize(bitmap_.size());
     bitmapChanged();
 }
 
-void PictureView::bitmapChanged()
-{
+void PictureView::bitmapChanged() {
     displayStale_ = true;
     update();
 }
 
-BitmapCanvas PictureView::canvas()
-{
+BitmapCanvas PictureView::canvas() {
     if (bitmap_.isNull()) {
         bitmap_ = QImage(size(), QImage::Format_RGB32);
         bitmap_.fill(Qt::white);
@@ -46,31 +37,25 @@ BitmapCanvas PictureView::canvas()
     return BitmapCanvas(bitmap_, [this] { bitmapChanged(); });
 }
 
-void PictureView::setStretch(bool stretch)
-{
+void PictureView::setStretch(bool stretch) {
     stretch_ = stretch;
     bitmapChanged();
 }
 
-void PictureView::setTransparent(bool transparent)
-{
+void PictureView::setTransparent(bool transparent) {
     transparent_ = transparent;
     setAttribute(Qt::WA_OpaquePaintEvent, !transparent);
     bitmapChanged();
 }
 
-void PictureView::setAutoSize(bool autoSize)
-{
+void PictureView::setAutoSize(bool autoSize) {
     autoSize_ = autoSize;
-    if (autoSize_ && !bitmap_.isNull())
-        resize(bitmap_.size());
+    if (autoSize_ && !bitmap_.isNull()) resize(bitmap_.size());
 }
 
-const QImage& PictureView::displayImage()
-{
+const QImage& PictureView::displayImage() {
     const bool scaled = stretch_ && bitmap_.size() != size();
-    if (!transparent_ && !scaled)
-        return bitmap_;
+    if (!transparent_ && !scaled) return bitmap_;
     if (displayStale_) {
         const QImage shown = transparent_ ? withBottomLeftTransparent(bitmap_) : bitmap_;
         display_ = scaled ? scaledNearest(shown, size()) : shown;
@@ -79,16 +64,13 @@ const QImage& PictureView::displayImage()
     return display_;
 }
 
-void PictureView::resizeEvent(QResizeEvent* event)
-{
+void PictureView::resizeEvent(QResizeEvent* event) {
     Control::resizeEvent(event);
     displayStale_ = true;
 }
 
-void PictureView::paintEvent(QPaintEvent*)
-{
-    if (bitmap_.isNull())
-        return;
+void PictureView::paintEvent(QPaintEvent*) {
+    if (bitmap_.isNull()) return;
     QPainter painter(this);
     // Pixel art: never smooth, also when the whole window is scaled for a high-DPI screen.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);

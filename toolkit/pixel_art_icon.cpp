@@ -16,27 +16,23 @@ class PixelArtIconEngine : public QIconEngine {
 public:
     explicit PixelArtIconEngine(QImage art) : art_(std::move(art)) {}
 
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override
-    {
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
         QPixmap scaled = QPixmap::fromImage(scaledNearest(art_, art_.size().scaled(size, Qt::KeepAspectRatio)));
-        if (mode == QIcon::Normal || mode == QIcon::Active)
-            return scaled;
+        if (mode == QIcon::Normal || mode == QIcon::Active) return scaled;
         // Greyed like every other disabled icon of the style.
         QStyleOption option;
         option.palette = QApplication::palette();
         return QApplication::style()->generatedIconPixmap(mode, scaled, &option);
     }
 
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
-    {
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
         const qreal ratio = painter->device()->devicePixelRatioF();
         QPixmap drawn = pixmap((QSizeF(rect.size()) * ratio).toSize(), mode, state);
         drawn.setDevicePixelRatio(ratio);
         painter->drawPixmap(rect.topLeft(), drawn);
     }
 
-    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
-    {
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
         return art_.size().scaled(size, Qt::KeepAspectRatio);
     }
 
@@ -48,9 +44,6 @@ private:
 
 }  // namespace
 
-QIcon pixelArtIcon(const QImage& art)
-{
-    return QIcon(new PixelArtIconEngine(art));
-}
+QIcon pixelArtIcon(const QImage& art) { return QIcon(new PixelArtIconEngine(art)); }
 
 }  // namespace toolkit

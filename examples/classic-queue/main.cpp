@@ -20,26 +20,22 @@ std::map<const sonomerge::MixWave*, std::string> names;
 size_t playing = 0;
 
 // MM_WOM_DONE: wParam is the channel, lParam the MixWave that was played.
-platform::LRESULT onNotice(platform::HWND window, uint32_t message, platform::WPARAM channel, platform::LPARAM wave)
-{
-    if (message != platform::MM_WOM_DONE)
-        return platform::DefWindowProc(window, message, channel, wave);
+platform::LRESULT onNotice(platform::HWND window, uint32_t message, platform::WPARAM channel, platform::LPARAM wave) {
+    if (message != platform::MM_WOM_DONE) return platform::DefWindowProc(window, message, channel, wave);
     std::cout << "played " << names[reinterpret_cast<const sonomerge::MixWave*>(wave)] << " on channel " << channel
               << '\n';
     --playing;
     return 0;
 }
 
-std::vector<uint8_t> readFile(const std::string& name)
-{
+std::vector<uint8_t> readFile(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc < 2) {
         std::cerr << "usage: classic-queue FILE.wav...\n";
         return 2;
@@ -81,8 +77,7 @@ int main(int argc, char** argv)
         status = 1;
     }
     if (session) {
-        for (const auto& [wave, name] : names)
-            SonomergeFreeWave(session, const_cast<MixWave*>(wave));
+        for (const auto& [wave, name] : names) SonomergeFreeWave(session, const_cast<MixWave*>(wave));
         SonomergeEndSession(session);
     }
     platform::DestroyWindow(notices);

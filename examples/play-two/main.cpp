@@ -6,8 +6,7 @@
 
 #include <sonomerge/mixer.h>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 3) {
         std::cerr << "usage: play-two FIRST.wav SECOND.wav\n";
         return 2;

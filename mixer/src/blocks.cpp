@@ -68,8 +68,10 @@ void AppendBlock(WaveBlock* block) {
         return;
     }
     block->next = nullptr;
-    if (!queueHead) queueHead = block;
-    else queueTail->next = block;
+    if (!queueHead)
+        queueHead = block;
+    else
+        queueTail->next = block;
     queueTail = block;
 }
 

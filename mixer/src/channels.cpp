@@ -28,7 +28,8 @@ int32_t ChooseAnyChannel(const MixSession& session) {
     for (int channel = 0; channel < ChannelCountMax; ++channel) {
         if (!IsOpen(session, channel)) continue;
         if (IsOpen(session, candidate) && !session.channels[candidate]) break;
-        if (channel != candidate && session.channelStamp[channel] < session.channelStamp[candidate]) candidate = channel;
+        if (channel != candidate && session.channelStamp[channel] < session.channelStamp[candidate])
+            candidate = channel;
     }
     return candidate;
 }
@@ -56,8 +57,10 @@ template <typename Predicate>
 void DropPending(MixSession& session, Predicate drop) {
     for (PlayNode* node = TakePendingList(session); node;) {
         PlayNode* next = node->next;
-        if (drop(*node)) ReturnNode(node);
-        else AppendPending(session, node);
+        if (drop(*node))
+            ReturnNode(node);
+        else
+            AppendPending(session, node);
         node = next;
     }
 }
@@ -137,9 +140,12 @@ void SonomergeOpenChannel(hMixSession handle, int32_t channel, int32_t mode) {
             session->channels[channel] = nullptr;
             ++session->openChannels;
             return;
-        case ChannelAll: return OpenClosedChannels(*session, ChannelCountMax);
-        case ChannelCount: return OpenClosedChannels(*session, channel);
-        default: throw ESonomergeError("Invalid flag");
+        case ChannelAll:
+            return OpenClosedChannels(*session, ChannelCountMax);
+        case ChannelCount:
+            return OpenClosedChannels(*session, channel);
+        default:
+            throw ESonomergeError("Invalid flag");
     }
 }
 

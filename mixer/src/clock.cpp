@@ -13,9 +13,7 @@ int32_t ClampPosition(int64_t position) { return int32_t(std::clamp<int64_t>(pos
 // modulo 2^32, as 32-bit adding and subtracting give them. The stream positions themselves
 // never get that far (RebaseBeforeOverflow).
 int32_t AddOffset(uint32_t deviceBytes) { return int32_t(deviceBytes + uint32_t(currentSession->positionOffset)); }
-int32_t SubtractOffset(uint32_t deviceBytes) {
-    return int32_t(deviceBytes - uint32_t(currentSession->positionOffset));
-}
+int32_t SubtractOffset(uint32_t deviceBytes) { return int32_t(deviceBytes - uint32_t(currentSession->positionOffset)); }
 
 uint32_t DeviceBytes(platform::HWAVEOUT device) {
     uint32_t bytes = 0;

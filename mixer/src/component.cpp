@@ -38,8 +38,10 @@ void TSonomerge::SetChannels(uint8_t value) {
         for (int channel = 0; channel < ChannelCountMax; ++channel) {
             const unsigned bit = 1u << channel;
             if (!(changed & bit)) continue;
-            if (value & bit) SonomergeOpenChannel(session_, channel, ChannelSingle);
-            else SonomergeCloseChannel(session_, channel, 0);
+            if (value & bit)
+                SonomergeOpenChannel(session_, channel, ChannelSingle);
+            else
+                SonomergeCloseChannel(session_, channel, 0);
         }
     }
     channels_ = value;

@@ -82,8 +82,8 @@ int64_t FramesAtRate(int64_t frames, uint32_t inputRate, uint32_t outputRate) {
 }
 
 // The factor output frames that lead from frame current towards frame next.
-void InterpolateFrames(uint8_t* output, const uint8_t* current, const uint8_t* next, uint16_t channels,
-                       uint32_t factor, const StepTable& steps) {
+void InterpolateFrames(uint8_t* output, const uint8_t* current, const uint8_t* next, uint16_t channels, uint32_t factor,
+                       const StepTable& steps) {
     for (uint16_t c = 0; c < channels; ++c) {
         const int32_t step = steps(int32_t(next[c]) - int32_t(current[c]));
         int32_t value = current[c];
@@ -148,8 +148,7 @@ uint8_t* ConvertChannels(uint8_t* buffer, uint16_t inputChannels, uint16_t outpu
     return output;
 }
 
-uint8_t* ConvertRate(uint8_t* buffer, uint32_t inputRate, uint32_t outputRate, uint16_t channels,
-                     int32_t& byteCount) {
+uint8_t* ConvertRate(uint8_t* buffer, uint32_t inputRate, uint32_t outputRate, uint16_t channels, int32_t& byteCount) {
     if (inputRate == outputRate) return buffer;
     const int64_t frames = byteCount / channels;
     if (inputRate < outputRate) {
@@ -173,7 +172,8 @@ uint8_t* ConvertRate(uint8_t* buffer, uint32_t inputRate, uint32_t outputRate, u
     for (int64_t i = 0; i + 1 < outputFrames; ++i)
         AverageFrames(output + i * channels, buffer + i * factor * channels, channels, factor, mean);
     const int64_t lastSource = (outputFrames - 1) * factor;
-    for (uint16_t c = 0; c < channels; ++c) output[(outputFrames - 1) * channels + c] = buffer[lastSource * channels + c];
+    for (uint16_t c = 0; c < channels; ++c)
+        output[(outputFrames - 1) * channels + c] = buffer[lastSource * channels + c];
     std::free(buffer);
     return output;
 }

@@ -20,7 +20,6 @@ uint8_t* ConvertWave(const platform::WaveFormat& output, const platform::WaveFor
                      int32_t& byteCount);
 uint8_t* ConvertBits(uint8_t* buffer, uint16_t inputBits, uint16_t outputBits, int32_t& byteCount);
 uint8_t* ConvertChannels(uint8_t* buffer, uint16_t inputChannels, uint16_t outputChannels, int32_t& byteCount);
-uint8_t* ConvertRate(uint8_t* buffer, uint32_t inputRate, uint32_t outputRate, uint16_t channels,
-                     int32_t& byteCount);
+uint8_t* ConvertRate(uint8_t* buffer, uint32_t inputRate, uint32_t outputRate, uint16_t channels, int32_t& byteCount);
 
 }  // namespace sonomerge

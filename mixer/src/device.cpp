@@ -46,8 +46,7 @@ void CloseOutputDevice(MixSession* session) {
 }
 
 void FillFreeBlocks() {
-    while (MixNextBlock(TakeFreeBlock(), true)) {
-    }
+    while (MixNextBlock(TakeFreeBlock(), true)) {}
 }
 
 void ServiceOutput() {

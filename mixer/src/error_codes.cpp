@@ -59,9 +59,12 @@ constexpr std::array rules{
 
 bool Matches(const Rule& rule, std::string_view message) {
     switch (rule.match) {
-        case Match::Whole: return message == rule.text;
-        case Match::Start: return message.starts_with(rule.text);
-        case Match::End: return message.ends_with(rule.text);
+        case Match::Whole:
+            return message == rule.text;
+        case Match::Start:
+            return message.starts_with(rule.text);
+        case Match::End:
+            return message.ends_with(rule.text);
     }
     return false;
 }

@@ -62,9 +62,7 @@ std::string ResourceName(const void* source) {
     return static_cast<const char*>(source);
 }
 
-platform::HMMIO OpenMemory(platform::MMIOINFO& info) {
-    return platform::mmioOpen(nullptr, &info, platform::MMIO_READ);
-}
+platform::HMMIO OpenMemory(platform::MMIOINFO& info) { return platform::mmioOpen(nullptr, &info, platform::MMIO_READ); }
 
 void OpenResource(LoadState& state, const void* source, platform::HINSTANCE instance) {
     const char* name = static_cast<const char*>(source);
@@ -102,9 +100,12 @@ void OpenSource(LoadState& state, const void* source, platform::HINSTANCE instan
 
 void SetName(MixWave& wave, const void* source, SourceKind kind) {
     std::string name;
-    if (kind == SourceKind::Memory) name = "memory";
-    else if (!platform::IS_INTRESOURCE(source)) name = static_cast<const char*>(source);
-    else name = "res#" + std::to_string(reinterpret_cast<uintptr_t>(source) & 0xFFFF);
+    if (kind == SourceKind::Memory)
+        name = "memory";
+    else if (!platform::IS_INTRESOURCE(source))
+        name = static_cast<const char*>(source);
+    else
+        name = "res#" + std::to_string(reinterpret_cast<uintptr_t>(source) & 0xFFFF);
     std::strncpy(wave.name, name.c_str(), NameCapacity);
 }
 
@@ -153,8 +154,8 @@ MixWave* SonomergeOpenWave(hMixSession handle, const void* source, platform::HIN
     if (platform::mmioRead(state.file, state.samples, byteCount) != byteCount)
         throw ESonomergeError("Failed to read data chunk");
 
-    uint8_t* converted = ConvertWave(session->format, state.wave->fileFormat, std::exchange(state.samples, nullptr),
-                                     byteCount);
+    uint8_t* converted =
+        ConvertWave(session->format, state.wave->fileFormat, std::exchange(state.samples, nullptr), byteCount);
     if (!converted) throw ESonomergeError("Failed to convert wave format");
     platform::mmioClose(std::exchange(state.file, nullptr), 0);
     if (state.resource) platform::FreeResource(std::exchange(state.resource, nullptr));

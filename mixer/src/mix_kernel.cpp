@@ -34,13 +34,20 @@ template <int Count>
 template <class Mix>
 [[gnu::always_inline]] inline void WithFixedCount(int count, Mix&& mix) {
     switch (count) {
-        case 2: return mix(std::integral_constant<int, 2>());
-        case 3: return mix(std::integral_constant<int, 3>());
-        case 4: return mix(std::integral_constant<int, 4>());
-        case 5: return mix(std::integral_constant<int, 5>());
-        case 6: return mix(std::integral_constant<int, 6>());
-        case 7: return mix(std::integral_constant<int, 7>());
-        default: return mix(std::integral_constant<int, 8>());
+        case 2:
+            return mix(std::integral_constant<int, 2>());
+        case 3:
+            return mix(std::integral_constant<int, 3>());
+        case 4:
+            return mix(std::integral_constant<int, 4>());
+        case 5:
+            return mix(std::integral_constant<int, 5>());
+        case 6:
+            return mix(std::integral_constant<int, 6>());
+        case 7:
+            return mix(std::integral_constant<int, 7>());
+        default:
+            return mix(std::integral_constant<int, 8>());
     }
 }
 
@@ -110,10 +117,13 @@ namespace {
 MixEntry EntryFor(MixInstructions set) {
     switch (set) {
 #if defined(__x86_64__) || defined(__i386__)
-        case MixInstructions::Avx2: return &avx2::MixSeveral;
-        case MixInstructions::Avx512bw: return &avx512bw::MixSeveral;
+        case MixInstructions::Avx2:
+            return &avx2::MixSeveral;
+        case MixInstructions::Avx512bw:
+            return &avx512bw::MixSeveral;
 #endif
-        default: return &MixBaseline;
+        default:
+            return &MixBaseline;
     }
 }
 
@@ -121,9 +131,12 @@ MixEntry EntryFor(MixInstructions set) {
 
 const char* NameOf(MixInstructions set) {
     switch (set) {
-        case MixInstructions::Sse2: return "SSE2";
-        case MixInstructions::Avx2: return "AVX2";
-        case MixInstructions::Avx512bw: return "AVX-512BW";
+        case MixInstructions::Sse2:
+            return "SSE2";
+        case MixInstructions::Avx2:
+            return "AVX2";
+        case MixInstructions::Avx512bw:
+            return "AVX-512BW";
     }
     return "?";
 }
@@ -132,9 +145,12 @@ bool CpuRuns(MixInstructions set) {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_cpu_init();  // the answers may be wanted before the constructors have run
     switch (set) {
-        case MixInstructions::Sse2: return __builtin_cpu_supports("sse2");
-        case MixInstructions::Avx2: return __builtin_cpu_supports("avx2");
-        case MixInstructions::Avx512bw: return __builtin_cpu_supports("avx512bw");
+        case MixInstructions::Sse2:
+            return __builtin_cpu_supports("sse2");
+        case MixInstructions::Avx2:
+            return __builtin_cpu_supports("avx2");
+        case MixInstructions::Avx512bw:
+            return __builtin_cpu_supports("avx512bw");
     }
     return false;
 #else
@@ -152,8 +168,7 @@ MixInstructions WidestMixInstructions() {
     return widest;
 }
 
-void MixSeveralSourcesWith(MixInstructions set, uint8_t* target, const uint8_t* const* sources, int count,
-                           size_t n) {
+void MixSeveralSourcesWith(MixInstructions set, uint8_t* target, const uint8_t* const* sources, int count, size_t n) {
     EntryFor(set)(target, sources, count, n);
 }
 

@@ -18,16 +18,17 @@ bool CpuRuns(MixInstructions set);
 MixInstructions WidestMixInstructions();
 
 // count is 2..8; set must be one the CPU runs.
-void MixSeveralSourcesWith(MixInstructions set, uint8_t* target, const uint8_t* const* sources, int count,
-                           size_t n);
+void MixSeveralSourcesWith(MixInstructions set, uint8_t* target, const uint8_t* const* sources, int count, size_t n);
 // count is 2..8; with the widest set.
 void MixSeveralSources(uint8_t* target, const uint8_t* const* sources, int count, size_t n);
 
 // count is 1..8. A single sounding play, the common case, is copied unchanged: inline, so that
 // the copy costs what a memcpy costs.
 inline void MixSamples(uint8_t* target, const uint8_t* const* sources, int count, size_t n) {
-    if (count == 1) std::memcpy(target, sources[0], n);
-    else MixSeveralSources(target, sources, count, n);
+    if (count == 1)
+        std::memcpy(target, sources[0], n);
+    else
+        MixSeveralSources(target, sources, count, n);
 }
 
 }  // namespace sonomerge

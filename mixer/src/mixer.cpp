@@ -56,7 +56,8 @@ Mixer::~Mixer() = default;
 
 Wave Mixer::load(const std::filesystem::path& file) {
     const std::string name = file.string();
-    MixWave* wave = detail::Engine([&] { return SonomergeOpenWave(state_->Session(), name.c_str(), nullptr, OpenFromFile); });
+    MixWave* wave =
+        detail::Engine([&] { return SonomergeOpenWave(state_->Session(), name.c_str(), nullptr, OpenFromFile); });
     return Wave(state_->Adopt(wave), state_);
 }
 
@@ -65,12 +66,14 @@ Wave Mixer::load(std::span<const std::byte> image) {
     memory.fccIOProc = platform::FOURCC_MEM;
     memory.pchBuffer = reinterpret_cast<const uint8_t*>(image.data());
     memory.cchBuffer = int32_t(std::min<size_t>(image.size(), INT32_MAX));
-    MixWave* wave = detail::Engine([&] { return SonomergeOpenWave(state_->Session(), &memory, nullptr, OpenFromMemory); });
+    MixWave* wave =
+        detail::Engine([&] { return SonomergeOpenWave(state_->Session(), &memory, nullptr, OpenFromMemory); });
     return Wave(state_->Adopt(wave), state_);
 }
 
 int Mixer::play(int channel, const Wave& wave, const PlayOptions& options, Completion done) {
-    if (wave.wave_ && wave.owner_.lock() != state_) throw Error(Errc::InvalidArgument, "The wave was loaded by another mixer");
+    if (wave.wave_ && wave.owner_.lock() != state_)
+        throw Error(Errc::InvalidArgument, "The wave was loaded by another mixer");
     MixPlayParams params;
     params.session = state_->Session();
     params.channel = channel;
@@ -109,8 +112,7 @@ void Mixer::close(int channel) {
 bool Mixer::busy() const { return state_->Tracker().Busy(); }
 
 void Mixer::wait() {
-    while (!wait(WaitSlice)) {
-    }
+    while (!wait(WaitSlice)) {}
 }
 
 bool Mixer::wait(std::chrono::milliseconds timeout) {
@@ -118,7 +120,8 @@ bool Mixer::wait(std::chrono::milliseconds timeout) {
     for (;;) {
         pump();
         if (!busy()) return true;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left <= std::chrono::milliseconds::zero()) return false;
         platform::WaitMessage(std::min(left, WaitSlice));
     }

@@ -15,18 +15,21 @@ MixerState* liveMixer = nullptr;
 
 platform::LRESULT NoticeProcedure(platform::HWND window, uint32_t message, platform::WPARAM wParam,
                                   platform::LPARAM lParam) {
-    if (message != platform::MM_WOM_DONE || !liveMixer)
-        return platform::DefWindowProc(window, message, wParam, lParam);
+    if (message != platform::MM_WOM_DONE || !liveMixer) return platform::DefWindowProc(window, message, wParam, lParam);
     liveMixer->Finished(int(wParam), reinterpret_cast<const MixWave*>(lParam));
     return 0;
 }
 
 uint16_t RateCodeOf(uint32_t rate) {
     switch (rate) {
-        case 11025: return 11;
-        case 22050: return 22;
-        case 44100: return 44;
-        default: throw Error(Errc::InvalidArgument, "Unsupported output rate " + std::to_string(rate));
+        case 11025:
+            return 11;
+        case 22050:
+            return 22;
+        case 44100:
+            return 44;
+        default:
+            throw Error(Errc::InvalidArgument, "Unsupported output rate " + std::to_string(rate));
     }
 }
 

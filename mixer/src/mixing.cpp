@@ -37,8 +37,10 @@ public:
     void Advance(int64_t position) {
         for (int i = 0; i < count_;) {
             nodes_[i] = SkipEnded(nodes_[i], position);
-            if (nodes_[i]) ++i;
-            else nodes_[i] = nodes_[--count_];
+            if (nodes_[i])
+                ++i;
+            else
+                nodes_[i] = nodes_[--count_];
         }
     }
 

@@ -38,9 +38,7 @@ void PlayTracker::Place(Request request) {
     queue.push_back(std::move(request.play));
 }
 
-void PlayTracker::Flushed(int channel) {
-    channels_[channel].erase(Queued(channel), channels_[channel].end());
-}
+void PlayTracker::Flushed(int channel) { channels_[channel].erase(Queued(channel), channels_[channel].end()); }
 
 void PlayTracker::Closed(int channel) {
     Flushed(channel);

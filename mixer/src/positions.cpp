@@ -30,8 +30,8 @@ void MoveBack(const MixSession& session, PlayNode& node, const PlayNode* previou
     int64_t start = int64_t(node.startPosition) - distance;
     DropPassesBeforeZero(node, start);
     node.startPosition = int32_t(start);
-    node.endPosition = node.endPosition == MAXINT ? EndPositionOf(start, node.params.loops, node.length)
-                                                  : node.endPosition - distance;
+    node.endPosition =
+        node.endPosition == MAXINT ? EndPositionOf(start, node.params.loops, node.length) : node.endPosition - distance;
 }
 
 }  // namespace

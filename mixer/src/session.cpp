@@ -43,9 +43,12 @@ DefaultSettings ReadDefaultSettings() {
 
 uint32_t SamplesPerSecondOf(int32_t rateCode) {
     switch (rateCode) {
-        case 22: return 22050;
-        case 44: return 44100;
-        default: return 11025;
+        case 22:
+            return 22050;
+        case 44:
+            return 44100;
+        default:
+            return 11025;
     }
 }
 

@@ -17,10 +17,10 @@ extern MixSession* currentSession;
 
 // Choices a caller may make beyond SessionConfig; what is left unset SONOMERGE.INI decides.
 struct SessionOverrides {
-    std::optional<int32_t> deviceId;      // a number below the device count, or WAVE_MAPPER
+    std::optional<int32_t> deviceId;        // a number below the device count, or WAVE_MAPPER
     std::optional<std::string> deviceName;  // the device whose product name this is
-    std::optional<int32_t> blockCount;    // clamped 2..6 as the INI value is
-    std::optional<int32_t> blockLength;   // clamped 512..4,096 as the INI value is
+    std::optional<int32_t> blockCount;      // clamped 2..6 as the INI value is
+    std::optional<int32_t> blockLength;     // clamped 512..4,096 as the INI value is
 };
 
 // SonomergeInit with the overrides applied. Raises what SonomergeInit raises, and

@@ -17,8 +17,7 @@ struct ToolRun {
     std::string errors;
 };
 
-ToolRun runTool(const QStringList& arguments)
-{
+ToolRun runTool(const QStringList& arguments) {
     QProcess tool;
     tool.start(QString::fromStdString((binDir() / "pomlette-assets").string()), arguments);
     EXPECT_TRUE(tool.waitForFinished(60000));
@@ -26,10 +25,7 @@ ToolRun runTool(const QStringList& arguments)
             tool.readAllStandardError().toStdString()};
 }
 
-void writeText(const fs::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
+void writeText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 class AssetToolTest : public testing::Test {
 protected:
@@ -38,15 +34,13 @@ protected:
     QTemporaryDir dir_;
 };
 
-TEST_F(AssetToolTest, WritesFreshRecordsWhenNoneExist)
-{
+TEST_F(AssetToolTest, WritesFreshRecordsWhenNoneExist) {
     const fs::path records = path("dat/my.dat");
     EXPECT_EQ(runTool({"records", QString::fromStdString(records.string())}).exitCode, 0);
     EXPECT_EQ(readAll(records.string()), "0\r\n0\r\n0\r\n");
 }
 
-TEST_F(AssetToolTest, LeavesExistingRecordsByteForByte)
-{
+TEST_F(AssetToolTest, LeavesExistingRecordsByteForByte) {
     const fs::path records = path("my.dat");
     writeText(records, "150\r\n3\r\n1\r\n");
     EXPECT_EQ(runTool({"records", QString::fromStdString(records.string())}).exitCode, 0);
@@ -55,15 +49,14 @@ TEST_F(AssetToolTest, LeavesExistingRecordsByteForByte)
 
 class BadIconSizeTest : public AssetToolTest, public testing::WithParamInterface<const char*> {};
 
-TEST_P(BadIconSizeTest, FailsAndLeavesNoOutput)
-{
+TEST_P(BadIconSizeTest, FailsAndLeavesNoOutput) {
     const fs::path source = path("icon.txt");
     const fs::path output = path("icon.png");
     writeText(source, "size 1 1\nlegend\n. ffffff\ngrid\n.\n");
     writeText(output, "stale output of an earlier build");
 
-    const ToolRun run = runTool({"icon", GetParam(), QString::fromStdString(source.string()),
-                                 QString::fromStdString(output.string())});
+    const ToolRun run =
+        runTool({"icon", GetParam(), QString::fromStdString(source.string()), QString::fromStdString(output.string())});
 
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.errors.find("is not a number from 1 to 1024"), std::string::npos) << run.errors;
@@ -76,19 +69,15 @@ struct BadSource {
     std::string label;
     std::string command;
     std::string text;
-    std::string complaint; // part of the message, after "FILE:LINE: " when a line is at fault
-    int line;              // 0 when the fault is the file as a whole
+    std::string complaint;  // part of the message, after "FILE:LINE: " when a line is at fault
+    int line;               // 0 when the fault is the file as a whole
 };
 
-void PrintTo(const BadSource& bad, std::ostream* out)
-{
-    *out << bad.label;
-}
+void PrintTo(const BadSource& bad, std::ostream* out) { *out << bad.label; }
 
 class BadSourceTest : public AssetToolTest, public testing::WithParamInterface<BadSource> {};
 
-TEST_P(BadSourceTest, FailsNamingThePlaceAndLeavesNoOutput)
-{
+TEST_P(BadSourceTest, FailsNamingThePlaceAndLeavesNoOutput) {
     const BadSource& bad = GetParam();
     const fs::path source = path("source.txt");
     const fs::path output = path("output.bin");
@@ -133,4 +122,4 @@ INSTANTIATE_TEST_SUITE_P(
                   "level 0 stands 5 times, not four", 0}),
     [](const testing::TestParamInfo<BadSource>& info) { return info.param.label; });
 
-} // namespace
+}  // namespace

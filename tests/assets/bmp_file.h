@@ -19,7 +19,7 @@ struct BmpFile {
     std::uint32_t compression = 0;
     std::uint32_t coloursUsed = 0;
     std::array<BmpColour, 256> palette{};
-    std::vector<std::uint8_t> indices; // rows top-down
+    std::vector<std::uint8_t> indices;  // rows top-down
 
     std::uint8_t index(int x, int y) const { return indices[static_cast<std::size_t>(y) * width + x]; }
     BmpColour colour(int x, int y) const { return palette[index(x, y)]; }

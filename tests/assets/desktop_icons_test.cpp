@@ -5,31 +5,26 @@
 
 namespace {
 
-const QImage& windowIcon()
-{
+const QImage& windowIcon() {
     static const QImage icon = QImage(":/main/icon.png").convertToFormat(QImage::Format_ARGB32);
     return icon;
 }
 
-QImage desktopIcon(int size)
-{
+QImage desktopIcon(int size) {
     const QString path = QStringLiteral(POMLETTE_ICON_DIR "/%1x%1/apps/" POMLETTE_APP_ID ".png").arg(size);
     return QImage(path).convertToFormat(QImage::Format_ARGB32);
 }
 
-QSet<QRgb> coloursOf(const QImage& image)
-{
+QSet<QRgb> coloursOf(const QImage& image) {
     QSet<QRgb> colours;
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            colours.insert(image.pixel(x, y));
+        for (int x = 0; x < image.width(); ++x) colours.insert(image.pixel(x, y));
     return colours;
 }
 
 class DesktopIconTest : public testing::TestWithParam<int> {};
 
-TEST_P(DesktopIconTest, IsSquareSeeThroughAtTheCornerAndBlendsNoColours)
-{
+TEST_P(DesktopIconTest, IsSquareSeeThroughAtTheCornerAndBlendsNoColours) {
     const QImage icon = desktopIcon(GetParam());
     ASSERT_EQ(windowIcon().size(), QSize(32, 32));
     ASSERT_EQ(icon.size(), QSize(GetParam(), GetParam()));
@@ -42,8 +37,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, DesktopIconTest, testing::Values(16, 32, 48, 64,
 
 class WholeScaleIconTest : public testing::TestWithParam<int> {};
 
-TEST_P(WholeScaleIconTest, MakesEveryPixelASquareOfItsColour)
-{
+TEST_P(WholeScaleIconTest, MakesEveryPixelASquareOfItsColour) {
     const QImage icon = desktopIcon(GetParam());
     ASSERT_EQ(icon.width(), GetParam());
     const int scale = GetParam() / windowIcon().width();

@@ -9,7 +9,7 @@ struct MidiSummary {
     int format = 0;
     int declaredTracks = 0;
     int tracks = 0;
-    double seconds = 0;         // to the last event, through the tempo changes
+    double seconds = 0;  // to the last event, through the tempo changes
     int noteOns = 0;
     int unmatchedNotes = 0;     // note-ons never ended
     std::vector<int> programs;  // program changes, in file order

@@ -8,8 +8,7 @@ namespace {
 
 class TuneTest : public testing::TestWithParam<std::string> {};
 
-TEST_P(TuneTest, IsAFormatOneMidiFileOfFortyToNinetySeconds)
-{
+TEST_P(TuneTest, IsAFormatOneMidiFileOfFortyToNinetySeconds) {
     const auto midi = parseMidi(readAll((binDir() / "dat" / GetParam()).string()));
     ASSERT_TRUE(midi) << GetParam() << " is missing or does not parse";
     EXPECT_EQ(midi->format, 1);
@@ -19,8 +18,7 @@ TEST_P(TuneTest, IsAFormatOneMidiFileOfFortyToNinetySeconds)
     EXPECT_LE(midi->seconds, 90.0);
 }
 
-TEST_P(TuneTest, ChoosesItsInstrumentsAndEndsEveryNote)
-{
+TEST_P(TuneTest, ChoosesItsInstrumentsAndEndsEveryNote) {
     const auto midi = parseMidi(readAll((binDir() / "dat" / GetParam()).string()));
     ASSERT_TRUE(midi);
     EXPECT_EQ(midi->programs.size(), static_cast<std::size_t>(midi->tracks - 1));
@@ -33,4 +31,4 @@ INSTANTIATE_TEST_SUITE_P(BothTunes, TuneTest, testing::Values("wa.mid", "rupin.m
                              return info.param.substr(0, info.param.find('.'));
                          });
 
-} // namespace
+}  // namespace

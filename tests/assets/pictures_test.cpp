@@ -15,27 +15,20 @@ constexpr BmpColour magenta{255, 0, 255};
 constexpr BmpColour skyBlue{97, 162, 213};
 
 struct PictureCase {
-    std::string name; // a resource path, or a path under the build's program folder
+    std::string name;  // a resource path, or a path under the build's program folder
     int width;
     int height;
-    std::optional<BmpColour> bottomLeft; // the colour the game draws see-through
+    std::optional<BmpColour> bottomLeft;  // the colour the game draws see-through
 };
 
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const PictureCase& picture, std::ostream* out)
-{
-    *out << picture.name;
-}
+void PrintTo(const PictureCase& picture, std::ostream* out) { *out << picture.name; }
 
-std::string locate(const std::string& name)
-{
-    return name.starts_with(":/") ? name : (binDir() / name).string();
-}
+std::string locate(const std::string& name) { return name.starts_with(":/") ? name : (binDir() / name).string(); }
 
 class PictureTest : public testing::TestWithParam<PictureCase> {};
 
-TEST_P(PictureTest, IsAnEightBitBitmapOfItsSizeWithItsTransparentColour)
-{
+TEST_P(PictureTest, IsAnEightBitBitmapOfItsSizeWithItsTransparentColour) {
     const PictureCase& expected = GetParam();
     const std::string bytes = readAll(locate(expected.name));
     ASSERT_FALSE(bytes.empty()) << expected.name << " is missing";
@@ -51,26 +44,22 @@ TEST_P(PictureTest, IsAnEightBitBitmapOfItsSizeWithItsTransparentColour)
     EXPECT_FALSE(QImage::fromData(QByteArray::fromStdString(bytes), "BMP").isNull());
 }
 
-std::string caseName(const testing::TestParamInfo<PictureCase>& info)
-{
+std::string caseName(const testing::TestParamInfo<PictureCase>& info) {
     std::string name;
-    for (char c : info.param.name)
-        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    for (char c : info.param.name) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Story, PictureTest,
-                         testing::Values(PictureCase{":/story/backdrop.bmp", 150, 100, white},
-                                         PictureCase{":/story/portrait.bmp", 80, 100, magenta},
-                                         PictureCase{":/story/quit.bmp", 78, 23, white},
-                                         PictureCase{":/story/cat.bmp", 20, 20, white},
-                                         PictureCase{":/story/flower.bmp", 20, 20, skyBlue},
-                                         PictureCase{":/story/rupin.bmp", 24, 24, white},
-                                         PictureCase{":/story/coin1.bmp", 20, 20, white},
-                                         PictureCase{":/story/coin10.bmp", 20, 20, white},
-                                         PictureCase{":/story/demon_king.bmp", 20, 20, white},
-                                         PictureCase{":/story/cloaked_figure.bmp", 64, 64, magenta}),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(
+    Story, PictureTest,
+    testing::Values(PictureCase{":/story/backdrop.bmp", 150, 100, white},
+                    PictureCase{":/story/portrait.bmp", 80, 100, magenta},
+                    PictureCase{":/story/quit.bmp", 78, 23, white}, PictureCase{":/story/cat.bmp", 20, 20, white},
+                    PictureCase{":/story/flower.bmp", 20, 20, skyBlue}, PictureCase{":/story/rupin.bmp", 24, 24, white},
+                    PictureCase{":/story/coin1.bmp", 20, 20, white}, PictureCase{":/story/coin10.bmp", 20, 20, white},
+                    PictureCase{":/story/demon_king.bmp", 20, 20, white},
+                    PictureCase{":/story/cloaked_figure.bmp", 64, 64, magenta}),
+    caseName);
 
 INSTANTIATE_TEST_SUITE_P(EpilogueAndMain, PictureTest,
                          testing::Values(PictureCase{":/epilogue/night_scene.bmp", 200, 150, std::nullopt},
@@ -96,8 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Slideshow, PictureTest,
                                          PictureCase{"cg/pic9.bmp", 240, 320, std::nullopt}),
                          caseName);
 
-TEST(SlideshowScenes, AreTenDifferentPictures)
-{
+TEST(SlideshowScenes, AreTenDifferentPictures) {
     std::vector<std::string> corners;
     for (int i = 0; i < 10; ++i) {
         const auto bmp = parseBmp(readAll((binDir() / ("cg/pic" + std::to_string(i) + ".bmp")).string()));
@@ -114,22 +102,19 @@ TEST(SlideshowScenes, AreTenDifferentPictures)
     }
 }
 
-TEST(WinkOverlay, RepeatsTheNightSceneFromColumn50Row0ButForTheEye)
-{
+TEST(WinkOverlay, RepeatsTheNightSceneFromColumn50Row0ButForTheEye) {
     const auto scene = parseBmp(readAll(":/epilogue/night_scene.bmp"));
     const auto wink = parseBmp(readAll(":/epilogue/wink.bmp"));
     ASSERT_TRUE(scene && wink);
     int differing = 0;
     for (int y = 0; y < wink->height; ++y)
-        for (int x = 0; x < wink->width; ++x)
-            differing += wink->colour(x, y) != scene->colour(50 + x, y);
+        for (int x = 0; x < wink->width; ++x) differing += wink->colour(x, y) != scene->colour(50 + x, y);
     EXPECT_GT(differing, 0) << "the overlay must show the cat winking";
     // A shifted overlay would differ nearly everywhere; the wink touches only the face.
     EXPECT_LT(differing, wink->width * wink->height / 20);
 }
 
-TEST(WindowIcon, IsAPictureWithSeeThroughCorners)
-{
+TEST(WindowIcon, IsAPictureWithSeeThroughCorners) {
     const QImage icon(":/main/icon.png");
     ASSERT_FALSE(icon.isNull());
     EXPECT_GE(icon.width(), 16);
@@ -138,4 +123,4 @@ TEST(WindowIcon, IsAPictureWithSeeThroughCorners)
     EXPECT_EQ(qAlpha(icon.pixel(icon.width() / 2, icon.height() / 2)), 255);
 }
 
-} // namespace
+}  // namespace

@@ -14,8 +14,7 @@
 namespace {
 
 // Lines as the game splits them: each must end in CR LF.
-std::vector<std::string> rollLines(const std::string& bytes)
-{
+std::vector<std::string> rollLines(const std::string& bytes) {
     std::vector<std::string> lines;
     std::size_t start = 0;
     for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
@@ -26,8 +25,7 @@ std::vector<std::string> rollLines(const std::string& bytes)
 
 class RollText : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         bytes_ = readAll((binDir() / "dat/roll.dat").string());
         ASSERT_FALSE(bytes_.empty());
         lines_ = rollLines(bytes_);
@@ -37,16 +35,14 @@ protected:
     std::vector<std::string> lines_;
 };
 
-TEST_F(RollText, EndsWithTheEndLineWithinTheLinesTheGameReads)
-{
+TEST_F(RollText, EndsWithTheEndLineWithinTheLinesTheGameReads) {
     EXPECT_EQ(lines_.back(), "end");
     EXPECT_LE(lines_.size(), 513u);
     for (std::size_t i = 0; i + 1 < lines_.size(); ++i)
         EXPECT_NE(lines_[i], "end") << "line " << i << " would stop the roll early";
 }
 
-TEST_F(RollText, HasOnlyCrLfLineEndsAndNoEndOfFileMark)
-{
+TEST_F(RollText, HasOnlyCrLfLineEndsAndNoEndOfFileMark) {
     for (const std::string& line : lines_) {
         EXPECT_EQ(line.find('\r'), std::string::npos);
         EXPECT_EQ(line.find('\n'), std::string::npos);
@@ -54,8 +50,7 @@ TEST_F(RollText, HasOnlyCrLfLineEndsAndNoEndOfFileMark)
     }
 }
 
-TEST_F(RollText, DecodesAsCodePage932AndIsJapanese)
-{
+TEST_F(RollText, DecodesAsCodePage932AndIsJapanese) {
     QStringDecoder fromCp932("windows-31j");
     const QString text = fromCp932(QByteArray::fromStdString(bytes_));
     EXPECT_FALSE(fromCp932.hasError());
@@ -63,15 +58,13 @@ TEST_F(RollText, DecodesAsCodePage932AndIsJapanese)
     EXPECT_TRUE(text.contains(QString::fromUtf8("ありがとう")));
 }
 
-TEST_F(RollText, SaysWhatItsUtf8SourceSaysLineForLine)
-{
+TEST_F(RollText, SaysWhatItsUtf8SourceSaysLineForLine) {
     const char* sourceDir = std::getenv("POMLETTE_SOURCE_DIR");
     ASSERT_NE(sourceDir, nullptr);
     QString source = QString::fromUtf8(readAll(std::string(sourceDir) + "/assets/roll.txt"));
     ASSERT_FALSE(source.isEmpty());
     QStringList expected = source.remove('\r').split('\n');
-    while (!expected.isEmpty() && expected.back().isEmpty())
-        expected.removeLast();
+    while (!expected.isEmpty() && expected.back().isEmpty()) expected.removeLast();
     expected.append("end");
     QStringDecoder fromCp932("windows-31j");
     ASSERT_EQ(static_cast<qsizetype>(lines_.size()), expected.size());
@@ -79,8 +72,7 @@ TEST_F(RollText, SaysWhatItsUtf8SourceSaysLineForLine)
         EXPECT_EQ(fromCp932(QByteArray::fromStdString(lines_[i])), expected[static_cast<qsizetype>(i)]) << "line " << i;
 }
 
-TEST_F(RollText, EveryLineFitsTheRollInBoldSixteenPoints)
-{
+TEST_F(RollText, EveryLineFitsTheRollInBoldSixteenPoints) {
     int argc = 1;
     char name[] = "roll_text_test";
     char* argv[] = {name, nullptr};
@@ -98,4 +90,4 @@ TEST_F(RollText, EveryLineFitsTheRollInBoldSixteenPoints)
     }
 }
 
-} // namespace
+}  // namespace

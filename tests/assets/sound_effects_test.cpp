@@ -16,23 +16,18 @@ struct EffectCase {
     int channels;
 };
 
-void PrintTo(const EffectCase& effect, std::ostream* out)
-{
-    *out << effect.file;
-}
+void PrintTo(const EffectCase& effect, std::ostream* out) { *out << effect.file; }
 
 class SoundEffectTest : public testing::TestWithParam<EffectCase> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         wav_ = parseWav(readAll((binDir() / "dat" / GetParam().file).string()));
         ASSERT_TRUE(wav_) << GetParam().file << " is missing or not 8/16-bit PCM WAV";
     }
     std::optional<WavFile> wav_;
 };
 
-TEST_P(SoundEffectTest, HasItsFormatAndLength)
-{
+TEST_P(SoundEffectTest, HasItsFormatAndLength) {
     EXPECT_EQ(wav_->rate, GetParam().rate);
     EXPECT_EQ(wav_->bits, GetParam().bits);
     EXPECT_EQ(wav_->channels, GetParam().channels);
@@ -40,20 +35,17 @@ TEST_P(SoundEffectTest, HasItsFormatAndLength)
     EXPECT_LE(wav_->seconds(), 1.5);
 }
 
-TEST_P(SoundEffectTest, IsAudibleAndNeverClips)
-{
+TEST_P(SoundEffectTest, IsAudibleAndNeverClips) {
     double peak = 0;
     for (const auto& channel : wav_->samples)
-        for (double sample : channel)
-            peak = std::max(peak, std::abs(sample));
+        for (double sample : channel) peak = std::max(peak, std::abs(sample));
     EXPECT_GT(peak, 0.2) << "too quiet to hear";
     // Headroom below full scale; the 8-bit conversion keeps only the high byte.
     EXPECT_LT(peak, 0.96);
 }
 
-TEST_P(SoundEffectTest, StartsAndEndsInSilenceSoItDoesNotClick)
-{
-    const auto edge = static_cast<std::size_t>(wav_->rate / 1000); // one millisecond
+TEST_P(SoundEffectTest, StartsAndEndsInSilenceSoItDoesNotClick) {
+    const auto edge = static_cast<std::size_t>(wav_->rate / 1000);  // one millisecond
     for (const auto& channel : wav_->samples) {
         ASSERT_GT(channel.size(), 2 * edge);
         EXPECT_LE(std::abs(channel.front()), 1.0 / 128);
@@ -65,8 +57,7 @@ TEST_P(SoundEffectTest, StartsAndEndsInSilenceSoItDoesNotClick)
     }
 }
 
-std::string caseName(const testing::TestParamInfo<EffectCase>& info)
-{
+std::string caseName(const testing::TestParamInfo<EffectCase>& info) {
     return "wav_" + info.param.file.substr(0, info.param.file.find('.'));
 }
 
@@ -78,4 +69,4 @@ INSTANTIATE_TEST_SUITE_P(AllEffects, SoundEffectTest,
                                          EffectCase{"ken.wav", 44100, 8, 2}, EffectCase{"get.wav", 22050, 16, 2}),
                          caseName);
 
-} // namespace
+}  // namespace

@@ -4,8 +4,7 @@
 
 #include <stdexcept>
 
-std::optional<WavFile> parseWav(const std::string& bytes)
-{
+std::optional<WavFile> parseWav(const std::string& bytes) {
     try {
         if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
             return std::nullopt;
@@ -15,8 +14,7 @@ std::optional<WavFile> parseWav(const std::string& bytes)
         for (std::size_t at = 12; at + 8 <= bytes.size();) {
             const std::string id = bytes.substr(at, 4);
             const std::uint32_t size = u32At(bytes, at + 4);
-            if (at + 8 + size > bytes.size())
-                return std::nullopt;
+            if (at + 8 + size > bytes.size()) return std::nullopt;
             if (id == "fmt ") {
                 wav.formatTag = u16At(bytes, at + 8);
                 wav.channels = u16At(bytes, at + 10);

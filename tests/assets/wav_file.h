@@ -11,7 +11,7 @@ struct WavFile {
     int channels = 0;
     int rate = 0;
     int bits = 0;
-    std::vector<std::vector<double>> samples; // per channel
+    std::vector<std::vector<double>> samples;  // per channel
 
     double seconds() const { return samples.empty() ? 0 : static_cast<double>(samples[0].size()) / rate; }
 };

@@ -24,34 +24,32 @@ namespace {
 namespace fs = std::filesystem;
 using namespace game;
 
-QImage MadePicture(int index)
-{
+QImage MadePicture(int index) {
     QImage picture(60, 80, QImage::Format_RGB32);
     for (int y = 0; y < 80; ++y)
         for (int x = 0; x < 60; ++x) {
             const int dx = x - 30, dy = y - 40;
             const bool disc = dx * dx + dy * dy < (10 + 2 * index) * (10 + 2 * index);
-            picture.setPixel(x, y, disc ? qRgb(255 - 20 * index, 80 + 15 * index, 40) : qRgb(20 * index, 40, 120 + x + y));
+            picture.setPixel(x, y,
+                             disc ? qRgb(255 - 20 * index, 80 + 15 * index, 40) : qRgb(20 * index, 40, 120 + x + y));
         }
     return picture;
 }
 
-void MakeData()
-{
+void MakeData() {
     using namespace game::test;
     WriteRollFile({Cp932(QStringLiteral("ポムレット")), "", Cp932(QStringLiteral("あそんでくれて")),
                    Cp932(QStringLiteral("ありがとう！")), "", Cp932(QStringLiteral("― とうじょうじんぶつ ―")),
                    Cp932(QStringLiteral("とてもとてもながいぎょうはみぎのはしできれます")), "end"});
     WriteRecordsFile(0, 0, 1);
     WritePicture("pic_bak.bmp", NumberedPicture(240, 320, 0));
-    for (int i = 0; i < 10; ++i)
-        WritePicture("pic" + std::to_string(i) + ".bmp", MadePicture(i));
+    for (int i = 0; i < 10; ++i) WritePicture("pic" + std::to_string(i) + ".bmp", MadePicture(i));
 }
 
-void CopyData(const fs::path& from)
-{
+void CopyData(const fs::path& from) {
     for (const char* folder : {"dat", "cg"})
-        fs::copy(from / folder, ProgramFolder() / folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        fs::copy(from / folder, ProgramFolder() / folder,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
 // The after-run face's two timers fired as a real run fires them, both started at the end of the
@@ -60,19 +58,15 @@ class AfterRunClock {
 public:
     explicit AfterRunClock(TForm1& window) : window_(window) {}
 
-    void runUntil(int milliseconds)
-    {
+    void runUntil(int milliseconds) {
         while (now_ + RollInterval <= milliseconds) {
             now_ += RollInterval;
             window_.Timer1Timer();
-            if (now_ % SlideshowInterval == 0)
-                window_.Timer2Timer();
+            if (now_ % SlideshowInterval == 0) window_.Timer2Timer();
         }
     }
-    void runUntilTheRollEnds()
-    {
-        while (window_.clear_b->isHidden())
-            runUntil(now_ + RollInterval);
+    void runUntilTheRollEnds() {
+        while (window_.clear_b->isHidden()) runUntil(now_ + RollInterval);
     }
 
 private:
@@ -83,23 +77,19 @@ private:
     int now_ = 0;
 };
 
-void Save(QWidget* window, const QString& folder, const char* name)
-{
+void Save(QWidget* window, const QString& folder, const char* name) {
     const QString path = QDir(folder).filePath(QString::fromLatin1(name));
-    if (!window->grab().save(path))
-        std::cerr << "cannot write " << path.toStdString() << "\n";
+    if (!window->grab().save(path)) std::cerr << "cannot write " << path.toStdString() << "\n";
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc < 2) {
         std::cerr << "usage: afterrun_screenshots OUTPUT_FOLDER [DATA_FOLDER]\n";
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     toolkit::registerFontSubstitutes();
     game::test::ResetDataFolders();

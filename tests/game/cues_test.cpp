@@ -27,22 +27,18 @@ using test::PrintTo;  // the case tables live in this unnamed namespace
 
 class Cues : public GameWindows {
 protected:
-    Cues()
-    {
-        for (const auto& [name, samples] : effects_)
-            writeDatFile(name, WaveFileBytes(samples));
+    Cues() {
+        for (const auto& [name, samples] : effects_) writeDatFile(name, WaveFileBytes(samples));
         writeDatFile("wa.mid", MidiFileBytes(600.0));
         writeDatFile("rupin.mid", MidiFileBytes(600.0));
     }
 
-    const std::vector<uint8_t>& samplesOf(const std::string& name) const
-    {
+    const std::vector<uint8_t>& samplesOf(const std::string& name) const {
         return name == "1.wav" ? clickSamples_ : effects_.at(name);
     }
 
     // The mixer never mixes the last byte of a play; the next play on the channel starts there.
-    std::vector<uint8_t> heardOf(const std::string& name) const
-    {
+    std::vector<uint8_t> heardOf(const std::string& name) const {
         const std::vector<uint8_t>& samples = samplesOf(name);
         return {samples.begin(), samples.end() - 1};
     }
@@ -54,8 +50,7 @@ protected:
     };
 };
 
-TEST_F(Cues, MixerIsReadyBeforeTheMainWindowsCreationAndThePreloadIsSilent)
-{
+TEST_F(Cues, MixerIsReadyBeforeTheMainWindowsCreationAndThePreloadIsSilent) {
     startGame();
 
     EXPECT_TRUE(mainWindow_->Sonomerge1->Activated());
@@ -65,8 +60,7 @@ TEST_F(Cues, MixerIsReadyBeforeTheMainWindowsCreationAndThePreloadIsSilent)
     EXPECT_TRUE(answerer_.seen().empty());
 }
 
-TEST_F(Cues, WithoutAnAudioDeviceTheMainWindowIsNotBuilt)
-{
+TEST_F(Cues, WithoutAnAudioDeviceTheMainWindowIsNotBuilt) {
     platform::offline::uninstall();
     const std::string driverBefore = std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "";
     ::setenv("SDL_AUDIODRIVER", "nonexistent", 1);
@@ -98,12 +92,10 @@ const SequenceCase SequenceCases[] = {
 
 class CueSequence : public Cues, public ::testing::WithParamInterface<SequenceCase> {};
 
-TEST_P(CueSequence, SoundsOneAfterAnotherNoneCutShort)
-{
+TEST_P(CueSequence, SoundsOneAfterAnotherNoneCutShort) {
     startGame();
 
-    for (const std::string& cue : GetParam().cues)
-        mainWindow_->PlayEffect(QString::fromStdString(cue));
+    for (const std::string& cue : GetParam().cues) mainWindow_->PlayEffect(QString::fromStdString(cue));
     const std::vector<uint8_t> played = playOut();
 
     // Each cue whole, in the order given, behind the one before; nothing else sounds.
@@ -123,8 +115,7 @@ TEST_P(CueSequence, SoundsOneAfterAnotherNoneCutShort)
 INSTANTIATE_TEST_SUITE_P(Cues, CueSequence, ::testing::ValuesIn(SequenceCases),
                          [](const auto& info) { return info.param.name; });
 
-TEST_F(Cues, MissingAndBadFilesAreSilentAndTheNextCueStillPlays)
-{
+TEST_F(Cues, MissingAndBadFilesAreSilentAndTheNextCueStillPlays) {
     writeDatFile("bad.wav", "RIFF\x04\0\0\0WAVX");
     startGame();
 
@@ -140,8 +131,7 @@ TEST_F(Cues, MissingAndBadFilesAreSilentAndTheNextCueStillPlays)
     EXPECT_TRUE(answerer_.seen().empty());
 }
 
-TEST_F(Cues, FileThatAppearsLaterIsPlayedAtItsNextCue)
-{
+TEST_F(Cues, FileThatAppearsLaterIsPlayedAtItsNextCue) {
     startGame();
     mainWindow_->PlayEffect(QStringLiteral("late.wav"));
     writeDatFile("late.wav", WaveFileBytes(samplesOf("pi.wav")));
@@ -151,8 +141,7 @@ TEST_F(Cues, FileThatAppearsLaterIsPlayedAtItsNextCue)
     EXPECT_EQ(FindAll(playOut(), heardOf("pi.wav")).size(), 1u);
 }
 
-TEST_F(Cues, ClicksForAnHourReuseTheLoadedWave)
-{
+TEST_F(Cues, ClicksForAnHourReuseTheLoadedWave) {
     startGame();
     std::vector<uint8_t> played;
     for (int round = 0; round < 200; ++round) {
@@ -168,13 +157,9 @@ TEST_F(Cues, ClicksForAnHourReuseTheLoadedWave)
 
 // ---- Music -----------------------------------------------------------------------------------
 
-QString MusicPath(const char* name)
-{
-    return QtPath(DatFilePath(name));
-}
+QString MusicPath(const char* name) { return QtPath(DatFilePath(name)); }
 
-TEST_F(Cues, MusicStartsFromTheDatFolder)
-{
+TEST_F(Cues, MusicStartsFromTheDatFolder) {
     startGame();
 
     mainWindow_->PlayMusic(QStringLiteral("wa.mid"));
@@ -183,8 +168,7 @@ TEST_F(Cues, MusicStartsFromTheDatFolder)
     EXPECT_EQ(mainWindow_->mid_p->fileName(), MusicPath("wa.mid"));
 }
 
-TEST_F(Cues, NewMusicReplacesThePlayingOne)
-{
+TEST_F(Cues, NewMusicReplacesThePlayingOne) {
     startGame();
     mainWindow_->PlayMusic(QStringLiteral("wa.mid"));
 
@@ -194,8 +178,7 @@ TEST_F(Cues, NewMusicReplacesThePlayingOne)
     EXPECT_EQ(mainWindow_->mid_p->fileName(), MusicPath("rupin.mid"));
 }
 
-TEST_F(Cues, NotStopsTheMusicAndKeepsThePlayerOpen)
-{
+TEST_F(Cues, NotStopsTheMusicAndKeepsThePlayerOpen) {
     startGame();
     mainWindow_->PlayMusic(QStringLiteral("wa.mid"));
 
@@ -205,8 +188,7 @@ TEST_F(Cues, NotStopsTheMusicAndKeepsThePlayerOpen)
     EXPECT_EQ(mainWindow_->mid_p->fileName(), MusicPath("wa.mid"));
 }
 
-TEST_F(Cues, EmptyNameLeavesTheMusicPlaying)
-{
+TEST_F(Cues, EmptyNameLeavesTheMusicPlaying) {
     startGame();
     mainWindow_->PlayMusic(QStringLiteral("wa.mid"));
 
@@ -234,8 +216,7 @@ const SilentMusicCase SilentMusicCases[] = {
 
 class SilentMusic : public Cues, public ::testing::WithParamInterface<SilentMusicCase> {};
 
-TEST_P(SilentMusic, NoMusicAndNoMessage)
-{
+TEST_P(SilentMusic, NoMusicAndNoMessage) {
     startGame();
     GetParam().prepare(*this, *mainWindow_);
 

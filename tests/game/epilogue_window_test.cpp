@@ -21,8 +21,7 @@ const QString kSignature = QStringLiteral("モコより");
 
 class EpilogueTest : public MainWindowFixture {
 protected:
-    EpilogueTest()
-    {
+    EpilogueTest() {
         createWindow();
         epilogue = std::make_unique<TForm3>();
     }
@@ -31,8 +30,7 @@ protected:
     std::unique_ptr<TForm3> epilogue;
 };
 
-TEST_F(EpilogueTest, OpensOnTheTitleWithTheBlinkRunning)
-{
+TEST_F(EpilogueTest, OpensOnTheTitleWithTheBlinkRunning) {
     EXPECT_EQ(epilogue->windowTitle(), QStringLiteral("エピローグ"));
     EXPECT_EQ(epilogue->size(), QSize(413, 299));
     EXPECT_EQ(epilogue->Image1->geometry(), QRect(0, 0, 413, 300));
@@ -44,8 +42,7 @@ TEST_F(EpilogueTest, OpensOnTheTitleWithTheBlinkRunning)
     EXPECT_EQ(epilogue->Timer1.interval(), 5000);
 }
 
-TEST_F(EpilogueTest, TakesTheMainWindowsPlaceOnlyAtCreation)
-{
+TEST_F(EpilogueTest, TakesTheMainWindowsPlaceOnlyAtCreation) {
     EXPECT_EQ(epilogue->pos(), window->pos());
     window->move(400, 300);
     EXPECT_NE(epilogue->pos(), window->pos());
@@ -53,8 +50,7 @@ TEST_F(EpilogueTest, TakesTheMainWindowsPlaceOnlyAtCreation)
 
 class CaptionCycleTest : public EpilogueTest, public ::testing::WithParamInterface<Qt::MouseButton> {};
 
-TEST_P(CaptionCycleTest, EveryPressOverTheCaptionAdvancesItAndThreeBringItBack)
-{
+TEST_P(CaptionCycleTest, EveryPressOverTheCaptionAdvancesItAndThreeBringItBack) {
     epilogue->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(epilogue.get()));
     const std::vector<QString> cycle{kDedication, kSignature, kTitle};
@@ -73,23 +69,20 @@ TEST_P(CaptionCycleTest, EveryPressOverTheCaptionAdvancesItAndThreeBringItBack)
 INSTANTIATE_TEST_SUITE_P(Epilogue, CaptionCycleTest,
                          ::testing::Values(Qt::LeftButton, Qt::RightButton, Qt::MiddleButton));
 
-TEST_F(EpilogueTest, DoubleClickIsTwoSteps)
-{
+TEST_F(EpilogueTest, DoubleClickIsTwoSteps) {
     epilogue->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(epilogue.get()));
     QTest::mouseDClick(epilogue->windowHandle(), Qt::LeftButton, {}, epilogue->l1->geometry().center());
     EXPECT_EQ(epilogue->l1->caption(), kSignature);
 }
 
-TEST_F(EpilogueTest, AnyOtherCaptionStaysAsItIs)
-{
+TEST_F(EpilogueTest, AnyOtherCaptionStaysAsItIs) {
     epilogue->l1->setCaption(QStringLiteral("?"));
     epilogue->l1MouseDown();
     EXPECT_EQ(epilogue->l1->caption(), QStringLiteral("?"));
 }
 
-TEST_F(EpilogueTest, EachBlinkTogglesTheOverlayAndWaitsFiveToTenSeconds)
-{
+TEST_F(EpilogueTest, EachBlinkTogglesTheOverlayAndWaitsFiveToTenSeconds) {
     RandSeed(20261219);
     std::set<int> intervals;
     for (int tick = 0; tick < 60; ++tick) {
@@ -104,8 +97,7 @@ TEST_F(EpilogueTest, EachBlinkTogglesTheOverlayAndWaitsFiveToTenSeconds)
     EXPECT_GT(intervals.size(), 30u) << "the intervals are drawn at random";
 }
 
-TEST_F(EpilogueTest, ClosingStoresTheRecordsAndEndsTheProgram)
-{
+TEST_F(EpilogueTest, ClosingStoresTheRecordsAndEndsTheProgram) {
     WriteRecordsFile(100, 4, 1);
     window.reset();
     epilogue.reset();
@@ -120,19 +112,16 @@ TEST_F(EpilogueTest, ClosingStoresTheRecordsAndEndsTheProgram)
 
 // A scene whose pixels all differ, and its part from column 50 with a few pixels changed.
 struct WinkPictures {
-    WinkPictures()
-    {
+    WinkPictures() {
         for (int y = changed.top(); y <= changed.bottom(); ++y)
-            for (int x = changed.left(); x <= changed.right(); ++x)
-                part.setPixel(x, y, qRgb(250, 0, 250));
+            for (int x = changed.left(); x <= changed.right(); ++x) part.setPixel(x, y, qRgb(250, 0, 250));
     }
     const QImage scene = NumberedPicture(200, 150, 3);
     QImage part = scene.copy(QRect(kWinkPosition, QSize(50, 100)));
     const QRect changed{18, 30, 5, 3};  // in the part
 };
 
-TEST_F(EpilogueTest, ShowingTheOverlayChangesOnlyTheWinkingPixels)
-{
+TEST_F(EpilogueTest, ShowingTheOverlayChangesOnlyTheWinkingPixels) {
     const WinkPictures pictures;
     epilogue->Image1->setPicture(pictures.scene);
     epilogue->pic2->setPicture(WinkOverlay(pictures.scene, pictures.part));

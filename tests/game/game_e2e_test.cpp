@@ -35,8 +35,7 @@ const StopCase StopCases[] = {
 
 class GameStopTest : public ::testing::TestWithParam<StopCase> {
 protected:
-    GameStopTest()
-    {
+    GameStopTest() {
         WriteFileBytes(game_.datFile("roll.dat"), Roll);
         // The current directory plays no part: its dat/ must stay as it is.
         std::filesystem::create_directory(game_.workingFolder() / "dat");
@@ -44,16 +43,14 @@ protected:
         WriteFileBytes(game_.workingFolder() / "dat" / "roll.dat", Roll);
     }
 
-    void expectDecoyUntouched() const
-    {
+    void expectDecoyUntouched() const {
         EXPECT_EQ(ReadFileBytes(game_.workingFolder() / "dat" / "my.dat"), DecoyRecords);
     }
 
     GameProcess game_;
 };
 
-TEST_P(GameStopTest, StoresTheRecordsAndEndsNormally)
-{
+TEST_P(GameStopTest, StoresTheRecordsAndEndsNormally) {
     WriteFileBytes(game_.datFile("my.dat"), GetParam().before);
 
     game_.start();
@@ -67,8 +64,7 @@ TEST_P(GameStopTest, StoresTheRecordsAndEndsNormally)
 INSTANTIATE_TEST_SUITE_P(GameProcess, GameStopTest, ::testing::ValuesIn(StopCases),
                          [](const auto& info) { return info.param.name; });
 
-TEST_F(GameStopTest, MissingRollFileLeavesTheRecordsFileAlone)
-{
+TEST_F(GameStopTest, MissingRollFileLeavesTheRecordsFileAlone) {
     constexpr std::string_view stored = "150\r\n3\r\n1\r\n";
     WriteFileBytes(game_.datFile("my.dat"), stored);
     std::filesystem::remove(game_.datFile("roll.dat"));
@@ -87,12 +83,10 @@ constexpr std::string_view Stored = "150\r\n3\r\n0\r\n";
 constexpr std::string_view StoredAfterOneStart = "150\r\n4\r\n0\r\n";
 
 template <class Condition>
-bool Within(std::chrono::seconds limit, Condition condition)
-{
+bool Within(std::chrono::seconds limit, Condition condition) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
+        if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
@@ -100,8 +94,7 @@ bool Within(std::chrono::seconds limit, Condition condition)
 
 class OneCopyTest : public ::testing::Test {
 protected:
-    OneCopyTest()
-    {
+    OneCopyTest() {
         WriteFileBytes(game_.datFile("roll.dat"), Roll);
         WriteFileBytes(game_.datFile("my.dat"), Stored);
         std::filesystem::create_directory(runtimeFolder());
@@ -112,19 +105,15 @@ protected:
     std::filesystem::path runtimeFolder() const { return game_.workingFolder() / "runtime"; }
 
     // Beside the records, or in the runtime folder when the records' folder takes no new file.
-    bool locked() const
-    {
-        if (std::filesystem::exists(game_.datFile("my.dat.lock")))
-            return true;
+    bool locked() const {
+        if (std::filesystem::exists(game_.datFile("my.dat.lock"))) return true;
         for (const auto& entry : std::filesystem::directory_iterator(runtimeFolder()))
-            if (entry.path().filename().string().starts_with("pomlette-"))
-                return true;
+            if (entry.path().filename().string().starts_with("pomlette-")) return true;
         return false;
     }
 
     // The first copy, once it holds the records.
-    void startFirstCopy()
-    {
+    void startFirstCopy() {
         game_.start();
         ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return locked(); })) << game_.output();
     }
@@ -142,8 +131,7 @@ protected:
     ~SecondCopyTest() override { std::filesystem::permissions(game_.folder() / "dat", std::filesystem::perms(0755)); }
 };
 
-TEST_P(SecondCopyTest, SaysSoAndLeavesTheRecordsAlone)
-{
+TEST_P(SecondCopyTest, SaysSoAndLeavesTheRecordsAlone) {
     GameProcess second(game_.folder());
     second.setEnvironment("XDG_RUNTIME_DIR=" + runtimeFolder().string());
     if (GetParam().readOnlyDatFolder) {
@@ -156,8 +144,9 @@ TEST_P(SecondCopyTest, SaysSoAndLeavesTheRecordsAlone)
 
     second.start();
     // Its box waits for the player; a stop dismisses it as it dismisses any box.
-    ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return second.output().find("another copy") != std::string::npos; }))
-        << second.output();
+    ASSERT_TRUE(Within(std::chrono::seconds(30), [&] {
+        return second.output().find("another copy") != std::string::npos;
+    })) << second.output();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(second.ended()) << "no box held the second copy";
     const ExitStatus secondStatus = second.stop();
@@ -176,8 +165,7 @@ INSTANTIATE_TEST_SUITE_P(OneCopy, SecondCopyTest,
                                            SecondCopyCase{"ReadOnlyDatFolder", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(OneCopyTest, LockOfACrashedCopyDoesNotKeepTheNextOneFromStarting)
-{
+TEST_F(OneCopyTest, LockOfACrashedCopyDoesNotKeepTheNextOneFromStarting) {
     startFirstCopy();
     game_.stop(SIGKILL);
     ASSERT_TRUE(std::filesystem::exists(game_.datFile("my.dat.lock")));
@@ -192,8 +180,7 @@ TEST_F(OneCopyTest, LockOfACrashedCopyDoesNotKeepTheNextOneFromStarting)
 }
 
 // A save killed midway leaves its temporary file; the next start clears it away.
-TEST_F(OneCopyTest, StartRemovesWhatAKilledSaveLeft)
-{
+TEST_F(OneCopyTest, StartRemovesWhatAKilledSaveLeft) {
     const auto leftover = game_.datFile("my.dat.k1ll3ds4v3ab.tmp");
     WriteFileBytes(leftover, "150\r\n");
 

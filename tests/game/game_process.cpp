@@ -24,22 +24,16 @@ namespace {
 constexpr auto Deadline = std::chrono::seconds(60);
 constexpr auto PollInterval = std::chrono::milliseconds(5);
 
-std::filesystem::path BuiltProgramFolder()
-{
+std::filesystem::path BuiltProgramFolder() {
     const char* binDir = std::getenv("POMLETTE_BIN_DIR");
-    if (!binDir || !*binDir)
-        throw std::runtime_error("POMLETTE_BIN_DIR is not set");
+    if (!binDir || !*binDir) throw std::runtime_error("POMLETTE_BIN_DIR is not set");
     return binDir;
 }
 
-std::string_view NameOf(std::string_view variable)
-{
-    return variable.substr(0, variable.find('='));
-}
+std::string_view NameOf(std::string_view variable) { return variable.substr(0, variable.find('=')); }
 
 // This process's environment with the headless settings and then `extra` in place.
-std::vector<std::string> HeadlessEnvironment(const std::vector<std::string>& extra)
-{
+std::vector<std::string> HeadlessEnvironment(const std::vector<std::string>& extra) {
     std::vector<std::string> settings;
     for (const std::string& setting : {std::string("QT_QPA_PLATFORM=offscreen"), std::string("SDL_AUDIODRIVER=dummy")})
         settings.push_back(setting);
@@ -59,20 +53,16 @@ std::vector<std::string> HeadlessEnvironment(const std::vector<std::string>& ext
 // Limits set only while the child is spawned: it keeps them, this process gets its own back.
 class SpawnLimits {
 public:
-    explicit SpawnLimits(unsigned long fileSizeLimit) : active_(fileSizeLimit != 0)
-    {
-        if (!active_)
-            return;
+    explicit SpawnLimits(unsigned long fileSizeLimit) : active_(fileSizeLimit != 0) {
+        if (!active_) return;
         ::getrlimit(RLIMIT_FSIZE, &saved_);
         const rlimit limited{fileSizeLimit, saved_.rlim_max};
         ::setrlimit(RLIMIT_FSIZE, &limited);
         // An ignored SIGXFSZ stays ignored across exec: the write fails instead of killing.
         savedAction_ = std::signal(SIGXFSZ, SIG_IGN);
     }
-    ~SpawnLimits()
-    {
-        if (!active_)
-            return;
+    ~SpawnLimits() {
+        if (!active_) return;
         ::setrlimit(RLIMIT_FSIZE, &saved_);
         std::signal(SIGXFSZ, savedAction_);
     }
@@ -84,20 +74,17 @@ private:
 };
 
 // The caught-signals mask of a process, from /proc/PID/status.
-unsigned long long CaughtSignals(pid_t pid)
-{
+unsigned long long CaughtSignals(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.starts_with("SigCgt:"))
-            return std::stoull(line.substr(7), nullptr, 16);
+        if (line.starts_with("SigCgt:")) return std::stoull(line.substr(7), nullptr, 16);
     }
     return 0;
 }
 
 // Before its exec the child still is a copy of this test program.
-bool RunsProgram(pid_t pid, const std::filesystem::path& program)
-{
+bool RunsProgram(pid_t pid, const std::filesystem::path& program) {
     std::error_code error;
     const auto exe = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
     return !error && exe == program;
@@ -105,14 +92,11 @@ bool RunsProgram(pid_t pid, const std::filesystem::path& program)
 
 }  // namespace
 
-std::string ExitStatus::describe() const
-{
+std::string ExitStatus::describe() const {
     return exited ? "exit code " + std::to_string(code) : "ended by signal " + std::to_string(code);
 }
 
-GameProcess::GameProcess()
-    : gameFolder_(root_.path() / "game"), workingFolder_(root_.path() / "elsewhere")
-{
+GameProcess::GameProcess() : gameFolder_(root_.path() / "game"), workingFolder_(root_.path() / "elsewhere") {
     const std::filesystem::path built = BuiltProgramFolder();
     std::filesystem::create_directories(gameFolder_);
     std::filesystem::create_directories(workingFolder_);
@@ -127,31 +111,22 @@ GameProcess::GameProcess()
 }
 
 GameProcess::GameProcess(const std::filesystem::path& gameFolder)
-    : gameFolder_(gameFolder), workingFolder_(root_.path() / "elsewhere")
-{
+    : gameFolder_(gameFolder), workingFolder_(root_.path() / "elsewhere") {
     std::filesystem::create_directories(workingFolder_);
 }
 
-GameProcess::~GameProcess()
-{
+GameProcess::~GameProcess() {
     if (pid_ > 0 && !hasExited()) {
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
     }
 }
 
-void GameProcess::setEnvironment(std::string variable)
-{
-    extraEnvironment_.push_back(std::move(variable));
-}
+void GameProcess::setEnvironment(std::string variable) { extraEnvironment_.push_back(std::move(variable)); }
 
-void GameProcess::setFileSizeLimit(unsigned long bytes)
-{
-    fileSizeLimit_ = bytes;
-}
+void GameProcess::setFileSizeLimit(unsigned long bytes) { fileSizeLimit_ = bytes; }
 
-void GameProcess::start()
-{
+void GameProcess::start() {
     const std::filesystem::path program = gameFolder_ / "pomlette";
     const std::string outputFile = (root_.path() / "output.txt").string();
 
@@ -167,8 +142,7 @@ void GameProcess::start()
     posix_spawnattr_init(&attributes);
     sigset_t stopSignals, none;
     sigemptyset(&stopSignals);
-    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP})
-        sigaddset(&stopSignals, signalNumber);
+    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&stopSignals, signalNumber);
     sigemptyset(&none);
     posix_spawnattr_setsigdefault(&attributes, &stopSignals);
     posix_spawnattr_setsigmask(&attributes, &none);
@@ -176,8 +150,7 @@ void GameProcess::start()
 
     std::vector<std::string> environment = HeadlessEnvironment(extraEnvironment_);
     std::vector<char*> envp;
-    for (std::string& variable : environment)
-        envp.push_back(variable.data());
+    for (std::string& variable : environment) envp.push_back(variable.data());
     envp.push_back(nullptr);
     std::string programText = program.string();
     std::vector<std::string> command{programText};
@@ -185,8 +158,7 @@ void GameProcess::start()
         command.insert(command.begin(), {"/usr/bin/setpriv", "--bounding-set=-dac_override,-dac_read_search",
                                          "--inh-caps=-dac_override,-dac_read_search", "--"});
     std::vector<char*> argv;
-    for (std::string& word : command)
-        argv.push_back(word.data());
+    for (std::string& word : command) argv.push_back(word.data());
     argv.push_back(nullptr);
 
     int result = 0;
@@ -196,15 +168,12 @@ void GameProcess::start()
     }
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    if (result != 0)
-        throw std::runtime_error("cannot start " + program.string() + ": " + std::to_string(result));
+    if (result != 0) throw std::runtime_error("cannot start " + program.string() + ": " + std::to_string(result));
     waitUntilListening();
 }
 
-bool GameProcess::hasExited()
-{
-    if (pid_ <= 0)
-        return true;
+bool GameProcess::hasExited() {
+    if (pid_ <= 0) return true;
     if (::waitpid(pid_, &waitStatus_, WNOHANG) == pid_) {
         pid_ = -1;
         return true;
@@ -212,35 +181,28 @@ bool GameProcess::hasExited()
     return false;
 }
 
-void GameProcess::waitUntilListening()
-{
+void GameProcess::waitUntilListening() {
     const std::filesystem::path program = gameFolder_ / "pomlette";
     const unsigned long long sigtermBit = 1ull << (SIGTERM - 1);
     const auto deadline = std::chrono::steady_clock::now() + Deadline;
     while (!(RunsProgram(pid_, program) && (CaughtSignals(pid_) & sigtermBit))) {
-        if (hasExited())
-            throw std::runtime_error("the game ended before it listened for SIGTERM:\n" + output());
+        if (hasExited()) throw std::runtime_error("the game ended before it listened for SIGTERM:\n" + output());
         if (std::chrono::steady_clock::now() > deadline)
             throw std::runtime_error("the game never installed a SIGTERM handler:\n" + output());
         std::this_thread::sleep_for(PollInterval);
     }
 }
 
-void GameProcess::signal(int signalNumber)
-{
-    if (pid_ > 0)
-        ::kill(pid_, signalNumber);
+void GameProcess::signal(int signalNumber) {
+    if (pid_ > 0) ::kill(pid_, signalNumber);
 }
 
-ExitStatus GameProcess::stop(int signalNumber)
-{
-    if (pid_ > 0)
-        ::kill(pid_, signalNumber);
+ExitStatus GameProcess::stop(int signalNumber) {
+    if (pid_ > 0) ::kill(pid_, signalNumber);
     return waitForExit();
 }
 
-ExitStatus GameProcess::waitForExit()
-{
+ExitStatus GameProcess::waitForExit() {
     const auto deadline = std::chrono::steady_clock::now() + Deadline;
     while (!hasExited()) {
         if (std::chrono::steady_clock::now() > deadline) {
@@ -251,13 +213,11 @@ ExitStatus GameProcess::waitForExit()
         }
         std::this_thread::sleep_for(PollInterval);
     }
-    if (WIFEXITED(waitStatus_))
-        return {true, WEXITSTATUS(waitStatus_)};
+    if (WIFEXITED(waitStatus_)) return {true, WEXITSTATUS(waitStatus_)};
     return {false, WTERMSIG(waitStatus_)};
 }
 
-std::string GameProcess::output() const
-{
+std::string GameProcess::output() const {
     std::ifstream in(root_.path() / "output.txt");
     std::stringstream text;
     text << in.rdbuf();

@@ -19,17 +19,14 @@ constexpr uint32_t PlayOutBytes = 4 * 11025;
 
 }  // namespace
 
-BoxAnswerer::BoxAnswerer(std::function<void()> beforeAnswer) : beforeAnswer_(std::move(beforeAnswer))
-{
+BoxAnswerer::BoxAnswerer(std::function<void()> beforeAnswer) : beforeAnswer_(std::move(beforeAnswer)) {
     connect(&poller_, &QTimer::timeout, this, &BoxAnswerer::answerModalBox);
     poller_.start(5);
 }
 
-void BoxAnswerer::answerModalBox()
-{
+void BoxAnswerer::answerModalBox() {
     QWidget* modal = QApplication::activeModalWidget();
-    if (!modal)
-        return;
+    if (!modal) return;
     auto* box = qobject_cast<QMessageBox*>(modal);
     if (!box) {
         ADD_FAILURE() << "unexpected dialog " << modal->metaObject()->className();
@@ -40,8 +37,7 @@ void BoxAnswerer::answerModalBox()
     QAbstractButton* ok = nullptr;
     for (QAbstractButton* button : box->buttons()) {
         seen.buttons << button->text();
-        if (button->text() == QStringLiteral("OK"))
-            ok = button;
+        if (button->text() == QStringLiteral("OK")) ok = button;
     }
     seen_.push_back(seen);
     beforeAnswer_();
@@ -53,8 +49,7 @@ void BoxAnswerer::answerModalBox()
 
 GameWindows::GameWindows()
     : clickSamples_(pomlette::test::DistinctSamples(1, 700)),
-      answerer_([this] { playedWhileBoxUp_.push_back(playOut()); })
-{
+      answerer_([this] { playedWhileBoxUp_.push_back(playOut()); }) {
     removeDatFolder();
     std::filesystem::create_directories(DatFolder());
     writeDatFile("my.dat", StoredRecords);
@@ -63,8 +58,7 @@ GameWindows::GameWindows()
     platform::offline::install();
 }
 
-GameWindows::~GameWindows()
-{
+GameWindows::~GameWindows() {
     epilogueWindow_.reset();
     storyWindow_.reset();
     mainWindow_.reset();
@@ -72,54 +66,39 @@ GameWindows::~GameWindows()
     removeDatFolder();
 }
 
-void GameWindows::writeDatFile(std::string_view name, std::string_view bytes) const
-{
+void GameWindows::writeDatFile(std::string_view name, std::string_view bytes) const {
     WriteFileBytes(DatFilePath(name), bytes);
 }
 
-std::string GameWindows::readDatFile(std::string_view name) const
-{
-    return ReadFileBytes(DatFilePath(name));
-}
+std::string GameWindows::readDatFile(std::string_view name) const { return ReadFileBytes(DatFilePath(name)); }
 
-void GameWindows::removeDatFolder() const
-{
-    std::filesystem::remove_all(DatFolder());
-}
+void GameWindows::removeDatFolder() const { std::filesystem::remove_all(DatFolder()); }
 
-void GameWindows::startGame()
-{
+void GameWindows::startGame() {
     mainWindow_ = std::make_unique<TForm1>();
     storyWindow_ = std::make_unique<TForm2>();
     epilogueWindow_ = std::make_unique<TForm3>();
     mainWindow_->show();
 }
 
-void GameWindows::clickAsPlayer(QWidget* control)
-{
+void GameWindows::clickAsPlayer(QWidget* control) {
     QWidget* window = control->window();
     const QPoint at = control->mapTo(window, control->rect().center());
     QWidget* target = window->childAt(at);
-    if (!target)
-        target = window;
+    if (!target) target = window;
     QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(window, at));
 }
 
-void GameWindows::closeAndExpectANormalEnd()
-{
+void GameWindows::closeAndExpectANormalEnd() {
     mainWindow_->close();
     EXPECT_FALSE(mainWindow_->isVisible());
     EXPECT_EQ(readDatFile("my.dat"), "150\r\n4\r\n0\r\n");
     EXPECT_TRUE(answerer_.seen().empty());
 }
 
-std::vector<uint8_t> GameWindows::playOut()
-{
-    return platform::offline::advance(PlayOutBytes);
-}
+std::vector<uint8_t> GameWindows::playOut() { return platform::offline::advance(PlayOutBytes); }
 
-size_t GameWindows::clickCues(const std::vector<uint8_t>& played) const
-{
+size_t GameWindows::clickCues(const std::vector<uint8_t>& played) const {
     // The mixer never mixes the last byte of a play.
     const std::vector<uint8_t> heard(clickSamples_.begin(), clickSamples_.end() - 1);
     return pomlette::test::FindAll(played, heard).size();

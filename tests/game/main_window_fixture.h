@@ -15,8 +15,7 @@ namespace game::test {
 class MainWindowFixture : public ::testing::Test {
 protected:
     // A roll that does not end within any test, a blank and the first slideshow picture.
-    MainWindowFixture()
-    {
+    MainWindowFixture() {
         ResetDataFolders();
         WriteRollFile(std::vector<std::string>(20, "x"));
         WriteRecordsFile(0, 0, 0);
@@ -25,15 +24,10 @@ protected:
         WipeStep = -1;  // as at process start
     }
 
-    void createWindow()
-    {
-        window = std::make_unique<TForm1>();
-    }
+    void createWindow() { window = std::make_unique<TForm1>(); }
 
-    void tickRoll(int times = 1)
-    {
-        for (int i = 0; i < times; ++i)
-            window->Timer1Timer();
+    void tickRoll(int times = 1) {
+        for (int i = 0; i < times; ++i) window->Timer1Timer();
     }
 
     bool finishButtonShown() const { return !window->clear_b->isHidden(); }

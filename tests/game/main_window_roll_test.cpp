@@ -13,17 +13,14 @@ namespace {
 
 constexpr int kTicksPerLine = 27;
 
-bool IsBlack(const QImage& image, const QRect& area)
-{
+bool IsBlack(const QImage& image, const QRect& area) {
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
-            if ((image.pixel(x, y) & 0xFFFFFF) != 0)
-                return false;
+            if ((image.pixel(x, y) & 0xFFFFFF) != 0) return false;
     return true;
 }
 
-bool SameRow(const QImage& a, int rowA, const QImage& b, int rowB)
-{
+bool SameRow(const QImage& a, int rowA, const QImage& b, int rowB) {
     return std::equal(reinterpret_cast<const QRgb*>(a.constScanLine(rowA)),
                       reinterpret_cast<const QRgb*>(a.constScanLine(rowA)) + 240,
                       reinterpret_cast<const QRgb*>(b.constScanLine(rowB)));
@@ -31,24 +28,20 @@ bool SameRow(const QImage& a, int rowA, const QImage& b, int rowB)
 
 class RollTest : public MainWindowFixture {
 protected:
-    void startRoll(const std::vector<std::string>& lines)
-    {
+    void startRoll(const std::vector<std::string>& lines) {
         WriteRollFile(lines);
         createWindow();
     }
     const QImage& view() const { return window->roll1->bitmap(); }
     const QImage& lineBitmap() const { return window->bak_roll->bitmap(); }
-    std::vector<bool> hiddenControls() const
-    {
+    std::vector<bool> hiddenControls() const {
         std::vector<bool> hidden;
-        for (const QWidget* control : window->findChildren<QWidget*>())
-            hidden.push_back(control->isHidden());
+        for (const QWidget* control : window->findChildren<QWidget*>()) hidden.push_back(control->isHidden());
         return hidden;
     }
 };
 
-TEST_F(RollTest, FirstLineEndShowsTheButtonAtTheSecondTickOnABlackView)
-{
+TEST_F(RollTest, FirstLineEndShowsTheButtonAtTheSecondTickOnABlackView) {
     startRoll({"end", "never shown"});
     tickRoll();
     EXPECT_FALSE(finishButtonShown());
@@ -59,8 +52,7 @@ TEST_F(RollTest, FirstLineEndShowsTheButtonAtTheSecondTickOnABlackView)
     EXPECT_TRUE(IsBlack(view(), QRect(0, 0, 240, 320)));
 }
 
-TEST_F(RollTest, EachLineScrollsInAsABandOf27RowsThenTheRollStandsStill)
-{
+TEST_F(RollTest, EachLineScrollsInAsABandOf27RowsThenTheRollStandsStill) {
     startRoll({"A", "B", "end"});
     tickRoll();
     const QImage lineA = lineBitmap().copy();
@@ -80,8 +72,7 @@ TEST_F(RollTest, EachLineScrollsInAsABandOf27RowsThenTheRollStandsStill)
     // draws A keeps black, then each line's rows 0..24 and two more copies of row 24.
     std::vector<std::pair<const QImage*, int>> fed;
     for (const QImage* line : {&lineA, &lineB}) {
-        for (int row = 0; row < 25; ++row)
-            fed.emplace_back(line, row);
+        for (int row = 0; row < 25; ++row) fed.emplace_back(line, row);
         fed.emplace_back(line, 24);
         fed.emplace_back(line, 24);
     }
@@ -100,8 +91,7 @@ TEST_F(RollTest, EachLineScrollsInAsABandOf27RowsThenTheRollStandsStill)
     EXPECT_TRUE(finishButtonShown());
 }
 
-TEST_F(RollTest, ShiftJisLineIsDrawnAsItsJapaneseText)
-{
+TEST_F(RollTest, ShiftJisLineIsDrawnAsItsJapaneseText) {
     const QString text = QStringLiteral("ポムレット①");
     startRoll({Cp932(text)});
     tickRoll();
@@ -116,8 +106,7 @@ TEST_F(RollTest, ShiftJisLineIsDrawnAsItsJapaneseText)
     EXPECT_EQ(lineBitmap(), expected);
 }
 
-TEST_F(RollTest, LineWiderThanTheViewIsCutAtItsRightEdge)
-{
+TEST_F(RollTest, LineWiderThanTheViewIsCutAtItsRightEdge) {
     startRoll({Cp932(QString(30, QChar(0xFF2D)))});  // thirty full-width M
     tickRoll(kTicksPerLine);
 
@@ -126,8 +115,7 @@ TEST_F(RollTest, LineWiderThanTheViewIsCutAtItsRightEdge)
     EXPECT_EQ(lineBitmap().width(), 240);
 }
 
-TEST_F(RollTest, RollWithoutEndStopsAfterTheLastLineOfTheTable)
-{
+TEST_F(RollTest, RollWithoutEndStopsAfterTheLastLineOfTheTable) {
     startRoll(std::vector<std::string>(RollLineCount, "x"));
     const int tableTicks = int(RollLineCount) * kTicksPerLine;
     tickRoll(tableTicks + 1);
@@ -141,8 +129,7 @@ TEST_F(RollTest, RollWithoutEndStopsAfterTheLastLineOfTheTable)
     EXPECT_EQ(view(), before);
 }
 
-TEST_F(RollTest, ReadoutCountsTheRowsOfEachLine)
-{
+TEST_F(RollTest, ReadoutCountsTheRowsOfEachLine) {
     createWindow();
     std::vector<QString> shown;
     for (int tick = 0; tick < kTicksPerLine + 2; ++tick) {
@@ -151,15 +138,13 @@ TEST_F(RollTest, ReadoutCountsTheRowsOfEachLine)
         tickRoll();
     }
     std::vector<QString> expected{QStringLiteral("-1")};
-    for (int row = 0; row <= 25; ++row)
-        expected.push_back(QString::number(row));
+    for (int row = 0; row <= 25; ++row) expected.push_back(QString::number(row));
     expected.push_back(QStringLiteral("-1"));
     expected.push_back(QStringLiteral("0"));
     EXPECT_EQ(shown, expected);
 }
 
-TEST_F(RollTest, TimersRunTheRollAndTheSlideshowOnceStarted)
-{
+TEST_F(RollTest, TimersRunTheRollAndTheSlideshowOnceStarted) {
     createWindow();
     EXPECT_EQ(window->Timer1.interval(), 60);
     EXPECT_EQ(window->Timer2.interval(), 15000);
@@ -167,8 +152,7 @@ TEST_F(RollTest, TimersRunTheRollAndTheSlideshowOnceStarted)
 
     window->Timer1.start(0);
     window->Timer2.start(0);
-    for (int pass = 0; pass < 100 && (RollLine < 0 || PictureIndex == 0); ++pass)
-        QCoreApplication::processEvents();
+    for (int pass = 0; pass < 100 && (RollLine < 0 || PictureIndex == 0); ++pass) QCoreApplication::processEvents();
     EXPECT_GE(RollLine, 0);
     EXPECT_GE(PictureIndex, 1);
 }

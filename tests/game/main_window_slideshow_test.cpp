@@ -9,14 +9,10 @@ namespace {
 
 constexpr int kWipeSteps = 16;
 
-std::string PictureName(int index)
-{
-    return "pic" + std::to_string(index) + ".bmp";
-}
+std::string PictureName(int index) { return "pic" + std::to_string(index) + ".bmp"; }
 
 // Every pixel of the view is the picture's top-left 60 x 80 enlarged four times.
-::testing::AssertionResult ShowsEnlarged(const QImage& view, const QImage& picture)
-{
+::testing::AssertionResult ShowsEnlarged(const QImage& view, const QImage& picture) {
     for (int y = 0; y < 320; ++y)
         for (int x = 0; x < 240; ++x)
             if (view.pixel(x, y) != picture.pixel(x / 4, y / 4))
@@ -26,8 +22,7 @@ std::string PictureName(int index)
 
 class WipeTest : public MainWindowFixture, public ::testing::WithParamInterface<int> {
 protected:
-    WipeTest()
-    {
+    WipeTest() {
         createWindow();
         window->cg1->setPicture(oldPicture);
         window->bak_cg->setPicture(newPicture);
@@ -39,11 +34,9 @@ protected:
     const QImage newPicture = NumberedPicture(240, 320, 2);
 };
 
-TEST_P(WipeTest, AfterStepKEveryCellShows4KPlus4NewPixelsInDitherOrder)
-{
+TEST_P(WipeTest, AfterStepKEveryCellShows4KPlus4NewPixelsInDitherOrder) {
     const int k = GetParam();
-    for (int step = 0; step <= k; ++step)
-        wipeStep();
+    for (int step = 0; step <= k; ++step) wipeStep();
     EXPECT_EQ(WipeStep, k == kWipeSteps - 1 ? -1 : k + 1);
 
     const QImage& view = window->cg1->bitmap();
@@ -63,8 +56,7 @@ TEST_P(WipeTest, AfterStepKEveryCellShows4KPlus4NewPixelsInDitherOrder)
 
 INSTANTIATE_TEST_SUITE_P(Slideshow, WipeTest, ::testing::Range(0, kWipeSteps));
 
-TEST_F(WipeTest, WipeAtAnotherPlaceTakesTheSourceRectangleThere)
-{
+TEST_F(WipeTest, WipeAtAnotherPlaceTakesTheSourceRectangleThere) {
     window->WipeTransition(window->cg1, 16, 8, window->bak_cg, 40, 24, 80, 56);
     const QImage& view = window->cg1->bitmap();
     EXPECT_EQ(view.pixel(17, 9), newPicture.pixel(41, 25)) << "matrix entry 0 turns at step 0";
@@ -72,8 +64,7 @@ TEST_F(WipeTest, WipeAtAnotherPlaceTakesTheSourceRectangleThere)
     EXPECT_EQ(view.pixel(15, 9), oldPicture.pixel(15, 9)) << "outside the target area";
 }
 
-TEST_F(WipeTest, RollEndingMidWipeLeavesThePictureHalfDissolved)
-{
+TEST_F(WipeTest, RollEndingMidWipeLeavesThePictureHalfDissolved) {
     WriteRollFile({"end"});
     window.reset();
     createWindow();
@@ -92,16 +83,14 @@ TEST_F(WipeTest, RollEndingMidWipeLeavesThePictureHalfDissolved)
 
 class SlideshowTest : public MainWindowFixture {
 protected:
-    SlideshowTest()
-    {
+    SlideshowTest() {
         for (int i = 0; i < 10; ++i) {
             pictures.push_back(NumberedPicture(60, 80, 10 + i));
             WritePicture(PictureName(i), pictures.back());
         }
     }
     // One slideshow tick and the whole wipe after it.
-    void nextPicture()
-    {
+    void nextPicture() {
         window->Timer2Timer();
         tickRoll(kWipeSteps);
     }
@@ -110,8 +99,7 @@ protected:
     std::vector<QImage> pictures;
 };
 
-TEST_F(SlideshowTest, ShowsTheTenPicturesInTurnAndKeepsTheLast)
-{
+TEST_F(SlideshowTest, ShowsTheTenPicturesInTurnAndKeepsTheLast) {
     createWindow();
     for (int i = 0; i < 10; ++i) {
         window->Timer2Timer();
@@ -130,12 +118,10 @@ TEST_F(SlideshowTest, ShowsTheTenPicturesInTurnAndKeepsTheLast)
     EXPECT_TRUE(ShowsEnlarged(view(), pictures[9]));
 }
 
-TEST_F(SlideshowTest, MissingPictureWipesThePreviousOneIntoItself)
-{
+TEST_F(SlideshowTest, MissingPictureWipesThePreviousOneIntoItself) {
     RemovePicture(PictureName(3));
     createWindow();
-    for (int i = 0; i < 3; ++i)
-        nextPicture();
+    for (int i = 0; i < 3; ++i) nextPicture();
     nextPicture();
     EXPECT_TRUE(ShowsEnlarged(view(), pictures[2]));
     EXPECT_EQ(PictureIndex, 4);
@@ -143,8 +129,7 @@ TEST_F(SlideshowTest, MissingPictureWipesThePreviousOneIntoItself)
     EXPECT_TRUE(ShowsEnlarged(view(), pictures[4]));
 }
 
-TEST_F(SlideshowTest, OnlyTheTopLeftOfALargerPictureIsShown)
-{
+TEST_F(SlideshowTest, OnlyTheTopLeftOfALargerPictureIsShown) {
     const QImage large = NumberedPicture(100, 130, 7);
     WritePicture(PictureName(0), large);
     createWindow();

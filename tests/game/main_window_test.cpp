@@ -17,28 +17,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void writeBitmap(const fs::path& file, QSize size, QColor colour)
-{
+void writeBitmap(const fs::path& file, QSize size, QColor colour) {
     QImage picture(size, QImage::Format_Indexed8);
     picture.setColorTable({colour.rgb()});
     picture.fill(0);
     ASSERT_TRUE(picture.save(QtPath(file), "BMP"));
 }
 
-bool allPixelsAre(const QImage& image, QRgb colour)
-{
+bool allPixelsAre(const QImage& image, QRgb colour) {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != colour)
-                return false;
+            if (image.pixel(x, y) != colour) return false;
     return true;
 }
 
 // The data folders beside this test program are its own (each case runs alone).
 class MainWindowTest : public ::testing::Test {
 protected:
-    MainWindowTest()
-    {
+    MainWindowTest() {
         fs::remove_all(DatFolder());
         fs::remove_all(ProgramFolder() / "cg");
         fs::create_directories(DatFolder());
@@ -53,8 +49,7 @@ protected:
     }
 };
 
-TEST_F(MainWindowTest, TitleScreenShowsStartAndCreditsOnWhite)
-{
+TEST_F(MainWindowTest, TitleScreenShowsStartAndCreditsOnWhite) {
     TForm1 window;
     EXPECT_EQ(window.size(), QSize(482, 326));
     EXPECT_EQ(window.pos(), QPoint(252, 119));
@@ -87,8 +82,7 @@ struct SecretCase {
 
 class SecretStartTest : public MainWindowTest, public ::testing::WithParamInterface<SecretCase> {};
 
-TEST_P(SecretStartTest, OfferedWhenAnyRunWasFinished)
-{
+TEST_P(SecretStartTest, OfferedWhenAnyRunWasFinished) {
     const auto [name, thirdLine, offered] = GetParam();
     WriteFileBytes(DatFilePath("my.dat"), std::string("0\r\n0\r\n") + thirdLine + "\r\n");
     TForm1 window;
@@ -102,8 +96,7 @@ INSTANTIATE_TEST_SUITE_P(FinishedRuns, SecretStartTest,
                                            SecretCase{"Largest", "2147483647", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(MainWindowTest, WorkPicturesAreLoadedAndTheViewsPaintedBlack)
-{
+TEST_F(MainWindowTest, WorkPicturesAreLoadedAndTheViewsPaintedBlack) {
     TForm1 window;
     for (toolkit::PictureView* view : {window.cg1, window.roll1, window.bak_roll}) {
         ASSERT_EQ(view->bitmap().size(), QSize(240, 320));
@@ -117,27 +110,25 @@ TEST_F(MainWindowTest, WorkPicturesAreLoadedAndTheViewsPaintedBlack)
     EXPECT_EQ(window.mem1->size(), QSize(240, 320));  // sized to its picture
 }
 
-TEST_F(MainWindowTest, FirstMissingPictureEndsTheLoadingSilently)
-{
+TEST_F(MainWindowTest, FirstMissingPictureEndsTheLoadingSilently) {
     fs::remove(CgFilePath("pic0.bmp"));
     TForm1 window;
     EXPECT_TRUE(testsupport::answeredDialogs().empty());
     EXPECT_TRUE(window.bak_cg->hasPicture());
-    for (toolkit::PictureView* view : {window.bak_cg2, window.bak_roll, window.cg1, window.roll1, window.mem1, window.mem2})
+    for (toolkit::PictureView* view :
+         {window.bak_cg2, window.bak_roll, window.cg1, window.roll1, window.mem1, window.mem2})
         EXPECT_FALSE(view->hasPicture());
     EXPECT_EQ(RollStep, -1);  // the steps after the pictures still run
 }
 
-TEST_F(MainWindowTest, ReadoutShowsTheRollStep)
-{
+TEST_F(MainWindowTest, ReadoutShowsTheRollStep) {
     TForm1 window;
     QTest::qWait(120);
     EXPECT_EQ(window.l1->caption(), QStringLiteral("-1"));
     EXPECT_EQ(window.l1->pos(), QPoint(20, 340));
 }
 
-TEST_F(MainWindowTest, FailedLoadShowsTheErrorBoxAndSkipsTheRest)
-{
+TEST_F(MainWindowTest, FailedLoadShowsTheErrorBoxAndSkipsTheRest) {
     fs::remove(DatFilePath("roll.dat"));
     WriteFileBytes(DatFilePath("my.dat"), "150\r\n3\r\n1\r\n");
     testsupport::pressWhenModal(QStringLiteral("OK"));
@@ -154,16 +145,14 @@ TEST_F(MainWindowTest, FailedLoadShowsTheErrorBoxAndSkipsTheRest)
     EXPECT_EQ(ReadFileBytes(DatFilePath("my.dat")), "150\r\n3\r\n1\r\n");  // not replaced by zeros
 }
 
-TEST_F(MainWindowTest, CloseStoresTheBestScoreAndTheCountedStart)
-{
+TEST_F(MainWindowTest, CloseStoresTheBestScoreAndTheCountedStart) {
     TForm1 window;
     Score = 151;
     window.close();
     EXPECT_EQ(ReadFileBytes(DatFilePath("my.dat")), "151\r\n4\r\n0\r\n");
 }
 
-TEST_F(MainWindowTest, ResetButtonZeroesTheStoredRecordsAtTheNextClose)
-{
+TEST_F(MainWindowTest, ResetButtonZeroesTheStoredRecordsAtTheNextClose) {
     TForm1 window;
     window.Button1->click();
     EXPECT_EQ(ReadFileBytes(DatFilePath("my.dat")), "150\r\n3\r\n0\r\n");  // files untouched until the close
@@ -171,8 +160,7 @@ TEST_F(MainWindowTest, ResetButtonZeroesTheStoredRecordsAtTheNextClose)
     EXPECT_EQ(ReadFileBytes(DatFilePath("my.dat")), "0\r\n0\r\n0\r\n");
 }
 
-TEST_F(MainWindowTest, UnwritableRecordsShowTheErrorBoxAndStillClose)
-{
+TEST_F(MainWindowTest, UnwritableRecordsShowTheErrorBoxAndStillClose) {
     TForm1 window;
     window.show();
     ASSERT_TRUE(testsupport::answeredDialogs().empty());

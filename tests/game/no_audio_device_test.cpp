@@ -8,8 +8,7 @@
 namespace game::test {
 namespace {
 
-TEST(GameWithoutAudioDevice, RefusesToStartAndLeavesTheRecordsAlone)
-{
+TEST(GameWithoutAudioDevice, RefusesToStartAndLeavesTheRecordsAlone) {
     constexpr std::string_view stored = "150\r\n3\r\n1\r\n";
     GameProcess game;
     WriteFileBytes(game.datFile("roll.dat"), "end\r\n");

@@ -14,8 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(ProgramFolder, IsTheFolderOfThisExecutableWhateverTheCurrentDirectory)
-{
+TEST(ProgramFolder, IsTheFolderOfThisExecutableWhateverTheCurrentDirectory) {
     const fs::path before = fs::current_path();
     TempFolder elsewhere;
     fs::current_path(elsewhere.path());
@@ -28,8 +27,7 @@ TEST(ProgramFolder, IsTheFolderOfThisExecutableWhateverTheCurrentDirectory)
 }
 
 // The test program has its data beside it, so this process is a game folder of its own.
-TEST(ProgramFolder, BuildsDatAndCgPaths)
-{
+TEST(ProgramFolder, BuildsDatAndCgPaths) {
     EXPECT_EQ(DatFolder(), ProgramFolder() / "dat");
     EXPECT_EQ(DatFilePath("my.dat"), ProgramFolder() / "dat" / "my.dat");
     EXPECT_EQ(CgFilePath("pic0.bmp"), ProgramFolder() / "cg" / "pic0.bmp");
@@ -37,10 +35,10 @@ TEST(ProgramFolder, BuildsDatAndCgPaths)
 
 // A tree with the program in <root>/usr/games, laid out as each case says.
 enum Layout : unsigned {
-    DatBeside = 1,          // <program folder>/dat
-    DatBesideIsAFile = 2,   // <program folder>/dat, but a regular file
-    InstalledData = 4,      // <root>/usr/share/games/pomlette/dat
-    InstalledFolderOnly = 8 // <root>/usr/share/games/pomlette without dat/
+    DatBeside = 1,           // <program folder>/dat
+    DatBesideIsAFile = 2,    // <program folder>/dat, but a regular file
+    InstalledData = 4,       // <root>/usr/share/games/pomlette/dat
+    InstalledFolderOnly = 8  // <root>/usr/share/games/pomlette without dat/
 };
 
 enum class Found { Beside, Installed };
@@ -62,22 +60,17 @@ const LookupCase LookupCases[] = {
 
 class GameFolderLookup : public ::testing::TestWithParam<LookupCase> {};
 
-TEST_P(GameFolderLookup, ChoosesDataAndRecordsFolders)
-{
+TEST_P(GameFolderLookup, ChoosesDataAndRecordsFolders) {
     const LookupCase& c = GetParam();
     TempFolder root;
     const fs::path program = root.path() / "usr" / "games";
     const fs::path installed = root.path() / "usr" / "share" / "games" / "pomlette";
     const fs::path dataHome = root.path() / "home" / "mio" / ".local" / "share";
     fs::create_directories(program);
-    if (c.layout & DatBeside)
-        fs::create_directory(program / "dat");
-    if (c.layout & DatBesideIsAFile)
-        WriteFileBytes(program / "dat", "");
-    if (c.layout & InstalledData)
-        fs::create_directories(installed / "dat");
-    if (c.layout & InstalledFolderOnly)
-        fs::create_directories(installed);
+    if (c.layout & DatBeside) fs::create_directory(program / "dat");
+    if (c.layout & DatBesideIsAFile) WriteFileBytes(program / "dat", "");
+    if (c.layout & InstalledData) fs::create_directories(installed / "dat");
+    if (c.layout & InstalledFolderOnly) fs::create_directories(installed);
 
     const GameFolders expected = c.found == Found::Beside ? GameFolders{program, program / "dat", false}
                                                           : GameFolders{installed, dataHome / "pomlette", true};
@@ -106,8 +99,7 @@ const DataHomeCase DataHomeCases[] = {
 
 class PlayerDataHomeTest : public ::testing::TestWithParam<DataHomeCase> {};
 
-TEST_P(PlayerDataHomeTest, FollowsTheXdgRules)
-{
+TEST_P(PlayerDataHomeTest, FollowsTheXdgRules) {
     const DataHomeCase& c = GetParam();
     EXPECT_EQ(PlayerDataHome(c.xdgDataHome, c.home), fs::path(c.expected));
 }
@@ -115,23 +107,20 @@ TEST_P(PlayerDataHomeTest, FollowsTheXdgRules)
 INSTANTIATE_TEST_SUITE_P(Environment, PlayerDataHomeTest, ::testing::ValuesIn(DataHomeCases),
                          [](const auto& info) { return info.param.name; });
 
-TEST(PlayerDataHome, WithoutHomeIsUnderTheAccountsHomeFolder)
-{
+TEST(PlayerDataHome, WithoutHomeIsUnderTheAccountsHomeFolder) {
     const fs::path dataHome = PlayerDataHome(nullptr, nullptr);
     EXPECT_TRUE(dataHome.is_absolute()) << dataHome;
     EXPECT_EQ(dataHome.filename(), "share");
     EXPECT_EQ(dataHome.parent_path().filename(), ".local");
 }
 
-unsigned PermissionBits(const fs::path& folder)
-{
+unsigned PermissionBits(const fs::path& folder) {
     struct stat status {};
     ::stat(folder.c_str(), &status);
     return status.st_mode & 07777;
 }
 
-TEST(MakeRecordsFolder, MakesTheMissingFoldersPrivateToThePlayer)
-{
+TEST(MakeRecordsFolder, MakesTheMissingFoldersPrivateToThePlayer) {
     TempFolder home;
     const fs::path records = home.path() / ".local" / "share" / "pomlette";
     fs::create_directory(home.path() / ".local");
@@ -144,8 +133,7 @@ TEST(MakeRecordsFolder, MakesTheMissingFoldersPrivateToThePlayer)
     EXPECT_EQ(PermissionBits(records.parent_path()), 0700u);
 }
 
-TEST(MakeRecordsFolder, FileInTheWayFailsNamingTheFolder)
-{
+TEST(MakeRecordsFolder, FileInTheWayFailsNamingTheFolder) {
     TempFolder home;
     WriteFileBytes(home.path() / "share", "not a folder");
     const fs::path records = home.path() / "share" / "pomlette";

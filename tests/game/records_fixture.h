@@ -17,8 +17,7 @@ inline constexpr int32_t Untouched = 9999;
 
 class RecordsFixture {
 protected:
-    RecordsFixture()
-    {
+    RecordsFixture() {
         std::filesystem::create_directory(datFolder());
         Score = Untouched;
         BestScore = Untouched;
@@ -41,21 +40,16 @@ struct StoredRecords {
     bool operator==(const StoredRecords&) const = default;
 };
 
-inline StoredRecords CurrentStoredRecords()
-{
-    return {BestScore, PlayCount, SecretUnlocked};
-}
+inline StoredRecords CurrentStoredRecords() { return {BestScore, PlayCount, SecretUnlocked}; }
 
-inline void SetStoredRecords(StoredRecords records)
-{
+inline void SetStoredRecords(StoredRecords records) {
     BestScore = records.best;
     PlayCount = records.plays;
     SecretUnlocked = records.secret;
 }
 
 // The names in a folder, sorted.
-inline std::vector<std::string> FileNamesIn(const std::filesystem::path& folder)
-{
+inline std::vector<std::string> FileNamesIn(const std::filesystem::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         names.push_back(entry.path().filename().string());
@@ -63,8 +57,7 @@ inline std::vector<std::string> FileNamesIn(const std::filesystem::path& folder)
     return names;
 }
 
-inline void PrintTo(const StoredRecords& r, std::ostream* os)
-{
+inline void PrintTo(const StoredRecords& r, std::ostream* os) {
     *os << "{" << r.best << ", " << r.plays << ", " << r.secret << "}";
 }
 

@@ -23,24 +23,19 @@ struct RollCase {
     std::vector<std::string> firstLines;  // every later entry must be empty
 };
 
-std::string NumberedLines(int count)
-{
+std::string NumberedLines(int count) {
     std::string text;
-    for (int i = 1; i <= count; ++i)
-        text += "line" + std::to_string(i) + "\r\n";
+    for (int i = 1; i <= count; ++i) text += "line" + std::to_string(i) + "\r\n";
     return text;
 }
 
-std::vector<std::string> NumberedLineTexts(int count)
-{
+std::vector<std::string> NumberedLineTexts(int count) {
     std::vector<std::string> lines;
-    for (int i = 1; i <= count; ++i)
-        lines.push_back("line" + std::to_string(i));
+    for (int i = 1; i <= count; ++i) lines.push_back("line" + std::to_string(i));
     return lines;
 }
 
-std::vector<RollCase> RollCases()
-{
+std::vector<RollCase> RollCases() {
     return {
         {"CrLfLines", "a\r\nb\r\nend\r\n", {"a", "b", "end"}},
         {"CrWithoutLf", "a\rb\rc", {"a", "b", "c"}},
@@ -50,17 +45,22 @@ std::vector<RollCase> RollCases()
         {"SecondLfIsNextLine", "a\r\n\nb\r\n", {"a", "\nb"}},
         {"EmptyLines", "a\r\n\r\n\rb", {"a", "", "", "b"}},
         {"CtrlZEndsFile", "a\r\nb\x1A\r\nc\r\n", {"a", "b"}},
-        {"CtrlZAtStart", "\x1A" "a\r\n", {}},
+        {"CtrlZAtStart",
+         "\x1A"
+         "a\r\n",
+         {}},
         {"EmptyFile", "", {}},
         {"EndMarkerLookalikesKept", "end \r\nEnd\r\n end\r\nend\r\n", {"end ", "End", " end", "end"}},
-        {"ShiftJisBytesKept", "\x82\xb7\x82\xbd\x82\xa0\x82\xc6\x95\x5c\r\n\x81\x40\t\r\n",
+        {"ShiftJisBytesKept",
+         "\x82\xb7\x82\xbd\x82\xa0\x82\xc6\x95\x5c\r\n\x81\x40\t\r\n",
          {"\x82\xb7\x82\xbd\x82\xa0\x82\xc6\x95\x5c", "\x81\x40\t"}},
         {"NulBytesKept", std::string("a\0b\r\n", 5), {std::string("a\0b", 3)}},
         {"LongLine", std::string(100000, 'x') + "\r\nend", {std::string(100000, 'x'), "end"}},
         {"TenLines", NumberedLines(10), NumberedLineTexts(10)},
         {"ExactlyFiveHundredThirteen", NumberedLines(513), NumberedLineTexts(513)},
         {"SixHundredLines", NumberedLines(600), NumberedLineTexts(513)},
-        {"LastLineWithoutEnd", NumberedLines(512) + "tail", [] {
+        {"LastLineWithoutEnd", NumberedLines(512) + "tail",
+         [] {
              auto lines = NumberedLineTexts(512);
              lines.push_back("tail");
              return lines;
@@ -70,8 +70,7 @@ std::vector<RollCase> RollCases()
 
 class RollLinesTest : public RecordsFixture, public ::testing::TestWithParam<RollCase> {};
 
-TEST_P(RollLinesTest, ReadsLinesAsBytes)
-{
+TEST_P(RollLinesTest, ReadsLinesAsBytes) {
     const RollCase& c = GetParam();
     writeDatFile("roll.dat", c.bytes);
     writeDatFile("my.dat", "");
@@ -94,16 +93,14 @@ struct MarkerCase {
 
 class RollEndMarkerTest : public ::testing::TestWithParam<MarkerCase> {};
 
-TEST_P(RollEndMarkerTest, ComparesByteForByte)
-{
+TEST_P(RollEndMarkerTest, ComparesByteForByte) {
     EXPECT_EQ(IsRollEndMarker(GetParam().line), GetParam().isMarker) << '"' << GetParam().line << '"';
 }
 
 INSTANTIATE_TEST_SUITE_P(RollFile, RollEndMarkerTest,
-                         ::testing::Values(MarkerCase{"end", true}, MarkerCase{"end ", false},
-                                           MarkerCase{"End", false}, MarkerCase{"END", false},
-                                           MarkerCase{" end", false}, MarkerCase{"end\n", false},
-                                           MarkerCase{"en", false}, MarkerCase{"", false}));
+                         ::testing::Values(MarkerCase{"end", true}, MarkerCase{"end ", false}, MarkerCase{"End", false},
+                                           MarkerCase{"END", false}, MarkerCase{" end", false},
+                                           MarkerCase{"end\n", false}, MarkerCase{"en", false}, MarkerCase{"", false}));
 
 // --- my.dat values --------------------------------------------------------------------------
 
@@ -133,18 +130,26 @@ const ValuesCase ValuesCases[] = {
     {"CrWithoutLf", "1\r2\r3\r", {1, 2, 3}},
     {"LoneLfStaysInLine", "1\n2\r\n3\r\n", {1, 3, 0}},
     {"BlankLinesBeforeValues", "\r\n\r\n4\r\n\r\n5\r\n6", {4, 5, 6}},
-    {"CtrlZEndsFile", "5\r\n\x1A" "6\r\n7\r\n", {5, 0, 0}},
-    {"CtrlZRightAfterNumber", "12\x1A" "34\r\n", {12, 0, 0}},
+    {"CtrlZEndsFile",
+     "5\r\n\x1A"
+     "6\r\n7\r\n",
+     {5, 0, 0}},
+    {"CtrlZRightAfterNumber",
+     "12\x1A"
+     "34\r\n",
+     {12, 0, 0}},
     {"ThirtyTwoByteRun", std::string(30, '0') + "42\r\n1\r\n2\r\n", {42, 1, 2}},
     {"ThirtyTwoByteRunSkipsRestOfLine", std::string(31, '0') + "1 junk\r\n2\r\n3\r\n", {1, 2, 3}},
     {"ThirtyThreeByteRunReadsItsFirst32", std::string(31, '0') + "42\r\n1\r\n2\r\n", {4, 1, 2}},
-    {"LongRunEndsWithItsLine", std::string(32, '0') + "x\r" "5\r\n6\r\n", {0, 5, 6}},
+    {"LongRunEndsWithItsLine",
+     std::string(32, '0') + "x\r"
+                            "5\r\n6\r\n",
+     {0, 5, 6}},
 };
 
 class StoredValuesTest : public RecordsFixture, public ::testing::TestWithParam<ValuesCase> {};
 
-TEST_P(StoredValuesTest, ReadsThreeValues)
-{
+TEST_P(StoredValuesTest, ReadsThreeValues) {
     writeDatFile("roll.dat", StandardRoll);
     writeDatFile("my.dat", GetParam().bytes);
 
@@ -189,8 +194,7 @@ const BadValueCase BadValueCases[] = {
 
 class BadStoredValueTest : public RecordsFixture, public ::testing::TestWithParam<BadValueCase> {};
 
-TEST_P(BadStoredValueTest, FailsNamingTheFileAndStopsThere)
-{
+TEST_P(BadStoredValueTest, FailsNamingTheFileAndStopsThere) {
     writeDatFile("roll.dat", StandardRoll);
     writeDatFile("my.dat", GetParam().bytes);
 
@@ -234,20 +238,15 @@ const UnreadableCase UnreadableCases[] = {
 
 class UnreadableFileTest : public RecordsFixture, public ::testing::TestWithParam<UnreadableCase> {};
 
-TEST_P(UnreadableFileTest, FailsWithAnIoErrorNamingTheFile)
-{
+TEST_P(UnreadableFileTest, FailsWithAnIoErrorNamingTheFile) {
     const UnreadableCase& c = GetParam();
     writeDatFile("roll.dat", StandardRoll);
     writeDatFile("my.dat", "150\r\n3\r\n1\r\n");
     std::filesystem::remove(datFile(c.file));
-    if (c.damage == Damage::Folder)
-        std::filesystem::create_directory(datFile(c.file));
-    if (c.damage == Damage::Fifo)
-        testing_support::MakeFifo(datFile(c.file));
-    if (c.damage == Damage::LinkToDevZero)
-        testing_support::MakeZeroLink(datFile(c.file));
-    if (c.damage == Damage::NoDatFolder)
-        std::filesystem::remove_all(datFolder());
+    if (c.damage == Damage::Folder) std::filesystem::create_directory(datFile(c.file));
+    if (c.damage == Damage::Fifo) testing_support::MakeFifo(datFile(c.file));
+    if (c.damage == Damage::LinkToDevZero) testing_support::MakeZeroLink(datFile(c.file));
+    if (c.damage == Damage::NoDatFolder) std::filesystem::remove_all(datFolder());
 
     try {
         LoadGameData(datFolder(), datFolder(), MissingRecords::Fail);
@@ -272,8 +271,7 @@ INSTANTIATE_TEST_SUITE_P(DataFiles, UnreadableFileTest, ::testing::ValuesIn(Unre
 // and, held whole, more memory than there is. Only what the format asks for is read.
 class HugeDataFileTest : public RecordsFixture, public ::testing::Test {};
 
-TEST_F(HugeDataFileTest, IsReadOnlyAsFarAsItsFormatGoes)
-{
+TEST_F(HugeDataFileTest, IsReadOnlyAsFarAsItsFormatGoes) {
     constexpr std::uintmax_t Terabyte = std::uintmax_t{1} << 40;
     testing_support::MakeSparseFile(datFile("roll.dat"), NumberedLines(513), Terabyte);
     testing_support::MakeSparseFile(datFile("my.dat"), "150\r\n3\r\n1", Terabyte);
@@ -310,23 +308,22 @@ protected:
 
 // roll.dat comes from the data folder and my.dat from the player's folder only; a my.dat in
 // the data folder is not looked at.
-TEST_P(PlayersRecordsTest, ReadsMyDatFromThePlayersFolder)
-{
+TEST_P(PlayersRecordsTest, ReadsMyDatFromThePlayersFolder) {
     const PlayersRecordsCase& c = GetParam();
     writeDatFile("roll.dat", StandardRoll);
     writeDatFile("my.dat", "7\r\n7\r\n7\r\n");
     switch (c.state) {
-    case PlayersRecords::NotMadeYet:
-        break;
-    case PlayersRecords::Stored:
-        WriteFileBytes(recordsFile(), "150\r\n3\r\n1\r\n");
-        break;
-    case PlayersRecords::Folder:
-        std::filesystem::create_directory(recordsFile());
-        break;
-    case PlayersRecords::DanglingLink:
-        std::filesystem::create_symlink(records_.path() / "gone", recordsFile());
-        break;
+        case PlayersRecords::NotMadeYet:
+            break;
+        case PlayersRecords::Stored:
+            WriteFileBytes(recordsFile(), "150\r\n3\r\n1\r\n");
+            break;
+        case PlayersRecords::Folder:
+            std::filesystem::create_directory(recordsFile());
+            break;
+        case PlayersRecords::DanglingLink:
+            std::filesystem::create_symlink(records_.path() / "gone", recordsFile());
+            break;
     }
 
     try {

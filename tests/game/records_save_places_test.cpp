@@ -43,8 +43,7 @@ protected:
     ~InPlaceSaveTest() override { fs::permissions(datFolder(), fs::perms::owner_all); }
 };
 
-TEST_P(InPlaceSaveTest, FolderWithoutRoomForATemporaryFile)
-{
+TEST_P(InPlaceSaveTest, FolderWithoutRoomForATemporaryFile) {
     writeDatFile("my.dat", LongOldBytes);
     fs::permissions(datFile("my.dat"), GetParam().recordsPermissions);
     fs::permissions(datFolder(), fs::perms(0555));
@@ -75,23 +74,21 @@ protected:
     fs::path elsewhere() const { return datFolder().parent_path() / "elsewhere"; }
 };
 
-TEST_P(LinkedRecordsTest, SaveReplacesTheLinkedFileAndKeepsTheLink)
-{
+TEST_P(LinkedRecordsTest, SaveReplacesTheLinkedFileAndKeepsTheLink) {
     const fs::path target = elsewhere() / "records.txt";
-    if (GetParam().link != Link::ToMissingFile)
-        WriteFileBytes(target, "120\r\n5\r\n1\r\n");
+    if (GetParam().link != Link::ToMissingFile) WriteFileBytes(target, "120\r\n5\r\n1\r\n");
     switch (GetParam().link) {
-    case Link::Relative:
-    case Link::ToMissingFile:
-        fs::create_symlink("../elsewhere/records.txt", datFile("my.dat"));
-        break;
-    case Link::Absolute:
-        fs::create_symlink(target, datFile("my.dat"));
-        break;
-    case Link::Chain:
-        fs::create_symlink("records.txt", elsewhere() / "step");
-        fs::create_symlink("../elsewhere/step", datFile("my.dat"));
-        break;
+        case Link::Relative:
+        case Link::ToMissingFile:
+            fs::create_symlink("../elsewhere/records.txt", datFile("my.dat"));
+            break;
+        case Link::Absolute:
+            fs::create_symlink(target, datFile("my.dat"));
+            break;
+        case Link::Chain:
+            fs::create_symlink("records.txt", elsewhere() / "step");
+            fs::create_symlink("../elsewhere/step", datFile("my.dat"));
+            break;
     }
     SetStoredRecords(NewRecords);
 
@@ -101,8 +98,9 @@ TEST_P(LinkedRecordsTest, SaveReplacesTheLinkedFileAndKeepsTheLink)
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
     EXPECT_EQ(ReadFileBytes(target), NewBytes);
     EXPECT_EQ(FileNamesIn(datFolder()), (std::vector<std::string>{"my.dat"}));
-    const std::vector<std::string> beside =
-        GetParam().link == Link::Chain ? std::vector<std::string>{"records.txt", "step"} : std::vector<std::string>{"records.txt"};
+    const std::vector<std::string> beside = GetParam().link == Link::Chain
+                                                ? std::vector<std::string>{"records.txt", "step"}
+                                                : std::vector<std::string>{"records.txt"};
     EXPECT_EQ(FileNamesIn(elsewhere()), beside);
 
     SetStoredRecords({Untouched, Untouched, Untouched});
@@ -122,8 +120,7 @@ INSTANTIATE_TEST_SUITE_P(RecordsFile, LinkedRecordsTest,
 class TemporaryFileTest : public RecordsFixture, public ::testing::Test {};
 
 // Someone who knows where the temporary file will be links a file of theirs in there first.
-TEST_F(TemporaryFileTest, FilesLinkedInUnderATemporaryNameAreNeverWritten)
-{
+TEST_F(TemporaryFileTest, FilesLinkedInUnderATemporaryNameAreNeverWritten) {
     constexpr std::string_view victimBytes = "not the records";
     const fs::path victim = datFile("victim.txt");
     WriteFileBytes(victim, victimBytes);
@@ -141,21 +138,18 @@ TEST_F(TemporaryFileTest, FilesLinkedInUnderATemporaryNameAreNeverWritten)
 }
 
 // The names the saves create, watched as they appear.
-TEST_F(TemporaryFileTest, EachSaveTakesANewUnguessableName)
-{
+TEST_F(TemporaryFileTest, EachSaveTakesANewUnguessableName) {
     const int watcher = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watcher, 0);
     ASSERT_GE(::inotify_add_watch(watcher, datFolder().c_str(), IN_CREATE), 0);
-    for (int save = 0; save < 4; ++save)
-        SaveGameData(datFolder());
+    for (int save = 0; save < 4; ++save) SaveGameData(datFolder());
 
     std::vector<std::string> created;
     alignas(inotify_event) char buffer[4096];
     for (ssize_t length; (length = ::read(watcher, buffer, sizeof buffer)) > 0;)
         for (char* at = buffer; at < buffer + length;) {
             const auto* event = reinterpret_cast<const inotify_event*>(at);
-            if (event->len > 0 && std::string_view(event->name) != "my.dat")
-                created.emplace_back(event->name);
+            if (event->len > 0 && std::string_view(event->name) != "my.dat") created.emplace_back(event->name);
             at += sizeof(inotify_event) + event->len;
         }
     ::close(watcher);
@@ -170,14 +164,12 @@ TEST_F(TemporaryFileTest, EachSaveTakesANewUnguessableName)
     EXPECT_EQ(FileNamesIn(datFolder()), (std::vector<std::string>{"my.dat"}));
 }
 
-TEST_F(TemporaryFileTest, LeftoversOfKilledSavesAreRemovedAndNothingElse)
-{
+TEST_F(TemporaryFileTest, LeftoversOfKilledSavesAreRemovedAndNothingElse) {
     const std::vector<std::string> leftovers = {"my.dat.0a1b2c3d4e5f.tmp", "my.dat.4242.tmp"};
-    const std::vector<std::string> others = {"my.dat",      "my.dat.lock",    "my.dat.tmp", "my.dat.a-b.tmp",
+    const std::vector<std::string> others = {"my.dat",       "my.dat.lock",    "my.dat.tmp",   "my.dat.a-b.tmp",
                                              "my.dat.x.bak", "roll.dat.1.tmp", "xmy.dat.1.tmp"};
     for (const auto& names : {leftovers, others})
-        for (const std::string& name : names)
-            writeDatFile(name, "x");
+        for (const std::string& name : names) writeDatFile(name, "x");
     fs::create_directory(datFile("my.dat.folder1.tmp"));
     fs::create_symlink("my.dat", datFile("my.dat.link1.tmp"));
 
@@ -189,8 +181,7 @@ TEST_F(TemporaryFileTest, LeftoversOfKilledSavesAreRemovedAndNothingElse)
     EXPECT_EQ(FileNamesIn(datFolder()), kept);
 }
 
-TEST_F(TemporaryFileTest, LeftoversOfALinkedFileAreRemovedBesideIt)
-{
+TEST_F(TemporaryFileTest, LeftoversOfALinkedFileAreRemovedBesideIt) {
     const fs::path elsewhere = datFolder().parent_path() / "elsewhere";
     fs::create_directory(elsewhere);
     WriteFileBytes(elsewhere / "records.txt", "1\r\n");

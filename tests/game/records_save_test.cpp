@@ -31,8 +31,7 @@ const SaveCase SaveCases[] = {
 
 class SaveBytesTest : public RecordsFixture, public ::testing::TestWithParam<SaveCase> {};
 
-TEST_P(SaveBytesTest, WritesThreeDecimalLinesThatReadBack)
-{
+TEST_P(SaveBytesTest, WritesThreeDecimalLinesThatReadBack) {
     writeDatFile("roll.dat", "end\r\n");
     writeDatFile("my.dat", "1\r\n2\r\n3\r\n");
     SetStoredRecords(GetParam().records);
@@ -51,15 +50,13 @@ INSTANTIATE_TEST_SUITE_P(RecordsFile, SaveBytesTest, ::testing::ValuesIn(SaveCas
 
 class SaveTest : public RecordsFixture, public ::testing::Test {};
 
-TEST_F(SaveTest, CreatesMissingFile)
-{
+TEST_F(SaveTest, CreatesMissingFile) {
     SetStoredRecords({7, 1, 0});
     SaveGameData(datFolder());
     EXPECT_EQ(readDatFile("my.dat"), "7\r\n1\r\n0\r\n");
 }
 
-TEST_F(SaveTest, KeepsThePermissionsOfTheOldFile)
-{
+TEST_F(SaveTest, KeepsThePermissionsOfTheOldFile) {
     writeDatFile("my.dat", "1\r\n2\r\n3\r\n");
     std::filesystem::permissions(datFile("my.dat"), std::filesystem::perms(0640));
 
@@ -81,27 +78,26 @@ struct FailedSaveCase {
 
 class FailedSaveTest : public RecordsFixture, public ::testing::TestWithParam<FailedSaveCase> {};
 
-TEST_P(FailedSaveTest, ThrowsAndLeavesTheOldFileAlone)
-{
+TEST_P(FailedSaveTest, ThrowsAndLeavesTheOldFileAlone) {
     SetStoredRecords({999999, 999999, 999999});
     switch (GetParam().obstacle) {
-    case Obstacle::RecordsIsFolder:
-        std::filesystem::create_directory(datFile("my.dat"));
-        EXPECT_THROW(SaveGameData(datFolder()), GameDataError);
-        EXPECT_TRUE(std::filesystem::is_directory(datFile("my.dat")));
-        EXPECT_EQ(FileNamesIn(datFolder()), (std::vector<std::string>{"my.dat"}));
-        break;
-    case Obstacle::NoDatFolder:
-        std::filesystem::remove(datFolder());
-        EXPECT_THROW(SaveGameData(datFolder()), GameDataError);
-        EXPECT_FALSE(std::filesystem::exists(datFolder()));
-        break;
-    case Obstacle::FileSizeLimit:
-        writeDatFile("my.dat", OldBytes);
-        EXPECT_EQ(SaveInChild(datFolder(), {.fileSizeLimit = 4}), SaveOutcome::Failed);
-        EXPECT_EQ(readDatFile("my.dat"), OldBytes);
-        EXPECT_EQ(FileNamesIn(datFolder()), (std::vector<std::string>{"my.dat"}));
-        break;
+        case Obstacle::RecordsIsFolder:
+            std::filesystem::create_directory(datFile("my.dat"));
+            EXPECT_THROW(SaveGameData(datFolder()), GameDataError);
+            EXPECT_TRUE(std::filesystem::is_directory(datFile("my.dat")));
+            EXPECT_EQ(FileNamesIn(datFolder()), (std::vector<std::string>{"my.dat"}));
+            break;
+        case Obstacle::NoDatFolder:
+            std::filesystem::remove(datFolder());
+            EXPECT_THROW(SaveGameData(datFolder()), GameDataError);
+            EXPECT_FALSE(std::filesystem::exists(datFolder()));
+            break;
+        case Obstacle::FileSizeLimit:
+            writeDatFile("my.dat", OldBytes);
+            EXPECT_EQ(SaveInChild(datFolder(), {.fileSizeLimit = 4}), SaveOutcome::Failed);
+            EXPECT_EQ(readDatFile("my.dat"), OldBytes);
+            EXPECT_EQ(FileNamesIn(datFolder()), (std::vector<std::string>{"my.dat"}));
+            break;
     }
 }
 
@@ -111,8 +107,7 @@ INSTANTIATE_TEST_SUITE_P(RecordsFile, FailedSaveTest,
                                            FailedSaveCase{"FileSizeLimit", Obstacle::FileSizeLimit}),
                          [](const auto& info) { return info.param.name; });
 
-TEST_F(SaveTest, ErrorNamesTheRecordsFile)
-{
+TEST_F(SaveTest, ErrorNamesTheRecordsFile) {
     std::filesystem::create_directory(datFile("my.dat"));
     try {
         SaveGameData(datFolder());
@@ -133,8 +128,7 @@ struct BestScoreCase {
 
 class BestScoreRuleTest : public ::testing::TestWithParam<BestScoreCase> {};
 
-TEST_P(BestScoreRuleTest, RaisesOnlyWhenGreater)
-{
+TEST_P(BestScoreRuleTest, RaisesOnlyWhenGreater) {
     Score = GetParam().score;
     BestScore = GetParam().best;
     ApplyBestScoreRule();
@@ -150,8 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Records, BestScoreRuleTest,
                                            BestScoreCase{"NegativeBelowZero", -10, 0, 0}),
                          [](const auto& info) { return info.param.name; });
 
-TEST_F(SaveTest, ResetThenCloseStoresZerosAndTheScoreGainedAfterwards)
-{
+TEST_F(SaveTest, ResetThenCloseStoresZerosAndTheScoreGainedAfterwards) {
     writeDatFile("my.dat", OldBytes);
     SetStoredRecords({120, 5, 1});
     Score = 0;

@@ -15,15 +15,13 @@ namespace {
 
 class StopSignalsTest : public ::testing::TestWithParam<int> {
 protected:
-    StopSignalsTest()
-    {
+    StopSignalsTest() {
         // A broken delivery must fail the test, not hang it.
         QTimer::singleShot(30000, &app_, [] { QCoreApplication::exit(1); });
     }
 
     // Runs the event loop until the first stopRequested; returns its signal number.
-    int runUntilStop()
-    {
+    int runUntilStop() {
         int received = 0;
         QObject::connect(&stops_, &StopSignals::stopRequested, &app_, [&received](int signalNumber) {
             received = signalNumber;
@@ -40,20 +38,17 @@ protected:
     StopSignals stops_;
 };
 
-TEST_P(StopSignalsTest, SignalBeforeTheEventLoopIsDeliveredOnceItRuns)
-{
+TEST_P(StopSignalsTest, SignalBeforeTheEventLoopIsDeliveredOnceItRuns) {
     std::raise(GetParam());
     EXPECT_EQ(runUntilStop(), GetParam());
 }
 
-TEST_P(StopSignalsTest, SignalDuringTheEventLoopIsDelivered)
-{
+TEST_P(StopSignalsTest, SignalDuringTheEventLoopIsDelivered) {
     QTimer::singleShot(0, &app_, [] { std::raise(GetParam()); });
     EXPECT_EQ(runUntilStop(), GetParam());
 }
 
-TEST_P(StopSignalsTest, SignalWhileNobodyListensClosesTheModalBoxAndWaits)
-{
+TEST_P(StopSignalsTest, SignalWhileNobodyListensClosesTheModalBoxAndWaits) {
     QMessageBox box(QMessageBox::Critical, "box", "start-up error", QMessageBox::Ok);
     QTimer::singleShot(0, &app_, [] { std::raise(GetParam()); });
     box.exec();  // returns only because the stop closed it

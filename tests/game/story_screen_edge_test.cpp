@@ -13,24 +13,21 @@ namespace {
 
 const Path kToEnding = {"neko1", "hana1", "rupin1", "coin1", "maou1", "moji_l4", "neko3"};
 
-void waitForTick(game::TForm2& form)
-{
+void waitForTick(game::TForm2& form) {
     QSignalSpy tick(&form.Timer1, &QTimer::timeout);
     ASSERT_TRUE(tick.wait(5000));
 }
 
 using StoryScreenTest = StoryFixture;
 
-TEST_F(StoryScreenTest, TakesTheMainWindowsPlaceAtCreationOnly)
-{
+TEST_F(StoryScreenTest, TakesTheMainWindowsPlaceAtCreationOnly) {
     launch();
     EXPECT_EQ(form2->frameGeometry(), form1->frameGeometry());
     form1->move(form1->x() + 30, form1->y() + 20);
     EXPECT_NE(form2->frameGeometry().topLeft(), form1->frameGeometry().topLeft());
 }
 
-TEST_F(StoryScreenTest, ScoreLabelsShowTheRecordsAtTheNextTick)
-{
+TEST_F(StoryScreenTest, ScoreLabelsShowTheRecordsAtTheNextTick) {
     launch({430, 0, 0});
     waitForTick(*form2);
     EXPECT_EQ(label("point_l")->caption(), QStringLiteral("0"));
@@ -53,15 +50,11 @@ struct GainCase {
     const char* caption;
 };
 
-void PrintTo(const GainCase& c, std::ostream* out)
-{
-    *out << c.caption;
-}
+void PrintTo(const GainCase& c, std::ostream* out) { *out << c.caption; }
 
 class GainLabelTest : public StoryFixture, public ::testing::WithParamInterface<GainCase> {};
 
-TEST_P(GainLabelTest, AwardShowsItsGainRightAlignedAtTheLayoutPlace)
-{
+TEST_P(GainLabelTest, AwardShowsItsGainRightAlignedAtTheLayoutPlace) {
     launch();
     form2->AddPoints(GetParam().tens);
     EXPECT_EQ(game::Score, GetParam().tens * 10);
@@ -76,20 +69,19 @@ TEST_P(GainLabelTest, AwardShowsItsGainRightAlignedAtTheLayoutPlace)
 INSTANTIATE_TEST_SUITE_P(Awards, GainLabelTest,
                          ::testing::Values(GainCase{-3, "-30"}, GainCase{-5, "-50"}, GainCase{0, "+0"},
                                            GainCase{19, "+190"}),
-                         [](const auto& info) { return std::string(info.param.caption + 1) + "_tens_" +
-                                                       (info.param.tens < 0 ? "loss" : "gain"); });
+                         [](const auto& info) {
+                             return std::string(info.param.caption + 1) + "_tens_" +
+                                    (info.param.tens < 0 ? "loss" : "gain");
+                         });
 
-TEST_F(StoryScreenTest, ShakeMovesTheWindowAndPutsItBack)
-{
+TEST_F(StoryScreenTest, ShakeMovesTheWindowAndPutsItBack) {
     launch();
     const QPoint home = form2->frameGeometry().topLeft();
     QList<QPoint> places;
     struct MoveRecorder : QObject {
         QList<QPoint>* places;
-        bool eventFilter(QObject* watched, QEvent* event) override
-        {
-            if (event->type() == QEvent::Move)
-                *places << static_cast<QWidget*>(watched)->frameGeometry().topLeft();
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Move) *places << static_cast<QWidget*>(watched)->frameGeometry().topLeft();
             return false;
         }
     } recorder;
@@ -102,8 +94,7 @@ TEST_F(StoryScreenTest, ShakeMovesTheWindowAndPutsItBack)
 }
 
 // How a player answers a confirmation: by one of its buttons, or by its close box (no button).
-void answerWith(const char* button)
-{
+void answerWith(const char* button) {
     if (button)
         testsupport::pressWhenModal(QString::fromUtf8(button));
     else
@@ -116,15 +107,11 @@ struct QuitCase {
     bool quits;
 };
 
-void PrintTo(const QuitCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+void PrintTo(const QuitCase& c, std::ostream* out) { *out << c.name; }
 
 class QuitPictureTest : public StoryFixture, public ::testing::WithParamInterface<QuitCase> {};
 
-TEST_P(QuitPictureTest, OnlyYesEndsTheProgramWithTheRecords)
-{
+TEST_P(QuitPictureTest, OnlyYesEndsTheProgramWithTheRecords) {
     const QuitCase& answer = GetParam();
     launch({20, 5, 0});
     click("neko1");
@@ -153,8 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, QuitPictureTest,
                                            QuitCase{"close_box", nullptr, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(StoryScreenTest, ClosingTheStoryWindowStoresThePointsSoFar)
-{
+TEST_F(StoryScreenTest, ClosingTheStoryWindowStoresThePointsSoFar) {
     launch({20, 5, 0});
     clickAll({"neko1", "neko2"});
     form2->close();
@@ -166,15 +152,11 @@ struct DeclineCase {
     const char* button;  // null: the close box
 };
 
-void PrintTo(const DeclineCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+void PrintTo(const DeclineCase& c, std::ostream* out) { *out << c.name; }
 
 class EndingDeclinedTest : public StoryFixture, public ::testing::WithParamInterface<DeclineCase> {};
 
-TEST_P(EndingDeclinedTest, NothingChangesAndTheEndingCanBeClickedAgain)
-{
+TEST_P(EndingDeclinedTest, NothingChangesAndTheEndingCanBeClickedAgain) {
     launch();
     clickAll(kToEnding);
     ASSERT_FALSE(HasFatalFailure());
@@ -207,8 +189,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, EndingDeclinedTest, ::testing::Values(DeclineC
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Only No declines: closing the dialog without an answer ends the run as Yes does.
-TEST_F(StoryScreenTest, EndingClosedWithoutAnAnswerEndsTheRun)
-{
+TEST_F(StoryScreenTest, EndingClosedWithoutAnAnswerEndsTheRun) {
     launch();
     clickAll(kToEnding);
     ASSERT_FALSE(HasFatalFailure());
@@ -224,8 +205,7 @@ TEST_F(StoryScreenTest, EndingClosedWithoutAnAnswerEndsTheRun)
 }
 
 // The counters stored as 32-bit numbers go round past the largest one, as they always have.
-TEST_F(StoryScreenTest, CountersWrapPastTheLargestValue)
-{
+TEST_F(StoryScreenTest, CountersWrapPastTheLargestValue) {
     constexpr int32_t largest = std::numeric_limits<int32_t>::max();
     constexpr int32_t smallest = std::numeric_limits<int32_t>::min();
     launch({0, largest, largest});
@@ -242,8 +222,7 @@ TEST_F(StoryScreenTest, CountersWrapPastTheLargestValue)
     EXPECT_EQ(storedRecords(), (StoredRecords{game::BestScore, smallest, smallest}));
 }
 
-TEST(RunResultTextTest, FiveLinesJoinedBySingleCarriageReturns)
-{
+TEST(RunResultTextTest, FiveLinesJoinedBySingleCarriageReturns) {
     EXPECT_EQ(game::RunResultText(730, 940),
               QStringLiteral("君のポイントは730点だったよ！\rおめでとう\r\rこれまでの最高得点は\r940点です"));
     EXPECT_EQ(game::RunResultText(-20, 0),
@@ -258,16 +237,12 @@ struct QueuedClickCase {
     std::vector<const char*> cues;
 };
 
-void PrintTo(const QueuedClickCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+void PrintTo(const QueuedClickCase& c, std::ostream* out) { *out << c.name; }
 
 class QueuedClickTest : public StoryFixture, public ::testing::WithParamInterface<QueuedClickCase> {};
 
 // A second click made during the first one's animation waits, then goes to what lies there by then.
-TEST_P(QueuedClickTest, SecondClickGoesToWhatLiesThereAfterTheFirst)
-{
+TEST_P(QueuedClickTest, SecondClickGoesToWhatLiesThereAfterTheFirst) {
     const QueuedClickCase& queued = GetParam();
     launch();
     clickAll(queued.before);
@@ -283,8 +258,7 @@ TEST_P(QueuedClickTest, SecondClickGoesToWhatLiesThereAfterTheFirst)
 
     EXPECT_EQ(game::Score, queued.score);
     QStringList cues;
-    for (const char* cue : queued.cues)
-        cues << QLatin1String(cue);
+    for (const char* cue : queued.cues) cues << QLatin1String(cue);
     EXPECT_EQ(effects, cues);
 }
 
@@ -294,8 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
                       QueuedClickCase{"flower_then_nothing", {"neko1"}, "hana1", 100, {"2.wav"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(StoryScreenTest, FlowerBeforeSecondCatLosesTheCat)
-{
+TEST_F(StoryScreenTest, FlowerBeforeSecondCatLosesTheCat) {
     launch();
     const QPoint catPlace = control("neko2")->geometry().center();
     clickAll({"neko1", "hana1"});
@@ -307,8 +280,7 @@ TEST_F(StoryScreenTest, FlowerBeforeSecondCatLosesTheCat)
     EXPECT_EQ(game::Score, 100);
 }
 
-TEST_F(StoryScreenTest, CatBeforeAttackOnTheCoin2BranchDropsAttackAndPortrait)
-{
+TEST_F(StoryScreenTest, CatBeforeAttackOnTheCoin2BranchDropsAttackAndPortrait) {
     launch();
     clickAll({"neko1", "hana1", "rupin1", "coin2", "maou2", "moji_l3"});
     const QPoint attackPlace = control("moji_l4")->geometry().center();
@@ -324,8 +296,7 @@ TEST_F(StoryScreenTest, CatBeforeAttackOnTheCoin2BranchDropsAttackAndPortrait)
     EXPECT_EQ(game::Score, score);
 }
 
-TEST_F(StoryScreenTest, AttackCaptionShrinksToItsTextThenGrowsBy160)
-{
+TEST_F(StoryScreenTest, AttackCaptionShrinksToItsTextThenGrowsBy160) {
     launch();
     clickAll({"neko1", "hana1", "rupin1", "coin1", "maou1"});
     toolkit::Label* attack = label("moji_l4");

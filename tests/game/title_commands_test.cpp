@@ -24,8 +24,7 @@ constexpr const char* CreditsBox = nullptr;  // its text is checked on its own b
 constexpr const char* WellDone = "おつかれさま♪";
 constexpr const char* SecretHint = "クリアすると、おまけで\n「ひみつすたあと」が見れるようになるよ♪";
 
-void ExpectTitleScreen(const TForm1& main, const TForm2& story, const TForm3& epilogue)
-{
+void ExpectTitleScreen(const TForm1& main, const TForm2& story, const TForm3& epilogue) {
     EXPECT_TRUE(main.isVisible());
     EXPECT_TRUE(main.start_b->isVisible());
     EXPECT_TRUE(main.start_b3->isVisible());
@@ -37,11 +36,9 @@ void ExpectTitleScreen(const TForm1& main, const TForm2& story, const TForm3& ep
 }
 
 // The main window hidden with its start buttons gone and its two views shown on black.
-void ExpectHiddenFace(const TForm1& main)
-{
+void ExpectHiddenFace(const TForm1& main) {
     EXPECT_FALSE(main.isVisible());
-    for (const QWidget* button : {main.start_b, main.start_b2, main.start_b3})
-        EXPECT_TRUE(button->isHidden());
+    for (const QWidget* button : {main.start_b, main.start_b2, main.start_b3}) EXPECT_TRUE(button->isHidden());
     EXPECT_FALSE(main.cg1->isHidden());
     EXPECT_FALSE(main.roll1->isHidden());
     EXPECT_EQ(main.palette().color(QPalette::Window), QColor(Qt::black));
@@ -59,30 +56,54 @@ struct CommandCase {
 };
 
 const CommandCase CommandCases[] = {
-    {"Credits", "150\r\n3\r\n0\r\n", [](TForm1&) {}, [](TForm1& main) { return main.start_b3; }, {CreditsBox},
-     {1, 1}, ExpectTitleScreen, "150\r\n4\r\n0\r\n"},
-    {"FinishWithANewBest", "150\r\n3\r\n0\r\n",
+    {"Credits",
+     "150\r\n3\r\n0\r\n",
+     [](TForm1&) {},
+     [](TForm1& main) { return main.start_b3; },
+     {CreditsBox},
+     {1, 1},
+     ExpectTitleScreen,
+     "150\r\n4\r\n0\r\n"},
+    {"FinishWithANewBest",
+     "150\r\n3\r\n0\r\n",
      [](TForm1& main) {
          main.clear_b->show();
          Score = 500;
      },
-     [](TForm1& main) { return main.clear_b; }, {WellDone, SecretHint}, {1, 1, 1},
-     [](const TForm1& main, const TForm2&, const TForm3&) { EXPECT_FALSE(main.isVisible()); }, "500\r\n4\r\n0\r\n"},
-    {"FinishBelowTheBest", "150\r\n3\r\n0\r\n",
+     [](TForm1& main) { return main.clear_b; },
+     {WellDone, SecretHint},
+     {1, 1, 1},
+     [](const TForm1& main, const TForm2&, const TForm3&) { EXPECT_FALSE(main.isVisible()); },
+     "500\r\n4\r\n0\r\n"},
+    {"FinishBelowTheBest",
+     "150\r\n3\r\n0\r\n",
      [](TForm1& main) {
          main.clear_b->show();
          Score = 100;
      },
-     [](TForm1& main) { return main.clear_b; }, {WellDone, SecretHint}, {1, 1, 1},
-     [](const TForm1& main, const TForm2&, const TForm3&) { EXPECT_FALSE(main.isVisible()); }, "150\r\n4\r\n0\r\n"},
-    {"Start", "150\r\n3\r\n0\r\n", [](TForm1&) {}, [](TForm1& main) { return main.start_b; }, {}, {1},
+     [](TForm1& main) { return main.clear_b; },
+     {WellDone, SecretHint},
+     {1, 1, 1},
+     [](const TForm1& main, const TForm2&, const TForm3&) { EXPECT_FALSE(main.isVisible()); },
+     "150\r\n4\r\n0\r\n"},
+    {"Start",
+     "150\r\n3\r\n0\r\n",
+     [](TForm1&) {},
+     [](TForm1& main) { return main.start_b; },
+     {},
+     {1},
      [](const TForm1& main, const TForm2& story, const TForm3& epilogue) {
          ExpectHiddenFace(main);
          EXPECT_TRUE(story.isVisible());
          EXPECT_FALSE(epilogue.isVisible());
      },
      "150\r\n4\r\n0\r\n"},
-    {"SecretStart", "150\r\n3\r\n1\r\n", [](TForm1&) {}, [](TForm1& main) { return main.start_b2; }, {}, {1},
+    {"SecretStart",
+     "150\r\n3\r\n1\r\n",
+     [](TForm1&) {},
+     [](TForm1& main) { return main.start_b2; },
+     {},
+     {1},
      [](const TForm1& main, const TForm2& story, const TForm3& epilogue) {
          ExpectHiddenFace(main);
          EXPECT_FALSE(story.isVisible());
@@ -98,8 +119,7 @@ protected:
     TitleCommand() { writeDatFile("wa.mid", pomlette::test::MidiFileBytes(600.0)); }
 
     // Starts the game, lets the preload settle and clicks the command as a player does.
-    void clickTheCommand()
-    {
+    void clickTheCommand() {
         startGame();
         GetParam().prepare(*mainWindow_);
         playOut();
@@ -109,8 +129,7 @@ protected:
         playedWhileBoxUp_.push_back(playOut());
     }
 
-    void expectTheCommandsBoxes() const
-    {
+    void expectTheCommandsBoxes() const {
         const std::vector<SeenBox> boxes(answerer_.seen().begin() + static_cast<std::ptrdiff_t>(firstCommandBox_),
                                          answerer_.seen().end());
         ASSERT_EQ(boxes.size(), GetParam().boxes.size());
@@ -124,19 +143,16 @@ protected:
         }
     }
 
-    std::vector<size_t> cuesPerStep() const
-    {
+    std::vector<size_t> cuesPerStep() const {
         std::vector<size_t> cues;
-        for (const std::vector<uint8_t>& played : playedWhileBoxUp_)
-            cues.push_back(clickCues(played));
+        for (const std::vector<uint8_t>& played : playedWhileBoxUp_) cues.push_back(clickCues(played));
         return cues;
     }
 
     size_t firstCommandBox_ = 0;
 };
 
-TEST_P(TitleCommand, CuesBoxesScreensAndRecords)
-{
+TEST_P(TitleCommand, CuesBoxesScreensAndRecords) {
     writeDatFile("my.dat", GetParam().recordsBefore);
 
     clickTheCommand();
@@ -150,8 +166,7 @@ TEST_P(TitleCommand, CuesBoxesScreensAndRecords)
 
 class TitleCommandWithoutDat : public TitleCommand {};
 
-TEST_P(TitleCommandWithoutDat, EverythingIsSilentAndTheSame)
-{
+TEST_P(TitleCommandWithoutDat, EverythingIsSilentAndTheSame) {
     removeDatFolder();
 
     clickTheCommand();
@@ -166,12 +181,10 @@ TEST_P(TitleCommandWithoutDat, EverythingIsSilentAndTheSame)
 }
 
 // Without my.dat the secret start stays hidden.
-std::vector<CommandCase> CommandsWithoutDat()
-{
+std::vector<CommandCase> CommandsWithoutDat() {
     std::vector<CommandCase> cases;
     for (const CommandCase& command : CommandCases) {
-        if (std::string_view(command.name) != "SecretStart")
-            cases.push_back(command);
+        if (std::string_view(command.name) != "SecretStart") cases.push_back(command);
     }
     return cases;
 }
@@ -183,8 +196,7 @@ INSTANTIATE_TEST_SUITE_P(TitleScreen, TitleCommandWithoutDat, ::testing::ValuesI
 
 class TitleScreen : public GameWindows {};
 
-TEST_F(TitleScreen, CreditsAreEightLinesOfOurOwn)
-{
+TEST_F(TitleScreen, CreditsAreEightLinesOfOurOwn) {
     startGame();
 
     clickAsPlayer(mainWindow_->start_b3);
@@ -200,20 +212,17 @@ TEST_F(TitleScreen, CreditsAreEightLinesOfOurOwn)
     EXPECT_EQ(lines[7], QStringLiteral("（君は1000点越えられる？）"));
 }
 
-TEST_F(TitleScreen, CreditsCanBeShownAgainAndAgain)
-{
+TEST_F(TitleScreen, CreditsCanBeShownAgainAndAgain) {
     startGame();
     playOut();
 
-    for (int click = 0; click < 3; ++click)
-        clickAsPlayer(mainWindow_->start_b3);
+    for (int click = 0; click < 3; ++click) clickAsPlayer(mainWindow_->start_b3);
 
     EXPECT_EQ(answerer_.seen().size(), 3u);
     EXPECT_TRUE(mainWindow_->start_b3->isVisible());
 }
 
-TEST_F(TitleScreen, SecretStartWithoutASoundFontIsSilentAndShowsNoMessage)
-{
+TEST_F(TitleScreen, SecretStartWithoutASoundFontIsSilentAndShowsNoMessage) {
     writeDatFile("my.dat", "150\r\n3\r\n1\r\n");
     writeDatFile("wa.mid", pomlette::test::MidiFileBytes(600.0));
     startGame();
@@ -227,8 +236,7 @@ TEST_F(TitleScreen, SecretStartWithoutASoundFontIsSilentAndShowsNoMessage)
     EXPECT_TRUE(epilogueWindow_->isVisible());
 }
 
-TEST_F(TitleScreen, CommandButtonsHaveTheirCaptionsInBoldGothic)
-{
+TEST_F(TitleScreen, CommandButtonsHaveTheirCaptionsInBoldGothic) {
     startGame();
 
     const std::pair<const toolkit::BitmapButton*, QString> buttons[] = {
@@ -245,8 +253,7 @@ TEST_F(TitleScreen, CommandButtonsHaveTheirCaptionsInBoldGothic)
     }
 }
 
-TEST_F(TitleScreen, MediaPlayerSitsHiddenBetweenTheStartButtons)
-{
+TEST_F(TitleScreen, MediaPlayerSitsHiddenBetweenTheStartButtons) {
     startGame();
 
     const toolkit::MediaPlayer* player = mainWindow_->mid_p;
@@ -260,9 +267,9 @@ TEST_F(TitleScreen, MediaPlayerSitsHiddenBetweenTheStartButtons)
 
 struct ResetKeyCase {
     const char* name;
-    bool afterRun;     // the roll's face instead of the title screen
-    int widenedBy;     // pixels the player dragged the right edge out
-    bool reachable;    // whether Tab reaches Button1
+    bool afterRun;   // the roll's face instead of the title screen
+    int widenedBy;   // pixels the player dragged the right edge out
+    bool reachable;  // whether Tab reaches Button1
     const char* recordsAfter;
 };
 
@@ -277,8 +284,7 @@ const ResetKeyCase ResetKeyCases[] = {
 class ResetKeyTest : public GameWindows, public ::testing::WithParamInterface<ResetKeyCase> {};
 
 // Tab goes round the whole focus chain twice; Space is pressed only on the reset button.
-TEST_P(ResetKeyTest, TabReachesTheResetButtonOnlyWhileItCanBeSeen)
-{
+TEST_P(ResetKeyTest, TabReachesTheResetButtonOnlyWhileItCanBeSeen) {
     startGame();
     if (GetParam().afterRun) {
         mainWindow_->start_bClick();
@@ -296,8 +302,7 @@ TEST_P(ResetKeyTest, TabReachesTheResetButtonOnlyWhileItCanBeSeen)
         reached = QApplication::focusWidget() == mainWindow_->Button1;
     }
     EXPECT_EQ(reached, GetParam().reachable);
-    if (reached)
-        QTest::keyClick(mainWindow_->Button1, Qt::Key_Space);
+    if (reached) QTest::keyClick(mainWindow_->Button1, Qt::Key_Space);
 
     mainWindow_->close();
     EXPECT_EQ(readDatFile("my.dat"), GetParam().recordsAfter);
@@ -307,8 +312,7 @@ INSTANTIATE_TEST_SUITE_P(Keyboard, ResetKeyTest, ::testing::ValuesIn(ResetKeyCas
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The mouse still reaches it once the window has been widened.
-TEST_F(TitleScreen, ClickOnTheResetButtonOfAWidenedWindowZeroesTheRecords)
-{
+TEST_F(TitleScreen, ClickOnTheResetButtonOfAWidenedWindowZeroesTheRecords) {
     startGame();
     mainWindow_->resize(mainWindow_->width() + 40, mainWindow_->height());
     clickAsPlayer(mainWindow_->Button1);

@@ -60,7 +60,8 @@ TEST_F(Channels, WaitingRequestsGetOneRemixWithTheLastRequest) {
     EXPECT_EQ(Queue(2)[0]->startPosition, 6144);
     const Bytes rest = Run(9000);
     heard.insert(heard.end(), rest.begin(), rest.end());
-    EXPECT_TRUE(SameStream(heard, ExpectedStream(10000).Play(0, background).Add(6144, w, 5144, 8000 - 5144 - 1).Play(6144, c).Result()));
+    EXPECT_TRUE(SameStream(
+        heard, ExpectedStream(10000).Play(0, background).Add(6144, w, 5144, 8000 - 5144 - 1).Play(6144, c).Result()));
 }
 
 TEST_F(Channels, PlayBehindAnEndlessPlayNeverSounds) {
@@ -120,13 +121,14 @@ TEST_P(AnyChannel, ChoosesTheLeastRecentlyRequestedOpenChannel) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AnyChannel,
-    ::testing::Values(AnyChannelCase{"all_busy_lowest_stamp", 0xFF, {3, 1, 4, 0, 5, 2, 7, 6}, 3, nullptr},
-                      AnyChannelCase{"channel_0_idle", 0xFF, {1, 2}, 0, nullptr},
-                      AnyChannelCase{"equal_stamps_lower_channel", 0xFF, {0}, 1, nullptr},
-                      AnyChannelCase{"closed_channel_0_with_lowest_stamp", 0xFE, {1, 2, 3, 4, 5, 6, 7}, 0,
-                                     "The specified channel was not open"},
-                      // The count wraps in 32 bits: the request after 2147483647 is stamped -2147483648.
-                      AnyChannelCase{"counter_wrapped", 0xFF, {0, 1, 2, 3, 4, 5, 6, 7}, 1, nullptr, MAXINT - 1}),
+    ::testing::Values(
+        AnyChannelCase{"all_busy_lowest_stamp", 0xFF, {3, 1, 4, 0, 5, 2, 7, 6}, 3, nullptr},
+        AnyChannelCase{"channel_0_idle", 0xFF, {1, 2}, 0, nullptr},
+        AnyChannelCase{"equal_stamps_lower_channel", 0xFF, {0}, 1, nullptr},
+        AnyChannelCase{
+            "closed_channel_0_with_lowest_stamp", 0xFE, {1, 2, 3, 4, 5, 6, 7}, 0, "The specified channel was not open"},
+        // The count wraps in 32 bits: the request after 2147483647 is stamped -2147483648.
+        AnyChannelCase{"counter_wrapped", 0xFF, {0, 1, 2, 3, 4, 5, 6, 7}, 1, nullptr, MAXINT - 1}),
     [](const auto& info) { return info.param.name; });
 
 struct PlayFailureCase {
@@ -159,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "Invalid Session handle"},
         PlayFailureCase{"device_not_taken", [](hMixSession s, MixPlayParams&) { SonomergeActivate(s, false); },
                         "Wave device not allocated, call SonomergeActivate(hMixSession,TRUE)"},
-        PlayFailureCase{"no_channel_open", [](hMixSession s, MixPlayParams&) { SonomergeCloseChannel(s, 0, ChannelAll); },
+        PlayFailureCase{"no_channel_open",
+                        [](hMixSession s, MixPlayParams&) { SonomergeCloseChannel(s, 0, ChannelAll); },
                         "You must open a channel before you can play a wave"},
         PlayFailureCase{"channel_8", [](hMixSession, MixPlayParams& p) { p.channel = 8; }, "Invalid channel number"},
         PlayFailureCase{"channel_negative", [](hMixSession, MixPlayParams& p) { p.channel = -1; },
@@ -224,8 +227,10 @@ TEST_P(FlushAndClose, DropTheQueuedPlays) {
     Play(0, wave);
     Play(0, wave);
     Bytes heard = Run(500);
-    if (c.close) SonomergeCloseChannel(session_, 0, c.flags);
-    else SonomergeFlushChannel(session_, 0, c.flags);
+    if (c.close)
+        SonomergeCloseChannel(session_, 0, c.flags);
+    else
+        SonomergeFlushChannel(session_, 0, c.flags);
     EXPECT_TRUE(Queue(0).empty());
     EXPECT_EQ(FreeNodeCount(), NodePoolSize);
     const Bytes rest = Run(9500);
@@ -285,7 +290,8 @@ TEST_P(OpenRefused, WithItsMessage) {
 INSTANTIATE_TEST_SUITE_P(Messages, OpenRefused,
                          ::testing::Values(OpenFailureCase{"mode_3", 0, 3, "Invalid Flags"},
                                            OpenFailureCase{"single_8", 8, ChannelSingle, "Invalid channel number"},
-                                           OpenFailureCase{"single_negative", -1, ChannelSingle, "Invalid channel number"},
+                                           OpenFailureCase{"single_negative", -1, ChannelSingle,
+                                                           "Invalid channel number"},
                                            OpenFailureCase{"count_0", 0, ChannelCount, "Invalid number of channels"},
                                            OpenFailureCase{"count_9", 9, ChannelCount, "Invalid number of channels"},
                                            OpenFailureCase{"negative_mode", 0, -1, "Invalid flag"}),

@@ -19,20 +19,11 @@ struct MaskCase {
     uint8_t after;
 };
 
-void PrintTo(const MaskCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const MaskCase& c, std::ostream* os) { *os << c.name; }
 
 const MaskCase MaskCases[] = {
-    {"FirstChannel", 0x00, 0x01},
-    {"OneMore", 0x01, 0x03},
-    {"OneLess", 0x03, 0x01},
-    {"Swap", 0x05, 0x0A},
-    {"LastChannel", 0x01, 0x80},
-    {"AllFromSome", 0x05, 0xFF},
-    {"NoneFromAll", 0xFF, 0x00},
-    {"SomeFromAll", 0xFF, 0x81},
+    {"FirstChannel", 0x00, 0x01}, {"OneMore", 0x01, 0x03},     {"OneLess", 0x03, 0x01},     {"Swap", 0x05, 0x0A},
+    {"LastChannel", 0x01, 0x80},  {"AllFromSome", 0x05, 0xFF}, {"NoneFromAll", 0xFF, 0x00}, {"SomeFromAll", 0xFF, 0x81},
 };
 
 class ComponentChannels : public ::testing::TestWithParam<MaskCase> {
@@ -40,19 +31,16 @@ protected:
     ComponentChannels() { platform::offline::install(); }
     ~ComponentChannels() override { platform::offline::uninstall(); }
 
-    uint8_t openChannels(const TSonomerge& mixer) const
-    {
+    uint8_t openChannels(const TSonomerge& mixer) const {
         uint8_t open = 0;
         for (int channel = 0; channel < ChannelCountMax; ++channel) {
-            if (mixer.Session()->channels[channel] != ClosedChannel())
-                open |= uint8_t(1u << channel);
+            if (mixer.Session()->channels[channel] != ClosedChannel()) open |= uint8_t(1u << channel);
         }
         return open;
     }
 };
 
-TEST_P(ComponentChannels, OpenChannelsFollowTheMask)
-{
+TEST_P(ComponentChannels, OpenChannelsFollowTheMask) {
     TSonomerge mixer;
     mixer.SetChannels(GetParam().before);
     ASSERT_EQ(openChannels(mixer), GetParam().before);

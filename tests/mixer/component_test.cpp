@@ -109,7 +109,7 @@ TEST_F(Component, DestructionWithQueuedPlaysEndsEverythingButTheGamesWaves) {
     }
     EXPECT_EQ(currentSession, nullptr);
     EXPECT_EQ(FailureOf([] { SonomergeInit(nullptr); }), "no failure");  // session and device claim are gone
-    EXPECT_EQ(kept->header.bufferLength, 30000u);  // still the game's
+    EXPECT_EQ(kept->header.bufferLength, 30000u);                        // still the game's
     SonomergeFreeWave(currentSession, kept);
 }
 

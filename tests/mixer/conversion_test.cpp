@@ -74,22 +74,33 @@ INSTANTIATE_TEST_SUITE_P(
     WorkedExamples, Conversion,
     ::testing::Values(
         // 16-bit samples 0x0000, 0x00FF, 0x7FFF, 0xFFFF, 0x8000, low byte first.
-        ConversionCase{"sixteen_bits_high_byte", Format(1, 11025), Format(1, 11025, 16),
-                       {0x00, 0x00, 0xFF, 0x00, 0xFF, 0x7F, 0xFF, 0xFF, 0x00, 0x80}, {128, 128, 255, 127, 0}},
-        ConversionCase{"odd_trailing_byte_dropped", Format(1, 11025), Format(1, 11025, 16), {0x00, 0x10, 0x55},
-                       {144}},
-        ConversionCase{"raise_by_two", Format(1, 22050), Format(1, 11025), {100, 103, 96},
-                       {100, 101, 103, 100, 96, 96}},
+        ConversionCase{"sixteen_bits_high_byte",
+                       Format(1, 11025),
+                       Format(1, 11025, 16),
+                       {0x00, 0x00, 0xFF, 0x00, 0xFF, 0x7F, 0xFF, 0xFF, 0x00, 0x80},
+                       {128, 128, 255, 127, 0}},
+        ConversionCase{"odd_trailing_byte_dropped", Format(1, 11025), Format(1, 11025, 16), {0x00, 0x10, 0x55}, {144}},
+        ConversionCase{
+            "raise_by_two", Format(1, 22050), Format(1, 11025), {100, 103, 96}, {100, 101, 103, 100, 96, 96}},
         ConversionCase{"lower_by_two", Format(1, 11025), Format(1, 22050), {129, 130, 127, 126, 200}, {129, 127}},
         ConversionCase{"mono_to_stereo", Format(2, 11025), Format(1, 11025), {10, 20}, {10, 10, 20, 20}},
-        ConversionCase{"stereo_to_mono_rounds_down", Format(1, 11025), Format(2, 11025), {255, 0, 10, 13, 7},
-                       {127, 11}},
-        ConversionCase{"stereo_raise_interpolates_each_channel", Format(2, 22050), Format(2, 11025),
-                       {100, 200, 110, 100}, {100, 200, 105, 150, 110, 100, 110, 100}},
-        ConversionCase{"raise_steps_towards_zero", Format(1, 44100), Format(1, 11025), {100, 97},
+        ConversionCase{
+            "stereo_to_mono_rounds_down", Format(1, 11025), Format(2, 11025), {255, 0, 10, 13, 7}, {127, 11}},
+        ConversionCase{"stereo_raise_interpolates_each_channel",
+                       Format(2, 22050),
+                       Format(2, 11025),
+                       {100, 200, 110, 100},
+                       {100, 200, 105, 150, 110, 100, 110, 100}},
+        ConversionCase{"raise_steps_towards_zero",
+                       Format(1, 44100),
+                       Format(1, 11025),
+                       {100, 97},
                        {100, 100, 100, 100, 97, 97, 97, 97}},
-        ConversionCase{"average_drops_fraction_towards_zero", Format(1, 11025), Format(1, 44100),
-                       {127, 127, 127, 128, 0, 0, 0, 0}, {128, 0}},
+        ConversionCase{"average_drops_fraction_towards_zero",
+                       Format(1, 11025),
+                       Format(1, 44100),
+                       {127, 127, 127, 128, 0, 0, 0, 0},
+                       {128, 0}},
         ConversionCase{"output_format_kept_as_read", Format(1, 11025), Format(1, 11025), {1, 2, 3}, {1, 2, 3}}),
     [](const auto& info) { return info.param.name; });
 
@@ -178,8 +189,10 @@ std::optional<Bytes> ReferenceConvert(const platform::WaveFormat& output, const 
         const size_t frames = s.size() / input.channels;
         Bytes changed(frames * output.channels);
         for (size_t f = 0; f < frames; ++f) {
-            if (output.channels == 2) changed[2 * f] = changed[2 * f + 1] = s[f];
-            else changed[f] = uint8_t((s[2 * f] + s[2 * f + 1]) >> 1);
+            if (output.channels == 2)
+                changed[2 * f] = changed[2 * f + 1] = s[f];
+            else
+                changed[f] = uint8_t((s[2 * f] + s[2 * f + 1]) >> 1);
         }
         s = changed;
     }
@@ -194,7 +207,8 @@ std::optional<Bytes> ReferenceConvert(const platform::WaveFormat& output, const 
             const size_t next = k + 1 < frames ? k + 1 : k;
             for (size_t ch = 0; ch < c; ++ch) {
                 const int64_t current = s[k * c + ch], step = (int64_t(s[next * c + ch]) - current) / f;
-                for (int64_t m = 0; m < f; ++m) rated[(k * size_t(f) + size_t(m)) * c + ch] = uint8_t(current + m * step);
+                for (int64_t m = 0; m < f; ++m)
+                    rated[(k * size_t(f) + size_t(m)) * c + ch] = uint8_t(current + m * step);
             }
         }
     } else {
@@ -221,7 +235,9 @@ TEST(Conversion, MatchesThePlainRulesOnRandomWaves) {
     std::mt19937 random(1219);
     auto sampleByte = [&] {
         const uint32_t choice = random() % 4;
-        return choice == 0 ? uint8_t(random() % 2 ? 0 : 255) : choice == 1 ? uint8_t(126 + random() % 5) : uint8_t(random());
+        return choice == 0   ? uint8_t(random() % 2 ? 0 : 255)
+               : choice == 1 ? uint8_t(126 + random() % 5)
+                             : uint8_t(random());
     };
     for (int round = 0; round < 600; ++round) {
         const platform::WaveFormat output = Format(uint16_t(1 + random() % 2), outputRates[random() % 3]);
@@ -238,7 +254,8 @@ TEST(Conversion, MatchesThePlainRulesOnRandomWaves) {
             // What the loader checks against the size limit before it reads the samples.
             ASSERT_EQ(sonomerge::ConvertedLength(output, input, int32_t(samples.size())), int64_t(expected->size()))
                 << where;
-        } else ASSERT_EQ(FailureOf(output, input, samples), kOutOfMemory) << where;
+        } else
+            ASSERT_EQ(FailureOf(output, input, samples), kOutOfMemory) << where;
     }
 }
 

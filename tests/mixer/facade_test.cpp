@@ -79,11 +79,21 @@ protected:
         Heard heard;
         for (const Step& step : scenario.steps) {
             switch (step.kind) {
-                case Step::Play: Play(step.channel, waves[step.wave], FlagsOf(step.options), step.options.loops, true); break;
-                case Step::Run: Append(heard.stream, Run(step.bytes)); break;
-                case Step::Flush: SonomergeFlushChannel(session_, step.channel, 0); break;
-                case Step::FlushAll: SonomergeFlushChannel(session_, 0, ChannelAll); break;
-                case Step::Close: SonomergeCloseChannel(session_, step.channel, 0); break;
+                case Step::Play:
+                    Play(step.channel, waves[step.wave], FlagsOf(step.options), step.options.loops, true);
+                    break;
+                case Step::Run:
+                    Append(heard.stream, Run(step.bytes));
+                    break;
+                case Step::Flush:
+                    SonomergeFlushChannel(session_, step.channel, 0);
+                    break;
+                case Step::FlushAll:
+                    SonomergeFlushChannel(session_, 0, ChannelAll);
+                    break;
+                case Step::Close:
+                    SonomergeCloseChannel(session_, step.channel, 0);
+                    break;
                 case Step::Free:
                     SonomergeFreeWave(session_, waves[step.wave]);
                     Forget(waves[step.wave]);
@@ -119,11 +129,21 @@ protected:
                         heard.notices.emplace_back(platform::offline::elapsed(), channel, wave);
                     });
                     break;
-                case Step::Run: Append(heard.stream, Run(step.bytes)); break;
-                case Step::Flush: mixer.flush(step.channel); break;
-                case Step::FlushAll: mixer.flushAll(); break;
-                case Step::Close: mixer.close(step.channel); break;
-                case Step::Free: waves[step.wave].reset(); break;
+                case Step::Run:
+                    Append(heard.stream, Run(step.bytes));
+                    break;
+                case Step::Flush:
+                    mixer.flush(step.channel);
+                    break;
+                case Step::FlushAll:
+                    mixer.flushAll();
+                    break;
+                case Step::Close:
+                    mixer.close(step.channel);
+                    break;
+                case Step::Free:
+                    waves[step.wave].reset();
+                    break;
             }
         }
         return heard;
@@ -146,26 +166,36 @@ TEST_P(FacadeStream, IsTheClassicStreamByteForByte) {
 const Scenario scenarios[] = {
     {"BackToBackOnOneChannel", "", {PlayOn(0, 0), PlayOn(0, 1), RunFor(14000)}},
     {"TwoChannelsTogether", "", {PlayOn(0, 0), PlayOn(3, 1), RunFor(10000)}},
-    {"ReplaceWhileBlocksAreWritten", "", {PlayOn(0, 0), RunFor(1000), PlayOn(0, 1, {.replace = true, .immediate = true}), PlayOn(2, 2), RunFor(12000)}},
+    {"ReplaceWhileBlocksAreWritten",
+     "",
+     {PlayOn(0, 0), RunFor(1000), PlayOn(0, 1, {.replace = true, .immediate = true}), PlayOn(2, 2), RunFor(12000)}},
     {"ImmediateRewinds", "", {PlayOn(0, 0), RunFor(500), PlayOn(1, 2, {.immediate = true}), RunFor(10000)}},
-    {"ImmediateDefers", "[default]\nRemix=2\n", {PlayOn(0, 0), RunFor(500), PlayOn(1, 2, {.immediate = true}), RunFor(12000)}},
-    {"HeldRequestsPlacedTogether", "",
+    {"ImmediateDefers",
+     "[default]\nRemix=2\n",
+     {PlayOn(0, 0), RunFor(500), PlayOn(1, 2, {.immediate = true}), RunFor(12000)}},
+    {"HeldRequestsPlacedTogether",
+     "",
      {PlayOn(0, 0), RunFor(700), PlayOn(1, 1, {.wait = true}), PlayOn(0, 2, {.replace = true, .wait = true}),
       PlayOn(2, 2, {.immediate = true}), RunFor(12000)}},
-    {"LoopsAndAnyChannel", "",
+    {"LoopsAndAnyChannel",
+     "",
      {PlayOn(0, 2, {.loops = 3}), PlayOn(0, 1, {.anyChannel = true}), PlayOn(0, 0, {.anyChannel = true}),
       RunFor(10000)}},
     {"FlushRemixesThenPlaysAgain", "", {PlayOn(0, 0), RunFor(800), FlushOf(0), PlayOn(0, 2), RunFor(8000)}},
     {"CloseLeavesTheWrittenBlocks", "", {PlayOn(0, 0), PlayOn(1, 1), RunFor(300), CloseOf(1), RunFor(9000)}},
-    {"FreedWaveDropsItsPlays", "",
-     {PlayOn(0, 0), PlayOn(0, 1), PlayOn(1, 0), PlayOn(2, 1, {.wait = true}), PlayOn(3, 0, {.wait = true}),
-      RunFor(300), FreeOf(0), PlayOn(4, 2), RunFor(12000)}},
-    {"EndlessPlayUntilFlushed", "",
+    {"FreedWaveDropsItsPlays",
+     "",
+     {PlayOn(0, 0), PlayOn(0, 1), PlayOn(1, 0), PlayOn(2, 1, {.wait = true}), PlayOn(3, 0, {.wait = true}), RunFor(300),
+      FreeOf(0), PlayOn(4, 2), RunFor(12000)}},
+    {"EndlessPlayUntilFlushed",
+     "",
      {PlayOn(0, 2, {.loops = PlayOptions::forever}), PlayOn(0, 1), PlayOn(1, 1), RunFor(9000), FlushEverything,
       RunFor(8000)}},
-    {"DevicePositions", "[default]\nGoodWavePos=1\nWaveBlocks=2\n",
+    {"DevicePositions",
+     "[default]\nGoodWavePos=1\nWaveBlocks=2\n",
      {PlayOn(0, 0), RunFor(2500), PlayOn(0, 1, {.immediate = true}), PlayOn(5, 2, {.replace = true}), RunFor(9000)}},
-    {"OptionsStandForTheIni", "",
+    {"OptionsStandForTheIni",
+     "",
      {PlayOn(0, 0), PlayOn(1, 1), RunFor(400), PlayOn(2, 2, {.immediate = true}), RunFor(12000)},
      {.stereo = true, .rate = 22050, .blockCount = 2, .blockLength = 1000},
      {.flags = ConfigChannels | ConfigRate, .channelCount = 2, .rateCode = 22},
@@ -196,7 +226,7 @@ TEST_F(FacadeMixer, SettingsComeFromTheIniUnlessTheOptionsSayOtherwise) {
     EXPECT_EQ(settings.deviceId, 0);
     EXPECT_EQ(settings.channels, 2);
     EXPECT_EQ(settings.samplesPerSec, 11025u);
-    EXPECT_EQ(settings.blockCount, 6);    // clamped as the INI value would be
+    EXPECT_EQ(settings.blockCount, 6);  // clamped as the INI value would be
     EXPECT_EQ(settings.blockLength, 512);
 }
 
@@ -233,34 +263,73 @@ const Bytes twentyFourBit = WavImage({.bits = 24}, Bytes(30, 1));
 const FailureCase failures[] = {
     {"SecondMixer", {}, [](Mixer&) { Mixer second; }, {}, "Session already initialized", Errc::SessionExists},
     {"NoDevice", {.count = 0}, nullptr, {}, "No wave output devices available", Errc::NoDevice},
-    {"UnknownOutputName", {}, nullptr, {.outputName = "Nowhere"}, "No wave output device named Nowhere", Errc::NoDevice},
+    {"UnknownOutputName",
+     {},
+     nullptr,
+     {.outputName = "Nowhere"},
+     "No wave output device named Nowhere",
+     Errc::NoDevice},
     {"OutputNumberPastTheLast", {.count = 2}, nullptr, {.output = 2}, "No wave output device #2", Errc::NoDevice},
-    {"SynchronousDevice", {.name = "Slow", .synchronous = true}, nullptr, {},
+    {"SynchronousDevice",
+     {.name = "Slow", .synchronous = true},
+     nullptr,
+     {},
      "Slow is a syncronous (blocking) wave output device.  This will not permit audio to play while other "
      "applications are running",
      Errc::DeviceRefused},
     {"UnsupportedRate", {}, nullptr, {.rate = 48000}, "Unsupported output rate 48000", Errc::InvalidArgument},
     {"TooManyChannels", {}, nullptr, {.channels = 9}, "Invalid number of channels", Errc::InvalidArgument},
-    {"NotAWave", {}, [](Mixer& mixer) { mixer.load(std::as_bytes(std::span(notAWave))); }, {}, "This is not a WAVE file",
+    {"NotAWave",
+     {},
+     [](Mixer& mixer) { mixer.load(std::as_bytes(std::span(notAWave))); },
+     {},
+     "This is not a WAVE file",
      Errc::BadWave},
-    {"TwentyFourBits", {}, [](Mixer& mixer) { mixer.load(std::as_bytes(std::span(twentyFourBit))); }, {},
-     "File format not supported", Errc::UnsupportedFormat},
-    {"MissingFile", {}, [](Mixer& mixer) { mixer.load("missing/nya.wav"); }, {}, "Failed to open wave file missing/nya.wav",
+    {"TwentyFourBits",
+     {},
+     [](Mixer& mixer) { mixer.load(std::as_bytes(std::span(twentyFourBit))); },
+     {},
+     "File format not supported",
+     Errc::UnsupportedFormat},
+    {"MissingFile",
+     {},
+     [](Mixer& mixer) { mixer.load("missing/nya.wav"); },
+     {},
+     "Failed to open wave file missing/nya.wav",
      Errc::OpenFailed},
-    {"EmptyWave", {}, [](Mixer& mixer) { mixer.play(0, sonomerge::Wave{}); }, {},
-     "nil wave pointer passed to SonomergePlay!", Errc::InvalidArgument},
-    {"ChannelOutOfRange", {}, [](Mixer& mixer) { mixer.flush(8); }, {}, "Invalid channel number", Errc::InvalidArgument},
-    {"ClosedChannel", {},
+    {"EmptyWave",
+     {},
+     [](Mixer& mixer) { mixer.play(0, sonomerge::Wave{}); },
+     {},
+     "nil wave pointer passed to SonomergePlay!",
+     Errc::InvalidArgument},
+    {"ChannelOutOfRange",
+     {},
+     [](Mixer& mixer) { mixer.flush(8); },
+     {},
+     "Invalid channel number",
+     Errc::InvalidArgument},
+    {"ClosedChannel",
+     {},
      [](Mixer& mixer) {
          const sonomerge::Wave wave = Load(mixer, Pattern(100));
          mixer.close(2);
          mixer.play(2, wave);
      },
-     {}, "The specified channel was not open", Errc::ChannelNotOpen},
-    {"NoChannelOpened", {},
+     {},
+     "The specified channel was not open",
+     Errc::ChannelNotOpen},
+    {"NoChannelOpened",
+     {},
      [](Mixer& mixer) { mixer.play(0, Load(mixer, Pattern(100))); },
-     {.channels = 0}, "You must open a channel before you can play a wave", Errc::ChannelNotOpen},
-    {"ChannelOpenedTwice", {}, [](Mixer& mixer) { mixer.open(0); }, {}, "The channel has already been opened",
+     {.channels = 0},
+     "You must open a channel before you can play a wave",
+     Errc::ChannelNotOpen},
+    {"ChannelOpenedTwice",
+     {},
+     [](Mixer& mixer) { mixer.open(0); },
+     {},
+     "The channel has already been opened",
      Errc::ChannelAlreadyOpen},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, FacadeFailure, ::testing::ValuesIn(failures),
@@ -305,7 +374,8 @@ TEST_F(FacadeMixer, AnyChannelReturnsTheChannelItsCompletionIsCalledWith) {
     const sonomerge::Wave wave = Load(mixer, Pattern(400));
     std::vector<int> returned, announced;
     for (int i = 0; i < 3; ++i)
-        returned.push_back(mixer.play(0, wave, {.anyChannel = true}, [&](int channel) { announced.push_back(channel); }));
+        returned.push_back(
+            mixer.play(0, wave, {.anyChannel = true}, [&](int channel) { announced.push_back(channel); }));
     platform::offline::advance(8000);
     EXPECT_EQ(returned, (std::vector{0, 1, 2}));
     EXPECT_EQ(announced, returned);

@@ -91,8 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
         // and 121,740 frames are the fewest that exceed 256 MiB.
         LoadFailureCase{"raised_to_two_gigabytes", WavImage({.rate = 1}, Bytes(190000, 1)), kOutOfMemory},
         LoadFailureCase{"raised_just_beyond_the_size_limit", WavImage({.rate = 5}, Bytes(121740, 1)), kOutOfMemory},
-        LoadFailureCase{"sixteen_bits_raised_beyond_the_size_limit", WavImage({.rate = 5, .bits = 16}, Bytes(243480, 1)),
-                        kOutOfMemory}),
+        LoadFailureCase{"sixteen_bits_raised_beyond_the_size_limit",
+                        WavImage({.rate = 5, .bits = 16}, Bytes(243480, 1)), kOutOfMemory}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(WaveLoading, MissingFileNamesThePathAsGiven) {
@@ -121,8 +121,8 @@ TEST_F(WaveLoading, EighteenByteFormatChunkLoads) {
 TEST_F(WaveLoading, ShortFormatChunkTakesItsMissingBytesFromWhatFollows) {
     // 14 format bytes; the next chunk's id begins with 8, 0: read as 8 bits per sample.
     Bytes format(kMonoFormat.begin(), kMonoFormat.begin() + 14);
-    MixWave* wave = LoadFile(Riff("WAVE", {Chunk("fmt ", format), Chunk(std::string("\x08\x00xx", 4), {}),
-                                           Chunk("data", kSamples)}));
+    MixWave* wave = LoadFile(
+        Riff("WAVE", {Chunk("fmt ", format), Chunk(std::string("\x08\x00xx", 4), {}), Chunk("data", kSamples)}));
     EXPECT_EQ(wave->fileFormat.bitsPerSample, 8);
     EXPECT_EQ(Samples(wave), kSamples);
     SonomergeFreeWave(session_, wave);

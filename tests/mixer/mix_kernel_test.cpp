@@ -51,15 +51,15 @@ TEST_P(MixSamplesValues, SumsDistancesFromSilenceAndClampsOnce) {
     EXPECT_EQ(Mix(sources, 1000), Bytes(1000, GetParam().expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MixSamplesValues,
-    ::testing::Values(KernelCase{"two_full_scale", {255, 255}, 255}, KernelCase{"two_at_zero", {0, 0}, 0},
-                      KernelCase{"two_hundred_and_one_hundred", {200, 100}, 172},
-                      KernelCase{"eight_at_full_scale", std::vector<uint8_t>(8, 255), 255},
-                      KernelCase{"eight_at_zero", std::vector<uint8_t>(8, 0), 0},
-                      KernelCase{"clamped_only_at_the_end", {228, 228, 28}, 228},
-                      KernelCase{"cancelling", {255, 1}, 128}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, MixSamplesValues,
+                         ::testing::Values(KernelCase{"two_full_scale", {255, 255}, 255},
+                                           KernelCase{"two_at_zero", {0, 0}, 0},
+                                           KernelCase{"two_hundred_and_one_hundred", {200, 100}, 172},
+                                           KernelCase{"eight_at_full_scale", std::vector<uint8_t>(8, 255), 255},
+                                           KernelCase{"eight_at_zero", std::vector<uint8_t>(8, 0), 0},
+                                           KernelCase{"clamped_only_at_the_end", {228, 228, 28}, 228},
+                                           KernelCase{"cancelling", {255, 1}, 128}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(MixSamples, SingleSourceIsCopied) {
     Bytes source(777);
@@ -135,7 +135,8 @@ TEST_P(EachInstructionSet, MatchesTheDefinitionOnEveryLengthAndCount) {
                 for (uint8_t& byte : buffer) byte = sampleByte();
                 const size_t offset = random() % Slack;
                 pointers.push_back(buffer.data() + offset);
-                sources.emplace_back(buffer.begin() + ptrdiff_t(offset), buffer.begin() + ptrdiff_t(offset + MaxLength));
+                sources.emplace_back(buffer.begin() + ptrdiff_t(offset),
+                                     buffer.begin() + ptrdiff_t(offset + MaxLength));
             }
             const Bytes expected = ReferenceMix(sources, MaxLength);
             const size_t targetOffset = random() % Slack;
@@ -144,7 +145,8 @@ TEST_P(EachInstructionSet, MatchesTheDefinitionOnEveryLengthAndCount) {
                 uint8_t* place = target.data() + targetOffset;
                 sonomerge::MixSeveralSourcesWith(set, place, pointers.data(), count, n);
                 const bool before = std::all_of(target.data(), place, [](uint8_t b) { return b == 0x55; });
-                const bool after = std::all_of(place + n, target.data() + target.size(), [](uint8_t b) { return b == 0x55; });
+                const bool after =
+                    std::all_of(place + n, target.data() + target.size(), [](uint8_t b) { return b == 0x55; });
                 ASSERT_TRUE(std::equal(place, place + n, expected.begin()) && before && after)
                     << sonomerge::NameOf(set) << ", count " << count << ", length " << n << ", target offset "
                     << targetOffset;

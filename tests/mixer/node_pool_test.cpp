@@ -36,8 +36,7 @@ TEST(NodePool, GivesNodesInArrayOrderAndTakesThemBackLastInFirstOut) {
 
 TEST(NodePool, ResetRecoversEveryNode) {
     ResetNodePool();
-    while (TakeNode()) {
-    }
+    while (TakeNode()) {}
     ResetNodePool();
     int count = 0;
     while (TakeNode()) ++count;

@@ -44,7 +44,8 @@ inline ::testing::AssertionResult SameStream(const Bytes& heard, const Bytes& ex
         return ::testing::AssertionFailure() << heard.size() << " bytes heard, " << expected.size() << " expected";
     size_t i = 0;
     while (heard[i] == expected[i]) ++i;
-    return ::testing::AssertionFailure() << "byte " << i << " is " << int(heard[i]) << ", expected " << int(expected[i]);
+    return ::testing::AssertionFailure() << "byte " << i << " is " << int(heard[i]) << ", expected "
+                                         << int(expected[i]);
 }
 
 struct Notice {
@@ -69,8 +70,8 @@ protected:
     }
 
     sonomerge::MixWave* Wave(const Bytes& samples) {
-        const Bytes image = WavImage({.channels = session_->format.channels, .rate = session_->format.samplesPerSec},
-                                     samples);
+        const Bytes image =
+            WavImage({.channels = session_->format.channels, .rate = session_->format.samplesPerSec}, samples);
         platform::MMIOINFO info;
         info.fccIOProc = platform::FOURCC_MEM;
         info.pchBuffer = image.data();
@@ -128,7 +129,8 @@ private:
     static platform::LRESULT RecordNotice(platform::HWND, uint32_t message, platform::WPARAM channel,
                                           platform::LPARAM wave) {
         if (message == platform::MM_WOM_DONE)
-            Notices().push_back({platform::offline::elapsed(), int(channel), reinterpret_cast<sonomerge::MixWave*>(wave)});
+            Notices().push_back(
+                {platform::offline::elapsed(), int(channel), reinterpret_cast<sonomerge::MixWave*>(wave)});
         return 0;
     }
 

@@ -23,7 +23,8 @@ struct Notice {
 };
 std::vector<Notice> notices;
 
-platform::LRESULT RecordNotice(platform::HWND window, uint32_t message, platform::WPARAM channel, platform::LPARAM wave) {
+platform::LRESULT RecordNotice(platform::HWND window, uint32_t message, platform::WPARAM channel,
+                               platform::LPARAM wave) {
     if (message != platform::MM_WOM_DONE) return platform::DefWindowProc(window, message, channel, wave);
     notices.push_back({int(channel), reinterpret_cast<MixWave*>(wave)});
     return 0;
@@ -107,8 +108,8 @@ TEST_F(SdlPlayback, DiskDriverRecordsTwoPlaysOneAfterAnotherUnchanged) {
     const auto start = std::find_if(recorded.begin(), recorded.end(), [](uint8_t byte) { return byte != 128; });
     ASSERT_GE(recorded.end() - start, std::ptrdiff_t(expected.size()));
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), start));
-    EXPECT_TRUE(std::all_of(start + std::ptrdiff_t(expected.size()), recorded.end(),
-                            [](uint8_t byte) { return byte == 128; }));
+    EXPECT_TRUE(
+        std::all_of(start + std::ptrdiff_t(expected.size()), recorded.end(), [](uint8_t byte) { return byte == 128; }));
 }
 
 }  // namespace

@@ -120,11 +120,11 @@ TEST_P(ImmediatePlay, BehindThreeQueuedBlocks) {
     EXPECT_TRUE(SameStream(heard, ExpectedStream(10000).Play(0, a).Play(GetParam().heardFrom, b).Result()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    RemixStrategies, ImmediatePlay,
-    ::testing::Values(ImmediateCase{"rewind_heard_at_once", "[default]\nGoodWavePos=1\n", 1000},
-                      ImmediateCase{"defer_heard_after_the_queued_blocks", "[default]\nGoodWavePos=1\nRemix=2\n", 6144}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(RemixStrategies, ImmediatePlay,
+                         ::testing::Values(ImmediateCase{"rewind_heard_at_once", "[default]\nGoodWavePos=1\n", 1000},
+                                           ImmediateCase{"defer_heard_after_the_queued_blocks",
+                                                         "[default]\nGoodWavePos=1\nRemix=2\n", 6144}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(Streaming, IdleDeviceRunsDry) {
     Start();

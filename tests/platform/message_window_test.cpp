@@ -28,16 +28,14 @@ struct Received {
 // Window procedures are plain functions, so what they see is kept here.
 std::vector<Received> received;
 
-LRESULT recordingProcedure(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT recordingProcedure(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
     received.push_back({window, message, wParam, lParam, std::this_thread::get_id()});
     return 0;
 }
 
 class MessageWindows : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         received.clear();
         RegisterClass({"Recorder", &recordingProcedure});
         window = CreateWindow("Recorder");
@@ -45,16 +43,14 @@ protected:
     }
     void TearDown() override { DestroyWindow(window); }
 
-    Received expected(uint32_t message, WPARAM wParam, LPARAM lParam) const
-    {
+    Received expected(uint32_t message, WPARAM wParam, LPARAM lParam) const {
         return {window, message, wParam, lParam, std::this_thread::get_id()};
     }
 
     HWND window = nullptr;
 };
 
-TEST_F(MessageWindows, DeliverPostedMessagesInOrderOnDispatch)
-{
+TEST_F(MessageWindows, DeliverPostedMessagesInOrderOnDispatch) {
     EXPECT_TRUE(PostMessage(window, 0x3BD, 1, -2));
     EXPECT_TRUE(PostMessage(window, 0x400, 3, 4));
     EXPECT_TRUE(received.empty());
@@ -63,16 +59,13 @@ TEST_F(MessageWindows, DeliverPostedMessagesInOrderOnDispatch)
     EXPECT_EQ(DispatchPendingMessages(), 0);
 }
 
-LRESULT chainingProcedure(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT chainingProcedure(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
     recordingProcedure(window, message, wParam, lParam);
-    if (wParam < 3)
-        PostMessage(window, message, wParam + 1, lParam);
+    if (wParam < 3) PostMessage(window, message, wParam + 1, lParam);
     return 0;
 }
 
-TEST_F(MessageWindows, DispatchAlsoDeliversWhatHandlersPostMeanwhile)
-{
+TEST_F(MessageWindows, DispatchAlsoDeliversWhatHandlersPostMeanwhile) {
     RegisterClass({"Chain", &chainingProcedure});
     HWND chain = CreateWindow("Chain");
     PostMessage(chain, 0x3BD, 0, 0);
@@ -82,14 +75,12 @@ TEST_F(MessageWindows, DispatchAlsoDeliversWhatHandlersPostMeanwhile)
     DestroyWindow(chain);
 }
 
-LRESULT throwingProcedure(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT throwingProcedure(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
     recordingProcedure(window, message, wParam, lParam);
     throw std::runtime_error("Failed to write block to device");
 }
 
-TEST_F(MessageWindows, AFailingHandlerIsReportedAndDispatchGoesOn)
-{
+TEST_F(MessageWindows, AFailingHandlerIsReportedAndDispatchGoesOn) {
     RegisterClass({"Thrower", &throwingProcedure});
     HWND thrower = CreateWindow("Thrower");
     PostMessage(thrower, 0x3BD, 1, 0);
@@ -101,8 +92,7 @@ TEST_F(MessageWindows, AFailingHandlerIsReportedAndDispatchGoesOn)
     DestroyWindow(thrower);
 }
 
-TEST_F(MessageWindows, DestroyingAWindowDropsItsQueuedMessages)
-{
+TEST_F(MessageWindows, DestroyingAWindowDropsItsQueuedMessages) {
     HWND doomed = CreateWindow("Recorder");
     PostMessage(doomed, 0x3BD, 1, 0);
     PostMessage(window, 0x3BD, 2, 0);
@@ -113,8 +103,7 @@ TEST_F(MessageWindows, DestroyingAWindowDropsItsQueuedMessages)
     EXPECT_FALSE(DestroyWindow(doomed));
 }
 
-TEST(WindowClasses, RegisterOnceAndCreateOnlyKnownClasses)
-{
+TEST(WindowClasses, RegisterOnceAndCreateOnlyKnownClasses) {
     EXPECT_TRUE(RegisterClass({"Once", &recordingProcedure}));
     EXPECT_FALSE(RegisterClass({"Once", &recordingProcedure}));
     EXPECT_EQ(GetLastError(), ERROR_CLASS_ALREADY_EXISTS);
@@ -124,18 +113,15 @@ TEST(WindowClasses, RegisterOnceAndCreateOnlyKnownClasses)
     EXPECT_EQ(DefWindowProc(nullptr, 0x10, 1, 2), 0);
 }
 
-TEST_F(MessageWindows, PostsFromManyThreadsAllArriveInEachThreadsOrder)
-{
+TEST_F(MessageWindows, PostsFromManyThreadsAllArriveInEachThreadsOrder) {
     constexpr int kThreads = 4;
     constexpr int kEach = 200;
     std::vector<std::thread> posters;
     for (int t = 0; t < kThreads; ++t)
         posters.emplace_back([this, t] {
-            for (int i = 0; i < kEach; ++i)
-                PostMessage(window, 0x3BD, static_cast<WPARAM>(t), i);
+            for (int i = 0; i < kEach; ++i) PostMessage(window, 0x3BD, static_cast<WPARAM>(t), i);
         });
-    for (auto& poster : posters)
-        poster.join();
+    for (auto& poster : posters) poster.join();
     EXPECT_EQ(DispatchPendingMessages(), kThreads * kEach);
     std::vector<LPARAM> next(kThreads, 0);
     for (const Received& message : received) {
@@ -144,8 +130,7 @@ TEST_F(MessageWindows, PostsFromManyThreadsAllArriveInEachThreadsOrder)
     }
 }
 
-TEST_F(MessageWindows, WaitingEndsWithAPostFromAnotherThreadOrAtTheTimeout)
-{
+TEST_F(MessageWindows, WaitingEndsWithAPostFromAnotherThreadOrAtTheTimeout) {
     using std::chrono::milliseconds;
     EXPECT_FALSE(WaitMessage(milliseconds(10)));  // nothing comes
     std::thread poster([this] { PostMessage(window, 0x3BD, 5, 6); });
@@ -156,8 +141,7 @@ TEST_F(MessageWindows, WaitingEndsWithAPostFromAnotherThreadOrAtTheTimeout)
     EXPECT_EQ(received, std::vector{expected(0x3BD, 5, 6)});
 }
 
-TEST(MessageWindowThreads, AWindowReceivesOnTheThreadThatCreatedIt)
-{
+TEST(MessageWindowThreads, AWindowReceivesOnTheThreadThatCreatedIt) {
     received.clear();
     RegisterClass({"Worker", &recordingProcedure});
     std::atomic<HWND> window{nullptr};
@@ -165,14 +149,12 @@ TEST(MessageWindowThreads, AWindowReceivesOnTheThreadThatCreatedIt)
     std::thread::id workerId;
     std::thread worker([&] {
         window = CreateWindow("Worker");
-        while (!done)
-            DispatchPendingMessages();
+        while (!done) DispatchPendingMessages();
         DispatchPendingMessages();
         DestroyWindow(window);
     });
     workerId = worker.get_id();
-    while (window.load() == nullptr)
-        std::this_thread::yield();
+    while (window.load() == nullptr) std::this_thread::yield();
     EXPECT_EQ(DispatchPendingMessages(), 0);  // not this thread's window
     PostMessage(window, 0x3BD, 7, 8);
     EXPECT_FALSE(DestroyWindow(window));  // only its own thread may
@@ -183,16 +165,13 @@ TEST(MessageWindowThreads, AWindowReceivesOnTheThreadThatCreatedIt)
     EXPECT_EQ(received[0].wParam, 7u);
 }
 
-LRESULT quittingProcedure(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT quittingProcedure(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
     recordingProcedure(window, message, wParam, lParam);
-    if (received.size() == 3)
-        QCoreApplication::quit();
+    if (received.size() == 3) QCoreApplication::quit();
     return 0;
 }
 
-TEST(MessageWindowEventLoop, DeliversPostsFromOtherThreadsWithoutExplicitDispatch)
-{
+TEST(MessageWindowEventLoop, DeliversPostsFromOtherThreadsWithoutExplicitDispatch) {
     int argc = 1;
     char name[] = "message_window_test";
     char* argv[] = {name, nullptr};
@@ -201,8 +180,7 @@ TEST(MessageWindowEventLoop, DeliversPostsFromOtherThreadsWithoutExplicitDispatc
     RegisterClass({"Quitter", &quittingProcedure});
     HWND window = CreateWindow("Quitter");
     std::thread poster([window] {
-        for (int i = 0; i < 3; ++i)
-            PostMessage(window, 0x3BD, 0, i);
+        for (int i = 0; i < 3; ++i) PostMessage(window, 0x3BD, 0, i);
     });
     QTimer::singleShot(10'000, &application, &QCoreApplication::quit);  // a guard, not a measure
     application.exec();
@@ -213,8 +191,7 @@ TEST(MessageWindowEventLoop, DeliversPostsFromOtherThreadsWithoutExplicitDispatc
     DestroyWindow(window);
 }
 
-TEST(MessageBeeps, RingTheBellAndLog)
-{
+TEST(MessageBeeps, RingTheBellAndLog) {
     testing::internal::CaptureStderr();
     MessageBeep(1);
     const std::string logged = testing::internal::GetCapturedStderr();

@@ -28,32 +28,24 @@ std::vector<Done> doneMessages;
 void (*onDone)(WaveHeader*) = nullptr;
 HWAVEOUT handlerDevice = nullptr;  // the open stream, for handlers
 
-LRESULT deviceCallback(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam)
-{
-    if (message != MM_WOM_DONE)
-        return DefWindowProc(window, message, wParam, lParam);
+LRESULT deviceCallback(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+    if (message != MM_WOM_DONE) return DefWindowProc(window, message, wParam, lParam);
     auto* header = reinterpret_cast<WaveHeader*>(lParam);
     doneMessages.push_back({offline::elapsed(), wParam, header});
-    if (onDone != nullptr)
-        onDone(header);
+    if (onDone != nullptr) onDone(header);
     return 0;
 }
 
-Bytes silence(size_t count)
-{
-    return Bytes(count, 128);
-}
+Bytes silence(size_t count) { return Bytes(count, 128); }
 
-Bytes operator+(Bytes a, const Bytes& b)
-{
+Bytes operator+(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
 // A block whose bytes count up from `first`, prepared on the device.
 struct Block {
-    Block(HWAVEOUT device, size_t length, uint8_t first) : bytes(length)
-    {
+    Block(HWAVEOUT device, size_t length, uint8_t first) : bytes(length) {
         std::iota(bytes.begin(), bytes.end(), first);
         header.data = bytes.data();
         header.bufferLength = static_cast<uint32_t>(length);
@@ -65,8 +57,7 @@ struct Block {
 
 class OfflineStream : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         doneMessages.clear();
         onDone = nullptr;
         offline::install();
@@ -75,38 +66,30 @@ protected:
         ASSERT_EQ(waveOutOpen(&device, 0, Pcm8Format(1, 11025), window, CALLBACK_WINDOW), MMSYSERR_NOERROR);
         handlerDevice = device;
     }
-    void TearDown() override
-    {
-        if (device != nullptr)
-            waveOutClose(device);
+    void TearDown() override {
+        if (device != nullptr) waveOutClose(device);
         DestroyWindow(window);
         offline::uninstall();
     }
 
-    uint32_t position() const
-    {
+    uint32_t position() const {
         uint32_t bytes = 0;
         EXPECT_EQ(waveOutGetPosition(device, &bytes), MMSYSERR_NOERROR);
         return bytes;
     }
-    Done doneAt(uint64_t time, Block& block) const
-    {
-        return {time, reinterpret_cast<WPARAM>(device), &block.header};
-    }
+    Done doneAt(uint64_t time, Block& block) const { return {time, reinterpret_cast<WPARAM>(device), &block.header}; }
 
     HWND window = nullptr;
     HWAVEOUT device = nullptr;
 };
 
-TEST_F(OfflineStream, EmitsSilenceWithNothingWrittenAndItsPositionStays)
-{
+TEST_F(OfflineStream, EmitsSilenceWithNothingWrittenAndItsPositionStays) {
     EXPECT_EQ(offline::advance(5), silence(5));
     EXPECT_EQ(position(), 0u);
     EXPECT_EQ(offline::elapsed(), 5u);
 }
 
-TEST_F(OfflineStream, PlaysWrittenBlocksInOrderThenSilence)
-{
+TEST_F(OfflineStream, PlaysWrittenBlocksInOrderThenSilence) {
     Block first(device, 4, 1);
     Block second(device, 3, 50);
     ASSERT_EQ(waveOutWrite(device, &first.header), MMSYSERR_NOERROR);
@@ -119,14 +102,12 @@ TEST_F(OfflineStream, PlaysWrittenBlocksInOrderThenSilence)
     EXPECT_EQ(first.header.flags.load(), WHDR_PREPARED | WHDR_DONE);
 }
 
-TEST_F(OfflineStream, AnswersEachBlockDoneBeforeTheNextByte)
-{
+TEST_F(OfflineStream, AnswersEachBlockDoneBeforeTheNextByte) {
     // The handler writes the block again at once: the stream has no gap.
     static int rewrites = 0;
     rewrites = 0;
     onDone = [](WaveHeader* header) {
-        if (rewrites++ < 2)
-            waveOutWrite(handlerDevice, header);
+        if (rewrites++ < 2) waveOutWrite(handlerDevice, header);
     };
     Block block(device, 3, 10);
     waveOutWrite(device, &block.header);
@@ -134,8 +115,7 @@ TEST_F(OfflineStream, AnswersEachBlockDoneBeforeTheNextByte)
     EXPECT_EQ(doneMessages, (std::vector<Done>{doneAt(3, block), doneAt(6, block), doneAt(9, block)}));
 }
 
-TEST_F(OfflineStream, PauseHoldsTheBlockAndThePosition)
-{
+TEST_F(OfflineStream, PauseHoldsTheBlockAndThePosition) {
     Block block(device, 4, 1);
     waveOutWrite(device, &block.header);
     EXPECT_EQ(offline::advance(2), (Bytes{1, 2}));
@@ -147,8 +127,7 @@ TEST_F(OfflineStream, PauseHoldsTheBlockAndThePosition)
     EXPECT_EQ(doneMessages, (std::vector<Done>{doneAt(7, block)}));
 }
 
-TEST_F(OfflineStream, ResetReturnsEveryHeldBlockAndStartsCountingAgain)
-{
+TEST_F(OfflineStream, ResetReturnsEveryHeldBlockAndStartsCountingAgain) {
     Block first(device, 4, 1);
     Block second(device, 4, 20);
     waveOutWrite(device, &first.header);
@@ -167,16 +146,14 @@ TEST_F(OfflineStream, ResetReturnsEveryHeldBlockAndStartsCountingAgain)
     EXPECT_EQ(position(), 4u);
 }
 
-TEST_F(OfflineStream, PlaysTheBytesAsTheyWereWhenWritten)
-{
+TEST_F(OfflineStream, PlaysTheBytesAsTheyWereWhenWritten) {
     Block block(device, 2, 1);
     waveOutWrite(device, &block.header);
     block.bytes[1] = 99;
     EXPECT_EQ(offline::advance(2), (Bytes{1, 2}));
 }
 
-TEST_F(OfflineStream, RefusesMisusedHeaders)
-{
+TEST_F(OfflineStream, RefusesMisusedHeaders) {
     Block block(device, 2, 1);
     WaveHeader unprepared;
     uint8_t byte = 0;
@@ -193,8 +170,7 @@ TEST_F(OfflineStream, RefusesMisusedHeaders)
     EXPECT_EQ(waveOutWrite(device, &block.header), WAVERR_UNPREPARED);
 }
 
-TEST_F(OfflineStream, OpensOneStreamAtATimeAndForgetsClosedHandles)
-{
+TEST_F(OfflineStream, OpensOneStreamAtATimeAndForgetsClosedHandles) {
     HWAVEOUT second = nullptr;
     EXPECT_EQ(waveOutOpen(&second, 0, Pcm8Format(1, 11025), nullptr, 0), MMSYSERR_ALLOCATED);
     EXPECT_EQ(waveOutOpen(nullptr, 0, Pcm8Format(1, 11025), nullptr, 0), MMSYSERR_INVALPARAM);
@@ -212,8 +188,7 @@ TEST_F(OfflineStream, OpensOneStreamAtATimeAndForgetsClosedHandles)
     EXPECT_EQ(waveOutOpen(&device, WAVE_MAPPER, Pcm8Format(1, 11025), window, CALLBACK_WINDOW), MMSYSERR_NOERROR);
 }
 
-TEST_F(OfflineStream, AHandlerMayCloseTheStreamMidRun)
-{
+TEST_F(OfflineStream, AHandlerMayCloseTheStreamMidRun) {
     onDone = [](WaveHeader*) { waveOutClose(handlerDevice); };
     Block block(device, 2, 1);
     waveOutWrite(device, &block.header);
@@ -230,16 +205,14 @@ struct ClockCase {
 
 class OfflineClock : public ::testing::TestWithParam<ClockCase> {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         waveOutClose(device);
         offline::uninstall();
     }
     HWAVEOUT device = nullptr;
 };
 
-TEST_P(OfflineClock, ReadsSimulatedTimeInWholeMilliseconds)
-{
+TEST_P(OfflineClock, ReadsSimulatedTimeInWholeMilliseconds) {
     const ClockCase& c = GetParam();
     offline::install();
     ASSERT_EQ(waveOutOpen(&device, 0, Pcm8Format(c.channels, c.rate), nullptr, 0), MMSYSERR_NOERROR);
@@ -248,17 +221,13 @@ TEST_P(OfflineClock, ReadsSimulatedTimeInWholeMilliseconds)
     EXPECT_EQ(timeGetTime(), c.milliseconds);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OfflineClock, ::testing::Values(
-    ClockCase{1, 11025, 11, 0},
-    ClockCase{1, 11025, 12, 1},
-    ClockCase{1, 11025, 11025, 1000},
-    ClockCase{2, 22050, 44, 0},
-    ClockCase{2, 22050, 45, 1},
-    ClockCase{2, 44100, 88200, 1000},
-    ClockCase{1, 44100, 4'000'000, 90702}));
+INSTANTIATE_TEST_SUITE_P(Cases, OfflineClock,
+                         ::testing::Values(ClockCase{1, 11025, 11, 0}, ClockCase{1, 11025, 12, 1},
+                                           ClockCase{1, 11025, 11025, 1000}, ClockCase{2, 22050, 44, 0},
+                                           ClockCase{2, 22050, 45, 1}, ClockCase{2, 44100, 88200, 1000},
+                                           ClockCase{1, 44100, 4'000'000, 90702}));
 
-TEST(SystemClock, RunsOnTheMonotonicClockWhenNoOfflineDriverIsInstalled)
-{
+TEST(SystemClock, RunsOnTheMonotonicClockWhenNoOfflineDriverIsInstalled) {
     offline::install();
     offline::advance(11025 * 5);
     EXPECT_EQ(timeGetTime(), 5000u);

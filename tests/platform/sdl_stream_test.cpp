@@ -23,21 +23,17 @@ using Bytes = std::vector<uint8_t>;
 
 std::vector<WaveHeader*> doneHeaders;
 
-LRESULT deviceCallback(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == MM_WOM_DONE)
-        doneHeaders.push_back(reinterpret_cast<WaveHeader*>(lParam));
+LRESULT deviceCallback(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+    if (message == MM_WOM_DONE) doneHeaders.push_back(reinterpret_cast<WaveHeader*>(lParam));
     return DefWindowProc(window, message, wParam, lParam);
 }
 
 // Handles messages until the condition holds; the deadline only stops a broken run.
 template <typename Condition>
-bool dispatchUntil(Condition condition)
-{
+bool dispatchUntil(Condition condition) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
+        if (std::chrono::steady_clock::now() > deadline) return false;
         DispatchPendingMessages();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -45,8 +41,7 @@ bool dispatchUntil(Condition condition)
 }
 
 struct Block {
-    Block(size_t length, uint8_t value) : bytes(length, value)
-    {
+    Block(size_t length, uint8_t value) : bytes(length, value) {
         header.data = bytes.data();
         header.bufferLength = static_cast<uint32_t>(length);
     }
@@ -57,48 +52,38 @@ struct Block {
 class SdlStream : public ::testing::Test {
 protected:
     void SetUp() override { doneHeaders.clear(); }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (device != nullptr) {
             EXPECT_EQ(waveOutClose(device), MMSYSERR_NOERROR);
         }
         DestroyWindow(window);
     }
 
-    void open(uint16_t channels = 1, uint32_t rate = 11025)
-    {
+    void open(uint16_t channels = 1, uint32_t rate = 11025) {
         RegisterClass({"SDL callback", &deviceCallback});
         window = CreateWindow("SDL callback");
         ASSERT_EQ(waveOutOpen(&device, WAVE_MAPPER, Pcm8Format(channels, rate), window, CALLBACK_WINDOW),
                   MMSYSERR_NOERROR);
     }
-    Block& block(size_t length, uint8_t value)
-    {
+    Block& block(size_t length, uint8_t value) {
         blocks.push_back(std::make_unique<Block>(length, value));
         EXPECT_EQ(waveOutPrepareHeader(device, &blocks.back()->header), MMSYSERR_NOERROR);
         return *blocks.back();
     }
-    void writeAll()
-    {
-        for (auto& b : blocks)
-            ASSERT_EQ(waveOutWrite(device, &b->header), MMSYSERR_NOERROR);
+    void writeAll() {
+        for (auto& b : blocks) ASSERT_EQ(waveOutWrite(device, &b->header), MMSYSERR_NOERROR);
     }
-    std::vector<WaveHeader*> headers() const
-    {
+    std::vector<WaveHeader*> headers() const {
         std::vector<WaveHeader*> all;
-        for (const auto& b : blocks)
-            all.push_back(&b->header);
+        for (const auto& b : blocks) all.push_back(&b->header);
         return all;
     }
-    bool allDone() const
-    {
+    bool allDone() const {
         for (const auto& b : blocks)
-            if ((b->header.flags.load() & WHDR_DONE) == 0)
-                return false;
+            if ((b->header.flags.load() & WHDR_DONE) == 0) return false;
         return true;
     }
-    uint32_t position() const
-    {
+    uint32_t position() const {
         uint32_t bytes = 0;
         EXPECT_EQ(waveOutGetPosition(device, &bytes), MMSYSERR_NOERROR);
         return bytes;
@@ -109,8 +94,7 @@ protected:
     std::vector<std::unique_ptr<Block>> blocks;
 };
 
-TEST_F(SdlStream, DummyDriverReturnsEveryBlockDoneWithItsMessage)
-{
+TEST_F(SdlStream, DummyDriverReturnsEveryBlockDoneWithItsMessage) {
     open(2, 22050);
     block(512, 10);
     block(1024, 20);
@@ -122,8 +106,7 @@ TEST_F(SdlStream, DummyDriverReturnsEveryBlockDoneWithItsMessage)
     EXPECT_EQ(position(), 2048u);
 }
 
-TEST_F(SdlStream, PausedStreamHoldsItsBlocksUntilRestarted)
-{
+TEST_F(SdlStream, PausedStreamHoldsItsBlocksUntilRestarted) {
     open();
     ASSERT_EQ(waveOutPause(device), MMSYSERR_NOERROR);
     block(256, 1);
@@ -137,41 +120,33 @@ TEST_F(SdlStream, PausedStreamHoldsItsBlocksUntilRestarted)
     EXPECT_EQ(position(), 512u);
 }
 
-TEST_F(SdlStream, ResetReturnsHeldBlocksAtOnceAndZeroesThePosition)
-{
+TEST_F(SdlStream, ResetReturnsHeldBlocksAtOnceAndZeroesThePosition) {
     open();
-    for (uint8_t i = 0; i < 4; ++i)
-        block(4096, i);
+    for (uint8_t i = 0; i < 4; ++i) block(4096, i);
     writeAll();
     ASSERT_EQ(waveOutReset(device), MMSYSERR_NOERROR);
     EXPECT_TRUE(allDone());
     EXPECT_EQ(position(), 0u);
     ASSERT_TRUE(dispatchUntil([&] { return doneHeaders.size() == 4; }));
     EXPECT_EQ(doneHeaders, headers());
-    for (WaveHeader* header : headers())
-        EXPECT_EQ(waveOutUnprepareHeader(device, header), MMSYSERR_NOERROR);
+    for (WaveHeader* header : headers()) EXPECT_EQ(waveOutUnprepareHeader(device, header), MMSYSERR_NOERROR);
 }
 
-Bytes readFile(const std::filesystem::path& path)
-{
+Bytes readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-TEST_F(SdlStream, DiskDriverRecordsTheBlocksBackToBack)
-{
-    const auto file = std::filesystem::temp_directory_path()
-                      / ("sdl-disk-" + std::to_string(::getpid()) + ".raw");
+TEST_F(SdlStream, DiskDriverRecordsTheBlocksBackToBack) {
+    const auto file = std::filesystem::temp_directory_path() / ("sdl-disk-" + std::to_string(::getpid()) + ".raw");
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
     setenv("SDL_DISKAUDIODELAY", "1", 1);
     open();
     Block& first = block(700, 0);
     Block& second = block(300, 0);
-    for (size_t i = 0; i < first.bytes.size(); ++i)
-        first.bytes[i] = static_cast<uint8_t>(i % 100);
-    for (size_t i = 0; i < second.bytes.size(); ++i)
-        second.bytes[i] = static_cast<uint8_t>(200 + i % 50);
+    for (size_t i = 0; i < first.bytes.size(); ++i) first.bytes[i] = static_cast<uint8_t>(i % 100);
+    for (size_t i = 0; i < second.bytes.size(); ++i) second.bytes[i] = static_cast<uint8_t>(200 + i % 50);
     writeAll();
     ASSERT_TRUE(dispatchUntil([&] { return doneHeaders.size() == 2; }));
     ASSERT_EQ(waveOutClose(device), MMSYSERR_NOERROR);
@@ -191,14 +166,12 @@ TEST_F(SdlStream, DiskDriverRecordsTheBlocksBackToBack)
 
 // The next write opens the device again, so that a sound server that comes back is used;
 // /dev/full opens again and fails again, so the late block comes back done as well.
-TEST_F(SdlStream, ALostDeviceReturnsItsBlocksAndTheNextWriteOpensItAgain)
-{
+TEST_F(SdlStream, ALostDeviceReturnsItsBlocksAndTheNextWriteOpensItAgain) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", "/dev/full", 1);
     setenv("SDL_DISKAUDIODELAY", "1", 1);
     open();
-    for (uint8_t i = 0; i < 3; ++i)
-        block(4096, i);
+    for (uint8_t i = 0; i < 3; ++i) block(4096, i);
     writeAll();
     ASSERT_TRUE(dispatchUntil([&] { return doneHeaders.size() == 3; }));
     EXPECT_TRUE(allDone());

@@ -28,7 +28,8 @@ public:
 
     std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
         const auto file = path_ / name;
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return file.string();
     }
     std::string WriteText(const std::string& name, const std::string& text) const {

@@ -22,8 +22,7 @@ using pomlette::test::WaveFileBytes;
 using test::PrintTo;
 
 // A file of the built game: dat/ and cg/ beside the game's program.
-std::string BuiltFile(const std::string& folder, const std::string& name)
-{
+std::string BuiltFile(const std::string& folder, const std::string& name) {
     const char* binDir = std::getenv("POMLETTE_BIN_DIR");
     return ReadFileBytes(std::filesystem::path(binDir ? binDir : "") / folder / name);
 }
@@ -33,11 +32,9 @@ struct Damage {
     std::string (*apply)(std::string bytes);
 };
 
-std::string Scrambled(std::string bytes)
-{
+std::string Scrambled(std::string bytes) {
     // Past the RIFF or BMP file header every size and offset becomes nonsense.
-    for (size_t i = 14; i < bytes.size(); ++i)
-        bytes[i] = char(bytes[i] ^ 0xA5);
+    for (size_t i = 14; i < bytes.size(); ++i) bytes[i] = char(bytes[i] ^ 0xA5);
     return bytes;
 }
 
@@ -50,8 +47,7 @@ const Damage Damages[] = {
 
 class BrokenCue : public GameWindows, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(BrokenCue, IsSilentAndTheNextCueStillSounds)
-{
+TEST_P(BrokenCue, IsSilentAndTheNextCueStillSounds) {
     const std::string cue = GetParam();
     const std::string original = BuiltFile("dat", cue);
     ASSERT_FALSE(original.empty()) << cue << " is not among the built game's sounds";
@@ -80,8 +76,7 @@ INSTANTIATE_TEST_SUITE_P(EveryCue, BrokenCue,
 
 class BrokenSlideshow : public GameWindows, public ::testing::WithParamInterface<Damage> {};
 
-TEST_P(BrokenSlideshow, RunsThroughAllTenPictures)
-{
+TEST_P(BrokenSlideshow, RunsThroughAllTenPictures) {
     std::filesystem::create_directories(CgFilePath("pic0.bmp").parent_path());
     WriteFileBytes(CgFilePath("pic_bak.bmp"), BuiltFile("cg", "pic_bak.bmp"));
     for (int i = 0; i < 10; ++i) {
@@ -94,8 +89,7 @@ TEST_P(BrokenSlideshow, RunsThroughAllTenPictures)
 
     for (int i = 0; i < 10; ++i) {
         mainWindow_->Timer2Timer();
-        for (int tick = 0; tick < 20; ++tick)
-            mainWindow_->Timer1Timer();
+        for (int tick = 0; tick < 20; ++tick) mainWindow_->Timer1Timer();
     }
     EXPECT_EQ(PictureIndex, 10u);
     EXPECT_TRUE(answerer_.seen().empty());

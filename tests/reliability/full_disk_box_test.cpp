@@ -14,15 +14,13 @@ namespace {
 // Files of this process may not grow past a few bytes while it lives; a write beyond fails.
 class FileSizeLimit {
 public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
+    explicit FileSizeLimit(rlim_t bytes) {
         ::getrlimit(RLIMIT_FSIZE, &saved_);
         savedAction_ = std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limited{bytes, saved_.rlim_max};
         ::setrlimit(RLIMIT_FSIZE, &limited);
     }
-    ~FileSizeLimit()
-    {
+    ~FileSizeLimit() {
         ::setrlimit(RLIMIT_FSIZE, &saved_);
         std::signal(SIGXFSZ, savedAction_);
     }
@@ -34,8 +32,7 @@ private:
 
 using FullDisk = GameWindows;
 
-TEST_F(FullDisk, ErrorBoxNamesTheRecordsFileAndTheWindowStillCloses)
-{
+TEST_F(FullDisk, ErrorBoxNamesTheRecordsFileAndTheWindowStillCloses) {
     startGame();
     {
         const FileSizeLimit full(4);

@@ -20,37 +20,31 @@ constexpr std::string_view Roll = "first line\r\nend\r\n";
 constexpr std::string_view Stored = "150\r\n3\r\n1\r\n";
 constexpr std::string_view StoredAfterOneStart = "150\r\n4\r\n1\r\n";
 
-::testing::AssertionResult EndedNormally(const ExitStatus& status, const GameProcess& game)
-{
-    if (status.exited && status.code == 0)
-        return ::testing::AssertionSuccess();
+::testing::AssertionResult EndedNormally(const ExitStatus& status, const GameProcess& game) {
+    if (status.exited && status.code == 0) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << status.describe() << "\n" << game.output();
 }
 
 // The temporary files of saves in the dat folder.
-std::vector<std::filesystem::path> SaveTemporaries(const GameProcess& game)
-{
+std::vector<std::filesystem::path> SaveTemporaries(const GameProcess& game) {
     std::vector<std::filesystem::path> found;
     for (const auto& entry : std::filesystem::directory_iterator(game.folder() / "dat")) {
         const std::string name = entry.path().filename().string();
-        if (name.starts_with("my.dat.") && name.ends_with(".tmp"))
-            found.push_back(entry.path());
+        if (name.starts_with("my.dat.") && name.ends_with(".tmp")) found.push_back(entry.path());
     }
     return found;
 }
 
 class GameFaults : public ::testing::Test {
 protected:
-    GameFaults()
-    {
+    GameFaults() {
         WriteFileBytes(game_.datFile("roll.dat"), Roll);
         WriteFileBytes(game_.datFile("my.dat"), Stored);
     }
 
     // Started, left running a moment, stopped the way a logout stops it. Each further stop
     // dismisses a box that the stop left on the screen (a failed save's error box).
-    ExitStatus RunBriefly()
-    {
+    ExitStatus RunBriefly() {
         game_.start();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         for (int attempt = 0; attempt < 20 && !game_.ended(); ++attempt) {
@@ -65,8 +59,7 @@ protected:
 
 // A save that cannot be written: the error box shows, the game still ends once it is
 // answered, and the stored records stay as they were.
-TEST_F(GameFaults, RecordsFileThatIsAFolderIsLeftAloneAndTheGameEnds)
-{
+TEST_F(GameFaults, RecordsFileThatIsAFolderIsLeftAloneAndTheGameEnds) {
     std::filesystem::remove(game_.datFile("my.dat"));
     std::filesystem::create_directory(game_.datFile("my.dat"));
     WriteFileBytes(game_.datFile("my.dat") / "keep", Stored);
@@ -75,8 +68,7 @@ TEST_F(GameFaults, RecordsFileThatIsAFolderIsLeftAloneAndTheGameEnds)
     EXPECT_EQ(ReadFileBytes(game_.datFile("my.dat") / "keep"), Stored);
 }
 
-TEST_F(GameFaults, FullDiskKeepsTheOldRecordsAndTheGameEnds)
-{
+TEST_F(GameFaults, FullDiskKeepsTheOldRecordsAndTheGameEnds) {
     game_.setFileSizeLimit(4);
 
     EXPECT_TRUE(EndedNormally(RunBriefly(), game_));
@@ -86,12 +78,11 @@ TEST_F(GameFaults, FullDiskKeepsTheOldRecordsAndTheGameEnds)
 
 // A dat folder that takes no new file: the records are rewritten in place, and a read-only
 // my.dat there stays as it was.
-TEST_F(GameFaults, ReadOnlyDatFolderStoresTheRecordsInPlace)
-{
+TEST_F(GameFaults, ReadOnlyDatFolderStoresTheRecordsInPlace) {
     const auto readOnly = std::filesystem::perms(0555);
     game_.obeyPermissions();
     for (const auto& [records, stored] : {std::pair{std::filesystem::perms(0644), StoredAfterOneStart},
-                                         std::pair{std::filesystem::perms(0444), Stored}}) {
+                                          std::pair{std::filesystem::perms(0444), Stored}}) {
         WriteFileBytes(game_.datFile("my.dat"), Stored);
         std::filesystem::permissions(game_.datFile("my.dat"), records);
         std::filesystem::permissions(game_.folder() / "dat", readOnly);
@@ -106,8 +97,7 @@ TEST_F(GameFaults, ReadOnlyDatFolderStoresTheRecordsInPlace)
 // A kill at any moment of the stop, the save included: my.dat is the old or the new file, and
 // what a kill mid-save leaves behind is gone after the next start.
 // Odd rounds kill at a random moment; even ones the moment the save's temporary file shows.
-TEST_F(GameFaults, KillsWhileSavingNeverLeaveAPartialRecordsFile)
-{
+TEST_F(GameFaults, KillsWhileSavingNeverLeaveAPartialRecordsFile) {
     std::mt19937 random(20261219);
     int midSaveKills = 0;
     for (int round = 0; round < 16; ++round) {
@@ -116,11 +106,11 @@ TEST_F(GameFaults, KillsWhileSavingNeverLeaveAPartialRecordsFile)
         game_.signal(SIGTERM);
         if (round % 2 == 0) {
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (SaveTemporaries(game_).empty() && std::chrono::steady_clock::now() < deadline) {
-            }
+            while (SaveTemporaries(game_).empty() && std::chrono::steady_clock::now() < deadline) {}
             midSaveKills += SaveTemporaries(game_).empty() ? 0 : 1;
         } else {
-            std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 300000)(random)));
+            std::this_thread::sleep_for(
+                std::chrono::microseconds(std::uniform_int_distribution<int>(0, 300000)(random)));
         }
         game_.stop(SIGKILL);
         const std::string after = ReadFileBytes(game_.datFile("my.dat"));
@@ -136,8 +126,7 @@ TEST_F(GameFaults, KillsWhileSavingNeverLeaveAPartialRecordsFile)
 }
 
 // SDL's disk driver writing into /dev/full loses the device at its first write.
-TEST_F(GameFaults, LostAudioDeviceNeitherCrashesNorHangs)
-{
+TEST_F(GameFaults, LostAudioDeviceNeitherCrashesNorHangs) {
     game_.setEnvironment("SDL_AUDIODRIVER=disk");
     game_.setEnvironment("SDL_DISKAUDIOFILE=/dev/full");
     game_.setEnvironment("SDL_DISKAUDIODELAY=1");
@@ -154,22 +143,18 @@ struct BrokenDataCase {
 
 void PrintTo(const BrokenDataCase& c, std::ostream* os) { *os << c.name; }
 
-std::string LongRoll(int lines, std::string_view line)
-{
+std::string LongRoll(int lines, std::string_view line) {
     std::string text;
-    for (int i = 0; i < lines; ++i)
-        text.append(line).append("\r\n");
+    for (int i = 0; i < lines; ++i) text.append(line).append("\r\n");
     return text;
 }
 
 // Every sound and picture of the copy cut to half its length.
-void DamageEverySoundAndPicture(GameProcess& game)
-{
+void DamageEverySoundAndPicture(GameProcess& game) {
     for (const char* folder : {"dat", "cg"})
         for (const auto& entry : std::filesystem::directory_iterator(game.folder() / folder)) {
             const auto extension = entry.path().extension();
-            if (extension != ".wav" && extension != ".bmp")
-                continue;
+            if (extension != ".wav" && extension != ".bmp") continue;
             const std::string bytes = ReadFileBytes(entry.path());
             WriteFileBytes(entry.path(), std::string_view(bytes).substr(0, bytes.size() / 2));
         }
@@ -188,14 +173,12 @@ const BrokenDataCase BrokenDataCases[] = {
      [](GameProcess& g) { WriteFileBytes(g.datFile("roll.dat"), std::string(1 << 20, 'x') + "\r\nend\r\n"); },
      StoredAfterOneStart},
     {"EverySoundAndPictureCutInHalf", DamageEverySoundAndPicture, StoredAfterOneStart},
-    {"RecordsOfGarbage", [](GameProcess& g) { WriteFileBytes(g.datFile("my.dat"), GarbageRecords); },
-     GarbageRecords},
+    {"RecordsOfGarbage", [](GameProcess& g) { WriteFileBytes(g.datFile("my.dat"), GarbageRecords); }, GarbageRecords},
 };
 
 class GameWithBrokenData : public GameFaults, public ::testing::WithParamInterface<BrokenDataCase> {};
 
-TEST_P(GameWithBrokenData, RunsAndEnds)
-{
+TEST_P(GameWithBrokenData, RunsAndEnds) {
     GetParam().breakData(game_);
 
     EXPECT_TRUE(EndedNormally(RunBriefly(), game_));
@@ -232,8 +215,7 @@ const EndlessFileCase EndlessFileCases[] = {
 
 class GameWithEndlessFile : public GameFaults, public ::testing::WithParamInterface<EndlessFileCase> {};
 
-TEST_P(GameWithEndlessFile, StartsAndEndsOnSigterm)
-{
+TEST_P(GameWithEndlessFile, StartsAndEndsOnSigterm) {
     const EndlessFileCase& c = GetParam();
     std::filesystem::create_directories(game_.folder() / "config");
     game_.setEnvironment("XDG_CONFIG_HOME=" + (game_.folder() / "config").string());

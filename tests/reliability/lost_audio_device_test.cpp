@@ -14,8 +14,7 @@ namespace {
 
 class LostAudioDevice : public GameWindows {
 protected:
-    LostAudioDevice()
-    {
+    LostAudioDevice() {
         platform::offline::uninstall();
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", "/dev/full", 1);
@@ -25,8 +24,7 @@ protected:
     }
 };
 
-TEST_F(LostAudioDevice, CuesGoOnSilentlyAndTheGameEnds)
-{
+TEST_F(LostAudioDevice, CuesGoOnSilentlyAndTheGameEnds) {
     startGame();
     mainWindow_->PlayEffect(QStringLiteral("long.wav"));
     QTest::qWait(300);  // the device fails while the cue is sounding

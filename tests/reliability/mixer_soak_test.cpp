@@ -110,7 +110,8 @@ protected:
         if (choice < 90) {
             static constexpr int32_t Modes[] = {ChannelSingle, ChannelAll, ChannelCount};
             const int32_t mode = Modes[Pick(3)];
-            return Refusable([&] { SonomergeOpenChannel(session_, mode == ChannelCount ? channel + 1 : channel, mode); });
+            return Refusable(
+                [&] { SonomergeOpenChannel(session_, mode == ChannelCount ? channel + 1 : channel, mode); });
         }
         if (choice < 96) {
             const int k = int(Pick(WaveCount));
@@ -155,10 +156,10 @@ protected:
                 const PlayNode& node = *queue[i];
                 ASSERT_EQ(node.params.channel, channel);
                 ASSERT_LE(node.startPosition, node.endPosition);
-                SCOPED_TRACE(::testing::Message() << "channel " << channel << " node " << i << " start " << node.startPosition
-                                                   << " end " << node.endPosition << " loops " << node.params.loops
-                                                   << " length " << node.length << " flags " << node.params.flags
-                                                   << " mix " << session_->mixPosition);
+                SCOPED_TRACE(::testing::Message()
+                             << "channel " << channel << " node " << i << " start " << node.startPosition << " end "
+                             << node.endPosition << " loops " << node.params.loops << " length " << node.length
+                             << " flags " << node.params.flags << " mix " << session_->mixPosition);
                 if (node.endPosition != MAXINT) {
                     ASSERT_EQ(int64_t(node.endPosition) - node.startPosition,
                               (int64_t(node.params.loops) + 1) * node.length - 1);
@@ -171,7 +172,6 @@ protected:
                 }
             }
         }
-
     }
 
     // Notes the plays on the channels; those gone since the last look may still sound a while.
@@ -211,7 +211,8 @@ protected:
         const std::bitset<256> possible = PossibleBytes();
         const Bytes heard = Run(Chunk);
         for (size_t i = 0; i < heard.size(); ++i)
-            ASSERT_TRUE(possible[heard[i]]) << "byte " << int(heard[i]) << " at " << platform::offline::elapsed() - Chunk + i;
+            ASSERT_TRUE(possible[heard[i]])
+                << "byte " << int(heard[i]) << " at " << platform::offline::elapsed() - Chunk + i;
         TrackPlays();
     }
 
@@ -274,12 +275,12 @@ TEST_P(MixerSoak, AnHourOfRandomRequestsLosesNothing) {
     EXPECT_EQ(session_->pendingTail, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Strategies, MixerSoak,
-                         ::testing::Values(SoakCase{"rewind_mono", "", 1, 1},
-                                           SoakCase{"defer_mono", "[default]\nRemix=2\n", 1, 2},
-                                           SoakCase{"rewind_stereo_timer_position", "[default]\nGoodWavePos=0\nSamplesPerSec=22\n", 2, 3},
-                                           SoakCase{"defer_stereo_device_position",
-                                                    "[default]\nRemix=2\nGoodWavePos=1\nWaveBlocks=6\n", 2, 4}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Strategies, MixerSoak,
+    ::testing::Values(SoakCase{"rewind_mono", "", 1, 1}, SoakCase{"defer_mono", "[default]\nRemix=2\n", 1, 2},
+                      SoakCase{"rewind_stereo_timer_position", "[default]\nGoodWavePos=0\nSamplesPerSec=22\n", 2, 3},
+                      SoakCase{"defer_stereo_device_position", "[default]\nRemix=2\nGoodWavePos=1\nWaveBlocks=6\n", 2,
+                               4}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

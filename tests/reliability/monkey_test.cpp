@@ -29,8 +29,8 @@ constexpr int32_t LowestScore = (-3 - 5) * 10;
 
 // The two confirmations may be declined and asked again; every other scene runs once at most.
 const char* const RepeatableScenes[] = {"Image1", "moji_l5"};
-const char* const Scenes[] = {"binta", "Image1", "neko1", "neko2", "hana1", "rupin1", "hana2", "rupin2", "coin1",
-                              "coin2", "maou1", "maou2", "moji_l3", "moji_l4", "neko3", "brad", "moji_l5", "rupin3"};
+const char* const Scenes[] = {"binta", "Image1", "neko1", "neko2",   "hana1",   "rupin1", "hana2", "rupin2",  "coin1",
+                              "coin2", "maou1",  "maou2", "moji_l3", "moji_l4", "neko3",  "brad",  "moji_l5", "rupin3"};
 
 struct MonkeyCase {
     const char* name;
@@ -43,10 +43,10 @@ void PrintTo(const MonkeyCase& c, std::ostream* os) { *os << c.name; }
 class Monkey : public StoryFixture, public ::testing::WithParamInterface<MonkeyCase> {
 protected:
     // The program's three windows as start-up makes them, the title screen showing.
-    void openTitleScreen(StoredRecords stored)
-    {
-        std::ofstream(game::DatFilePath("my.dat"), std::ios::binary)
-            << stored.best << "\r\n" << stored.plays << "\r\n" << stored.finished << "\r\n";
+    void openTitleScreen(StoredRecords stored) {
+        std::ofstream(game::DatFilePath("my.dat"), std::ios::binary) << stored.best << "\r\n"
+                                                                     << stored.plays << "\r\n"
+                                                                     << stored.finished << "\r\n";
         form1 = std::make_unique<game::TForm1>();
         form2 = std::make_unique<game::TForm2>();
         form3 = std::make_unique<game::TForm3>();
@@ -54,8 +54,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form1.get()));
     }
 
-    void countSceneRuns()
-    {
+    void countSceneRuns() {
         // The reset button is off the screen but in the tab order: keys can reach it.
         QObject::connect(form1->Button1, &QPushButton::clicked, [this] { resetPressed_ = true; });
         for (const char* name : Scenes) {
@@ -65,9 +64,9 @@ protected:
         }
     }
 
-    void queueRandomAnswers(int count)
-    {
-        static const QString Buttons[] = {QStringLiteral("はい(&Y)"), QStringLiteral("いいえ(&N)"), QStringLiteral("OK")};
+    void queueRandomAnswers(int count) {
+        static const QString Buttons[] = {QStringLiteral("はい(&Y)"), QStringLiteral("いいえ(&N)"),
+                                          QStringLiteral("OK")};
         for (int i = 0; i < count; ++i) {
             const uint32_t pick = random_() % 4;
             if (pick == 3)
@@ -77,37 +76,34 @@ protected:
         }
     }
 
-    QWidget* visibleWindow() const
-    {
+    QWidget* visibleWindow() const {
         for (QWidget* window : {static_cast<QWidget*>(form2.get()), static_cast<QWidget*>(form1.get()),
                                 static_cast<QWidget*>(form3.get())})
-            if (window->isVisible())
-                return window;
+            if (window->isVisible()) return window;
         return nullptr;
     }
 
-    void randomEvent(QWidget* window)
-    {
+    void randomEvent(QWidget* window) {
         static const Qt::MouseButton Buttons[] = {Qt::LeftButton, Qt::LeftButton, Qt::LeftButton, Qt::RightButton,
                                                   Qt::MiddleButton};
-        static const Qt::Key Keys[] = {Qt::Key_Space, Qt::Key_Return, Qt::Key_Escape, Qt::Key_Tab, Qt::Key_Y,
-                                       Qt::Key_N, Qt::Key_F4, Qt::Key_Up};
+        static const Qt::Key Keys[] = {Qt::Key_Space, Qt::Key_Return, Qt::Key_Escape, Qt::Key_Tab,
+                                       Qt::Key_Y,     Qt::Key_N,      Qt::Key_F4,     Qt::Key_Up};
         const QPoint place(int(random_() % uint32_t(window->width())), int(random_() % uint32_t(window->height())));
         const Qt::MouseButton button = Buttons[random_() % std::size(Buttons)];
         switch (random_() % 4) {
-        case 0:
-            QTest::mousePress(window->windowHandle(), button, Qt::NoModifier, place);
-            break;
-        case 1:
-            QTest::mouseRelease(window->windowHandle(), button, Qt::NoModifier, place);
-            break;
-        case 2:
-            QTest::mouseClick(window->windowHandle(), button, Qt::NoModifier, place);
-            break;
-        default:
-            QTest::keyClick(window->windowHandle(), Keys[random_() % std::size(Keys)],
-                            random_() % 5 == 0 ? Qt::AltModifier : Qt::NoModifier);
-            break;
+            case 0:
+                QTest::mousePress(window->windowHandle(), button, Qt::NoModifier, place);
+                break;
+            case 1:
+                QTest::mouseRelease(window->windowHandle(), button, Qt::NoModifier, place);
+                break;
+            case 2:
+                QTest::mouseClick(window->windowHandle(), button, Qt::NoModifier, place);
+                break;
+            default:
+                QTest::keyClick(window->windowHandle(), Keys[random_() % std::size(Keys)],
+                                random_() % 5 == 0 ? Qt::AltModifier : Qt::NoModifier);
+                break;
         }
     }
 
@@ -116,8 +112,7 @@ protected:
     bool resetPressed_ = false;
 };
 
-TEST_P(Monkey, RandomPlayNeverBreaksTheStory)
-{
+TEST_P(Monkey, RandomPlayNeverBreaksTheStory) {
     random_.seed(GetParam().seed);
     queueRandomAnswers(400);
     ASSERT_NO_FATAL_FAILURE(openTitleScreen(GetParam().stored));
@@ -127,11 +122,9 @@ TEST_P(Monkey, RandomPlayNeverBreaksTheStory)
     int32_t finishedBefore = game::SecretUnlocked;
     for (int event = 0; event < EventCount; ++event) {
         QWidget* window = visibleWindow();
-        if (!window)
-            break;  // the player quit through the quit picture
+        if (!window) break;  // the player quit through the quit picture
         randomEvent(window);
-        if (event % 50 == 0)
-            QTest::qWait(1);  // the story's timers run too
+        if (event % 50 == 0) QTest::qWait(1);  // the story's timers run too
         ASSERT_GE(game::Score, LowestScore) << "event " << event;
         ASSERT_LE(game::Score, HighestScore) << "event " << event;
     }
@@ -142,8 +135,7 @@ TEST_P(Monkey, RandomPlayNeverBreaksTheStory)
     }
     EXPECT_LE(game::SecretUnlocked - finishedBefore, 1) << "the ending ran twice";
 
-    if (form1->isVisible() || form2->isVisible() || form3->isVisible())
-        form1->close();
+    if (form1->isVisible() || form2->isVisible() || form3->isVisible()) form1->close();
     QApplication::processEvents();
     const StoredRecords stored = storedRecords();
     const StoredRecords before = GetParam().stored;

@@ -17,11 +17,9 @@ using test::PrintTo;
 // Far more ticks than the 513 lines of the table take to climb through the view.
 constexpr int RollTicks = 600 * 26;
 
-std::string Lines(int count, std::string_view line, std::string_view lineEnd = "\r\n")
-{
+std::string Lines(int count, std::string_view line, std::string_view lineEnd = "\r\n") {
     std::string text;
-    for (int i = 0; i < count; ++i)
-        text.append(line).append(lineEnd);
+    for (int i = 0; i < count; ++i) text.append(line).append(lineEnd);
     return text;
 }
 
@@ -39,13 +37,11 @@ const RollCase RollCases[] = {
 
 class RollAbuse : public GameWindows, public ::testing::WithParamInterface<RollCase> {};
 
-TEST_P(RollAbuse, RollsToTheEndOfTheTableAndShowsTheFinishButton)
-{
+TEST_P(RollAbuse, RollsToTheEndOfTheTableAndShowsTheFinishButton) {
     writeDatFile("roll.dat", GetParam().text);
     startGame();
 
-    for (int tick = 0; tick < RollTicks; ++tick)
-        mainWindow_->Timer1Timer();
+    for (int tick = 0; tick < RollTicks; ++tick) mainWindow_->Timer1Timer();
 
     EXPECT_LE(RollLine, int(RollLineCount));
     EXPECT_FALSE(mainWindow_->clear_b->isHidden());

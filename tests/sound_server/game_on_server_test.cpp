@@ -30,15 +30,13 @@ using sound_server::MonitorRecording;
 using sound_server::RenderedSound;
 using sound_server::SinkInput;
 
-std::string BuiltDat(const std::string& name)
-{
+std::string BuiltDat(const std::string& name) {
     return ReadFileBytes(std::filesystem::path(std::getenv("POMLETTE_BIN_DIR")) / "dat" / name);
 }
 
 class GameOnServer : public GameWindows {
 protected:
-    GameOnServer() : server_(sound_server::SpeakersAndHeadphones(), sound_server::DefaultSinkName)
-    {
+    GameOnServer() : server_(sound_server::SpeakersAndHeadphones(), sound_server::DefaultSinkName) {
         platform::offline::uninstall();
         server_.useInThisProcess();
         // A SONOMERGE.INI of the test's own.
@@ -48,25 +46,21 @@ protected:
         writeDatFile("wa.mid", BuiltDat("wa.mid"));
     }
 
-    void writeIni(const std::string& text) const
-    {
+    void writeIni(const std::string& text) const {
         std::ofstream(server_.folder() / "config" / "SONOMERGE.INI") << text;
     }
 
-    const sound_server::NullSink& sink(const std::string& name) const
-    {
+    const sound_server::NullSink& sink(const std::string& name) const {
         return *std::find_if(server_.sinks().begin(), server_.sinks().end(),
                              [&](const auto& sink) { return sink.name == name; });
     }
 
-    std::vector<uint8_t> rendered(const std::string& datFile) const
-    {
+    std::vector<uint8_t> rendered(const std::string& datFile) const {
         return RenderedSound(DatFilePath(datFile), server_.folder());
     }
 
     // Lets the game run (its event loop handles the device) until the condition holds.
-    bool runUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) const
-    {
+    bool runUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) const {
         return QTest::qWaitFor(condition, static_cast<int>(timeout.count()));
     }
 
@@ -74,8 +68,7 @@ protected:
 
     // Cues the effect and expects the default sink to receive it byte for byte as rendered;
     // returns once its stream has closed again.
-    void expectCueHeard(const std::string& effect)
-    {
+    void expectCueHeard(const std::string& effect) {
         const std::vector<uint8_t> cue = rendered(effect);
         MonitorRecording headphones(server_, sink("headphones"));
         mainWindow_->PlayEffect(QString::fromStdString(effect));
@@ -89,8 +82,7 @@ protected:
     sound_server::SoundServer server_;
 };
 
-TEST_F(GameOnServer, TheFirstCueLandsOnTheDefaultOutputByteForByte)
-{
+TEST_F(GameOnServer, TheFirstCueLandsOnTheDefaultOutputByteForByte) {
     const std::vector<uint8_t> click = rendered("1.wav");
     startGame();
     MonitorRecording speakers(server_, sink("speakers"));
@@ -118,8 +110,7 @@ const OutputCase OutputCases[] = {
 
 class OneOutput : public GameOnServer, public ::testing::WithParamInterface<OutputCase> {};
 
-TEST_P(OneOutput, EffectsAndMusicPlayOnTheMixersOutput)
-{
+TEST_P(OneOutput, EffectsAndMusicPlayOnTheMixersOutput) {
     writeIni(GetParam().ini);
     writeDatFile("my.dat", "150\r\n3\r\n1\r\n");  // a finished run unlocks the secret start
     startGame();
@@ -131,15 +122,13 @@ TEST_P(OneOutput, EffectsAndMusicPlayOnTheMixersOutput)
 
     std::vector<SinkInput> inputs;
     ASSERT_TRUE(runUntil([&] { return (inputs = server_.sinkInputs()).size() == 2; }, 10s));
-    for (const SinkInput& input : inputs)
-        EXPECT_EQ(input.sinkName, GetParam().sink) << "stream " << input.index;
+    for (const SinkInput& input : inputs) EXPECT_EQ(input.sinkName, GetParam().sink) << "stream " << input.index;
 }
 
 INSTANTIATE_TEST_SUITE_P(SoundServer, OneOutput, ::testing::ValuesIn(OutputCases),
                          [](const auto& info) { return info.param.name; });
 
-TEST_F(GameOnServer, MusicOnTheSinkIsAsLoudAsTheEffects)
-{
+TEST_F(GameOnServer, MusicOnTheSinkIsAsLoudAsTheEffects) {
     const double effectsMedian = sound_server::MedianEffectRmsDbfs(server_.folder());
     startGame();
     MonitorRecording headphones(server_, sink("headphones"));
@@ -153,8 +142,7 @@ TEST_F(GameOnServer, MusicOnTheSinkIsAsLoudAsTheEffects)
     EXPECT_NEAR(music.rmsDbfs, effectsMedian, 6.0);
 }
 
-TEST_F(GameOnServer, IdleStreamsCloseAndTheNextCueOpensTheOutputAgain)
-{
+TEST_F(GameOnServer, IdleStreamsCloseAndTheNextCueOpensTheOutputAgain) {
     writeDatFile("short.mid", pomlette::test::MidiFileBytes(0.3));
     startGame();
     mainWindow_->PlayEffect(QStringLiteral("2.wav"));
@@ -169,8 +157,7 @@ TEST_F(GameOnServer, IdleStreamsCloseAndTheNextCueOpensTheOutputAgain)
     expectCueHeard("2.wav");
 }
 
-TEST_F(GameOnServer, AServerKilledWhileACuePlaysIsUsedAgainOnceItIsBack)
-{
+TEST_F(GameOnServer, AServerKilledWhileACuePlaysIsUsedAgainOnceItIsBack) {
     writeDatFile("long.wav", pomlette::test::WaveFileBytes(pomlette::test::DistinctSamples(5, 11025)));
     startGame();
     mainWindow_->PlayEffect(QStringLiteral("long.wav"));

@@ -15,34 +15,29 @@ namespace {
 
 constexpr uint8_t Silence = 128;
 
-std::vector<uint8_t> WaveData(const std::filesystem::path& file)
-{
+std::vector<uint8_t> WaveData(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     const std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
     // sonomerge-render writes a plain 44-byte header; an odd data chunk has a pad byte after it.
-    if (bytes.size() < 44)
-        throw std::runtime_error("no WAV written to " + file.string());
+    if (bytes.size() < 44) throw std::runtime_error("no WAV written to " + file.string());
     const size_t length = bytes[40] | bytes[41] << 8 | bytes[42] << 16 | size_t(bytes[43]) << 24;
     return {bytes.begin() + 44, bytes.begin() + 44 + static_cast<ptrdiff_t>(std::min(length, bytes.size() - 44))};
 }
 
 }  // namespace
 
-std::vector<uint8_t> RenderedSound(const std::filesystem::path& wavFile, const std::filesystem::path& scratch)
-{
+std::vector<uint8_t> RenderedSound(const std::filesystem::path& wavFile, const std::filesystem::path& scratch) {
     const char* binDir = std::getenv("POMLETTE_BIN_DIR");
-    if (binDir == nullptr)
-        throw std::runtime_error("POMLETTE_BIN_DIR is not set");
+    if (binDir == nullptr) throw std::runtime_error("POMLETTE_BIN_DIR is not set");
     const std::filesystem::path script = scratch / "render.txt";
     const std::filesystem::path output = scratch / "render.wav";
     const auto length = std::filesystem::file_size(wavFile);
     std::ofstream(script) << "activate on\nopen 0\nload cue " << std::filesystem::absolute(wavFile).string()
                           << "\nplay 0 cue\nrun " << length + 11025 << "\n";
-    const pid_t render = Spawn({(std::filesystem::path(binDir) / "sonomerge-render").string(), script.string(),
-                                output.string()},
-                               {}, "/dev/null", "/dev/null");
-    if (WaitForExit(render) != 0)
-        throw std::runtime_error("sonomerge-render failed on " + wavFile.string());
+    const pid_t render =
+        Spawn({(std::filesystem::path(binDir) / "sonomerge-render").string(), script.string(), output.string()}, {},
+              "/dev/null", "/dev/null");
+    if (WaitForExit(render) != 0) throw std::runtime_error("sonomerge-render failed on " + wavFile.string());
     const std::vector<uint8_t> data = WaveData(output);
     const auto sounding = [](uint8_t sample) { return sample != Silence; };
     const auto first = std::find_if(data.begin(), data.end(), sounding);
@@ -50,45 +45,40 @@ std::vector<uint8_t> RenderedSound(const std::filesystem::path& wavFile, const s
     return first < last ? std::vector<uint8_t>(first, last) : std::vector<uint8_t>{};
 }
 
-double MedianEffectRmsDbfs(const std::filesystem::path& scratch)
-{
+double MedianEffectRmsDbfs(const std::filesystem::path& scratch) {
     const std::filesystem::path dat = std::filesystem::path(std::getenv("POMLETTE_BIN_DIR")) / "dat";
     std::vector<double> levels;
-    for (const char* effect : {"1.wav", "bye.wav", "nya.wav", "pi.wav", "2.wav", "nn.wav", "kya.wav", "gara.wav",
-                               "ken.wav", "get.wav"})
+    for (const char* effect :
+         {"1.wav", "bye.wav", "nya.wav", "pi.wav", "2.wav", "nn.wav", "kya.wav", "gara.wav", "ken.wav", "get.wav"})
         levels.push_back(pomlette::test::LevelOfU8(RenderedSound(dat / effect, scratch)).rmsDbfs);
     std::sort(levels.begin(), levels.end());
     return (levels[4] + levels[5]) / 2;
 }
 
-std::optional<size_t> MissingAtStart(const std::vector<uint8_t>& recording, const std::vector<uint8_t>& rendered)
-{
+std::optional<size_t> MissingAtStart(const std::vector<uint8_t>& recording, const std::vector<uint8_t>& rendered) {
     for (size_t missing = 0; missing <= MostMissingAtStart && missing < rendered.size(); ++missing) {
         if (std::search(recording.begin(), recording.end(), rendered.begin() + static_cast<ptrdiff_t>(missing),
-                        rendered.end())
-            != recording.end())
+                        rendered.end()) != recording.end())
             return missing;
     }
     return std::nullopt;
 }
 
-std::string DescribeMismatch(const std::vector<uint8_t>& recording, const std::vector<uint8_t>& rendered)
-{
+std::string DescribeMismatch(const std::vector<uint8_t>& recording, const std::vector<uint8_t>& rendered) {
     constexpr ptrdiff_t Piece = 32;
-    const std::string sizes = "recorded " + std::to_string(recording.size()) + " bytes, rendered sound "
-                              + std::to_string(rendered.size()) + " bytes";
+    const std::string sizes = "recorded " + std::to_string(recording.size()) + " bytes, rendered sound " +
+                              std::to_string(rendered.size()) + " bytes";
     // Where the part after what may be missing starts to be heard, followed until it parts.
     const auto start = rendered.begin() + static_cast<ptrdiff_t>(std::min(MostMissingAtStart, rendered.size()));
-    if (rendered.end() - start < Piece)
-        return sizes;
+    if (rendered.end() - start < Piece) return sizes;
     const auto heard = std::search(recording.begin(), recording.end(), start, start + Piece);
-    if (heard == recording.end())
-        return sizes + "; not heard at all";
+    if (heard == recording.end()) return sizes + "; not heard at all";
     const auto [recorded, expected] = std::mismatch(heard, recording.end(), start, rendered.end());
     const auto at = expected - rendered.begin();
-    return sizes + "; heard from recorded byte " + std::to_string(heard - recording.begin())
-           + (recorded == recording.end() ? ", the recording ends at rendered byte " : ", parts from it at rendered byte ")
-           + std::to_string(at) + " (" + std::to_string(at * 1000 / 11025) + " ms)";
+    return sizes + "; heard from recorded byte " + std::to_string(heard - recording.begin()) +
+           (recorded == recording.end() ? ", the recording ends at rendered byte "
+                                        : ", parts from it at rendered byte ") +
+           std::to_string(at) + " (" + std::to_string(at * 1000 / 11025) + " ms)";
 }
 
 }  // namespace sound_server

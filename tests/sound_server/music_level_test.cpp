@@ -22,24 +22,21 @@ namespace {
 
 using pomlette::test::LevelOfS16;
 
-std::filesystem::path BuiltDat(const std::string& name)
-{
+std::filesystem::path BuiltDat(const std::string& name) {
     return std::filesystem::path(std::getenv("POMLETTE_BIN_DIR")) / "dat" / name;
 }
 
-std::vector<uint8_t> ReadBytes(const std::filesystem::path& file)
-{
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
 class TuneLevel : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(TuneLevel, IsWithinSixDecibelsOfTheEffectsAndNeverClips)
-{
+TEST_P(TuneLevel, IsWithinSixDecibelsOfTheEffectsAndNeverClips) {
     // A folder of this run's own: the two tunes and other checkouts' runs measure at once.
-    const std::filesystem::path scratch = std::filesystem::temp_directory_path()
-                                          / ("tune-level-" + std::to_string(getpid()));
+    const std::filesystem::path scratch =
+        std::filesystem::temp_directory_path() / ("tune-level-" + std::to_string(getpid()));
     std::filesystem::create_directories(scratch);
     const std::filesystem::path recording = scratch / "music.raw";
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -66,11 +63,10 @@ TEST_P(TuneLevel, IsWithinSixDecibelsOfTheEffectsAndNeverClips)
     EXPECT_LE(level.peakDbfs, -1.0) << "rms " << level.rmsDbfs << " dBFS";
 }
 
-INSTANTIATE_TEST_SUITE_P(MediaPlayer, TuneLevel, ::testing::Values("wa.mid", "rupin.mid"),
-                         [](const auto& info) {
-                             const std::string name = info.param;
-                             return name.substr(0, name.find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(MediaPlayer, TuneLevel, ::testing::Values("wa.mid", "rupin.mid"), [](const auto& info) {
+    const std::string name = info.param;
+    return name.substr(0, name.find('.'));
+});
 
 }  // namespace
 }  // namespace toolkit

@@ -15,8 +15,7 @@
 namespace sound_server {
 namespace {
 
-std::filesystem::path BuiltDat(const std::string& name)
-{
+std::filesystem::path BuiltDat(const std::string& name) {
     return std::filesystem::path(std::getenv("POMLETTE_BIN_DIR")) / "dat" / name;
 }
 
@@ -27,19 +26,17 @@ struct PlayRun {
 
 class PlayOnServer : public ::testing::Test {
 protected:
-    PlayOnServer() : server_(SpeakersAndHeadphones(), DefaultSinkName)
-    {
+    PlayOnServer() : server_(SpeakersAndHeadphones(), DefaultSinkName) {
         std::filesystem::create_directory(server_.folder() / "config");
     }
 
-    void writeIni(const std::string& text) const
-    {
+    void writeIni(const std::string& text) const {
         std::ofstream(server_.folder() / "config" / "SONOMERGE.INI") << text;
     }
 
-    PlayRun play(const std::vector<std::string>& arguments) const
-    {
-        std::vector<std::string> argv{(std::filesystem::path(std::getenv("POMLETTE_BIN_DIR")) / "sonomerge-play").string()};
+    PlayRun play(const std::vector<std::string>& arguments) const {
+        std::vector<std::string> argv{
+            (std::filesystem::path(std::getenv("POMLETTE_BIN_DIR")) / "sonomerge-play").string()};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         auto environment = server_.clientEnvironment();
         environment["XDG_CONFIG_HOME"] = (server_.folder() / "config").string();
@@ -49,8 +46,7 @@ protected:
         return {exitCode, std::string(std::istreambuf_iterator<char>(in), {})};
     }
 
-    const NullSink& sink(const std::string& name) const
-    {
+    const NullSink& sink(const std::string& name) const {
         return *std::find_if(server_.sinks().begin(), server_.sinks().end(),
                              [&](const NullSink& sink) { return sink.name == name; });
     }
@@ -58,8 +54,7 @@ protected:
     SoundServer server_;
 };
 
-TEST_F(PlayOnServer, ListsTheDefaultOutputFirstThenTheOthers)
-{
+TEST_F(PlayOnServer, ListsTheDefaultOutputFirstThenTheOthers) {
     const PlayRun run = play({"--list"});
 
     EXPECT_EQ(run.exitCode, 0);
@@ -82,8 +77,7 @@ const DeviceCase DeviceCases[] = {
 
 class DeviceChoice : public PlayOnServer, public ::testing::WithParamInterface<DeviceCase> {};
 
-TEST_P(DeviceChoice, PlaysOnTheChosenSinkOnly)
-{
+TEST_P(DeviceChoice, PlaysOnTheChosenSinkOnly) {
     writeIni(GetParam().ini);
     MonitorRecording speakers(server_, sink("speakers"));
     MonitorRecording headphones(server_, sink("headphones"));
@@ -105,9 +99,8 @@ TEST_P(DeviceChoice, PlaysOnTheChosenSinkOnly)
 INSTANTIATE_TEST_SUITE_P(SoundServer, DeviceChoice, ::testing::ValuesIn(DeviceCases),
                          [](const auto& info) { return info.param.name; });
 
-TEST_F(PlayOnServer, TheDefaultSinkReceivesEveryEffectByteForByteAsRendered)
-{
-    const char* effects[] = {"1.wav", "bye.wav", "nya.wav", "pi.wav", "2.wav",
+TEST_F(PlayOnServer, TheDefaultSinkReceivesEveryEffectByteForByteAsRendered) {
+    const char* effects[] = {"1.wav",  "bye.wav", "nya.wav",  "pi.wav",  "2.wav",
                              "nn.wav", "kya.wav", "gara.wav", "ken.wav", "get.wav"};
     for (const char* effect : effects) {
         SCOPED_TRACE(effect);

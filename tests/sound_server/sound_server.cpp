@@ -15,40 +15,30 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::filesystem::path MakeFolder()
-{
+std::filesystem::path MakeFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "sound-server-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("cannot make a folder for the sound server");
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a folder for the sound server");
     return pattern;
 }
 
-std::string ReadAll(const std::filesystem::path& file)
-{
+std::string ReadAll(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-
 int RunToEnd(const std::vector<std::string>& argv, const std::map<std::string, std::string>& environment,
-             const std::filesystem::path& outFile)
-{
+             const std::filesystem::path& outFile) {
     return WaitForExit(Spawn(argv, environment, outFile, "/dev/null"));
 }
 
 }  // namespace
 
-std::vector<NullSink> SpeakersAndHeadphones()
-{
+std::vector<NullSink> SpeakersAndHeadphones() {
     return {{"speakers", "Speakers", "s16le", 44100, 2}, {"headphones", "Headphones", "u8", 11025, 1}};
 }
 
-
-
-
 SoundServer::SoundServer(std::vector<NullSink> sinks, std::string defaultSink)
-    : sinks_(std::move(sinks)), defaultSink_(std::move(defaultSink)), folder_(MakeFolder())
-{
+    : sinks_(std::move(sinks)), defaultSink_(std::move(defaultSink)), folder_(MakeFolder()) {
     // Only what the tests need: the clients' socket and the sinks. No session bus, no
     // hardware, no idle exit, no autospawn of another server by a client. The sinks never
     // rewind, so that their monitors hear exactly what they played.
@@ -58,12 +48,9 @@ SoundServer::SoundServer(std::vector<NullSink> sinks, std::string defaultSink)
     for (const NullSink& sink : sinks_) {
         config << "load-module module-null-sink norewinds=1 sink_name=" << sink.name
                << " sink_properties=device.description=" << sink.description;
-        if (!sink.format.empty())
-            config << " format=" << sink.format;
-        if (sink.rate != 0)
-            config << " rate=" << sink.rate;
-        if (sink.channels != 0)
-            config << " channels=" << sink.channels;
+        if (!sink.format.empty()) config << " format=" << sink.format;
+        if (sink.rate != 0) config << " rate=" << sink.rate;
+        if (sink.channels != 0) config << " channels=" << sink.channels;
         config << "\n";
     }
     config << "set-default-sink " << defaultSink_ << "\n";
@@ -73,17 +60,14 @@ SoundServer::SoundServer(std::vector<NullSink> sinks, std::string defaultSink)
     start();
 }
 
-SoundServer::~SoundServer()
-{
+SoundServer::~SoundServer() {
     stop();
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
 }
 
-void SoundServer::start()
-{
-    if (running())
-        return;
+void SoundServer::start() {
+    if (running()) return;
     const std::map<std::string, std::string> environment = {
         {"XDG_RUNTIME_DIR", (folder_ / "runtime").string()},
         {"HOME", folder_.string()},
@@ -93,8 +77,8 @@ void SoundServer::start()
     // over the socket (no shared memory): shared memfd blocks trip an assertion in the
     // server under heavy load. Not real-time either, so that a busy machine cannot get it
     // killed for its CPU time.
-    pid_ = Spawn({"pulseaudio", "-n", "-F", (folder_ / "server.pa").string(), "--exit-idle-time=-1",
-                  "--daemonize=no", "--disallow-exit", "--use-pid-file=no", "--disable-shm=yes", "--realtime=no", "--high-priority=no",
+    pid_ = Spawn({"pulseaudio", "-n", "-F", (folder_ / "server.pa").string(), "--exit-idle-time=-1", "--daemonize=no",
+                  "--disallow-exit", "--use-pid-file=no", "--disable-shm=yes", "--realtime=no", "--high-priority=no",
                   "--log-target=stderr"},
                  environment, "/dev/null", folder_ / "server.log");
     const bool answers = WaitFor(
@@ -110,14 +94,12 @@ void SoundServer::start()
     }
 }
 
-void SoundServer::stop(bool crash)
-{
+void SoundServer::stop(bool crash) {
     StopProcess(pid_, crash ? SIGKILL : SIGTERM);
     pid_ = -1;
 }
 
-std::map<std::string, std::string> SoundServer::clientEnvironment() const
-{
+std::map<std::string, std::string> SoundServer::clientEnvironment() const {
     return {
         {"PULSE_SERVER", "unix:" + (folder_ / "native").string()},
         {"PULSE_CLIENTCONFIG", (folder_ / "client.conf").string()},
@@ -126,14 +108,11 @@ std::map<std::string, std::string> SoundServer::clientEnvironment() const
     };
 }
 
-void SoundServer::useInThisProcess() const
-{
-    for (const auto& [name, value] : clientEnvironment())
-        setenv(name.c_str(), value.c_str(), 1);
+void SoundServer::useInThisProcess() const {
+    for (const auto& [name, value] : clientEnvironment()) setenv(name.c_str(), value.c_str(), 1);
 }
 
-std::string SoundServer::pactl(const std::vector<std::string>& arguments) const
-{
+std::string SoundServer::pactl(const std::vector<std::string>& arguments) const {
     std::vector<std::string> argv{"pactl"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     const std::filesystem::path out = folder_ / "pactl.out";
@@ -141,8 +120,7 @@ std::string SoundServer::pactl(const std::vector<std::string>& arguments) const
     return ReadAll(out);
 }
 
-std::vector<SinkInput> SoundServer::sinkInputs() const
-{
+std::vector<SinkInput> SoundServer::sinkInputs() const {
     std::map<std::string, std::string> sinkNames;  // by index
     std::istringstream sinksText(pactl({"list", "short", "sinks"}));
     for (std::string index, name, rest; sinksText >> index >> name && std::getline(sinksText, rest);)
@@ -155,27 +133,23 @@ std::vector<SinkInput> SoundServer::sinkInputs() const
 }
 
 MonitorRecording::MonitorRecording(const SoundServer& server, const NullSink& sink)
-    : file_(server.folder() / ("monitor-" + sink.name + ".raw"))
-{
+    : file_(server.folder() / ("monitor-" + sink.name + ".raw")) {
     const auto sourceOutputs = [&server] { return server.pactl({"list", "short", "source-outputs"}); };
     const std::string before = sourceOutputs();
     // Small fragments: parec writes what it has been sent, and a stop loses what is still
     // at the server.
-    pid_ = Spawn({"parec", "--device=" + sink.name + ".monitor", "--latency-msec=10", "--raw", "--format=" + sink.format,
-                  "--rate=" + std::to_string(sink.rate), "--channels=" + std::to_string(sink.channels)},
-                 server.clientEnvironment(), file_, "/dev/null");
+    pid_ =
+        Spawn({"parec", "--device=" + sink.name + ".monitor", "--latency-msec=10", "--raw", "--format=" + sink.format,
+               "--rate=" + std::to_string(sink.rate), "--channels=" + std::to_string(sink.channels)},
+              server.clientEnvironment(), file_, "/dev/null");
     // Recording from the moment the monitor has its reader.
     if (!WaitFor([&] { return sourceOutputs() != before; }, 10s))
         throw std::runtime_error("parec did not start on " + sink.name);
 }
 
-MonitorRecording::~MonitorRecording()
-{
-    StopProcess(pid_, SIGINT);
-}
+MonitorRecording::~MonitorRecording() { StopProcess(pid_, SIGINT); }
 
-std::vector<uint8_t> MonitorRecording::stop()
-{
+std::vector<uint8_t> MonitorRecording::stop() {
     // What the sink played last is still on its way to parec.
     std::this_thread::sleep_for(100ms);
     StopProcess(pid_, SIGINT);

@@ -20,60 +20,48 @@ struct Answer {
     std::optional<Qt::Key> key;
 };
 
-std::deque<Answer>& pendingAnswers()
-{
+std::deque<Answer>& pendingAnswers() {
     static std::deque<Answer> answers;
     return answers;
 }
 
-std::vector<AnsweredDialog>& answered()
-{
+std::vector<AnsweredDialog>& answered() {
     static std::vector<AnsweredDialog> dialogs;
     return dialogs;
 }
 
-QString messageText(QWidget* dialog)
-{
+QString messageText(QWidget* dialog) {
     QStringList texts;
     for (auto* label : dialog->findChildren<QLabel*>())
-        if (!label->text().isEmpty())
-            texts << label->text();
+        if (!label->text().isEmpty()) texts << label->text();
     return texts.join(QLatin1Char('\n'));
 }
 
 // The faces the labels' texts are drawn in, fallbacks for characters their own face lacks included.
-QStringList textFaces(QWidget* dialog)
-{
+QStringList textFaces(QWidget* dialog) {
     QStringList faces;
     for (auto* label : dialog->findChildren<QLabel*>()) {
-        if (label->text().isEmpty())
-            continue;
+        if (label->text().isEmpty()) continue;
         QTextLayout layout(label->text(), label->font());
         layout.beginLayout();
-        while (layout.createLine().isValid()) {
-        }
+        while (layout.createLine().isValid()) {}
         layout.endLayout();
         for (const QGlyphRun& run : layout.glyphRuns())
-            if (!faces.contains(run.rawFont().familyName()))
-                faces << run.rawFont().familyName();
+            if (!faces.contains(run.rawFont().familyName())) faces << run.rawFont().familyName();
     }
     return faces;
 }
 
-QAbstractButton* buttonWithText(QWidget* dialog, const QString& text)
-{
+QAbstractButton* buttonWithText(QWidget* dialog, const QString& text) {
     for (auto* button : dialog->findChildren<QAbstractButton*>())
-        if (button->text().remove(QLatin1Char('&')) == QString(text).remove(QLatin1Char('&')))
-            return button;
+        if (button->text().remove(QLatin1Char('&')) == QString(text).remove(QLatin1Char('&'))) return button;
     return nullptr;
 }
 
-void answerActiveModal()
-{
+void answerActiveModal() {
     static QPointer<QWidget> lastAnswered;
     QWidget* dialog = QApplication::activeModalWidget();
-    if (!dialog || !dialog->isVisible() || dialog == lastAnswered || pendingAnswers().empty())
-        return;
+    if (!dialog || !dialog->isVisible() || dialog == lastAnswered || pendingAnswers().empty()) return;
     const Answer answer = pendingAnswers().front();
     pendingAnswers().pop_front();
     lastAnswered = dialog;
@@ -92,8 +80,7 @@ void answerActiveModal()
         dialog->close();
 }
 
-void ensurePoller()
-{
+void ensurePoller() {
     static QTimer* poller = [] {
         auto* timer = new QTimer(qApp);
         timer->setInterval(5);
@@ -106,31 +93,24 @@ void ensurePoller()
 
 }  // namespace
 
-void pressWhenModal(const QString& buttonText)
-{
+void pressWhenModal(const QString& buttonText) {
     ensurePoller();
     pendingAnswers().push_back({buttonText, std::nullopt});
 }
 
-void closeWhenModal()
-{
+void closeWhenModal() {
     ensurePoller();
     pendingAnswers().push_back({std::nullopt, std::nullopt});
 }
 
-void pressKeyWhenModal(Qt::Key key)
-{
+void pressKeyWhenModal(Qt::Key key) {
     ensurePoller();
     pendingAnswers().push_back({std::nullopt, key});
 }
 
-const std::vector<AnsweredDialog>& answeredDialogs()
-{
-    return answered();
-}
+const std::vector<AnsweredDialog>& answeredDialogs() { return answered(); }
 
-void resetModalAnswers()
-{
+void resetModalAnswers() {
     pendingAnswers().clear();
     answered().clear();
 }

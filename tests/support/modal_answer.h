@@ -18,7 +18,7 @@ void pressKeyWhenModal(Qt::Key key);
 
 struct AnsweredDialog {
     QString title;
-    QString text;  // the dialog's message text, line breaks as shown
+    QString text;           // the dialog's message text, line breaks as shown
     QStringList textFaces;  // the font families that draw that text, each once
 };
 // The dialogs answered so far, oldest first.

@@ -22,21 +22,17 @@ struct NonRegularFile {
 
 inline void PrintTo(const NonRegularFile& kind, std::ostream* os) { *os << kind.name; }
 
-inline void MakeFifo(const std::filesystem::path& path)
-{
+inline void MakeFifo(const std::filesystem::path& path) {
     std::filesystem::remove(path);
-    if (::mkfifo(path.c_str(), 0600) != 0)
-        throw std::runtime_error("mkfifo " + path.string());
+    if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo " + path.string());
 }
 
-inline void MakeZeroLink(const std::filesystem::path& path)
-{
+inline void MakeZeroLink(const std::filesystem::path& path) {
     std::filesystem::remove(path);
     std::filesystem::create_symlink("/dev/zero", path);
 }
 
-inline void MakeFolder(const std::filesystem::path& path)
-{
+inline void MakeFolder(const std::filesystem::path& path) {
     std::filesystem::remove(path);
     std::filesystem::create_directory(path);
 }
@@ -49,8 +45,7 @@ inline const NonRegularFile NonRegularFiles[] = {
 
 // A sparse file of `size` bytes that begins with `start`: most of it is a hole that costs no
 // disk, but reading it to its end would take hours.
-inline void MakeSparseFile(const std::filesystem::path& path, std::string_view start, std::uintmax_t size)
-{
+inline void MakeSparseFile(const std::filesystem::path& path, std::string_view start, std::uintmax_t size) {
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(start.data(), std::streamsize(start.size()));

@@ -5,12 +5,10 @@
 #include "toolkit/application_title.h"
 #include "toolkit/fonts.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // Headless unless the developer asks for a real display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     toolkit::setApplicationTitle(QStringLiteral("ポムレット"));
     toolkit::registerFontSubstitutes();

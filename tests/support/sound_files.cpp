@@ -7,51 +7,40 @@
 namespace pomlette::test {
 namespace {
 
-void PutBigEndian(std::string& out, uint32_t value, int bytes)
-{
-    for (int i = bytes - 1; i >= 0; --i)
-        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+void PutBigEndian(std::string& out, uint32_t value, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
-void PutVariableLength(std::string& out, uint32_t value)
-{
+void PutVariableLength(std::string& out, uint32_t value) {
     std::string reversed(1, static_cast<char>(value & 0x7F));
-    while (value >>= 7)
-        reversed.push_back(static_cast<char>(0x80 | (value & 0x7F)));
+    while (value >>= 7) reversed.push_back(static_cast<char>(0x80 | (value & 0x7F)));
     out.append(reversed.rbegin(), reversed.rend());
 }
 
 constexpr uint32_t TicksPerBeat = 96;
 constexpr double TicksPerSecond = TicksPerBeat * 2.0;  // 120 beats per minute
 
-uint32_t Ticks(double seconds)
-{
-    return static_cast<uint32_t>(seconds * TicksPerSecond + 0.5);
-}
+uint32_t Ticks(double seconds) { return static_cast<uint32_t>(seconds * TicksPerSecond + 0.5); }
 
 }  // namespace
 
-std::vector<uint8_t> DistinctSamples(uint32_t seed, size_t count)
-{
+std::vector<uint8_t> DistinctSamples(uint32_t seed, size_t count) {
     std::vector<uint8_t> samples;
     uint32_t state = seed * 2654435761u + 1;
     while (samples.size() < count) {
         state = state * 1664525u + 1013904223u;
         const auto sample = static_cast<uint8_t>(state >> 24);
-        if (sample != 128)
-            samples.push_back(sample);
+        if (sample != 128) samples.push_back(sample);
     }
     return samples;
 }
 
-std::string WaveFileBytes(const std::vector<uint8_t>& samples)
-{
+std::string WaveFileBytes(const std::vector<uint8_t>& samples) {
     const testing_support::Bytes image = testing_support::WavImage({}, samples);
     return std::string(image.begin(), image.end());
 }
 
-std::string MidiFileBytes(double noteSeconds, double tailSeconds)
-{
+std::string MidiFileBytes(double noteSeconds, double tailSeconds) {
     std::string track;
     PutVariableLength(track, 0);
     track += std::string("\xC0\x00", 2);  // piano
@@ -72,14 +61,12 @@ std::string MidiFileBytes(double noteSeconds, double tailSeconds)
     return out + track;
 }
 
-std::vector<size_t> FindAll(const std::vector<uint8_t>& stream, const std::vector<uint8_t>& pattern)
-{
+std::vector<size_t> FindAll(const std::vector<uint8_t>& stream, const std::vector<uint8_t>& pattern) {
     std::vector<size_t> starts;
     auto from = stream.begin();
     for (;;) {
         const auto found = std::search(from, stream.end(), pattern.begin(), pattern.end());
-        if (found == stream.end())
-            return starts;
+        if (found == stream.end()) return starts;
         starts.push_back(static_cast<size_t>(found - stream.begin()));
         from = found + static_cast<std::ptrdiff_t>(pattern.size());
     }

@@ -8,13 +8,11 @@ namespace pomlette::test {
 namespace {
 
 // Samples as fractions of full scale.
-SoundLevel LevelOf(const std::vector<double>& samples)
-{
+SoundLevel LevelOf(const std::vector<double>& samples) {
     const auto sounding = [](double sample) { return sample != 0.0; };
     const auto first = std::find_if(samples.begin(), samples.end(), sounding);
     const auto last = std::find_if(samples.rbegin(), samples.rend(), sounding).base();
-    if (first >= last)
-        return {};
+    if (first >= last) return {};
     double squares = 0.0;
     double peak = 0.0;
     for (auto sample = first; sample != last; ++sample) {
@@ -26,17 +24,14 @@ SoundLevel LevelOf(const std::vector<double>& samples)
 
 }  // namespace
 
-SoundLevel LevelOfU8(const std::vector<uint8_t>& samples)
-{
+SoundLevel LevelOfU8(const std::vector<uint8_t>& samples) {
     std::vector<double> values;
     values.reserve(samples.size());
-    for (const uint8_t sample : samples)
-        values.push_back((sample - 128) / 128.0);
+    for (const uint8_t sample : samples) values.push_back((sample - 128) / 128.0);
     return LevelOf(values);
 }
 
-SoundLevel LevelOfS16(const std::vector<uint8_t>& bytes)
-{
+SoundLevel LevelOfS16(const std::vector<uint8_t>& bytes) {
     std::vector<double> values;
     values.reserve(bytes.size() / 2);
     for (size_t i = 0; i + 1 < bytes.size(); i += 2)

@@ -21,52 +21,44 @@ struct Brush {
     QRgb at(int x, int y) const { return pattern ? tile.pixel(x & 7, y & 7) : colour; }
 };
 
-QRgb combined(RasterOp op, QRgb source, QRgb brush, QRgb target)
-{
+QRgb combined(RasterOp op, QRgb source, QRgb brush, QRgb target) {
     switch (op) {
-    case SRCCOPY:
-        return source | kOpaque;
-    case MERGECOPY:
-        return (source & brush) | kOpaque;
-    case NOTSRCCOPY:
-        return ~source | kOpaque;
-    case SRCPAINT:
-        return target | source | kOpaque;
+        case SRCCOPY:
+            return source | kOpaque;
+        case MERGECOPY:
+            return (source & brush) | kOpaque;
+        case NOTSRCCOPY:
+            return ~source | kOpaque;
+        case SRCPAINT:
+            return target | source | kOpaque;
     }
     return target;
 }
 
 // Raw words: pixel() would hide an alpha byte that the canvas left unset.
-QRgb wordAt(const QImage& image, int x, int y)
-{
-    return reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
-}
+QRgb wordAt(const QImage& image, int x, int y) { return reinterpret_cast<const QRgb*>(image.constScanLine(y))[x]; }
 
 // Every source pixel is read from the bitmaps as they were before the copy.
 void referenceBitBlt(QImage& target, const QImage& source, const QRect& area, QPoint sourceTopLeft, RasterOp op,
-                     const Brush& brush)
-{
+                     const Brush& brush) {
     const QImage before = source.copy();
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x) {
             const int sx = sourceTopLeft.x() + x - area.left(), sy = sourceTopLeft.y() + y - area.top();
-            if (!target.rect().contains(x, y) || !before.rect().contains(sx, sy))
-                continue;
+            if (!target.rect().contains(x, y) || !before.rect().contains(sx, sy)) continue;
             auto* word = reinterpret_cast<QRgb*>(target.scanLine(y)) + x;
             *word = combined(op, wordAt(before, sx, sy), brush.at(x, y), *word);
         }
 }
 
-void referenceStretchBlt(QImage& target, const QImage& source, const QRect& area, const QRect& sourceArea,
-                         RasterOp op, const Brush& brush)
-{
+void referenceStretchBlt(QImage& target, const QImage& source, const QRect& area, const QRect& sourceArea, RasterOp op,
+                         const Brush& brush) {
     const QImage before = source.copy();
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x) {
             const int sx = sourceArea.x() + nearestSourceOffset(x - area.x(), area.width(), sourceArea.width());
             const int sy = sourceArea.y() + nearestSourceOffset(y - area.y(), area.height(), sourceArea.height());
-            if (!target.rect().contains(x, y) || !before.rect().contains(sx, sy))
-                continue;
+            if (!target.rect().contains(x, y) || !before.rect().contains(sx, sy)) continue;
             auto* word = reinterpret_cast<QRgb*>(target.scanLine(y)) + x;
             *word = combined(op, wordAt(before, sx, sy), brush.at(x, y), *word);
         }
@@ -79,8 +71,7 @@ public:
     int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
 
     // Any alpha in an ARGB32 source, so that a copy that forgets to make pixels opaque shows.
-    QImage bitmap(int width, int height, QImage::Format format)
-    {
+    QImage bitmap(int width, int height, QImage::Format format) {
         QImage image(width, height, format);
         std::uniform_int_distribution<QRgb> word;
         for (int y = 0; y < height; ++y)
@@ -91,14 +82,12 @@ public:
     }
 
     // Partly or wholly outside a bitmap of this size now and then.
-    QRect area(QSize size)
-    {
+    QRect area(QSize size) {
         return QRect(between(-6, size.width()), between(-6, size.height()), between(1, size.width() + 8),
                      between(1, size.height() + 8));
     }
 
-    Brush brush()
-    {
+    Brush brush() {
         Brush brush;
         brush.pattern = between(0, 2) != 0;
         brush.tile = bitmap(8, 8, QImage::Format_RGB32);
@@ -110,8 +99,7 @@ private:
     std::mt19937 random_;
 };
 
-void setBrush(BitmapCanvas& canvas, const Brush& brush)
-{
+void setBrush(BitmapCanvas& canvas, const Brush& brush) {
     if (brush.pattern)
         canvas.setPatternBrush(brush.tile);
     else
@@ -124,26 +112,21 @@ struct RandomCase {
     bool ontoItself;
 };
 
-void PrintTo(const RandomCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const RandomCase& c, std::ostream* os) { *os << c.name; }
 
 class CanvasAgainstReference : public ::testing::TestWithParam<RandomCase> {
 protected:
     static constexpr int kRounds = 400;
 };
 
-void expectSameWords(const QImage& actual, const QImage& expected, int round)
-{
+void expectSameWords(const QImage& actual, const QImage& expected, int round) {
     ASSERT_EQ(actual.size(), expected.size());
     for (int y = 0; y < expected.height(); ++y)
         for (int x = 0; x < expected.width(); ++x)
             ASSERT_EQ(wordAt(actual, x, y), wordAt(expected, x, y)) << "round " << round << " at " << x << "," << y;
 }
 
-TEST_P(CanvasAgainstReference, BitBltMatchesThePerPixelModel)
-{
+TEST_P(CanvasAgainstReference, BitBltMatchesThePerPixelModel) {
     const RandomCase& c = GetParam();
     RandomDrawing random(0xB17B17u + unsigned(c.op) + c.ontoItself);
     for (int round = 0; round < kRounds; ++round) {
@@ -167,8 +150,7 @@ TEST_P(CanvasAgainstReference, BitBltMatchesThePerPixelModel)
     }
 }
 
-TEST_P(CanvasAgainstReference, StretchBltMatchesThePerPixelModel)
-{
+TEST_P(CanvasAgainstReference, StretchBltMatchesThePerPixelModel) {
     const RandomCase& c = GetParam();
     RandomDrawing random(0x57E7C4u + unsigned(c.op) + c.ontoItself);
     for (int round = 0; round < kRounds; ++round) {
@@ -188,16 +170,13 @@ TEST_P(CanvasAgainstReference, StretchBltMatchesThePerPixelModel)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Canvas, CanvasAgainstReference,
-                         ::testing::Values(RandomCase{"SrcCopy", SRCCOPY, false},
-                                           RandomCase{"SrcCopyOntoItself", SRCCOPY, true},
-                                           RandomCase{"MergeCopy", MERGECOPY, false},
-                                           RandomCase{"MergeCopyOntoItself", MERGECOPY, true},
-                                           RandomCase{"NotSrcCopy", NOTSRCCOPY, false},
-                                           RandomCase{"NotSrcCopyOntoItself", NOTSRCCOPY, true},
-                                           RandomCase{"SrcPaint", SRCPAINT, false},
-                                           RandomCase{"SrcPaintOntoItself", SRCPAINT, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Canvas, CanvasAgainstReference,
+    ::testing::Values(RandomCase{"SrcCopy", SRCCOPY, false}, RandomCase{"SrcCopyOntoItself", SRCCOPY, true},
+                      RandomCase{"MergeCopy", MERGECOPY, false}, RandomCase{"MergeCopyOntoItself", MERGECOPY, true},
+                      RandomCase{"NotSrcCopy", NOTSRCCOPY, false}, RandomCase{"NotSrcCopyOntoItself", NOTSRCCOPY, true},
+                      RandomCase{"SrcPaint", SRCPAINT, false}, RandomCase{"SrcPaintOntoItself", SRCPAINT, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace toolkit

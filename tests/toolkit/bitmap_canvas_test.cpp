@@ -8,20 +8,17 @@
 namespace toolkit {
 namespace {
 
-QImage filled(int width, int height, QRgb colour)
-{
+QImage filled(int width, int height, QRgb colour) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(colour);
     return image;
 }
 
 // Every pixel a colour of its own, so that a misplaced pixel shows.
-QImage numbered(int width, int height)
-{
+QImage numbered(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, qRgb(x, y, (x * 7 + y * 13) & 0xFF));
+        for (int x = 0; x < width; ++x) image.setPixel(x, y, qRgb(x, y, (x * 7 + y * 13) & 0xFF));
     return image;
 }
 
@@ -31,15 +28,11 @@ struct RasterCase {
     QRgb source, brush, target, expected;
 };
 
-void PrintTo(const RasterCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const RasterCase& c, std::ostream* os) { *os << c.name; }
 
 class RasterOpTest : public ::testing::TestWithParam<RasterCase> {};
 
-TEST_P(RasterOpTest, CombinesSourceBrushAndTargetInsideTheAreaOnly)
-{
+TEST_P(RasterOpTest, CombinesSourceBrushAndTargetInsideTheAreaOnly) {
     const RasterCase& c = GetParam();
     QImage target = filled(5, 4, c.target);
     const QImage source = filled(5, 4, c.source);
@@ -64,8 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RasterCase{"SrcPaintOrsTargetAndSource", SRCPAINT, 0x00F001, 0x000000, 0x0F0010, 0x0FF011}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(BitmapCanvas, PatternBrushIsAlignedWithTheTargetOriginNotTheArea)
-{
+TEST(BitmapCanvas, PatternBrushIsAlignedWithTheTargetOriginNotTheArea) {
     const QImage pattern = numbered(8, 8);
     QImage target = filled(21, 13, qRgb(1, 2, 3));
     const QImage white = filled(21, 13, 0xFFFFFF);
@@ -80,8 +72,7 @@ TEST(BitmapCanvas, PatternBrushIsAlignedWithTheTargetOriginNotTheArea)
     EXPECT_EQ(target.pixel(2, 5), qRgb(1, 2, 3));
 }
 
-TEST(BitmapCanvas, PatternBrushTakesTheTopLeftEightByEightOfALargerBitmap)
-{
+TEST(BitmapCanvas, PatternBrushTakesTheTopLeftEightByEightOfALargerBitmap) {
     const QImage pattern = numbered(33, 21);
     QImage target = filled(16, 16, 0);
     const QImage white = filled(16, 16, 0xFFFFFF);
@@ -95,20 +86,17 @@ TEST(BitmapCanvas, PatternBrushTakesTheTopLeftEightByEightOfALargerBitmap)
     EXPECT_EQ(target.pixel(9, 10), qRgb(255, 255, 255)) << "the solid white brush is back";
 }
 
-TEST(BitmapCanvas, StretchByFourMakesExactBlocks)
-{
+TEST(BitmapCanvas, StretchByFourMakesExactBlocks) {
     const QImage source = numbered(64, 90);
     QImage target = filled(240, 320, 0);
     BitmapCanvas canvas(target);
     canvas.stretchBlt(rectFromEdges(0, 0, 240, 320), source, rectFromEdges(0, 0, 60, 80), SRCCOPY);
 
     for (int y = 0; y < 320; ++y)
-        for (int x = 0; x < 240; ++x)
-            ASSERT_EQ(target.pixel(x, y), source.pixel(x / 4, y / 4)) << x << "," << y;
+        for (int x = 0; x < 240; ++x) ASSERT_EQ(target.pixel(x, y), source.pixel(x / 4, y / 4)) << x << "," << y;
 }
 
-TEST(BitmapCanvas, StretchLeavesTargetPixelsWithoutSourceAlone)
-{
+TEST(BitmapCanvas, StretchLeavesTargetPixelsWithoutSourceAlone) {
     const QImage source = numbered(2, 2);
     QImage target = filled(8, 8, qRgb(9, 9, 9));
     BitmapCanvas canvas(target);
@@ -124,15 +112,11 @@ struct ScrollCase {
     int sourceTop, targetTop;
 };
 
-void PrintTo(const ScrollCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const ScrollCase& c, std::ostream* os) { *os << c.name; }
 
 class SelfCopyTest : public ::testing::TestWithParam<ScrollCase> {};
 
-TEST_P(SelfCopyTest, CopyOntoItselfMovesEveryRowIntact)
-{
+TEST_P(SelfCopyTest, CopyOntoItselfMovesEveryRowIntact) {
     const ScrollCase& c = GetParam();
     const QImage before = numbered(6, 10);
     QImage image = before;
@@ -142,17 +126,14 @@ TEST_P(SelfCopyTest, CopyOntoItselfMovesEveryRowIntact)
     for (int y = 0; y < 10; ++y) {
         const bool moved = y >= c.targetTop && y < c.targetTop + 9;
         const int from = moved ? y - c.targetTop + c.sourceTop : y;
-        for (int x = 0; x < 6; ++x)
-            ASSERT_EQ(image.pixel(x, y), before.pixel(x, from)) << x << "," << y;
+        for (int x = 0; x < 6; ++x) ASSERT_EQ(image.pixel(x, y), before.pixel(x, from)) << x << "," << y;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Canvas, SelfCopyTest,
-                         ::testing::Values(ScrollCase{"Up", 1, 0}, ScrollCase{"Down", 0, 1}),
+INSTANTIATE_TEST_SUITE_P(Canvas, SelfCopyTest, ::testing::Values(ScrollCase{"Up", 1, 0}, ScrollCase{"Down", 0, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(BitmapCanvas, CopiesAreClippedToBothBitmaps)
-{
+TEST(BitmapCanvas, CopiesAreClippedToBothBitmaps) {
     const QImage source = numbered(4, 4);
     QImage target = filled(4, 4, 0);
     BitmapCanvas canvas(target);
@@ -164,12 +145,10 @@ TEST(BitmapCanvas, CopiesAreClippedToBothBitmaps)
     EXPECT_EQ(target.pixel(3, 3), qRgb(0, 0, 0));
 }
 
-TEST(BitmapCanvas, ReadsEightBitPalettedSources)
-{
+TEST(BitmapCanvas, ReadsEightBitPalettedSources) {
     QImage source(2, 1, QImage::Format_Indexed8);
     source.setColorCount(256);
-    for (int i = 0; i < 256; ++i)
-        source.setColor(i, qRgb(i, i, i));
+    for (int i = 0; i < 256; ++i) source.setColor(i, qRgb(i, i, i));
     source.setPixel(0, 0, 0);
     source.setPixel(1, 0, 255);
     QImage target = filled(2, 1, qRgb(7, 7, 7));
@@ -180,8 +159,7 @@ TEST(BitmapCanvas, ReadsEightBitPalettedSources)
     EXPECT_EQ(target.pixel(1, 0), qRgb(0, 0, 0));
 }
 
-TEST(BitmapCanvas, RectangleHasAPenOutlineAndABrushInside)
-{
+TEST(BitmapCanvas, RectangleHasAPenOutlineAndABrushInside) {
     QImage target = filled(7, 6, qRgb(1, 1, 1));
     BitmapCanvas canvas(target);
     canvas.setPenColor(Qt::red);
@@ -202,8 +180,7 @@ struct Census {
     int white = 0, black = 0, other = 0;
 };
 
-Census census(const QImage& image, const QRect& area)
-{
+Census census(const QImage& image, const QRect& area) {
     Census result;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x) {
@@ -213,8 +190,7 @@ Census census(const QImage& image, const QRect& area)
     return result;
 }
 
-TEST(BitmapCanvas, TextIsDrawnInPlainPixelsWithinItsCell)
-{
+TEST(BitmapCanvas, TextIsDrawnInPlainPixelsWithinItsCell) {
     QImage target = filled(240, 60, 0);
     BitmapCanvas canvas(target);
     canvas.setFont(pixelFont(kPGothicFace, 21, true));
@@ -228,8 +204,7 @@ TEST(BitmapCanvas, TextIsDrawnInPlainPixelsWithinItsCell)
     EXPECT_EQ(census(target, QRect(0, 25, 240, 35)).white, 0) << "nothing below the cell";
 }
 
-TEST(BitmapCanvas, TextWiderThanTheBitmapIsCutAtItsEdge)
-{
+TEST(BitmapCanvas, TextWiderThanTheBitmapIsCutAtItsEdge) {
     QImage target = filled(40, 30, 0);
     BitmapCanvas canvas(target);
     canvas.setFont(pixelFont(kPGothicFace, 21, true));
@@ -240,8 +215,7 @@ TEST(BitmapCanvas, TextWiderThanTheBitmapIsCutAtItsEdge)
     EXPECT_GT(census(target, QRect(30, 0, 10, 30)).white, 0) << "the text runs up to the last column";
 }
 
-TEST(PictureViewCanvas, AViewWithoutPictureGetsAWhiteBitmapOfItsSize)
-{
+TEST(PictureViewCanvas, AViewWithoutPictureGetsAWhiteBitmapOfItsSize) {
     PictureView view;
     view.resize(33, 21);
     BitmapCanvas canvas = view.canvas();

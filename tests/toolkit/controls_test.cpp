@@ -10,8 +10,7 @@
 
 namespace {
 
-QImage checkerboard2x2()
-{
+QImage checkerboard2x2() {
     QImage image(2, 2, QImage::Format_RGB32);
     image.setPixel(0, 0, qRgb(255, 0, 0));
     image.setPixel(1, 0, qRgb(0, 255, 0));
@@ -20,8 +19,7 @@ QImage checkerboard2x2()
     return image;
 }
 
-TEST(LabelTest, RightAlignedLabelSizedToTextKeepsItsRightEdge)
-{
+TEST(LabelTest, RightAlignedLabelSizedToTextKeepsItsRightEdge) {
     QWidget window;
     toolkit::Label label(&window);
     label.setGeometry(427, 180, 53, 24);
@@ -38,8 +36,7 @@ TEST(LabelTest, RightAlignedLabelSizedToTextKeepsItsRightEdge)
     EXPECT_EQ(label.height(), QFontMetrics(label.font()).height());
 }
 
-TEST(LabelTest, LeftAlignedLabelSizedToTextKeepsItsLeftEdge)
-{
+TEST(LabelTest, LeftAlignedLabelSizedToTextKeepsItsLeftEdge) {
     QWidget window;
     toolkit::Label label(&window);
     label.setGeometry(124, 204, 141, 29);
@@ -52,8 +49,7 @@ TEST(LabelTest, LeftAlignedLabelSizedToTextKeepsItsLeftEdge)
     EXPECT_LT(label.width(), longWidth);
 }
 
-TEST(LabelTest, FixedSizeLabelKeepsItsSize)
-{
+TEST(LabelTest, FixedSizeLabelKeepsItsSize) {
     QWidget window;
     toolkit::Label label(&window);
     label.setGeometry(36, 32, 377, 233);
@@ -63,8 +59,7 @@ TEST(LabelTest, FixedSizeLabelKeepsItsSize)
     EXPECT_EQ(label.geometry(), QRect(36, 32, 377, 233));
 }
 
-TEST(LabelTest, OpaqueLabelFillsItsBackground)
-{
+TEST(LabelTest, OpaqueLabelFillsItsBackground) {
     toolkit::Label label;
     label.setGeometry(0, 0, 40, 20);
     label.setBackground(QColor(128, 255, 255));
@@ -73,8 +68,7 @@ TEST(LabelTest, OpaqueLabelFillsItsBackground)
     EXPECT_EQ(shot.pixel(39, 19), qRgb(128, 255, 255));
 }
 
-TEST(PictureViewTest, StretchedPictureIsScaledNearestNeighbour)
-{
+TEST(PictureViewTest, StretchedPictureIsScaledNearestNeighbour) {
     toolkit::PictureView view;
     view.setGeometry(0, 0, 8, 8);
     view.setStretch(true);
@@ -82,12 +76,10 @@ TEST(PictureViewTest, StretchedPictureIsScaledNearestNeighbour)
     const QImage shot = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QImage source = checkerboard2x2();
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x)
-            ASSERT_EQ(shot.pixel(x, y), source.pixel(x / 4, y / 4)) << x << "," << y;
+        for (int x = 0; x < 8; ++x) ASSERT_EQ(shot.pixel(x, y), source.pixel(x / 4, y / 4)) << x << "," << y;
 }
 
-TEST(PictureViewTest, UnstretchedPictureIsDrawnFromTheTopLeftCorner)
-{
+TEST(PictureViewTest, UnstretchedPictureIsDrawnFromTheTopLeftCorner) {
     QWidget window;
     window.setAutoFillBackground(true);
     window.setPalette(QPalette(Qt::white));
@@ -104,8 +96,7 @@ TEST(PictureViewTest, UnstretchedPictureIsDrawnFromTheTopLeftCorner)
     EXPECT_EQ(shot.pixel(5, 5), qRgb(255, 255, 255));
 }
 
-TEST(PictureViewTest, TransparentPictureLeavesOutItsBottomLeftColour)
-{
+TEST(PictureViewTest, TransparentPictureLeavesOutItsBottomLeftColour) {
     QWidget window;
     window.setAutoFillBackground(true);
     window.setPalette(QPalette(QColor(10, 20, 30)));
@@ -124,8 +115,7 @@ TEST(PictureViewTest, TransparentPictureLeavesOutItsBottomLeftColour)
     EXPECT_EQ(shot.pixel(3, 0), qRgb(200, 0, 0));
 }
 
-TEST(PictureViewTest, AutoSizedViewTakesThePictureSize)
-{
+TEST(PictureViewTest, AutoSizedViewTakesThePictureSize) {
     toolkit::PictureView view;
     view.setGeometry(492, 89, 37, 37);
     view.setAutoSize(true);
@@ -133,8 +123,7 @@ TEST(PictureViewTest, AutoSizedViewTakesThePictureSize)
     EXPECT_EQ(view.geometry(), QRect(492, 89, 256, 16));
 }
 
-TEST(PictureViewTest, FailedLoadKeepsTheOldPicture)
-{
+TEST(PictureViewTest, FailedLoadKeepsTheOldPicture) {
     toolkit::PictureView view;
     view.setPicture(checkerboard2x2());
     EXPECT_ANY_THROW(view.loadFromFile(QStringLiteral("/nonexistent/picture.bmp")));

@@ -24,8 +24,7 @@ protected:
     void SetUp() override { testsupport::resetModalAnswers(); }
 };
 
-TEST_P(ConfirmTest, AnswerIsWhatThePlayerChose)
-{
+TEST_P(ConfirmTest, AnswerIsWhatThePlayerChose) {
     const ConfirmCase& c = GetParam();
     if (c.closeBox)
         testsupport::closeWhenModal();
@@ -43,8 +42,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, ConfirmTest,
                                            ConfirmCase{"closebox", true, "", toolkit::ConfirmResult::Closed}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ConfirmKeysTest, EscapeAnswersNoAndEnterAnswersYes)
-{
+TEST(ConfirmKeysTest, EscapeAnswersNoAndEnterAnswersYes) {
     for (auto [key, expected] : {std::pair{Qt::Key_Escape, toolkit::ConfirmResult::No},
                                  std::pair{Qt::Key_Return, toolkit::ConfirmResult::Yes}}) {
         testsupport::pressKeyWhenModal(key);
@@ -52,8 +50,7 @@ TEST(ConfirmKeysTest, EscapeAnswersNoAndEnterAnswersYes)
     }
 }
 
-TEST(MessageTest, PlainBoxHasTheApplicationTitleAndBreaksLinesAtCarriageReturns)
-{
+TEST(MessageTest, PlainBoxHasTheApplicationTitleAndBreaksLinesAtCarriageReturns) {
     testsupport::resetModalAnswers();
     testsupport::pressWhenModal(QStringLiteral("OK"));
     toolkit::showMessage(nullptr, QStringLiteral("クリアすると、おまけで\r「ひみつすたあと」が見れるようになるよ♪"));
@@ -64,8 +61,7 @@ TEST(MessageTest, PlainBoxHasTheApplicationTitleAndBreaksLinesAtCarriageReturns)
 }
 
 // Digits and Latin letters beside Japanese text come from the same face as the rest.
-TEST(BoxFaceTest, EachBoxDrawsItsWholeTextInOneJapaneseFace)
-{
+TEST(BoxFaceTest, EachBoxDrawsItsWholeTextInOneJapaneseFace) {
     const QString text = QStringLiteral("君のポイントは930点だったよ！\rOK? 1000点");
     const std::pair<const char*, std::function<void()>> boxes[] = {
         {"message", [&] { toolkit::showMessage(nullptr, text); }},

@@ -22,8 +22,7 @@ struct PlacementCase {
 
 class FormPlacementTest : public ::testing::TestWithParam<PlacementCase> {};
 
-TEST_P(FormPlacementTest, OpensInsideTheAvailableArea)
-{
+TEST_P(FormPlacementTest, OpensInsideTheAvailableArea) {
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     ASSERT_GE(available.width(), 400);
     ASSERT_GE(available.height(), 300);
@@ -40,20 +39,20 @@ TEST_P(FormPlacementTest, OpensInsideTheAvailableArea)
     const QRect frame = form.frameGeometry();
     EXPECT_EQ(form.size(), GetParam().size) << "moved, never resized";
     switch (GetParam().meets) {
-    case Meets::None:
-        EXPECT_EQ(frame.topLeft(), designed);
-        break;
-    case Meets::Right:
-        EXPECT_EQ(frame.right(), available.right());
-        EXPECT_EQ(frame.top(), designed.y());
-        break;
-    case Meets::Bottom:
-        EXPECT_EQ(frame.bottom(), available.bottom());
-        EXPECT_EQ(frame.left(), designed.x());
-        break;
-    case Meets::TopLeft:
-        EXPECT_EQ(frame.topLeft(), available.topLeft());
-        break;
+        case Meets::None:
+            EXPECT_EQ(frame.topLeft(), designed);
+            break;
+        case Meets::Right:
+            EXPECT_EQ(frame.right(), available.right());
+            EXPECT_EQ(frame.top(), designed.y());
+            break;
+        case Meets::Bottom:
+            EXPECT_EQ(frame.bottom(), available.bottom());
+            EXPECT_EQ(frame.left(), designed.x());
+            break;
+        case Meets::TopLeft:
+            EXPECT_EQ(frame.topLeft(), available.topLeft());
+            break;
     }
 }
 

@@ -40,30 +40,23 @@ private:
 using game::test::TempFolder;
 
 // Writes the file into the folder and returns its path.
-std::filesystem::path Write(const TempFolder& folder, const std::string& name, const std::string& bytes = {})
-{
+std::filesystem::path Write(const TempFolder& folder, const std::string& name, const std::string& bytes = {}) {
     game::test::WriteFileBytes(folder.path() / name, bytes);
     return folder.path() / name;
 }
 
-QString QtPath(const std::filesystem::path& path)
-{
-    return QString::fromStdString(path.string());
-}
+QString QtPath(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 
-void OpenFile(MediaPlayer& player, const std::filesystem::path& file)
-{
+void OpenFile(MediaPlayer& player, const std::filesystem::path& file) {
     player.setFileName(QtPath(file));
     player.Open();
 }
 
 // Only an unplayable song or a hung player ever meets this deadline.
-bool WaitUntil(const std::function<bool()>& condition)
-{
+bool WaitUntil(const std::function<bool()>& condition) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
+        if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
@@ -88,8 +81,7 @@ const SearchCase SearchCases[] = {
 
 class SoundFontSearch : public ::testing::TestWithParam<SearchCase> {};
 
-TEST_P(SoundFontSearch, PrefersTheSystemDefault)
-{
+TEST_P(SoundFontSearch, PrefersTheSystemDefault) {
     TempFolder folder;
     for (const std::string& file : GetParam().files) {
         if (const auto arrow = file.find(" -> "); arrow != std::string::npos)
@@ -109,8 +101,7 @@ TEST_P(SoundFontSearch, PrefersTheSystemDefault)
 INSTANTIATE_TEST_SUITE_P(MediaPlayer, SoundFontSearch, ::testing::ValuesIn(SearchCases),
                          [](const auto& info) { return info.param.name; });
 
-TEST(SoundFontSearchFolder, MissingFolderFindsNothing)
-{
+TEST(SoundFontSearchFolder, MissingFolderFindsNothing) {
     EXPECT_FALSE(findGeneralMidiSoundFont("/nonexistent/sounds/sf2").has_value());
 }
 
@@ -118,8 +109,7 @@ TEST(SoundFontSearchFolder, MissingFolderFindsNothing)
 
 class MediaPlayerTest : public ::testing::Test {
 protected:
-    MediaPlayerTest()
-    {
+    MediaPlayerTest() {
         longSong_ = Write(folder_, "long.mid", pomlette::test::MidiFileBytes(600.0));
         otherSong_ = Write(folder_, "other.mid", pomlette::test::MidiFileBytes(600.0));
     }
@@ -138,20 +128,24 @@ struct FailureCase {
 class MediaPlayerFailure : public MediaPlayerTest, public ::testing::WithParamInterface<FailureCase> {};
 
 const FailureCase FailureCases[] = {
-    {"MissingFile", [](TempFolder& folder, MediaPlayer& player) {
+    {"MissingFile",
+     [](TempFolder& folder, MediaPlayer& player) {
          player.setFileName(QtPath(folder.path() / "missing.mid"));
          player.Open();
      }},
-    {"NotAMidiFile", [](TempFolder& folder, MediaPlayer& player) {
+    {"NotAMidiFile",
+     [](TempFolder& folder, MediaPlayer& player) {
          player.setFileName(QtPath(Write(folder, "1.wav", pomlette::test::WaveFileBytes({1, 2, 3}))));
          player.Open();
      }},
-    {"NoSoundFont", [](TempFolder& folder, MediaPlayer& player) {
+    {"NoSoundFont",
+     [](TempFolder& folder, MediaPlayer& player) {
          std::filesystem::create_directory(folder.path() / "sf2");
          player.setSoundFontFolder(folder.path() / "sf2");
          OpenFile(player, folder.path() / "long.mid");
      }},
-    {"NoAudioDevice", [](TempFolder& folder, MediaPlayer& player) {
+    {"NoAudioDevice",
+     [](TempFolder& folder, MediaPlayer& player) {
          ::setenv("SDL_AUDIODRIVER", "nonexistent", 1);
          OpenFile(player, folder.path() / "long.mid");
      }},
@@ -159,8 +153,7 @@ const FailureCase FailureCases[] = {
     {"StopBeforeOpen", [](TempFolder&, MediaPlayer& player) { player.Stop(); }},
 };
 
-TEST_P(MediaPlayerFailure, ThrowsAndLeavesNothingOpen)
-{
+TEST_P(MediaPlayerFailure, ThrowsAndLeavesNothingOpen) {
     EXPECT_THROW(GetParam().command(folder_, player_), MediaPlayerError);
     EXPECT_EQ(player_.mode(), Mode::NotOpen);
 }
@@ -168,8 +161,7 @@ TEST_P(MediaPlayerFailure, ThrowsAndLeavesNothingOpen)
 INSTANTIATE_TEST_SUITE_P(MediaPlayer, MediaPlayerFailure, ::testing::ValuesIn(FailureCases),
                          [](const auto& info) { return info.param.name; });
 
-TEST_F(MediaPlayerTest, FailedOpenClosesTheSongBefore)
-{
+TEST_F(MediaPlayerTest, FailedOpenClosesTheSongBefore) {
     OpenFile(player_, longSong_);
     player_.Play();
 
@@ -180,8 +172,7 @@ TEST_F(MediaPlayerTest, FailedOpenClosesTheSongBefore)
     EXPECT_THROW(player_.Play(), MediaPlayerError);
 }
 
-TEST_F(MediaPlayerTest, OpenDoesNotStartAndStopKeepsTheFileOpen)
-{
+TEST_F(MediaPlayerTest, OpenDoesNotStartAndStopKeepsTheFileOpen) {
     OpenFile(player_, longSong_);
     EXPECT_EQ(player_.mode(), Mode::Stopped);
 
@@ -195,8 +186,7 @@ TEST_F(MediaPlayerTest, OpenDoesNotStartAndStopKeepsTheFileOpen)
     EXPECT_EQ(player_.mode(), Mode::Playing);
 }
 
-TEST_F(MediaPlayerTest, OpeningAnotherFileEndsTheMusicPlaying)
-{
+TEST_F(MediaPlayerTest, OpeningAnotherFileEndsTheMusicPlaying) {
     OpenFile(player_, longSong_);
     player_.Play();
 
@@ -206,8 +196,7 @@ TEST_F(MediaPlayerTest, OpeningAnotherFileEndsTheMusicPlaying)
     EXPECT_EQ(player_.fileName(), QtPath(otherSong_));
 }
 
-TEST_F(MediaPlayerTest, PlayAfterTheEndStartsAgain)
-{
+TEST_F(MediaPlayerTest, PlayAfterTheEndStartsAgain) {
     OpenFile(player_, Write(folder_, "short.mid", pomlette::test::MidiFileBytes(0.05)));
     player_.Play();
     ASSERT_TRUE(WaitUntil([&] { return player_.mode() == Mode::Stopped; }));
@@ -219,8 +208,7 @@ TEST_F(MediaPlayerTest, PlayAfterTheEndStartsAgain)
 
 // ---- What reaches the audio device -----------------------------------------------------------
 
-TEST(MediaPlayerRecording, PlaysTheSongOnceThenFallsSilent)
-{
+TEST(MediaPlayerRecording, PlaysTheSongOnceThenFallsSilent) {
     constexpr int FramesPerSecond = 44100;
     constexpr int16_t Loud = 100;  // far above the dither of silence
     TempFolder folder;

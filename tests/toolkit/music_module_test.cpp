@@ -18,8 +18,7 @@ namespace {
 
 using game::test::TempFolder;
 
-bool FluidSynthIsLoaded()
-{
+bool FluidSynthIsLoaded() {
     std::ifstream maps("/proc/self/maps");
     const std::string text{std::istreambuf_iterator<char>(maps), {}};
     return text.find("libfluidsynth") != std::string::npos;
@@ -29,8 +28,7 @@ class MusicModuleTest : public ::testing::Test {
 protected:
     MusicModuleTest() { game::test::WriteFileBytes(song_, pomlette::test::MidiFileBytes(1.0)); }
 
-    void openSong()
-    {
+    void openSong() {
         player_.setFileName(QString::fromStdString(song_.string()));
         player_.Open();
     }
@@ -40,8 +38,7 @@ protected:
     MediaPlayer player_;
 };
 
-TEST_F(MusicModuleTest, FluidSynthLoadsAtTheFirstOpenFromBesideTheProgram)
-{
+TEST_F(MusicModuleTest, FluidSynthLoadsAtTheFirstOpenFromBesideTheProgram) {
     ASSERT_FALSE(FluidSynthIsLoaded()) << "before the first open";
 
     openSong();
@@ -64,12 +61,10 @@ const BadModuleCase BadModuleCases[] = {
 
 class BadMusicModule : public MusicModuleTest, public ::testing::WithParamInterface<BadModuleCase> {};
 
-TEST_P(BadMusicModule, EveryOpenFailsAndOneLineSaysWhy)
-{
+TEST_P(BadMusicModule, EveryOpenFailsAndOneLineSaysWhy) {
     const std::filesystem::path moduleFolder = folder_.path() / "modules";
     std::filesystem::create_directory(moduleFolder);
-    if (GetParam().moduleBytes)
-        game::test::WriteFileBytes(moduleFolder / kMusicModuleFileName, GetParam().moduleBytes);
+    if (GetParam().moduleBytes) game::test::WriteFileBytes(moduleFolder / kMusicModuleFileName, GetParam().moduleBytes);
     player_.setMusicModuleFolders({moduleFolder});
 
     ::testing::internal::CaptureStderr();
@@ -86,8 +81,7 @@ TEST_P(BadMusicModule, EveryOpenFailsAndOneLineSaysWhy)
 INSTANTIATE_TEST_SUITE_P(MediaPlayer, BadMusicModule, ::testing::ValuesIn(BadModuleCases),
                          [](const auto& info) { return info.param.name; });
 
-TEST_F(MusicModuleTest, SettingTheFoldersAnewLooksAgain)
-{
+TEST_F(MusicModuleTest, SettingTheFoldersAnewLooksAgain) {
     player_.setMusicModuleFolders({folder_.path()});
     ::testing::internal::CaptureStderr();
     EXPECT_THROW(openSong(), MediaPlayerError);

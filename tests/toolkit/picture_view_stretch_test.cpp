@@ -6,12 +6,10 @@
 namespace toolkit {
 namespace {
 
-QImage numbered(int width, int height)
-{
+QImage numbered(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, qRgb(x, y, 77));
+        for (int x = 0; x < width; ++x) image.setPixel(x, y, qRgb(x, y, 77));
     return image;
 }
 
@@ -20,15 +18,11 @@ struct StretchCase {
     QSize picture, view;
 };
 
-void PrintTo(const StretchCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const StretchCase& c, std::ostream* os) { *os << c.name; }
 
 class StretchedViewTest : public ::testing::TestWithParam<StretchCase> {};
 
-TEST_P(StretchedViewTest, ShowsEveryPixelWithTheCanvasMapping)
-{
+TEST_P(StretchedViewTest, ShowsEveryPixelWithTheCanvasMapping) {
     const StretchCase& c = GetParam();
     const QImage picture = numbered(c.picture.width(), c.picture.height());
     PictureView view;
@@ -53,8 +47,7 @@ INSTANTIATE_TEST_SUITE_P(PictureView, StretchedViewTest,
                                            StretchCase{"Reduction", {64, 64}, {21, 13}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PictureView, StretchedViewFollowsItsNewSize)
-{
+TEST(PictureView, StretchedViewFollowsItsNewSize) {
     PictureView view;
     view.resize(10, 10);
     view.setStretch(true);

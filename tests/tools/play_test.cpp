@@ -24,8 +24,7 @@ const Bytes kSecond = Pattern(500, 60);
 
 class PlayTool : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::string pattern = (std::filesystem::temp_directory_path() / "sonomerge-play-XXXXXX").string();
         folder = mkdtemp(pattern.data());
         std::filesystem::create_directory(folder / "config");
@@ -34,14 +33,12 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
 
-    void writeWav(const std::string& name, const Bytes& samples) const
-    {
+    void writeWav(const std::string& name, const Bytes& samples) const {
         const Bytes image = WavImage({}, samples);
         std::ofstream(folder / name, std::ios::binary)
             .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
     }
-    ToolRun play(const std::vector<std::string>& arguments, std::map<std::string, std::string> environment = {}) const
-    {
+    ToolRun play(const std::vector<std::string>& arguments, std::map<std::string, std::string> environment = {}) const {
         environment.emplace("XDG_CONFIG_HOME", (folder / "config").string());
         environment.emplace("SDL_AUDIODRIVER", "dummy");
         return RunTool("sonomerge-play", arguments, environment, folder);
@@ -53,23 +50,20 @@ protected:
 
 const std::string kSessionLines = "device: System audio output device\nformat: 1 x 8 bit, 11025 Hz\n";
 
-TEST_F(PlayTool, PlaysFilesOneAfterAnotherAndExitsWhenTheLastHasFinished)
-{
+TEST_F(PlayTool, PlaysFilesOneAfterAnotherAndExitsWhenTheLastHasFinished) {
     const ToolRun run = play({path("first.wav"), path("second.wav")});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, kSessionLines);
     EXPECT_EQ(run.err, "");
 }
 
-TEST_F(PlayTool, MixesFilesOnChannelsOfTheirOwn)
-{
+TEST_F(PlayTool, MixesFilesOnChannelsOfTheirOwn) {
     const ToolRun run = play({"--mix", path("first.wav"), path("second.wav"), path("first.wav")});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, kSessionLines);
 }
 
-TEST_F(PlayTool, DiskDriverRecordsBothWavesUnchangedOneAfterTheOther)
-{
+TEST_F(PlayTool, DiskDriverRecordsBothWavesUnchangedOneAfterTheOther) {
     const auto recording = folder / "recording.raw";
     const ToolRun run = play({path("first.wav"), path("second.wav")},
                              {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", recording.string()}});
@@ -89,16 +83,14 @@ TEST_F(PlayTool, DiskDriverRecordsBothWavesUnchangedOneAfterTheOther)
     EXPECT_TRUE(std::all_of(rest.begin(), rest.end(), [](char byte) { return uint8_t(byte) == 128; }));
 }
 
-TEST_F(PlayTool, AFileThatCannotBeLoadedIsReportedAndTheOthersPlay)
-{
+TEST_F(PlayTool, AFileThatCannotBeLoadedIsReportedAndTheOthersPlay) {
     const ToolRun run = play({path("missing.wav"), path("second.wav")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, kSessionLines);
     EXPECT_EQ(run.err, path("missing.wav") + ": Failed to open wave file " + path("missing.wav") + "\n");
 }
 
-TEST_F(PlayTool, WithoutADeviceTheMixerCannotBeSetUp)
-{
+TEST_F(PlayTool, WithoutADeviceTheMixerCannotBeSetUp) {
     const ToolRun run = play({path("first.wav")}, {{"SDL_AUDIODRIVER", "no-such-driver"}});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
@@ -107,8 +99,7 @@ TEST_F(PlayTool, WithoutADeviceTheMixerCannotBeSetUp)
 
 // The pool holds 100 plays: files beyond it are queued as the ones before them finish. Each
 // file is one constant value, so the recording shows the order in which they played.
-TEST_F(PlayTool, MoreFilesThanThePoolHoldsPlayInOrder)
-{
+TEST_F(PlayTool, MoreFilesThanThePoolHoldsPlayInOrder) {
     std::vector<std::string> arguments;
     std::vector<uint8_t> values;
     for (uint8_t value = 1; value <= 120; ++value) {
@@ -123,8 +114,7 @@ TEST_F(PlayTool, MoreFilesThanThePoolHoldsPlayInOrder)
 
     std::vector<uint8_t> heard;
     for (const char byte : ReadText(recording))
-        if (uint8_t(byte) != 128 && (heard.empty() || heard.back() != uint8_t(byte)))
-            heard.push_back(uint8_t(byte));
+        if (uint8_t(byte) != 128 && (heard.empty() || heard.back() != uint8_t(byte))) heard.push_back(uint8_t(byte));
     EXPECT_EQ(heard, values);
 }
 
@@ -138,12 +128,11 @@ class PlayStop : public PlayTool, public ::testing::WithParamInterface<StopCase>
 
 // SDL takes both signals for itself; the tool still stops at once, in the middle of a sound of
 // a minute, and exits as a shell reports a stop by that signal.
-TEST_P(PlayStop, EndsThePlayAndExitsWithTheSignalsCode)
-{
+TEST_P(PlayStop, EndsThePlayAndExitsWithTheSignalsCode) {
     writeWav("minute.wav", Pattern(60 * 11025));
-    const auto tool = StartTool("sonomerge-play", {path("minute.wav")},
-                                {{"XDG_CONFIG_HOME", (folder / "config").string()}, {"SDL_AUDIODRIVER", "dummy"}},
-                                folder);
+    const auto tool =
+        StartTool("sonomerge-play", {path("minute.wav")},
+                  {{"XDG_CONFIG_HOME", (folder / "config").string()}, {"SDL_AUDIODRIVER", "dummy"}}, folder);
     // The session lines come once the device is taken and the play is about to be queued.
     for (int i = 0; i < 500 && tool->outputSoFar() != kSessionLines; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -169,8 +158,7 @@ struct UsageCase {
 
 class PlayUsage : public PlayTool, public ::testing::WithParamInterface<UsageCase> {};
 
-TEST_P(PlayUsage, ExitCodes)
-{
+TEST_P(PlayUsage, ExitCodes) {
     const ToolRun run = play(GetParam().arguments);
     EXPECT_EQ(run.exitCode, GetParam().exitCode);
     const std::string& text = GetParam().exitCode == 0 ? run.out : run.err;
@@ -178,11 +166,11 @@ TEST_P(PlayUsage, ExitCodes)
     EXPECT_NE(text.find("Exit status"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(CommandLines, PlayUsage, ::testing::Values(
-    UsageCase{"Help", {"--help"}, 0},
-    UsageCase{"NoFiles", {}, 2},
-    UsageCase{"UnknownOption", {"--loud", "a.wav"}, 2},
-    UsageCase{"TooManyToMix", {"--mix", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, 2}),
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, PlayUsage,
+    ::testing::Values(UsageCase{"Help", {"--help"}, 0}, UsageCase{"NoFiles", {}, 2},
+                      UsageCase{"UnknownOption", {"--loud", "a.wav"}, 2},
+                      UsageCase{"TooManyToMix", {"--mix", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

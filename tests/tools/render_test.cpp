@@ -20,21 +20,15 @@ using namespace testing_support;
 
 namespace {
 
-Bytes silence(size_t count)
-{
-    return Bytes(count, 128);
-}
+Bytes silence(size_t count) { return Bytes(count, 128); }
 
-Bytes take(const Bytes& bytes, size_t count)
-{
+Bytes take(const Bytes& bytes, size_t count) {
     return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
-Bytes repeat(const Bytes& bytes, int times)
-{
+Bytes repeat(const Bytes& bytes, int times) {
     Bytes all;
-    for (int i = 0; i < times; ++i)
-        all.insert(all.end(), bytes.begin(), bytes.end());
+    for (int i = 0; i < times; ++i) all.insert(all.end(), bytes.begin(), bytes.end());
     return all;
 }
 
@@ -43,33 +37,26 @@ const Bytes kShortRamp = Pattern(500, 50);
 const Bytes kLoopRamp = Pattern(300, 3);
 const Bytes kStereoRamp = Pattern(1000, 9);
 
-Bytes monoWav(const Bytes& samples)
-{
-    return WavImage({}, samples);
-}
+Bytes monoWav(const Bytes& samples) { return WavImage({}, samples); }
 
 // A folder of its own with an empty configuration folder, removed afterwards.
 class ToolFolder : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::string pattern = (std::filesystem::temp_directory_path() / "sonomerge-tool-XXXXXX").string();
         folder = mkdtemp(pattern.data());
         std::filesystem::create_directory(folder / "config");
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
 
-    void write(const std::string& name, const std::string& text) const
-    {
+    void write(const std::string& name, const std::string& text) const {
         std::ofstream(folder / name, std::ios::binary) << text;
     }
-    void write(const std::string& name, const Bytes& bytes) const
-    {
+    void write(const std::string& name, const Bytes& bytes) const {
         std::ofstream(folder / name, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    ToolRun render(std::vector<std::string> arguments) const
-    {
+    ToolRun render(std::vector<std::string> arguments) const {
         return RunTool("sonomerge-render", arguments, {{"XDG_CONFIG_HOME", (folder / "config").string()}}, folder);
     }
     std::string path(const std::string& name) const { return (folder / name).string(); }
@@ -83,17 +70,15 @@ struct WavData {
     Bytes samples;
 };
 
-WavData readWav(const std::filesystem::path& path)
-{
+WavData readWav(const std::filesystem::path& path) {
     const std::string file = ReadText(path);
     const auto u16 = [&](size_t at) { return uint16_t(uint8_t(file[at]) | uint8_t(file[at + 1]) << 8); };
     const auto u32 = [&](size_t at) { return uint32_t(u16(at)) | uint32_t(u16(at + 2)) << 16; };
-    if (file.size() < 44 || file.compare(0, 4, "RIFF") != 0 || file.compare(8, 8, "WAVEfmt ") != 0
-        || file.compare(36, 4, "data") != 0 || u16(20) != 1 || u16(34) != 8)
+    if (file.size() < 44 || file.compare(0, 4, "RIFF") != 0 || file.compare(8, 8, "WAVEfmt ") != 0 ||
+        file.compare(36, 4, "data") != 0 || u16(20) != 1 || u16(34) != 8)
         return {};
     const uint32_t length = u32(40);
-    if (file.size() < 44 + length)
-        return {};
+    if (file.size() < 44 + length) return {};
     return {u16(22), u32(24), Bytes(file.begin() + 44, file.begin() + 44 + length)};
 }
 
@@ -111,12 +96,10 @@ struct Scenario {
 
 class RenderScenarios : public ToolFolder, public ::testing::WithParamInterface<Scenario> {};
 
-TEST_P(RenderScenarios, ProduceTheExpectedBytes)
-{
+TEST_P(RenderScenarios, ProduceTheExpectedBytes) {
     const Scenario& scenario = GetParam();
     write("config/SONOMERGE.INI", scenario.ini);
-    for (const auto& [name, bytes] : scenario.files)
-        write(name, bytes);
+    for (const auto& [name, bytes] : scenario.files) write(name, bytes);
     write("script.txt", scenario.script);
     std::vector<std::string> arguments = scenario.options;
     for (const std::string& argument : {std::string("--log"), path("log.txt"), path("script.txt"), path("out.wav")})
@@ -124,8 +107,7 @@ TEST_P(RenderScenarios, ProduceTheExpectedBytes)
 
     const ToolRun run = render(arguments);
     std::string errors = scenario.errors;
-    for (size_t at; (at = errors.find("{dir}")) != std::string::npos;)
-        errors.replace(at, 5, folder.string() + "/");
+    for (size_t at; (at = errors.find("{dir}")) != std::string::npos;) errors.replace(at, 5, folder.string() + "/");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, errors);
     EXPECT_EQ(ReadText(folder / "log.txt"), scenario.log);
@@ -137,75 +119,133 @@ TEST_P(RenderScenarios, ProduceTheExpectedBytes)
 
 const std::map<std::string, Bytes> kEndlessAndImmediate{{"e.wav", monoWav(Constant(100, 140))},
                                                         {"b.wav", monoWav(Constant(1000, 160))}};
-const std::string kImmediateScript = "activate on\nopen all\nload e e.wav\nload b b.wav\nplay 0 e loops=65535\n"
-                                     "run 10\nplay 1 b immediate\nrun 8192\nflush 0\nrun 100\n";
+const std::string kImmediateScript =
+    "activate on\nopen all\nload e e.wav\nload b b.wav\nplay 0 e loops=65535\n"
+    "run 10\nplay 1 b immediate\nrun 8192\nflush 0\nrun 100\n";
 
 const std::string kPlayOne = "activate on\nopen 0\nload a a.wav\nplay 0 a\nrun 2048\n";
 
-INSTANTIATE_TEST_SUITE_P(Scripts, RenderScenarios, ::testing::Values(
-    Scenario{"OnePlayInABlock", {}, "", {{"a.wav", monoWav(kRamp)}},
-             "# the last byte of a play is never mixed\n\n" + kPlayOne,
-             Concat({take(kRamp, 999), silence(1049)})},
-    Scenario{"LoadedFromMemory", {}, "", {{"a.wav", monoWav(kRamp)}},
-             "activate on\nopen 0\nload a a.wav memory\nplay 0 a\nrun 2048\n",
-             Concat({take(kRamp, 999), silence(1049)})},
-    Scenario{"SumClampedOnlyAtTheEnd", {}, "",
-             {{"hi.wav", monoWav(Constant(1000, 228))}, {"lo.wav", monoWav(Constant(1000, 28))}},
-             "activate on\nopen all\nload hi hi.wav\nload lo lo.wav\n"
-             "play 0 hi wait\nplay 1 hi wait\nplay 2 lo\nrun 2048\n",
-             Concat({Constant(999, 228), silence(1049)})},
-    Scenario{"LoopsBackToBack", {}, "[default]\nWaveBlockLen=1024\n", {{"a.wav", monoWav(kLoopRamp)}},
-             "activate on\nopen 0\nload a a.wav\nplay 0 a loops=2\nrun 1024\n",
-             Concat({take(repeat(kLoopRamp, 3), 899), silence(125)})},
-    Scenario{"TwoPlaysOnOneChannelFollowEachOther", {}, "",
-             {{"a.wav", monoWav(kRamp)}, {"b.wav", monoWav(kShortRamp)}},
-             "activate on\nopen 0\nload a a.wav\nload b b.wav\nplay 0 a wait\nplay 0 b\nrun 2048\n",
-             Concat({take(kRamp, 999), take(kShortRamp, 499), silence(550)})},
-    // Placed after the first play's block went out, the second starts behind that block.
-    Scenario{"ALatePlayWaitsForTheQueuedBlocks", {}, "",
-             {{"a.wav", monoWav(kRamp)}, {"b.wav", monoWav(kShortRamp)}},
-             "activate on\nopen 0\nload a a.wav\nload b b.wav\nplay 0 a\nplay 0 b\nrun 7000\n",
-             Concat({take(kRamp, 999), silence(2048 - 999), take(kShortRamp, 499), silence(7000 - 2048 - 499)})},
-    Scenario{"NoticeOnceTheDeviceHasPlayedTheBlock", {}, "", {{"a.wav", monoWav(kRamp)}},
-             "activate on\nopen 0\nload a a.wav\nplay 0 a notify\nrun 4096\n",
-             Concat({take(kRamp, 999), silence(3097)}), "", "notice 2048 channel 0 wave a\n"},
-    // Ten bytes in, the clock still reads 0 ms: the immediate play starts at position 0 and
-    // rewinding re-mixes the queued blocks, so it is heard at once; the flush silences at once.
-    Scenario{"ImmediatePlayAndFlushRewind", {}, "", kEndlessAndImmediate, kImmediateScript,
-             Concat({Constant(10, 140), Constant(999, 172), Constant(7193, 140), silence(100)})},
-    // Deferring moves the play behind the three queued blocks; the flush leaves them sounding.
-    Scenario{"ImmediatePlayAndFlushDefer", {}, "[default]\nRemix=2\n", kEndlessAndImmediate, kImmediateScript,
-             Concat({Constant(6144, 140), Constant(999, 172), Constant(1159, 140)})},
-    Scenario{"SilenceWhileInactive", {}, "", {{"a.wav", monoWav(kRamp)}}, "run 100\n" + kPlayOne,
-             Concat({silence(100), take(kRamp, 999), silence(1049)})},
-    Scenario{"StereoSession", {"--stereo"}, "", {{"s.wav", WavImage({.channels = 2}, kStereoRamp)}},
-             "activate on\nopen 0\nload s s.wav\nplay 0 s\nrun 2048\n",
-             Concat({take(kStereoRamp, 999), silence(1049)}), "", "", 2},
-    Scenario{"MixerFailuresAreReportedAndTheScriptGoesOn", {}, "", {{"a.wav", monoWav(kRamp)}},
-             "load a a.wav\nplay 0 a\nload b missing.wav\nactivate on\nplay 0 a\nopen 9\n",
-             {},
-             "line 2: Wave device not allocated, call SonomergeActivate(hMixSession,TRUE)\n"
-             "line 3: Failed to open wave file {dir}missing.wav\n"
-             "line 5: You must open a channel before you can play a wave\n"
-             "line 6: Invalid channel number\n"},
-    Scenario{"EndReleasesEverything", {}, "", {{"a.wav", monoWav(kRamp)}},
-             "activate on\nopen 0\nload a a.wav\nplay 0 a\nrun 100\nend\nrun 100\nplay 0 a\n",
-             Concat({take(kRamp, 100), silence(100)}), "line 8: Invalid Session handle\n"},
-    // Deferring services the device at once: a's notice is posted then and dispatched in the
-    // next run, after the free, still with the wave's name.
-    Scenario{"NoticeOfAFreedWaveKeepsItsName", {}, "[default]\nRemix=2\n",
-             {{"a.wav", monoWav(kRamp)}, {"b.wav", monoWav(kShortRamp)}},
-             "activate on\nopen all\nload a a.wav\nload b b.wav\nplay 0 a notify\nrun 1500\n"
-             "play 1 b immediate\nfree a\nrun 100\n",
-             Concat({take(kRamp, 999), silence(601)}), "", "notice 1500 channel 0 wave a\n"},
-    // A long run is emitted in pieces; together they are the run's bytes, nothing lost or doubled.
-    Scenario{"LongRunEmittedInPieces", {}, "", {{"e.wav", monoWav(Constant(100, 140))}},
-             "activate on\nopen 0\nload e e.wav\nplay 0 e loops=65535\nrun 200000\nflush 0\nrun 70000\n",
-             Concat({Constant(200000, 140), silence(70000)})},
-    Scenario{"AFreedWaveIsGone", {}, "", {{"a.wav", monoWav(kRamp)}},
-             "activate on\nopen 0\nload a a.wav\nfree a\nplay 0 a\nfree a\nrun 10\n",
-             silence(10),
-             "line 5: nil wave pointer passed to SonomergePlay!\nline 6: The given pointer was not valid\n"}),
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, RenderScenarios,
+    ::testing::Values(
+        Scenario{"OnePlayInABlock",
+                 {},
+                 "",
+                 {{"a.wav", monoWav(kRamp)}},
+                 "# the last byte of a play is never mixed\n\n" + kPlayOne,
+                 Concat({take(kRamp, 999), silence(1049)})},
+        Scenario{"LoadedFromMemory",
+                 {},
+                 "",
+                 {{"a.wav", monoWav(kRamp)}},
+                 "activate on\nopen 0\nload a a.wav memory\nplay 0 a\nrun 2048\n",
+                 Concat({take(kRamp, 999), silence(1049)})},
+        Scenario{"SumClampedOnlyAtTheEnd",
+                 {},
+                 "",
+                 {{"hi.wav", monoWav(Constant(1000, 228))}, {"lo.wav", monoWav(Constant(1000, 28))}},
+                 "activate on\nopen all\nload hi hi.wav\nload lo lo.wav\n"
+                 "play 0 hi wait\nplay 1 hi wait\nplay 2 lo\nrun 2048\n",
+                 Concat({Constant(999, 228), silence(1049)})},
+        Scenario{"LoopsBackToBack",
+                 {},
+                 "[default]\nWaveBlockLen=1024\n",
+                 {{"a.wav", monoWav(kLoopRamp)}},
+                 "activate on\nopen 0\nload a a.wav\nplay 0 a loops=2\nrun 1024\n",
+                 Concat({take(repeat(kLoopRamp, 3), 899), silence(125)})},
+        Scenario{"TwoPlaysOnOneChannelFollowEachOther",
+                 {},
+                 "",
+                 {{"a.wav", monoWav(kRamp)}, {"b.wav", monoWav(kShortRamp)}},
+                 "activate on\nopen 0\nload a a.wav\nload b b.wav\nplay 0 a wait\nplay 0 b\nrun 2048\n",
+                 Concat({take(kRamp, 999), take(kShortRamp, 499), silence(550)})},
+        // Placed after the first play's block went out, the second starts behind that block.
+        Scenario{"ALatePlayWaitsForTheQueuedBlocks",
+                 {},
+                 "",
+                 {{"a.wav", monoWav(kRamp)}, {"b.wav", monoWav(kShortRamp)}},
+                 "activate on\nopen 0\nload a a.wav\nload b b.wav\nplay 0 a\nplay 0 b\nrun 7000\n",
+                 Concat({take(kRamp, 999), silence(2048 - 999), take(kShortRamp, 499), silence(7000 - 2048 - 499)})},
+        Scenario{"NoticeOnceTheDeviceHasPlayedTheBlock",
+                 {},
+                 "",
+                 {{"a.wav", monoWav(kRamp)}},
+                 "activate on\nopen 0\nload a a.wav\nplay 0 a notify\nrun 4096\n",
+                 Concat({take(kRamp, 999), silence(3097)}),
+                 "",
+                 "notice 2048 channel 0 wave a\n"},
+        // Ten bytes in, the clock still reads 0 ms: the immediate play starts at position 0 and
+        // rewinding re-mixes the queued blocks, so it is heard at once; the flush silences at once.
+        Scenario{"ImmediatePlayAndFlushRewind",
+                 {},
+                 "",
+                 kEndlessAndImmediate,
+                 kImmediateScript,
+                 Concat({Constant(10, 140), Constant(999, 172), Constant(7193, 140), silence(100)})},
+        // Deferring moves the play behind the three queued blocks; the flush leaves them sounding.
+        Scenario{"ImmediatePlayAndFlushDefer",
+                 {},
+                 "[default]\nRemix=2\n",
+                 kEndlessAndImmediate,
+                 kImmediateScript,
+                 Concat({Constant(6144, 140), Constant(999, 172), Constant(1159, 140)})},
+        Scenario{"SilenceWhileInactive",
+                 {},
+                 "",
+                 {{"a.wav", monoWav(kRamp)}},
+                 "run 100\n" + kPlayOne,
+                 Concat({silence(100), take(kRamp, 999), silence(1049)})},
+        Scenario{"StereoSession",
+                 {"--stereo"},
+                 "",
+                 {{"s.wav", WavImage({.channels = 2}, kStereoRamp)}},
+                 "activate on\nopen 0\nload s s.wav\nplay 0 s\nrun 2048\n",
+                 Concat({take(kStereoRamp, 999), silence(1049)}),
+                 "",
+                 "",
+                 2},
+        Scenario{"MixerFailuresAreReportedAndTheScriptGoesOn",
+                 {},
+                 "",
+                 {{"a.wav", monoWav(kRamp)}},
+                 "load a a.wav\nplay 0 a\nload b missing.wav\nactivate on\nplay 0 a\nopen 9\n",
+                 {},
+                 "line 2: Wave device not allocated, call SonomergeActivate(hMixSession,TRUE)\n"
+                 "line 3: Failed to open wave file {dir}missing.wav\n"
+                 "line 5: You must open a channel before you can play a wave\n"
+                 "line 6: Invalid channel number\n"},
+        Scenario{"EndReleasesEverything",
+                 {},
+                 "",
+                 {{"a.wav", monoWav(kRamp)}},
+                 "activate on\nopen 0\nload a a.wav\nplay 0 a\nrun 100\nend\nrun 100\nplay 0 a\n",
+                 Concat({take(kRamp, 100), silence(100)}),
+                 "line 8: Invalid Session handle\n"},
+        // Deferring services the device at once: a's notice is posted then and dispatched in the
+        // next run, after the free, still with the wave's name.
+        Scenario{"NoticeOfAFreedWaveKeepsItsName",
+                 {},
+                 "[default]\nRemix=2\n",
+                 {{"a.wav", monoWav(kRamp)}, {"b.wav", monoWav(kShortRamp)}},
+                 "activate on\nopen all\nload a a.wav\nload b b.wav\nplay 0 a notify\nrun 1500\n"
+                 "play 1 b immediate\nfree a\nrun 100\n",
+                 Concat({take(kRamp, 999), silence(601)}),
+                 "",
+                 "notice 1500 channel 0 wave a\n"},
+        // A long run is emitted in pieces; together they are the run's bytes, nothing lost or doubled.
+        Scenario{"LongRunEmittedInPieces",
+                 {},
+                 "",
+                 {{"e.wav", monoWav(Constant(100, 140))}},
+                 "activate on\nopen 0\nload e e.wav\nplay 0 e loops=65535\nrun 200000\nflush 0\nrun 70000\n",
+                 Concat({Constant(200000, 140), silence(70000)})},
+        Scenario{"AFreedWaveIsGone",
+                 {},
+                 "",
+                 {{"a.wav", monoWav(kRamp)}},
+                 "activate on\nopen 0\nload a a.wav\nfree a\nplay 0 a\nfree a\nrun 10\n",
+                 silence(10),
+                 "line 5: nil wave pointer passed to SonomergePlay!\nline 6: The given pointer was not valid\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BadLine {
@@ -216,8 +256,7 @@ struct BadLine {
 
 class RenderSyntax : public ToolFolder, public ::testing::WithParamInterface<BadLine> {};
 
-TEST_P(RenderSyntax, ALineNotUnderstoodStopsBeforeAnythingIsWritten)
-{
+TEST_P(RenderSyntax, ALineNotUnderstoodStopsBeforeAnythingIsWritten) {
     write("script.txt", GetParam().script);
     const ToolRun run = render({path("script.txt"), path("out.wav")});
     EXPECT_EQ(run.exitCode, 2);
@@ -226,18 +265,15 @@ TEST_P(RenderSyntax, ALineNotUnderstoodStopsBeforeAnythingIsWritten)
     EXPECT_FALSE(std::filesystem::exists(folder / "out.wav"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, RenderSyntax, ::testing::Values(
-    BadLine{"UnknownCommand", "activate on\nplya 0 a\n", 2},
-    BadLine{"ActivateWhat", "activate maybe\n", 1},
-    BadLine{"OpenWithoutChannel", "# comment\nopen\n", 2},
-    BadLine{"ChannelNotANumber", "open zero\n", 1},
-    BadLine{"FlushOption", "flush 0 later\n", 1},
-    BadLine{"LoadTooFewWords", "load a\n", 1},
-    BadLine{"LoadOption", "load a a.wav disk\n", 1},
-    BadLine{"PlayOption", "play 0 a soon\n", 1},
-    BadLine{"LoopsTooMany", "play 0 a loops=65536\n", 1},
-    BadLine{"RunNegative", "\n\nrun -1\n", 3},
-    BadLine{"EndWithWords", "end now\n", 1}),
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, RenderSyntax,
+    ::testing::Values(BadLine{"UnknownCommand", "activate on\nplya 0 a\n", 2},
+                      BadLine{"ActivateWhat", "activate maybe\n", 1},
+                      BadLine{"OpenWithoutChannel", "# comment\nopen\n", 2},
+                      BadLine{"ChannelNotANumber", "open zero\n", 1}, BadLine{"FlushOption", "flush 0 later\n", 1},
+                      BadLine{"LoadTooFewWords", "load a\n", 1}, BadLine{"LoadOption", "load a a.wav disk\n", 1},
+                      BadLine{"PlayOption", "play 0 a soon\n", 1}, BadLine{"LoopsTooMany", "play 0 a loops=65536\n", 1},
+                      BadLine{"RunNegative", "\n\nrun -1\n", 3}, BadLine{"EndWithWords", "end now\n", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct InfoCase {
@@ -249,8 +285,7 @@ struct InfoCase {
 
 class RenderInfo : public ToolFolder, public ::testing::WithParamInterface<InfoCase> {};
 
-TEST_P(RenderInfo, DescribesTheSession)
-{
+TEST_P(RenderInfo, DescribesTheSession) {
     write("config/SONOMERGE.INI", GetParam().ini);
     std::vector<std::string> arguments = GetParam().options;
     arguments.push_back("--info");
@@ -259,20 +294,29 @@ TEST_P(RenderInfo, DescribesTheSession)
     EXPECT_EQ(run.out, GetParam().lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sessions, RenderInfo, ::testing::Values(
-    InfoCase{"Defaults", {}, "",
-             "device: Offline Renderer\ndevice id: 0\nformat: 1 x 8 bit, 11025 Hz\nblock length: 2048\n"
-             "blocks: 3\npositions: timer\nremix: rewind\n"},
-    InfoCase{"OptionsAndProfile", {"--stereo", "--rate", "22", "--device-name", "Desk"},
-             "[Desk]\nGoodWavePos=1\nRemix=2\nWaveBlocks=9\n",
-             "device: Desk\ndevice id: 0\nformat: 2 x 8 bit, 22050 Hz\nblock length: 4096\n"
-             "blocks: 6\npositions: device\nremix: defer\n"},
-    InfoCase{"MonoDeviceKeepsMono", {"--stereo", "--device-channels", "1"}, "",
-             "device: Offline Renderer\ndevice id: 0\nformat: 1 x 8 bit, 11025 Hz\nblock length: 2048\n"
-             "blocks: 3\npositions: timer\nremix: rewind\n"},
-    InfoCase{"DeviceNumberPastTheListIsTheMapper", {"--devices", "2"}, "[general]\nWaveOutDevice=2\n",
-             "device: Offline Renderer\ndevice id: -1\nformat: 1 x 8 bit, 11025 Hz\nblock length: 2048\n"
-             "blocks: 3\npositions: timer\nremix: rewind\n"}),
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, RenderInfo,
+    ::testing::Values(
+        InfoCase{"Defaults",
+                 {},
+                 "",
+                 "device: Offline Renderer\ndevice id: 0\nformat: 1 x 8 bit, 11025 Hz\nblock length: 2048\n"
+                 "blocks: 3\npositions: timer\nremix: rewind\n"},
+        InfoCase{"OptionsAndProfile",
+                 {"--stereo", "--rate", "22", "--device-name", "Desk"},
+                 "[Desk]\nGoodWavePos=1\nRemix=2\nWaveBlocks=9\n",
+                 "device: Desk\ndevice id: 0\nformat: 2 x 8 bit, 22050 Hz\nblock length: 4096\n"
+                 "blocks: 6\npositions: device\nremix: defer\n"},
+        InfoCase{"MonoDeviceKeepsMono",
+                 {"--stereo", "--device-channels", "1"},
+                 "",
+                 "device: Offline Renderer\ndevice id: 0\nformat: 1 x 8 bit, 11025 Hz\nblock length: 2048\n"
+                 "blocks: 3\npositions: timer\nremix: rewind\n"},
+        InfoCase{"DeviceNumberPastTheListIsTheMapper",
+                 {"--devices", "2"},
+                 "[general]\nWaveOutDevice=2\n",
+                 "device: Offline Renderer\ndevice id: -1\nformat: 1 x 8 bit, 11025 Hz\nblock length: 2048\n"
+                 "blocks: 3\npositions: timer\nremix: rewind\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct FailingInit {
@@ -283,8 +327,7 @@ struct FailingInit {
 
 class RenderInitFailures : public ToolFolder, public ::testing::WithParamInterface<FailingInit> {};
 
-TEST_P(RenderInitFailures, PrintTheMixersMessageAndExitWithOne)
-{
+TEST_P(RenderInitFailures, PrintTheMixersMessageAndExitWithOne) {
     for (const bool info : {true, false}) {
         write("script.txt", "run 10\n");
         std::vector<std::string> arguments = GetParam().options;
@@ -302,11 +345,14 @@ TEST_P(RenderInitFailures, PrintTheMixersMessageAndExitWithOne)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, RenderInitFailures, ::testing::Values(
-    FailingInit{"NoDevices", {"--devices", "0"}, "No wave output devices available"},
-    FailingInit{"SynchronousDevice", {"--device-sync", "--device-name", "Old Card"},
-                "Old Card is a syncronous (blocking) wave output device.  This will not permit audio to play "
-                "while other applications are running"}),
+INSTANTIATE_TEST_SUITE_P(
+    Devices, RenderInitFailures,
+    ::testing::Values(FailingInit{"NoDevices", {"--devices", "0"}, "No wave output devices available"},
+                      FailingInit{
+                          "SynchronousDevice",
+                          {"--device-sync", "--device-name", "Old Card"},
+                          "Old Card is a syncronous (blocking) wave output device.  This will not permit audio to play "
+                          "while other applications are running"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct UsageCase {
@@ -317,8 +363,7 @@ struct UsageCase {
 
 class RenderUsage : public ToolFolder, public ::testing::WithParamInterface<UsageCase> {};
 
-TEST_P(RenderUsage, ExitCodes)
-{
+TEST_P(RenderUsage, ExitCodes) {
     const ToolRun run = render(GetParam().arguments);
     EXPECT_EQ(run.exitCode, GetParam().exitCode);
     const std::string& text = GetParam().exitCode == 0 ? run.out : run.err;
@@ -326,18 +371,16 @@ TEST_P(RenderUsage, ExitCodes)
     EXPECT_NE(text.find("Exit status"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(CommandLines, RenderUsage, ::testing::Values(
-    UsageCase{"Help", {"--help"}, 0},
-    UsageCase{"NothingGiven", {}, 2},
-    UsageCase{"OnlyTheScript", {"script.txt"}, 2},
-    UsageCase{"InfoWithFiles", {"--info", "script.txt", "out.wav"}, 2},
-    UsageCase{"UnknownRate", {"--rate", "48", "--info"}, 2},
-    UsageCase{"UnknownOption", {"--loud", "--info"}, 2},
-    UsageCase{"MissingValue", {"--info", "--devices"}, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(CommandLines, RenderUsage,
+                         ::testing::Values(UsageCase{"Help", {"--help"}, 0}, UsageCase{"NothingGiven", {}, 2},
+                                           UsageCase{"OnlyTheScript", {"script.txt"}, 2},
+                                           UsageCase{"InfoWithFiles", {"--info", "script.txt", "out.wav"}, 2},
+                                           UsageCase{"UnknownRate", {"--rate", "48", "--info"}, 2},
+                                           UsageCase{"UnknownOption", {"--loud", "--info"}, 2},
+                                           UsageCase{"MissingValue", {"--info", "--devices"}, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ToolFolder, AMissingScriptExitsWithOne)
-{
+TEST_F(ToolFolder, AMissingScriptExitsWithOne) {
     const ToolRun run = render({path("none.txt"), path("out.wav")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("cannot read"), std::string::npos);
@@ -347,19 +390,18 @@ class RenderNonRegularFile : public ToolFolder, public ::testing::WithParamInter
 
 // A FIFO would block each read for ever and /dev/zero fill memory: a wave of either kind,
 // from file or through memory, fails as a missing file does, and the script goes on.
-TEST_P(RenderNonRegularFile, AsAWaveFailsLikeAMissingFile)
-{
+TEST_P(RenderNonRegularFile, AsAWaveFailsLikeAMissingFile) {
     GetParam().make(folder / "x.wav");
     write("a.wav", monoWav(kRamp));
     write("script.txt", "activate on\nopen 0\nload x x.wav\nload y x.wav memory\nload a a.wav\nplay 0 a\nrun 2048\n");
     const ToolRun run = render({path("script.txt"), path("out.wav")});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.err, "line 3: Failed to open wave file " + path("x.wav") + "\nline 4: cannot read " + path("x.wav") + "\n");
+    EXPECT_EQ(run.err,
+              "line 3: Failed to open wave file " + path("x.wav") + "\nline 4: cannot read " + path("x.wav") + "\n");
     EXPECT_EQ(readWav(folder / "out.wav").samples, Concat({take(kRamp, 999), silence(1049)}));
 }
 
-TEST_P(RenderNonRegularFile, AsTheScriptExitsWithOne)
-{
+TEST_P(RenderNonRegularFile, AsTheScriptExitsWithOne) {
     GetParam().make(folder / "script.txt");
     const ToolRun run = render({path("script.txt"), path("out.wav")});
     EXPECT_EQ(run.exitCode, 1);
@@ -371,8 +413,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, RenderNonRegularFile, ::testing::ValuesIn(NonReg
 
 // The header is written first, with the length the runs add up to: an output that cannot seek
 // back, such as a FIFO, gets the same complete file.
-TEST_F(ToolFolder, OutputIntoAFifoIsACompleteWaveFile)
-{
+TEST_F(ToolFolder, OutputIntoAFifoIsACompleteWaveFile) {
     write("a.wav", monoWav(kRamp));
     write("script.txt", kPlayOne + "run 99999\n");
     MakeFifo(folder / "out.wav");
@@ -388,8 +429,7 @@ TEST_F(ToolFolder, OutputIntoAFifoIsACompleteWaveFile)
     EXPECT_EQ(received.size(), 44u + 2048 + 99999 + 1);  // the odd length takes a pad byte
 }
 
-TEST_F(ToolFolder, RunsLongerThanAWaveFileHoldsAreRefusedBeforeRunning)
-{
+TEST_F(ToolFolder, RunsLongerThanAWaveFileHoldsAreRefusedBeforeRunning) {
     write("script.txt", "run 4294967295\nrun 4294967295\n");
     const ToolRun run = render({path("script.txt"), path("out.wav")});
     EXPECT_EQ(run.exitCode, 2);

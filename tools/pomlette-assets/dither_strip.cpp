@@ -4,20 +4,16 @@
 
 #include <algorithm>
 
-DitherMatrix loadDitherMatrix(const std::filesystem::path& path)
-{
+DitherMatrix loadDitherMatrix(const std::filesystem::path& path) {
     const SourceText source(path);
     DitherMatrix matrix{};
     std::array<int, 16> counts{};
     int row = 0;
     for (const SourceLine& line : source.lines()) {
-        if (isCommentOrBlank(line.text))
-            continue;
-        if (row == 8)
-            source.fail(line, "the matrix has more than eight rows");
+        if (isCommentOrBlank(line.text)) continue;
+        if (row == 8) source.fail(line, "the matrix has more than eight rows");
         const auto words = splitWords(line.text);
-        if (words.size() != 8)
-            source.fail(line, "a row needs eight levels");
+        if (words.size() != 8) source.fail(line, "a row needs eight levels");
         for (int x = 0; x < 8; ++x) {
             int level = -1;
             try {
@@ -25,15 +21,13 @@ DitherMatrix loadDitherMatrix(const std::filesystem::path& path)
             } catch (const std::invalid_argument& error) {
                 source.fail(line, error.what());
             }
-            if (level < 0 || level > 15)
-                source.fail(line, "levels run from 0 to 15");
+            if (level < 0 || level > 15) source.fail(line, "levels run from 0 to 15");
             matrix[static_cast<std::size_t>(row)][static_cast<std::size_t>(x)] = level;
             ++counts[static_cast<std::size_t>(level)];
         }
         ++row;
     }
-    if (row != 8)
-        source.fail("the matrix needs eight rows");
+    if (row != 8) source.fail("the matrix needs eight rows");
     for (int level = 0; level < 16; ++level)
         if (counts[static_cast<std::size_t>(level)] != 4)
             source.fail("level " + std::to_string(level) + " stands " +
@@ -41,8 +35,7 @@ DitherMatrix loadDitherMatrix(const std::filesystem::path& path)
     return matrix;
 }
 
-IndexedImage makeDitherStrip(const DitherMatrix& matrix)
-{
+IndexedImage makeDitherStrip(const DitherMatrix& matrix) {
     constexpr std::uint8_t black = 0, white = 255;
     IndexedImage strip(256, 16);
     for (int entry = 0; entry < 256; ++entry) {

@@ -27,8 +27,7 @@ namespace fs = std::filesystem;
 
 using Command = std::function<void(const fs::path& source, const fs::path& output)>;
 
-void picture(const fs::path& source, const fs::path& output)
-{
+void picture(const fs::path& source, const fs::path& output) {
     const Picture drawn = loadPicture(source);
     if (output.extension() == ".png")
         writeIconPng(drawn, output);
@@ -36,30 +35,21 @@ void picture(const fs::path& source, const fs::path& output)
         writeFile(output, encodeBmp(toIndexed(drawn)));
 }
 
-void dither(const fs::path& source, const fs::path& output)
-{
+void dither(const fs::path& source, const fs::path& output) {
     writeFile(output, encodeBmp(makeDitherStrip(loadDitherMatrix(source))));
 }
 
-void sound(const fs::path& source, const fs::path& output)
-{
+void sound(const fs::path& source, const fs::path& output) {
     const SoundRecipe recipe = loadSoundRecipe(source);
     writeFile(output, encodeWav(synthesize(recipe), recipe.rate, recipe.bits));
 }
 
-void tune(const fs::path& source, const fs::path& output)
-{
-    writeFile(output, encodeMidi(loadTune(source)));
-}
+void tune(const fs::path& source, const fs::path& output) { writeFile(output, encodeMidi(loadTune(source))); }
 
-void roll(const fs::path& source, const fs::path& output)
-{
-    writeFile(output, encodeRoll(source));
-}
+void roll(const fs::path& source, const fs::path& output) { writeFile(output, encodeRoll(source)); }
 
 // The window icon at one of the desktop's square sizes.
-void icon(const std::string& edge, const fs::path& source, const fs::path& output)
-{
+void icon(const std::string& edge, const fs::path& source, const fs::path& output) {
     int size = 0;
     const auto [end, failure] = std::from_chars(edge.data(), edge.data() + edge.size(), size);
     if (failure != std::errc() || end != edge.data() + edge.size() || size < 1 || size > 1024)
@@ -67,19 +57,18 @@ void icon(const std::string& edge, const fs::path& source, const fs::path& outpu
     writeIconPng(loadPicture(source), output, size);
 }
 
-int usage()
-{
-    std::fputs("usage: pomlette-assets picture|dither|sound|tune|roll SOURCE OUTPUT\n"
-               "       pomlette-assets icon SIZE SOURCE OUTPUT   (a square PNG, scaled pixel by pixel)\n"
-               "       pomlette-assets records OUTPUT   (writes fresh records only when OUTPUT is absent)\n",
-               stderr);
+int usage() {
+    std::fputs(
+        "usage: pomlette-assets picture|dither|sound|tune|roll SOURCE OUTPUT\n"
+        "       pomlette-assets icon SIZE SOURCE OUTPUT   (a square PNG, scaled pixel by pixel)\n"
+        "       pomlette-assets records OUTPUT   (writes fresh records only when OUTPUT is absent)\n",
+        stderr);
     return 2;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const std::map<std::string, Command> commands{
         {"picture", picture}, {"dither", dither}, {"sound", sound}, {"tune", tune}, {"roll", roll}};
     try {
@@ -92,8 +81,7 @@ int main(int argc, char** argv)
             return 0;
         }
         const auto command = argc == 4 ? commands.find(argv[1]) : commands.end();
-        if (command == commands.end())
-            return usage();
+        if (command == commands.end()) return usage();
         command->second(argv[2], argv[3]);
         return 0;
     } catch (const std::exception& error) {

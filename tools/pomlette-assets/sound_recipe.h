@@ -14,14 +14,14 @@ enum class Waveform { Sine, Triangle, Square, Saw, Noise };
 // One sounding part of an effect.
 struct Voice {
     Waveform wave = Waveform::Sine;
-    double start = 0;                // seconds from the effect's start
-    std::vector<Breakpoint> pitch;   // Hz, glided on a logarithmic scale; unused by noise
-    std::vector<Breakpoint> level;   // 0..1, linear between points; the voice ends at the last point
-    double vibratoRate = 0;          // Hz
-    double vibratoDepth = 0;         // fraction of the pitch
-    double lowpass = 0;              // Hz, 0 for none
-    double highpass = 0;             // Hz, 0 for none
-    double pan = 0;                  // -1 left .. 1 right
+    double start = 0;               // seconds from the effect's start
+    std::vector<Breakpoint> pitch;  // Hz, glided on a logarithmic scale; unused by noise
+    std::vector<Breakpoint> level;  // 0..1, linear between points; the voice ends at the last point
+    double vibratoRate = 0;         // Hz
+    double vibratoDepth = 0;        // fraction of the pitch
+    double lowpass = 0;             // Hz, 0 for none
+    double highpass = 0;            // Hz, 0 for none
+    double pan = 0;                 // -1 left .. 1 right
 };
 
 // A sound effect: its file format, its length and loudness, and its voices.

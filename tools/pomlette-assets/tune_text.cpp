@@ -5,12 +5,10 @@
 #include <algorithm>
 #include <cctype>
 
-int Tune::endTick() const
-{
+int Tune::endTick() const {
     int end = 0;
     for (const TuneTrack& track : tracks)
-        for (const Note& note : track.notes)
-            end = std::max(end, note.start + note.length);
+        for (const Note& note : track.notes) end = std::max(end, note.start + note.length);
     return end;
 }
 
@@ -26,17 +24,14 @@ class TuneParser {
 public:
     explicit TuneParser(const std::filesystem::path& path) : source_(path) {}
 
-    Tune parse()
-    {
+    Tune parse() {
         std::vector<Word> words;
         for (const SourceLine& line : source_.lines()) {
             const std::string body = trimmed(line.text.substr(0, commentStart(line.text)));
-            if (body.empty())
-                continue;
+            if (body.empty()) continue;
             const auto parts = splitWords(body);
             if (inNotes_ && parts.front() != "track") {
-                for (const std::string& part : parts)
-                    words.push_back({&line, part});
+                for (const std::string& part : parts) words.push_back({&line, part});
                 continue;
             }
             if (inNotes_) {
@@ -45,25 +40,20 @@ public:
             }
             setting(line, parts);
         }
-        if (inNotes_)
-            finishTrack(words);
-        if (tune_.tracks.empty())
-            source_.fail("no track");
+        if (inNotes_) finishTrack(words);
+        if (tune_.tracks.empty()) source_.fail("no track");
         return tune_;
     }
 
 private:
-    static std::size_t commentStart(const std::string& text)
-    {
+    static std::size_t commentStart(const std::string& text) {
         // '#' opens a comment only at the start of a word, so c#4 stays a note.
         for (std::size_t i = 0; i < text.size(); ++i)
-            if (text[i] == '#' && (i == 0 || text[i - 1] == ' ' || text[i - 1] == '\t'))
-                return i;
+            if (text[i] == '#' && (i == 0 || text[i - 1] == ' ' || text[i - 1] == '\t')) return i;
         return text.size();
     }
 
-    int number(const SourceLine& line, const std::string& word, int low, int high) const
-    {
+    int number(const SourceLine& line, const std::string& word, int low, int high) const {
         int value = 0;
         try {
             value = parseInteger(word);
@@ -75,8 +65,7 @@ private:
         return value;
     }
 
-    void setting(const SourceLine& line, const std::vector<std::string>& parts)
-    {
+    void setting(const SourceLine& line, const std::vector<std::string>& parts) {
         const std::string& key = parts.front();
         const auto needs = [&](std::size_t count) {
             if (parts.size() != count + 1)
@@ -97,8 +86,7 @@ private:
             needs(2);
             tune_.beatsPerBar = number(line, parts[1], 1, 16);
             tune_.beatUnit = number(line, parts[2], 1, 16);
-            if (tune_.beatUnit & (tune_.beatUnit - 1))
-                source_.fail(line, "the beat unit must be a power of two");
+            if (tune_.beatUnit & (tune_.beatUnit - 1)) source_.fail(line, "the beat unit must be a power of two");
             return;
         }
         if (tune_.tracks.empty())
@@ -128,8 +116,7 @@ private:
     }
 
     // Spells out ( ... )xN groups, nested or not.
-    std::vector<Word> expand(const std::vector<Word>& words, std::size_t& at, bool inGroup) const
-    {
+    std::vector<Word> expand(const std::vector<Word>& words, std::size_t& at, bool inGroup) const {
         std::vector<Word> out;
         while (at < words.size()) {
             const Word& word = words[at++];
@@ -137,13 +124,10 @@ private:
                 const auto group = expand(words, at, true);
                 const Word& close = words[at - 1];
                 int times = 1;
-                if (close.text.size() > 2)
-                    times = number(*close.line, close.text.substr(2), 1, 64);
-                for (int i = 0; i < times; ++i)
-                    out.insert(out.end(), group.begin(), group.end());
+                if (close.text.size() > 2) times = number(*close.line, close.text.substr(2), 1, 64);
+                for (int i = 0; i < times; ++i) out.insert(out.end(), group.begin(), group.end());
             } else if (word.text.starts_with(")")) {
-                if (!inGroup)
-                    source_.fail(*word.line, "\")\" without \"(\"");
+                if (!inGroup) source_.fail(*word.line, "\")\" without \"(\"");
                 if (word.text.size() != 1 && word.text[1] != 'x')
                     source_.fail(*word.line, "a group ends with \")\" or \")xN\"");
                 return out;
@@ -151,29 +135,24 @@ private:
                 out.push_back(word);
             }
         }
-        if (inGroup)
-            source_.fail("a \"(\" group is never closed");
+        if (inGroup) source_.fail("a \"(\" group is never closed");
         return out;
     }
 
-    int key(const Word& word, const std::string& name) const
-    {
-        static const int steps[] = {9, 11, 0, 2, 4, 5, 7}; // a b c d e f g
+    int key(const Word& word, const std::string& name) const {
+        static const int steps[] = {9, 11, 0, 2, 4, 5, 7};  // a b c d e f g
         if (name.empty() || name[0] < 'a' || name[0] > 'g')
             source_.fail(*word.line, "not a note: \"" + word.text + "\"");
         int semitone = steps[name[0] - 'a'];
         std::size_t at = 1;
-        if (at < name.size() && (name[at] == '#' || name[at] == 'b'))
-            semitone += name[at++] == '#' ? 1 : -1;
+        if (at < name.size() && (name[at] == '#' || name[at] == 'b')) semitone += name[at++] == '#' ? 1 : -1;
         const int octave = number(*word.line, name.substr(at), 0, 9);
         const int midiKey = 12 * (octave + 1) + semitone;
-        if (midiKey < 0 || midiKey > 127)
-            source_.fail(*word.line, "note out of range: \"" + word.text + "\"");
+        if (midiKey < 0 || midiKey > 127) source_.fail(*word.line, "note out of range: \"" + word.text + "\"");
         return midiKey;
     }
 
-    int duration(const Word& word, const std::string& text) const
-    {
+    int duration(const Word& word, const std::string& text) const {
         const bool dotted = text.ends_with(".");
         const int divisor = number(*word.line, dotted ? text.substr(0, text.size() - 1) : text, 1, 32);
         if ((4 * tune_.division) % divisor || (divisor & (divisor - 1)))
@@ -182,8 +161,7 @@ private:
         return dotted ? ticks * 3 / 2 : ticks;
     }
 
-    void finishTrack(const std::vector<Word>& written)
-    {
+    void finishTrack(const std::vector<Word>& written) {
         std::size_t at = 0;
         const std::vector<Word> words = expand(written, at, false);
         TuneTrack& track = tune_.tracks.back();
@@ -206,12 +184,10 @@ private:
             }
             const auto slash = text.rfind('/');
             const std::string pitches = text.substr(0, slash);
-            if (slash != std::string::npos)
-                length = duration(word, text.substr(slash + 1));
+            if (slash != std::string::npos) length = duration(word, text.substr(slash + 1));
             if (pitches != "r") {
                 const auto names = chordNames(pitches);
-                if (names.empty())
-                    source_.fail(*word.line, "not a note: \"" + text + "\"");
+                if (names.empty()) source_.fail(*word.line, "not a note: \"" + text + "\"");
                 for (const std::string& name : names)
                     track.notes.push_back({position, std::max(1, length * legato_ / 100), key(word, name), velocity});
             }
@@ -221,8 +197,7 @@ private:
     }
 
     // A chord is its notes joined by '+': c4+e4+g4/2.
-    static std::vector<std::string> chordNames(std::string pitches)
-    {
+    static std::vector<std::string> chordNames(std::string pitches) {
         std::replace(pitches.begin(), pitches.end(), '+', ' ');
         return splitWords(pitches);
     }
@@ -233,9 +208,6 @@ private:
     int legato_ = 90;
 };
 
-} // namespace
+}  // namespace
 
-Tune loadTune(const std::filesystem::path& path)
-{
-    return TuneParser(path).parse();
-}
+Tune loadTune(const std::filesystem::path& path) { return TuneParser(path).parse(); }

@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-std::string encodeWav(const Channels& channels, int rate, int bits)
-{
+std::string encodeWav(const Channels& channels, int rate, int bits) {
     const auto channelCount = static_cast<std::uint16_t>(channels.size());
     const std::size_t frames = channels.front().size();
     const auto blockAlign = static_cast<std::uint16_t>(channelCount * bits / 8);
@@ -16,7 +15,7 @@ std::string encodeWav(const Channels& channels, int rate, int bits)
     putU32(out, 4 + 8 + 16 + 8 + dataBytes + (dataBytes & 1));
     out += "WAVEfmt ";
     putU32(out, 16);
-    putU16(out, 1); // PCM
+    putU16(out, 1);  // PCM
     putU16(out, channelCount);
     putU32(out, static_cast<std::uint32_t>(rate));
     putU32(out, static_cast<std::uint32_t>(rate) * blockAlign);
@@ -32,7 +31,6 @@ std::string encodeWav(const Channels& channels, int rate, int bits)
             else
                 putU16(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(sample * 32767))));
         }
-    if (dataBytes & 1)
-        out += '\0'; // RIFF chunks are padded to an even size
+    if (dataBytes & 1) out += '\0';  // RIFF chunks are padded to an even size
     return out;
 }

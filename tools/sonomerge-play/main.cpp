@@ -25,8 +25,7 @@ constexpr int ExitBySignal = 128;
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     StopSignal::block();
     QCoreApplication application(argc, argv);
     std::string error;
@@ -60,8 +59,7 @@ int main(int argc, char** argv)
             allPlayed = queue.playAll();
         }
         // The queue has freed its waves; the mixer releases the device as it goes.
-        if (stopSignal.received() != 0)
-            return ExitBySignal + stopSignal.received();
+        if (stopSignal.received() != 0) return ExitBySignal + stopSignal.received();
         return allPlayed ? 0 : ExitFailure;
     } catch (const ESonomergeError& failure) {
         std::cerr << "sonomerge-play: " << failure.what() << '\n';

@@ -4,19 +4,16 @@
 
 namespace sonomerge::tools {
 
-std::string OutputList()
-{
+std::string OutputList() {
     std::string list;
     const uint32_t count = platform::waveOutGetNumDevs();
     for (uint32_t id = 0; id < count; ++id) {
         const int deviceId = static_cast<int>(id);
         platform::WaveOutCaps caps;
-        if (platform::waveOutGetDevCaps(deviceId, &caps) != platform::MMSYSERR_NOERROR)
-            continue;
-        list += std::to_string(id) + ": " + caps.productName + ", " + std::to_string(caps.channels)
-                + (caps.channels == 1 ? " channel" : " channels");
-        if (platform::waveOutGetOutputName(deviceId).empty())
-            list += " (default output)";
+        if (platform::waveOutGetDevCaps(deviceId, &caps) != platform::MMSYSERR_NOERROR) continue;
+        list += std::to_string(id) + ": " + caps.productName + ", " + std::to_string(caps.channels) +
+                (caps.channels == 1 ? " channel" : " channels");
+        if (platform::waveOutGetOutputName(deviceId).empty()) list += " (default output)";
         list += '\n';
     }
     return list;

@@ -24,8 +24,7 @@ const char* const PlayUsage =
     "  2  the command line is wrong\n"
     "  130, 143  stopped by SIGINT or SIGTERM\n";
 
-std::optional<PlayOptions> ParsePlayOptions(const std::vector<std::string>& arguments, std::string& error)
-{
+std::optional<PlayOptions> ParsePlayOptions(const std::vector<std::string>& arguments, std::string& error) {
     PlayOptions options;
     for (const std::string& argument : arguments) {
         if (argument == "--help") {
@@ -41,8 +40,7 @@ std::optional<PlayOptions> ParsePlayOptions(const std::vector<std::string>& argu
             options.files.push_back(argument);
         }
     }
-    if (options.help)
-        return options;
+    if (options.help) return options;
     if (options.list) {
         if (!options.files.empty() || options.mix) {
             error = "--list takes no files";

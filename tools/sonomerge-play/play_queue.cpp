@@ -22,8 +22,7 @@ constexpr int64_t GraceMilliseconds = 10'000;
 PlayQueue* noticeTarget = nullptr;
 
 platform::LRESULT noticeProcedure(platform::HWND window, uint32_t message, platform::WPARAM wParam,
-                                  platform::LPARAM lParam)
-{
+                                  platform::LPARAM lParam) {
     if (message != platform::MM_WOM_DONE || noticeTarget == nullptr)
         return platform::DefWindowProc(window, message, wParam, lParam);
     noticeTarget->finished(reinterpret_cast<MixWave*>(lParam));
@@ -33,8 +32,7 @@ platform::LRESULT noticeProcedure(platform::HWND window, uint32_t message, platf
 }  // namespace
 
 PlayQueue::PlayQueue(TSonomerge& mixer, std::vector<std::string> files, bool mix)
-    : mixer_(mixer), files_(std::move(files)), mix_(mix)
-{
+    : mixer_(mixer), files_(std::move(files)), mix_(mix) {
     const SessionSettings settings = SonomergeGetSettings(mixer_.Session());
     bytesPerSecond_ = int64_t(settings.samplesPerSec) * settings.channels;
     platform::RegisterClass({NoticeClassName, &noticeProcedure});
@@ -48,16 +46,13 @@ PlayQueue::PlayQueue(TSonomerge& mixer, std::vector<std::string> files, bool mix
     });
 }
 
-PlayQueue::~PlayQueue()
-{
-    for (MixWave* wave : playing_)
-        mixer_.FreeWave(wave);
+PlayQueue::~PlayQueue() {
+    for (MixWave* wave : playing_) mixer_.FreeWave(wave);
     noticeTarget = nullptr;
     platform::DestroyWindow(notices_);
 }
 
-bool PlayQueue::playAll()
-{
+bool PlayQueue::playAll() {
     const auto count = static_cast<int>(files_.size());
     mixer_.SetActivated(true);
     mixer_.SetChannels(mix_ ? static_cast<uint8_t>((1u << count) - 1) : 1);
@@ -70,33 +65,26 @@ bool PlayQueue::playAll()
     return allPlayed_;
 }
 
-void PlayQueue::stop()
-{
+void PlayQueue::stop() {
     watchdog_.stop();
-    if (running_)
-        QCoreApplication::quit();
+    if (running_) QCoreApplication::quit();
     nextFile_ = files_.size();
 }
 
-void PlayQueue::finished(MixWave* wave)
-{
+void PlayQueue::finished(MixWave* wave) {
     const auto found = std::find(playing_.begin(), playing_.end(), wave);
-    if (found == playing_.end())
-        return;
+    if (found == playing_.end()) return;
     queuedBytes_ -= wave->header.bufferLength;
     playing_.erase(found);
     mixer_.FreeWave(wave);
     queueMore();
-    if (playing_.empty())
-        stop();
+    if (playing_.empty()) stop();
 }
 
-void PlayQueue::queueMore()
-{
+void PlayQueue::queueMore() {
     const int64_t bytesAheadMax = SecondsAheadMax * bytesPerSecond_;
     const auto wantsMore = [&] {
-        if (mix_ || playing_.size() < PlaysAheadMin)
-            return true;
+        if (mix_ || playing_.size() < PlaysAheadMin) return true;
         return playing_.size() < PlaysAheadMax && queuedBytes_ < bytesAheadMax;
     };
     while (nextFile_ < files_.size() && wantsMore()) {
@@ -121,10 +109,8 @@ void PlayQueue::queueMore()
 }
 
 // Should the device stop answering, the wait still ends.
-void PlayQueue::restartWatchdog()
-{
-    if (playing_.empty())
-        return;
+void PlayQueue::restartWatchdog() {
+    if (playing_.empty()) return;
     const int64_t wait = queuedBytes_ * 1000 / bytesPerSecond_ + GraceMilliseconds;
     watchdog_.start(static_cast<int>(std::min<int64_t>(wait, INT32_MAX)));
 }

@@ -10,8 +10,7 @@
 namespace sonomerge::tools {
 namespace {
 
-sigset_t StopSignalSet()
-{
+sigset_t StopSignalSet() {
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
@@ -21,30 +20,25 @@ sigset_t StopSignalSet()
 
 }  // namespace
 
-void StopSignal::block()
-{
+void StopSignal::block() {
     const sigset_t stopSignals = StopSignalSet();
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 }
 
-StopSignal::StopSignal(QObject* parent) : QObject(parent)
-{
+StopSignal::StopSignal(QObject* parent) : QObject(parent) {
     const sigset_t stopSignals = StopSignalSet();
     fd_ = ::signalfd(-1, &stopSignals, SFD_NONBLOCK | SFD_CLOEXEC);
-    if (fd_ < 0)
-        throw std::runtime_error("Cannot read the stop signals");
+    if (fd_ < 0) throw std::runtime_error("Cannot read the stop signals");
     notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &StopSignal::take);
 }
 
-StopSignal::~StopSignal()
-{
+StopSignal::~StopSignal() {
     delete notifier_;
     ::close(fd_);
 }
 
-void StopSignal::take()
-{
+void StopSignal::take() {
     signalfd_siginfo info{};
     while (::read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
         if (received_ == 0) {

@@ -9,11 +9,9 @@
 
 namespace sonomerge::tools {
 
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path)
-{
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
     const int fd = platform::OpenRegularFile(path.c_str());
-    if (fd < 0)
-        return std::nullopt;
+    if (fd < 0) return std::nullopt;
     std::optional<std::string> bytes;
     struct stat status {};
     if (::fstat(fd, &status) == 0 && status.st_size <= INT32_MAX) {
@@ -21,11 +19,9 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path)
         char buffer[65536];
         for (;;) {
             const ssize_t count = ::read(fd, buffer, sizeof buffer);
-            if (count < 0 && errno == EINTR)
-                continue;
+            if (count < 0 && errno == EINTR) continue;
             if (count <= 0 || bytes->size() + size_t(count) > size_t(INT32_MAX)) {
-                if (count != 0)
-                    bytes.reset();
+                if (count != 0) bytes.reset();
                 break;
             }
             bytes->append(buffer, size_t(count));

@@ -23,8 +23,7 @@ namespace {
 constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
 
-void printInfo(const SessionSettings& settings)
-{
+void printInfo(const SessionSettings& settings) {
     std::cout << DeviceLine(settings) << '\n'
               << "device id: " << settings.deviceId << '\n'
               << FormatLine(settings) << '\n'
@@ -34,8 +33,7 @@ void printInfo(const SessionSettings& settings)
               << "remix: " << (settings.remix == RemixStrategyKind::Defer ? "defer" : "rewind") << '\n';
 }
 
-int render(const RenderOptions& options)
-{
+int render(const RenderOptions& options) {
     std::optional<std::vector<ScriptCommand>> commands;
     if (!options.info) {
         const std::optional<std::string> text = ReadWholeFile(options.script);
@@ -107,8 +105,7 @@ int render(const RenderOptions& options)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::string error;
     const auto options = ParseRenderOptions(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options) {

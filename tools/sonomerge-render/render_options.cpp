@@ -37,8 +37,7 @@ const char* const RenderUsage =
 
 namespace {
 
-bool parseNumber(const std::string& text, int64_t lowest, int64_t highest, int64_t& value)
-{
+bool parseNumber(const std::string& text, int64_t lowest, int64_t highest, int64_t& value) {
     const char* end = text.data() + text.size();
     const auto [stop, failure] = std::from_chars(text.data(), end, value);
     return failure == std::errc() && stop == end && value >= lowest && value <= highest;
@@ -46,8 +45,7 @@ bool parseNumber(const std::string& text, int64_t lowest, int64_t highest, int64
 
 }  // namespace
 
-std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& arguments, std::string& error)
-{
+std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& arguments, std::string& error) {
     RenderOptions options;
     std::vector<std::string> positional;
     for (size_t i = 0; i < arguments.size(); ++i) {
@@ -62,11 +60,10 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& 
         };
         const auto number = [&](int64_t lowest, int64_t highest, int64_t& into) {
             std::string text;
-            if (!value(text))
-                return false;
+            if (!value(text)) return false;
             if (!parseNumber(text, lowest, highest, into)) {
-                error = argument + " takes a number from " + std::to_string(lowest) + " to " + std::to_string(highest)
-                        + ", not \"" + text + "\"";
+                error = argument + " takes a number from " + std::to_string(lowest) + " to " + std::to_string(highest) +
+                        ", not \"" + text + "\"";
                 return false;
             }
             return true;
@@ -81,8 +78,7 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& 
             options.config.channelCount = 2;
         } else if (argument == "--rate") {
             std::string text;
-            if (!value(text))
-                return std::nullopt;
+            if (!value(text)) return std::nullopt;
             if (text != "11" && text != "22" && text != "44") {
                 error = "--rate takes 11, 22 or 44, not \"" + text + "\"";
                 return std::nullopt;
@@ -90,21 +86,17 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& 
             options.config.flags |= ConfigRate;
             options.config.rateCode = static_cast<uint16_t>(std::stoi(text));
         } else if (argument == "--devices") {
-            if (!number(0, UINT32_MAX, n))
-                return std::nullopt;
+            if (!number(0, UINT32_MAX, n)) return std::nullopt;
             options.devices.count = static_cast<uint32_t>(n);
         } else if (argument == "--device-name") {
-            if (!value(options.devices.name))
-                return std::nullopt;
+            if (!value(options.devices.name)) return std::nullopt;
         } else if (argument == "--device-channels") {
-            if (!number(1, 8, n))
-                return std::nullopt;
+            if (!number(1, 8, n)) return std::nullopt;
             options.devices.channels = static_cast<uint16_t>(n);
         } else if (argument == "--device-sync") {
             options.devices.synchronous = true;
         } else if (argument == "--log") {
-            if (!value(options.logFile))
-                return std::nullopt;
+            if (!value(options.logFile)) return std::nullopt;
         } else if (argument.starts_with("--")) {
             error = "unknown option " + argument;
             return std::nullopt;
@@ -112,8 +104,7 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& 
             positional.push_back(argument);
         }
     }
-    if (options.help)
-        return options;
+    if (options.help) return options;
     if (options.info ? !positional.empty() : positional.size() != 2) {
         error = options.info ? "--info takes no SCRIPT or OUT.wav" : "expected SCRIPT and OUT.wav";
         return std::nullopt;

@@ -14,57 +14,47 @@ struct ParseFailure {
     std::string message;
 };
 
-Words split(const std::string& line)
-{
+Words split(const std::string& line) {
     Words words;
     std::istringstream in(line);
-    for (std::string word; in >> word;)
-        words.push_back(word);
+    for (std::string word; in >> word;) words.push_back(word);
     return words;
 }
 
-int64_t number(const std::string& text, int64_t lowest, int64_t highest, const char* what)
-{
+int64_t number(const std::string& text, int64_t lowest, int64_t highest, const char* what) {
     int64_t value = 0;
     const char* end = text.data() + text.size();
     const auto [stop, failure] = std::from_chars(text.data(), end, value);
     if (failure != std::errc() || stop != end || value < lowest || value > highest)
-        throw ParseFailure{std::string(what) + " must be a number from " + std::to_string(lowest) + " to "
-                           + std::to_string(highest) + ", not \"" + text + "\""};
+        throw ParseFailure{std::string(what) + " must be a number from " + std::to_string(lowest) + " to " +
+                           std::to_string(highest) + ", not \"" + text + "\""};
     return value;
 }
 
-int32_t channelNumber(const std::string& text)
-{
+int32_t channelNumber(const std::string& text) {
     // Any channel number is passed on: the mixer says what it thinks of it.
     return static_cast<int32_t>(number(text, INT32_MIN, INT32_MAX, "a channel"));
 }
 
-ScriptCommand commandOf(ScriptCommand::Kind kind)
-{
+ScriptCommand commandOf(ScriptCommand::Kind kind) {
     ScriptCommand command;
     command.kind = kind;
     return command;
 }
 
-void expectCount(const Words& words, size_t lowest, size_t highest, const char* usage)
-{
-    if (words.size() < lowest || words.size() > highest)
-        throw ParseFailure{std::string("usage: ") + usage};
+void expectCount(const Words& words, size_t lowest, size_t highest, const char* usage) {
+    if (words.size() < lowest || words.size() > highest) throw ParseFailure{std::string("usage: ") + usage};
 }
 
-ScriptCommand parseActivate(const Words& words)
-{
+ScriptCommand parseActivate(const Words& words) {
     expectCount(words, 2, 2, "activate on|off");
-    if (words[1] != "on" && words[1] != "off")
-        throw ParseFailure{"usage: activate on|off"};
+    if (words[1] != "on" && words[1] != "off") throw ParseFailure{"usage: activate on|off"};
     ScriptCommand command = commandOf(ScriptCommand::Kind::Activate);
     command.on = words[1] == "on";
     return command;
 }
 
-ScriptCommand parseOpen(const Words& words)
-{
+ScriptCommand parseOpen(const Words& words) {
     constexpr const char* usage = "open N | open all | open count N";
     expectCount(words, 2, 3, usage);
     ScriptCommand command = commandOf(ScriptCommand::Kind::Open);
@@ -83,8 +73,7 @@ ScriptCommand parseOpen(const Words& words)
 }
 
 // flush and close name one channel or all of them.
-ScriptCommand parseChannelTarget(ScriptCommand::Kind kind, const std::string& word)
-{
+ScriptCommand parseChannelTarget(ScriptCommand::Kind kind, const std::string& word) {
     ScriptCommand command = commandOf(kind);
     if (word == "all")
         command.flags = ChannelAll;
@@ -93,29 +82,24 @@ ScriptCommand parseChannelTarget(ScriptCommand::Kind kind, const std::string& wo
     return command;
 }
 
-ScriptCommand parseFlush(const Words& words)
-{
+ScriptCommand parseFlush(const Words& words) {
     expectCount(words, 2, 3, "flush N|all [noremix]");
     ScriptCommand command = parseChannelTarget(ScriptCommand::Kind::Flush, words[1]);
     if (words.size() == 3) {
-        if (words[2] != "noremix")
-            throw ParseFailure{"usage: flush N|all [noremix]"};
+        if (words[2] != "noremix") throw ParseFailure{"usage: flush N|all [noremix]"};
         command.flags |= FlushNoRemix;
     }
     return command;
 }
 
-ScriptCommand parseClose(const Words& words)
-{
+ScriptCommand parseClose(const Words& words) {
     expectCount(words, 2, 2, "close N|all");
     return parseChannelTarget(ScriptCommand::Kind::Close, words[1]);
 }
 
-ScriptCommand parseLoad(const Words& words)
-{
+ScriptCommand parseLoad(const Words& words) {
     expectCount(words, 3, 4, "load NAME FILE [memory]");
-    if (words.size() == 4 && words[3] != "memory")
-        throw ParseFailure{"usage: load NAME FILE [memory]"};
+    if (words.size() == 4 && words[3] != "memory") throw ParseFailure{"usage: load NAME FILE [memory]"};
     ScriptCommand command = commandOf(ScriptCommand::Kind::Load);
     command.name = words[1];
     command.file = words[2];
@@ -123,8 +107,7 @@ ScriptCommand parseLoad(const Words& words)
     return command;
 }
 
-ScriptCommand parsePlay(const Words& words)
-{
+ScriptCommand parsePlay(const Words& words) {
     constexpr const char* usage = "play CH NAME [replace] [any] [immediate] [wait] [loops=N] [notify]";
     expectCount(words, 3, 9, usage);
     ScriptCommand command = commandOf(ScriptCommand::Kind::Play);
@@ -150,30 +133,26 @@ ScriptCommand parsePlay(const Words& words)
     return command;
 }
 
-ScriptCommand parseFree(const Words& words)
-{
+ScriptCommand parseFree(const Words& words) {
     expectCount(words, 2, 2, "free NAME");
     ScriptCommand command = commandOf(ScriptCommand::Kind::Free);
     command.name = words[1];
     return command;
 }
 
-ScriptCommand parseRun(const Words& words)
-{
+ScriptCommand parseRun(const Words& words) {
     expectCount(words, 2, 2, "run BYTES");
     ScriptCommand command = commandOf(ScriptCommand::Kind::Run);
     command.bytes = static_cast<uint32_t>(number(words[1], 0, UINT32_MAX, "BYTES"));
     return command;
 }
 
-ScriptCommand parseEnd(const Words& words)
-{
+ScriptCommand parseEnd(const Words& words) {
     expectCount(words, 1, 1, "end");
     return commandOf(ScriptCommand::Kind::End);
 }
 
-ScriptCommand parseCommand(const Words& words)
-{
+ScriptCommand parseCommand(const Words& words) {
     const std::string& verb = words[0];
     if (verb == "activate") return parseActivate(words);
     if (verb == "open") return parseOpen(words);
@@ -189,18 +168,15 @@ ScriptCommand parseCommand(const Words& words)
 
 }  // namespace
 
-std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, ScriptError& error)
-{
+std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, ScriptError& error) {
     std::vector<ScriptCommand> commands;
     std::istringstream in(text);
     int lineNumber = 0;
     for (std::string line; std::getline(in, line);) {
         ++lineNumber;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         const Words words = split(line);
-        if (words.empty() || words[0].starts_with("#"))
-            continue;
+        if (words.empty() || words[0].starts_with("#")) continue;
         try {
             ScriptCommand command = parseCommand(words);
             command.line = lineNumber;
@@ -213,12 +189,10 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, S
     return commands;
 }
 
-uint64_t EmittedBytes(const std::vector<ScriptCommand>& commands)
-{
+uint64_t EmittedBytes(const std::vector<ScriptCommand>& commands) {
     uint64_t total = 0;
     for (const ScriptCommand& command : commands)
-        if (command.kind == ScriptCommand::Kind::Run)
-            total += command.bytes;
+        if (command.kind == ScriptCommand::Kind::Run) total += command.bytes;
     return total;
 }
 

@@ -12,16 +12,16 @@ struct ScriptCommand {
     enum class Kind { Activate, Open, Flush, Close, Load, Play, Free, Run, End };
     Kind kind = Kind::End;
     int line = 0;
-    bool on = false;       // activate
-    int32_t channel = 0;   // open, flush, close, play
-    int32_t mode = 0;      // open: the channel mode
-    uint32_t flags = 0;    // flush, close: channel flags; play: play flags
-    std::string name;      // load, play, free: the script's name of a wave
-    std::string file;      // load
-    bool memory = false;   // load through a memory file
-    uint16_t loops = 0;    // play
-    bool notify = false;   // play
-    uint32_t bytes = 0;    // run
+    bool on = false;      // activate
+    int32_t channel = 0;  // open, flush, close, play
+    int32_t mode = 0;     // open: the channel mode
+    uint32_t flags = 0;   // flush, close: channel flags; play: play flags
+    std::string name;     // load, play, free: the script's name of a wave
+    std::string file;     // load
+    bool memory = false;  // load through a memory file
+    uint16_t loops = 0;   // play
+    bool notify = false;  // play
+    uint32_t bytes = 0;   // run
 };
 
 struct ScriptError {

@@ -17,8 +17,7 @@ constexpr uint32_t RunPieceBytes = 65536;
 ScriptRunner* noticeTarget = nullptr;
 
 platform::LRESULT noticeProcedure(platform::HWND window, uint32_t message, platform::WPARAM wParam,
-                                  platform::LPARAM lParam)
-{
+                                  platform::LPARAM lParam) {
     if (message != platform::MM_WOM_DONE || noticeTarget == nullptr)
         return platform::DefWindowProc(window, message, wParam, lParam);
     noticeTarget->notice(static_cast<int32_t>(wParam), reinterpret_cast<const MixWave*>(lParam));
@@ -27,17 +26,14 @@ platform::LRESULT noticeProcedure(platform::HWND window, uint32_t message, platf
 
 }  // namespace
 
-ScriptRunner::ScriptRunner(hMixSession session, std::filesystem::path scriptFolder, std::ostream* log,
-                           Output output)
-    : session_(session), scriptFolder_(std::move(scriptFolder)), log_(log), output_(std::move(output))
-{
+ScriptRunner::ScriptRunner(hMixSession session, std::filesystem::path scriptFolder, std::ostream* log, Output output)
+    : session_(session), scriptFolder_(std::move(scriptFolder)), log_(log), output_(std::move(output)) {
     platform::RegisterClass({NoticeClassName, &noticeProcedure});
     noticeWindow_ = platform::CreateWindow(NoticeClassName);
     noticeTarget = this;
 }
 
-ScriptRunner::~ScriptRunner()
-{
+ScriptRunner::~ScriptRunner() {
     try {
         endSession();
     } catch (const std::exception&) {
@@ -47,8 +43,7 @@ ScriptRunner::~ScriptRunner()
     noticeTarget = nullptr;
 }
 
-void ScriptRunner::run(const std::vector<ScriptCommand>& commands, std::ostream& errors)
-{
+void ScriptRunner::run(const std::vector<ScriptCommand>& commands, std::ostream& errors) {
     for (const ScriptCommand& command : commands) {
         try {
             execute(command, errors);
@@ -58,59 +53,54 @@ void ScriptRunner::run(const std::vector<ScriptCommand>& commands, std::ostream&
     }
 }
 
-void ScriptRunner::notice(int32_t channel, const MixWave* wave)
-{
-    if (log_ == nullptr)
-        return;
+void ScriptRunner::notice(int32_t channel, const MixWave* wave) {
+    if (log_ == nullptr) return;
     const auto freed = freed_.find(wave);
     const auto found = loaded_.find(const_cast<MixWave*>(wave));
     const std::string name = freed != freed_.end() ? freed->second : found != loaded_.end() ? found->second : "?";
     *log_ << "notice " << platform::offline::elapsed() << " channel " << channel << " wave " << name << '\n';
 }
 
-void ScriptRunner::execute(const ScriptCommand& command, std::ostream& errors)
-{
+void ScriptRunner::execute(const ScriptCommand& command, std::ostream& errors) {
     using Kind = ScriptCommand::Kind;
     switch (command.kind) {
-    case Kind::Activate:
-        SonomergeActivate(session_, command.on);
-        break;
-    case Kind::Open:
-        SonomergeOpenChannel(session_, command.channel, command.mode);
-        break;
-    case Kind::Flush:
-        SonomergeFlushChannel(session_, command.channel, command.flags);
-        break;
-    case Kind::Close:
-        SonomergeCloseChannel(session_, command.channel, command.flags);
-        break;
-    case Kind::Load:
-        load(command, errors);
-        break;
-    case Kind::Play:
-        play(command);
-        break;
-    case Kind::Free:
-        free(command);
-        break;
-    case Kind::Run:
-        // Pieces of time in a row play exactly as one: messages are dispatched between any two bytes.
-        for (uint32_t left = command.bytes; left > 0;) {
-            const uint32_t piece = std::min(left, RunPieceBytes);
-            output_(platform::offline::advance(piece));
-            left -= piece;
-        }
-        if (command.bytes > 0)
-            freed_.clear();  // every notice posted until now has been dispatched
-        break;
-    case Kind::End:
-        endSession();
-        break;
+        case Kind::Activate:
+            SonomergeActivate(session_, command.on);
+            break;
+        case Kind::Open:
+            SonomergeOpenChannel(session_, command.channel, command.mode);
+            break;
+        case Kind::Flush:
+            SonomergeFlushChannel(session_, command.channel, command.flags);
+            break;
+        case Kind::Close:
+            SonomergeCloseChannel(session_, command.channel, command.flags);
+            break;
+        case Kind::Load:
+            load(command, errors);
+            break;
+        case Kind::Play:
+            play(command);
+            break;
+        case Kind::Free:
+            free(command);
+            break;
+        case Kind::Run:
+            // Pieces of time in a row play exactly as one: messages are dispatched between any two bytes.
+            for (uint32_t left = command.bytes; left > 0;) {
+                const uint32_t piece = std::min(left, RunPieceBytes);
+                output_(platform::offline::advance(piece));
+                left -= piece;
+            }
+            if (command.bytes > 0) freed_.clear();  // every notice posted until now has been dispatched
+            break;
+        case Kind::End:
+            endSession();
+            break;
     }
 }
 
-void ScriptRunner::load(const ScriptCommand& command, std::ostream& errors)
-{
+void ScriptRunner::load(const ScriptCommand& command, std::ostream& errors) {
     const std::filesystem::path path = scriptFolder_ / command.file;
     MixWave* wave = nullptr;
     if (command.memory) {
@@ -131,8 +121,7 @@ void ScriptRunner::load(const ScriptCommand& command, std::ostream& errors)
     loaded_[wave] = command.name;
 }
 
-void ScriptRunner::play(const ScriptCommand& command)
-{
+void ScriptRunner::play(const ScriptCommand& command) {
     MixPlayParams params;
     params.size = 24;
     params.session = session_;
@@ -144,8 +133,7 @@ void ScriptRunner::play(const ScriptCommand& command)
     SonomergePlay(&params);
 }
 
-void ScriptRunner::free(const ScriptCommand& command)
-{
+void ScriptRunner::free(const ScriptCommand& command) {
     MixWave* freed = wave(command.name);
     SonomergeFreeWave(session_, freed);
     waves_.erase(command.name);
@@ -155,14 +143,11 @@ void ScriptRunner::free(const ScriptCommand& command)
     }
 }
 
-void ScriptRunner::endSession()
-{
-    if (session_ == nullptr)
-        return;
+void ScriptRunner::endSession() {
+    if (session_ == nullptr) return;
     // Ending the session drops every play anyway, so freeing the waves first changes nothing
     // that can be heard; after the end nothing could free them.
-    for (const auto& [wave, name] : loaded_)
-        SonomergeFreeWave(session_, wave);
+    for (const auto& [wave, name] : loaded_) SonomergeFreeWave(session_, wave);
     loaded_.clear();
     waves_.clear();
     const hMixSession ending = session_;
@@ -170,8 +155,7 @@ void ScriptRunner::endSession()
     SonomergeEndSession(ending);
 }
 
-MixWave* ScriptRunner::wave(const std::string& name) const
-{
+MixWave* ScriptRunner::wave(const std::string& name) const {
     const auto found = waves_.find(name);
     return found != waves_.end() ? found->second : nullptr;
 }

@@ -5,24 +5,20 @@
 namespace sonomerge::tools {
 namespace {
 
-void put16(std::string& out, uint32_t value)
-{
+void put16(std::string& out, uint32_t value) {
     out.push_back(static_cast<char>(value & 0xFF));
     out.push_back(static_cast<char>((value >> 8) & 0xFF));
 }
 
-void put32(std::string& out, uint32_t value)
-{
+void put32(std::string& out, uint32_t value) {
     put16(out, value & 0xFFFF);
     put16(out, value >> 16);
 }
 
 }  // namespace
 
-WavWriter::WavWriter(const std::filesystem::path& path, uint16_t channels, uint32_t samplesPerSec,
-                     uint32_t dataBytes)
-    : out_(path, std::ios::binary | std::ios::trunc), dataBytes_(dataBytes)
-{
+WavWriter::WavWriter(const std::filesystem::path& path, uint16_t channels, uint32_t samplesPerSec, uint32_t dataBytes)
+    : out_(path, std::ios::binary | std::ios::trunc), dataBytes_(dataBytes) {
     const uint32_t pad = dataBytes % 2;  // chunks are word-aligned
     std::string header;
     header += "RIFF";
@@ -40,16 +36,13 @@ WavWriter::WavWriter(const std::filesystem::path& path, uint16_t channels, uint3
     out_.write(header.data(), static_cast<std::streamsize>(header.size()));
 }
 
-void WavWriter::write(std::span<const uint8_t> samples)
-{
+void WavWriter::write(std::span<const uint8_t> samples) {
     out_.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size()));
     written_ += samples.size();
 }
 
-bool WavWriter::finish()
-{
-    if (dataBytes_ % 2 != 0)
-        out_.put('\0');
+bool WavWriter::finish() {
+    if (dataBytes_ % 2 != 0) out_.put('\0');
     out_.close();
     return static_cast<bool>(out_) && written_ == dataBytes_;
 }

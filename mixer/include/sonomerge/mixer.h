@@ -40,7 +40,7 @@ enum class Errc {
     InvalidArgument,     // a channel number, count, flag, rate or wave that is not valid
     ChannelNotOpen,      // the channel (or every channel) is closed
     ChannelAlreadyOpen,
-    Platform,            // the platform refused a service ("Error registering class #N")
+    Platform,  // the platform refused a service ("Error registering class #N")
 };
 
 class Error : public ESonomergeError {
@@ -53,13 +53,13 @@ private:
 };
 
 struct MixerOptions {
-    bool stereo = false;                 // two output channels, when the device has them
-    std::optional<uint32_t> rate;        // 11025, 22050 or 44100; else "SamplesPerSec"
-    std::optional<int> output;           // device number, -1 the default device; else "WaveOutDevice"
+    bool stereo = false;                    // two output channels, when the device has them
+    std::optional<uint32_t> rate;           // 11025, 22050 or 44100; else "SamplesPerSec"
+    std::optional<int> output;              // device number, -1 the default device; else "WaveOutDevice"
     std::optional<std::string> outputName;  // the device by the name it reports; before output
-    std::optional<int> blockCount;       // output blocks in use, 2..6; else "WaveBlocks"
-    std::optional<int> blockLength;      // bytes in a block, 512..4096; else "WaveBlockLen"
-    int channels = 8;                    // channels 0..channels-1 are opened, 0..8
+    std::optional<int> blockCount;          // output blocks in use, 2..6; else "WaveBlocks"
+    std::optional<int> blockLength;         // bytes in a block, 512..4096; else "WaveBlockLen"
+    int channels = 8;                       // channels 0..channels-1 are opened, 0..8
 };
 
 struct PlayOptions {
