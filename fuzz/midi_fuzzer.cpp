@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
 
 #include <fluidsynth.h>
 
+#include "toolkit/midi_file_shape.h"
 #include "toolkit/sound_font.h"
 
 namespace {
@@ -39,6 +41,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The media player hands FluidSynth only files of this outline.
+    if (!toolkit::isWholeMidiFile(std::string_view(reinterpret_cast<const char*>(data), size))) return 0;
     fluid_synth_system_reset(synth);
     fluid_player_t* player = new_fluid_player(synth);
     if (!player) std::abort();

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/regular_file.h"
+#include "toolkit/midi_file_shape.h"
 #include "toolkit/midi_output.h"
 #include "toolkit/music_module.h"
 #include "toolkit/sound_font.h"
@@ -15,7 +16,9 @@ namespace toolkit {
 namespace {
 
 // A Standard MIDI File starts with its header chunk.
-bool isStandardMidiFile(const QByteArray& bytes) { return bytes.size() >= 14 && bytes.startsWith("MThd"); }
+bool isStandardMidiFile(const QByteArray& bytes) {
+    return isWholeMidiFile(std::string_view(bytes.constData(), size_t(bytes.size())));
+}
 
 }  // namespace
 

@@ -138,6 +138,14 @@ const FailureCase FailureCases[] = {
          player.setFileName(QtPath(Write(folder, "1.wav", pomlette::test::WaveFileBytes({1, 2, 3}))));
          player.Open();
      }},
+    // The header promises six tracks that are not there; FluidSynth's parser never ends on it.
+    {"TracksMissing",
+     [](TempFolder& folder, MediaPlayer& player) {
+         std::string header("MThd\0\0\0\x06\x01\0\0\x06\x01\0", 14);
+         header.append(32, '\xff');
+         player.setFileName(QtPath(Write(folder, "tracks.mid", header)));
+         player.Open();
+     }},
     {"NoSoundFont",
      [](TempFolder& folder, MediaPlayer& player) {
          std::filesystem::create_directory(folder.path() / "sf2");
