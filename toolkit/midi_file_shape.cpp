@@ -16,7 +16,8 @@ uint32_t bigEndian(std::string_view bytes, size_t at, size_t count) {
 bool isWholeMidiFile(std::string_view bytes) {
     constexpr size_t HeaderSize = 14;
     if (bytes.size() < HeaderSize || bytes.substr(0, 4) != "MThd" || bigEndian(bytes, 4, 4) != 6) return false;
-    const uint32_t format = bigEndian(bytes, 8, 2), tracks = bigEndian(bytes, 10, 2), division = bigEndian(bytes, 12, 2);
+    const uint32_t format = bigEndian(bytes, 8, 2), tracks = bigEndian(bytes, 10, 2),
+                   division = bigEndian(bytes, 12, 2);
     if (format > 2 || tracks == 0 || division == 0) return false;
     uint32_t tracksFound = 0;
     for (size_t at = HeaderSize; tracksFound < tracks;) {
