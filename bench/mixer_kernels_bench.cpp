@@ -23,6 +23,7 @@
 #include "platform/offline_audio.h"
 #include "platform/riff_file.h"
 #include "sonomerge/sonomerge.h"
+#include "toolkit/qt_message_wake.h"
 
 namespace {
 
@@ -245,6 +246,7 @@ public:
         std::filesystem::remove_all(folder_);
     }
 
+    sonomerge::MixSession& Session() const { return *session_; }
     int32_t BlockLength() const { return session_->blockLength; }
     int32_t MixPosition() const { return session_->mixPosition; }
     // Back to where the plays all sound, long before the stream position could run out.
@@ -274,7 +276,7 @@ void BM_MixNextBlock(benchmark::State& state) {
     int64_t blocks = 0;
     for (auto _ : state) {
         if (++blocks % 1024 == 0) plays.Rewind();
-        benchmark::DoNotOptimize(sonomerge::MixNextBlock(block.get(), false));
+        benchmark::DoNotOptimize(sonomerge::MixNextBlock(plays.Session(), block.get(), false));
         benchmark::ClobberMemory();
     }
     SetBytes(state, MaxBytes);
@@ -290,6 +292,7 @@ void BM_MixNextBlockThroughTheDevice(benchmark::State& state) {
     static char name[] = "bench_mixer_kernels";
     static char* argv[] = {name, nullptr};
     static QCoreApplication application(argc, argv);
+    toolkit::DeliverMessageWindowsInQtEventLoop();
     std::unique_ptr<EightPlays> plays;
     try {
         plays = std::make_unique<EightPlays>(EightPlays::Device::SdlAudioThread);

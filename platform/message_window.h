@@ -1,9 +1,11 @@
 #pragma once
 // Message windows: hidden windows that receive posted messages on the thread that created
-// them, through that thread's event loop. Posting is safe from any thread.
+// them. Posting is safe from any thread. The thread delivers them itself, or an event loop does
+// when the thread has installed a wake-up that schedules the delivery there.
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -26,7 +28,9 @@ struct WindowClass {
 bool RegisterClass(const WindowClass& windowClass);
 uint32_t GetLastError();
 // Creates a hidden window of a registered class on the calling thread; null on failure.
-HWND CreateWindow(const std::string& className);
+// userData is the window's own, for its procedure to find what the window stands for.
+HWND CreateWindow(const std::string& className, void* userData = nullptr);
+void* GetWindowUserData(HWND window);
 // Destroys the window; messages still queued for it are dropped.
 bool DestroyWindow(HWND window);
 // Queues the message for the window's thread; false when the window does not exist.
@@ -35,6 +39,11 @@ bool PostMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
 // handlers post meanwhile; returns how many were delivered. Tools and the offline driver
 // use it where no event loop runs.
 int DispatchPendingMessages();
+// Called on the posting thread when the calling thread's mailbox gets a message and no wake-up
+// is outstanding; it must make this thread call DispatchPendingMessages() soon, for example
+// by a queued call into its event loop. Empty: nobody is woken (the thread dispatches itself).
+using WakeUp = std::function<void()>;
+void SetWakeUp(WakeUp wakeUp);
 // Blocks until a message is queued for the calling thread's windows or the timeout passes;
 // true when one is queued. With DispatchPendingMessages it makes a message loop of its own.
 bool WaitMessage(std::chrono::milliseconds timeout);

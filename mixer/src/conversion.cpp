@@ -8,18 +8,18 @@
 namespace sonomerge {
 namespace {
 
-[[noreturn]] void FailAfterFreeing(uint8_t* buffer, const char* message) {
+[[noreturn]] void FailAfterFreeing(uint8_t* buffer, Errc code, const char* message) {
     std::free(buffer);
-    throw ESonomergeError(message);
+    throw Error(code, message);
 }
 
 // A new buffer of frames × frameBytes bytes; an empty or unrepresentable result counts as
 // out of memory, and the input is freed before raising.
 uint8_t* AllocateFrames(uint8_t* input, int64_t frames, int64_t frameBytes, int32_t& byteCount) {
     const int64_t bytes = frames * frameBytes;
-    if (frames <= 0 || bytes > INT32_MAX) FailAfterFreeing(input, messages::OutOfMemory);
+    if (frames <= 0 || bytes > INT32_MAX) FailAfterFreeing(input, Errc::OutOfMemory, messages::OutOfMemory);
     auto* output = static_cast<uint8_t*>(std::malloc(size_t(bytes)));
-    if (!output) FailAfterFreeing(input, messages::OutOfMemory);
+    if (!output) FailAfterFreeing(input, Errc::OutOfMemory, messages::OutOfMemory);
     byteCount = int32_t(bytes);
     return output;
 }
@@ -118,7 +118,7 @@ int64_t ConvertedLength(const platform::WaveFormat& output, const platform::Wave
 uint8_t* ConvertWave(const platform::WaveFormat& output, const platform::WaveFormat& input, uint8_t* buffer,
                      int32_t& byteCount) {
     // Only mono and stereo at a real rate have a defined conversion.
-    if (!IsConvertible(input)) FailAfterFreeing(buffer, "File format not supported");
+    if (!IsConvertible(input)) FailAfterFreeing(buffer, Errc::UnsupportedFormat, "File format not supported");
     if (IsOutputFormat(output, input)) return buffer;
     buffer = ConvertBits(buffer, input.bitsPerSample, output.bitsPerSample, byteCount);
     buffer = ConvertChannels(buffer, input.channels, output.channels, byteCount);
@@ -127,7 +127,7 @@ uint8_t* ConvertWave(const platform::WaveFormat& output, const platform::WaveFor
 
 uint8_t* ConvertBits(uint8_t* buffer, uint16_t inputBits, uint16_t /*outputBits: always 8*/, int32_t& byteCount) {
     if (inputBits == 8) return buffer;
-    if (inputBits != 16) FailAfterFreeing(buffer, "File format not supported");
+    if (inputBits != 16) FailAfterFreeing(buffer, Errc::UnsupportedFormat, "File format not supported");
     const int32_t samples = byteCount / 2;
     uint8_t* output = AllocateFrames(buffer, samples, 1, byteCount);
     for (int32_t i = 0; i < samples; ++i) output[i] = uint8_t(buffer[2 * i + 1] + 128);

@@ -77,20 +77,28 @@ int64_t MixStretch(const Cursors& cursors, int64_t pos, int64_t remaining, uint8
     return end - pos;
 }
 
+// The finished play goes to its owner's list; the callback window's message wakes the owner once
+// every engine call has returned.
+void TellFinished(MixSession& session, int channel, PlayToken token) {
+    session.finished.push_back({channel, token});
+    if (session.finishedPosted || !session.callbackWindow) return;
+    session.finishedPosted =
+        platform::PostMessage(session.callbackWindow, FinishedPlaysWaiting, platform::WPARAM(0), platform::LPARAM(0));
+}
+
 }  // namespace
 
-void WriteBlock(WaveBlock* block) {
-    if (platform::waveOutWrite(currentSession->device, &block->header) != platform::MMSYSERR_NOERROR) {
+void WriteBlock(MixSession& session, WaveBlock* block) {
+    if (platform::waveOutWrite(session.device, &block->header) != platform::MMSYSERR_NOERROR) {
         ReleaseBlock(block);
-        UnlinkBlock(block);
-        throw ESonomergeError("Failed to write block to device");
+        UnlinkBlock(session, block);
+        throw Error(Errc::DeviceFailed, "Failed to write block to device");
     }
 }
 
-bool MixNextBlock(WaveBlock* block, bool write) {
+bool MixNextBlock(MixSession& session, WaveBlock* block, bool write) {
     if (!block) return false;
-    RebaseBeforeOverflow();
-    MixSession& session = *currentSession;
+    RebaseBeforeOverflow(session);
     Cursors cursors(session);
     if (cursors.Count() == 0) {
         if (write) ReleaseBlock(block);
@@ -117,15 +125,14 @@ bool MixNextBlock(WaveBlock* block, bool write) {
     }
     session.mixPosition += session.blockLength;
     if (write) {
-        AppendBlock(block);
-        WriteBlock(block);
+        AppendBlock(session, block);
+        WriteBlock(session, block);
     }
     return true;
 }
 
-void RetireFinishedPlays() {
-    MixSession& session = *currentSession;
-    const int32_t played = CurrentPlayPosition(session.device, 1);
+void RetireFinishedPlays(MixSession& session) {
+    const int32_t played = CurrentPlayPosition(session, 1);
     for (int channel = 0; channel < ChannelCountMax; ++channel) {
         PlayNode*& head = session.channels[channel];
         if (head == ClosedChannel()) continue;
@@ -135,38 +142,37 @@ void RetireFinishedPlays() {
             if (finished->params.notifyWindow)
                 platform::PostMessage(finished->params.notifyWindow, platform::MM_WOM_DONE, platform::WPARAM(channel),
                                       reinterpret_cast<platform::LPARAM>(finished->wave));
-            ReturnNode(finished);
+            if (finished->token) TellFinished(session, channel, finished->token);
+            session.nodes.Return(finished);
         }
     }
 }
 
-void RemixRewind(int32_t /*startPosition*/, PlayNode* /*node*/) {
-    MixSession& session = *currentSession;
+void RemixRewind(MixSession& session, int32_t /*startPosition*/, PlayNode* /*node*/) {
     // The device lets go of its blocks before they are mixed again, so that no block is
     // rewritten while the device may still be playing it. The reset re-bases the stream to the
     // position being heard, and the blocks are mixed again from there: every play keeps the
     // start it was given, so a new one is heard from its own start and the others go on
     // without a jump.
-    ResetDevice(session.device);
-    DrainDeviceQueue();
-    for (WaveBlock* block = TakeFreeBlock(); block; block = TakeFreeBlock()) {
-        if (!MixNextBlock(block, false)) {
+    ResetDevice(session);
+    DrainDeviceQueue(session);
+    for (WaveBlock* block = TakeFreeBlock(session); block; block = TakeFreeBlock(session)) {
+        if (!MixNextBlock(session, block, false)) {
             ReleaseBlock(block);
             break;
         }
-        AppendBlock(block);
+        AppendBlock(session, block);
     }
     platform::waveOutPause(session.device);
-    for (WaveBlock* block = queueHead; block;) {
+    for (WaveBlock* block = session.queueHead; block;) {
         WaveBlock* next = block->next;
-        WriteBlock(block);
+        WriteBlock(session, block);
         block = next;
     }
     platform::waveOutRestart(session.device);
 }
 
-void RemixDefer(int32_t /*startPosition*/, PlayNode* node) {
-    MixSession& session = *currentSession;
+void RemixDefer(MixSession& session, int32_t /*startPosition*/, PlayNode* node) {
     // Only a play that would start inside the queued blocks is moved: one already due after
     // them (behind its channel's last play, or behind an endless one) keeps its place, or it
     // would sound together with the play before it.
@@ -176,7 +182,7 @@ void RemixDefer(int32_t /*startPosition*/, PlayNode* node) {
         if (node->endPosition != MAXINT)
             node->endPosition = int32_t(std::min<int64_t>(int64_t(node->endPosition) + shift, MAXINT));
     }
-    ServiceOutput();
+    ServiceOutput(session);
 }
 
 }  // namespace sonomerge

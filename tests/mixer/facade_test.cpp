@@ -62,6 +62,16 @@ sonomerge::Wave Load(Mixer& mixer, const Bytes& samples, const PcmFormat& format
     return mixer.load(std::as_bytes(std::span(image)));
 }
 
+// True once no stream holds the offline device, as when every Mixer has ended its session.
+bool OfflineDeviceFree() {
+    if (platform::waveOutGetNumDevs() == 0) return true;
+    platform::HWAVEOUT probe = nullptr;
+    if (platform::waveOutOpen(&probe, 0, platform::Pcm8Format(1, 11025), nullptr, 0) != platform::MMSYSERR_NOERROR)
+        return false;
+    platform::waveOutClose(probe);
+    return true;
+}
+
 uint32_t FlagsOf(const PlayOptions& options) {
     return (options.replace ? PlayReplace : 0) | (options.anyChannel ? PlayAnyChannel : 0) |
            (options.immediate ? PlayImmediate : 0) | (options.wait ? PlayWait : 0);
@@ -254,14 +264,19 @@ TEST_P(FacadeFailure, RaisesTheMixersWordsWithACode) {
         EXPECT_EQ(error.what(), failure.message);
         EXPECT_EQ(error.code(), failure.code);
     }
-    EXPECT_EQ(currentSession, nullptr);  // every Mixer has ended its session
+    EXPECT_TRUE(OfflineDeviceFree());  // every Mixer has ended its session
 }
 
 const Bytes notAWave = Riff("AVI ", {Chunk("fmt ", Bytes(16, 0))});
 const Bytes twentyFourBit = WavImage({.bits = 24}, Bytes(30, 1));
 
 const FailureCase failures[] = {
-    {"SecondMixer", {}, [](Mixer&) { Mixer second; }, {}, "Session already initialized", Errc::SessionExists},
+    {"SecondMixerOnTheOneOfflineStream",
+     {},
+     [](Mixer&) { Mixer second; },
+     {},
+     "Resource is already allocated to a process",
+     Errc::DeviceBusy},
     {"NoDevice", {.count = 0}, nullptr, {}, "No wave output devices available", Errc::NoDevice},
     {"UnknownOutputName",
      {},
@@ -375,7 +390,7 @@ TEST_F(FacadeMixer, AnyChannelReturnsTheChannelItsCompletionIsCalledWith) {
     std::vector<int> returned, announced;
     for (int i = 0; i < 3; ++i)
         returned.push_back(
-            mixer.play(0, wave, {.anyChannel = true}, [&](int channel) { announced.push_back(channel); }));
+            mixer.play(0, wave, {.anyChannel = true}, [&](int channel) { announced.push_back(channel); }).channel());
     platform::offline::advance(8000);
     EXPECT_EQ(returned, (std::vector{0, 1, 2}));
     EXPECT_EQ(announced, returned);
@@ -393,7 +408,7 @@ TEST_F(FacadeMixer, WavesMoveAndOutliveTheirMixerSafely) {
         EXPECT_EQ(survivor.size(), size);
         mixer.play(0, survivor);
     }
-    EXPECT_EQ(currentSession, nullptr);
+    EXPECT_TRUE(OfflineDeviceFree());
     EXPECT_FALSE(survivor);  // freed with its mixer
     Mixer next;
     EXPECT_EQ(FailureOf([&] { next.play(0, survivor); }), "The wave was loaded by another mixer");

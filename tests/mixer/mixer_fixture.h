@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/offline_audio.h"
+#include "classic_session.h"
 #include "session.h"
 #include "sonomerge/sonomerge.h"
 #include "tests/platform/scoped_environment.h"
@@ -29,7 +30,7 @@ protected:
     OfflineMixerTest() : config_("XDG_CONFIG_HOME", folder_.Path().string()) {}
 
     ~OfflineMixerTest() override {
-        if (sonomerge::currentSession) sonomerge::SonomergeEndSession(sonomerge::currentSession);
+        if (sonomerge::ClassicSession()) sonomerge::SonomergeEndSession(sonomerge::ClassicSession());
         platform::offline::uninstall();
     }
 

@@ -57,7 +57,7 @@ struct Notice {
 class PlayingMixerTest : public OfflineMixerTest {
 protected:
     ~PlayingMixerTest() override {
-        if (sonomerge::currentSession)
+        if (sonomerge::ClassicSession())
             for (sonomerge::MixWave* wave : waves_) sonomerge::SonomergeFreeWave(session_, wave);
         if (noticeWindow_) platform::DestroyWindow(noticeWindow_);
     }
@@ -105,10 +105,10 @@ protected:
         return nodes;
     }
 
-    static int FreeNodeCount() {
+    int FreeNodeCount() const {
         std::vector<sonomerge::PlayNode*> taken;
-        while (sonomerge::PlayNode* node = sonomerge::TakeNode()) taken.push_back(node);
-        for (auto it = taken.rbegin(); it != taken.rend(); ++it) sonomerge::ReturnNode(*it);
+        while (sonomerge::PlayNode* node = session_->nodes.Take()) taken.push_back(node);
+        for (auto it = taken.rbegin(); it != taken.rend(); ++it) session_->nodes.Return(*it);
         return int(taken.size());
     }
 

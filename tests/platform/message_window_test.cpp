@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/message_window.h"
+#include "toolkit/qt_message_wake.h"
 
 using namespace platform;
 
@@ -176,6 +177,7 @@ TEST(MessageWindowEventLoop, DeliversPostsFromOtherThreadsWithoutExplicitDispatc
     char name[] = "message_window_test";
     char* argv[] = {name, nullptr};
     QCoreApplication application(argc, argv);
+    toolkit::DeliverMessageWindowsInQtEventLoop();
     received.clear();
     RegisterClass({"Quitter", &quittingProcedure});
     HWND window = CreateWindow("Quitter");
