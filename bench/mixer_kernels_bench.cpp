@@ -23,7 +23,7 @@
 #include "platform/offline_audio.h"
 #include "platform/riff_file.h"
 #include "sonomerge/sonomerge.h"
-#include "toolkit/qt_message_wake.h"
+#include "sonomerge/qt_event_loop.h"
 
 namespace {
 
@@ -292,7 +292,7 @@ void BM_MixNextBlockThroughTheDevice(benchmark::State& state) {
     static char name[] = "bench_mixer_kernels";
     static char* argv[] = {name, nullptr};
     static QCoreApplication application(argc, argv);
-    toolkit::DeliverMessageWindowsInQtEventLoop();
+    sonomerge::DeliverMessagesInQtEventLoop();
     std::unique_ptr<EightPlays> plays;
     try {
         plays = std::make_unique<EightPlays>(EightPlays::Device::SdlAudioThread);

@@ -4,13 +4,13 @@
 #include "game/main_window.h"
 #include "game/program_folder.h"
 #include "platform/wave_out.h"
-#include "toolkit/qt_message_wake.h"
+#include "sonomerge/qt_event_loop.h"
 
 namespace game {
 
 void TForm1::createMixer() {
     // The device's block-done messages are handled in the window's event loop.
-    toolkit::DeliverMessageWindowsInQtEventLoop();
+    sonomerge::DeliverMessagesInQtEventLoop();
     // As the stored layout does it: the device first, then channel 0.
     Sonomerge1 = std::make_unique<sonomerge::TSonomerge>();
     Sonomerge1->SetActivated(true);

@@ -3,7 +3,7 @@
 // that the thread's event loop delivers the mailbox. Without one (tools, tests, the offline
 // driver) DispatchPendingMessages() delivers it.
 
-#include "platform/message_window.h"
+#include "sonomerge/platform/message_window.h"
 
 #include <condition_variable>
 #include <cstdio>

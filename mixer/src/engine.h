@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/resources.h"
+#include "sonomerge/platform/resources.h"
 #include "session_record.h"
 #include "sonomerge/error.h"
 

@@ -7,8 +7,8 @@
 
 #include "engine.h"
 #include "mixer_state.h"
-#include "platform/memory_file.h"
 #include "session.h"
+#include "sonomerge/platform/memory_file.h"
 
 namespace sonomerge {
 

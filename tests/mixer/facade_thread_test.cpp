@@ -13,7 +13,7 @@
 #include "tests/mixer/wav_image.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/platform/temp_folder.h"
-#include "toolkit/qt_message_wake.h"
+#include "sonomerge/qt_event_loop.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ TEST(FacadeThreads, AQtEventLoopOnTheOwningThreadCallsTheCompletionsToo) {
     char name[] = "facade_thread_test";
     char* argv[] = {name, nullptr};
     QCoreApplication application(argc, argv);
-    toolkit::DeliverMessageWindowsInQtEventLoop();
+    sonomerge::DeliverMessagesInQtEventLoop();
     Mixer mixer;
     const Bytes image = WavImage({}, Pattern(1500, 3));
     const sonomerge::Wave wave = mixer.load(std::as_bytes(std::span(image)));

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/message_window.h"
-#include "toolkit/qt_message_wake.h"
+#include "sonomerge/platform/message_window.h"
+#include "sonomerge/qt_event_loop.h"
 
 using namespace platform;
 
@@ -177,7 +177,7 @@ TEST(MessageWindowEventLoop, DeliversPostsFromOtherThreadsWithoutExplicitDispatc
     char name[] = "message_window_test";
     char* argv[] = {name, nullptr};
     QCoreApplication application(argc, argv);
-    toolkit::DeliverMessageWindowsInQtEventLoop();
+    sonomerge::DeliverMessagesInQtEventLoop();
     received.clear();
     RegisterClass({"Quitter", &quittingProcedure});
     HWND window = CreateWindow("Quitter");

@@ -12,7 +12,7 @@
 #include "session_report.h"
 #include "sonomerge/component.h"
 #include "stop_signal.h"
-#include "toolkit/qt_message_wake.h"
+#include "sonomerge/qt_event_loop.h"
 
 using namespace sonomerge;
 using namespace sonomerge::tools;
@@ -29,7 +29,7 @@ constexpr int ExitBySignal = 128;
 int main(int argc, char** argv) {
     StopSignal::block();
     QCoreApplication application(argc, argv);
-    toolkit::DeliverMessageWindowsInQtEventLoop();
+    sonomerge::DeliverMessagesInQtEventLoop();
     std::string error;
     const auto options = ParsePlayOptions(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options) {

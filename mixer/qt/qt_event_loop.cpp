@@ -1,4 +1,4 @@
-#include "toolkit/qt_message_wake.h"
+#include "sonomerge/qt_event_loop.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "platform/message_window.h"
+#include "sonomerge/platform/message_window.h"
 
-namespace toolkit {
+namespace sonomerge {
 namespace {
 
 // Lives on the thread that installed the wake-up, so that Qt runs the queued call there.
@@ -16,7 +16,7 @@ thread_local std::unique_ptr<QObject> receiver;
 
 }  // namespace
 
-void DeliverMessageWindowsInQtEventLoop() {
+void DeliverMessagesInQtEventLoop() {
     if (receiver) return;
     receiver = std::make_unique<QObject>();
     platform::SetWakeUp([target = receiver.get()] {
@@ -26,4 +26,4 @@ void DeliverMessageWindowsInQtEventLoop() {
     });
 }
 
-}  // namespace toolkit
+}  // namespace sonomerge
