@@ -433,4 +433,116 @@ TEST_F(FacadeMixer, ACompletionThatThrowsSurfacesFromPump) {
     EXPECT_EQ(mixer.pump(), 0);  // told once
 }
 
+// The next bytes of time on the offline device, played or silent.
+Bytes Emitted(uint32_t bytes) { return platform::offline::advance(bytes); }
+
+bool AllSilence(const Bytes& bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](uint8_t byte) { return byte == 128; });
+}
+
+TEST_F(FacadeMixer, APlayIsActiveUntilHeardToItsEnd) {
+    WriteIni("[default]\nGoodWavePos=1\n");
+    Install();
+    Mixer mixer;
+    const Bytes samples = Pattern(1500, 7);
+    const sonomerge::Wave wave = Load(mixer, samples);
+    int announced = 0;
+    const Play play = mixer.play(2, wave, {}, [&](int) { ++announced; });
+    EXPECT_EQ(play.channel(), 2);
+    EXPECT_TRUE(play.active());
+    const Bytes heard = Emitted(6000);
+    EXPECT_TRUE(SameStream(heard, ExpectedStream(6000).Play(0, samples).Result()));
+    EXPECT_FALSE(play.active());
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(Play{}.channel(), -1);
+    EXPECT_FALSE(Play{}.active());
+}
+
+// Each case stops one of the plays; the others sound and are announced as if it had never been.
+struct StopCase {
+    const char* name;
+    PlayOptions first;  // the play that is stopped, on channel 0
+    uint32_t before;    // bytes heard before the stop
+};
+std::ostream& operator<<(std::ostream& out, const StopCase& c) { return out << c.name; }
+
+class FacadePlayStop : public OfflineMixerTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(FacadePlayStop, DropsThePlayAtOnceWithoutItsCompletion) {
+    const StopCase& c = GetParam();
+    WriteIni("[default]\nGoodWavePos=1\n");
+    Install();
+    Mixer mixer;
+    const Bytes stopped = Pattern(9000, 5), behind = Pattern(700, 60);
+    const sonomerge::Wave first = Load(mixer, stopped), second = Load(mixer, behind);
+    std::vector<int> announced;
+    Play play = mixer.play(0, first, c.first, [&](int) { announced.push_back(0); });
+    const Play next = mixer.play(1, second, {}, [&](int) { announced.push_back(1); });
+    Emitted(c.before);
+    play.stop();
+    EXPECT_FALSE(play.active());
+    EXPECT_TRUE(next.active());
+    play.stop();  // no longer active: nothing happens
+    Emitted(12000);
+    EXPECT_EQ(announced, std::vector{1});
+    EXPECT_FALSE(mixer.busy());
+    // Nothing of the stopped play sounds after the blocks written before the stop.
+    EXPECT_TRUE(AllSilence(Emitted(20000)));
+}
+
+const StopCase stopCases[] = {
+    {"WhileSounding", {}, 2000},
+    {"BeforeItStarts", {}, 0},
+    {"WhileHeldBack", {.wait = true}, 500},
+    {"AnEndlessOne", {.loops = PlayOptions::forever}, 3000},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, FacadePlayStop, ::testing::ValuesIn(stopCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FacadeMixer, AStoppedPlaySilencesTheWrittenBlocksFromWhereItIsHeard) {
+    WriteIni("[default]\nGoodWavePos=1\n");
+    Install();
+    Mixer mixer;
+    const Bytes samples = Pattern(9000, 5);
+    const sonomerge::Wave wave = Load(mixer, samples);
+    Play play = mixer.play(0, wave);
+    const Bytes before = Emitted(1000);
+    play.stop();
+    EXPECT_TRUE(SameStream(before, ExpectedStream(1000).Play(0, samples).Result()));
+    EXPECT_TRUE(AllSilence(Emitted(9000)));  // the re-mixed blocks start where the device was
+}
+
+TEST_F(FacadeMixer, APlayBehindAStoppedOneKeepsItsPlace) {
+    WriteIni("[default]\nGoodWavePos=1\n");
+    Install();
+    Mixer mixer;
+    const Bytes firstSamples = Pattern(800, 5), secondSamples = Pattern(600, 70);
+    const sonomerge::Wave first = Load(mixer, firstSamples), second = Load(mixer, secondSamples);
+    mixer.play(0, first);
+    Play middle = mixer.play(0, first);
+    int announced = 0;
+    mixer.play(0, second, {}, [&](int) { ++announced; });
+    middle.stop();
+    // Each play behind another was placed at the mix position, one block further on each time;
+    // the third keeps its place with silence where the second would have sounded.
+    const size_t third = 2 * size_t(mixer.settings().blockLength);
+    const Bytes heard = Emitted(8000);
+    EXPECT_TRUE(SameStream(heard, ExpectedStream(8000).Play(0, firstSamples).Play(third, secondSamples).Result()));
+    EXPECT_EQ(announced, 1);
+}
+
+TEST_F(FacadeMixer, APlayOutlivesItsMixerSafely) {
+    Install();
+    Play play;
+    {
+        Mixer mixer;
+        const sonomerge::Wave wave = Load(mixer, Pattern(500));
+        play = mixer.play(0, wave, {.loops = PlayOptions::forever});
+        EXPECT_TRUE(play.active());
+    }
+    EXPECT_FALSE(play.active());
+    play.stop();
+    EXPECT_EQ(play.channel(), 0);
+}
+
 }  // namespace
