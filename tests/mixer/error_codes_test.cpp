@@ -33,10 +33,7 @@ public:
     using PlayingMixerTest::Wave;
 
     MixWave* LoadImage(const Bytes& image) {
-        platform::MMIOINFO info;
-        info.fccIOProc = platform::FOURCC_MEM;
-        info.pchBuffer = image.data();
-        info.cchBuffer = int32_t(image.size());
+        platform::MMIOINFO info = MemoryFileOf(image);
         return SonomergeOpenWave(session_, &info, nullptr, OpenFromMemory);
     }
 };

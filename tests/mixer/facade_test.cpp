@@ -440,9 +440,16 @@ bool AllSilence(const Bytes& bytes) {
     return std::all_of(bytes.begin(), bytes.end(), [](uint8_t byte) { return byte == 128; });
 }
 
-TEST_F(FacadeMixer, APlayIsActiveUntilHeardToItsEnd) {
-    WriteIni("[default]\nGoodWavePos=1\n");
-    Install();
+// Plays placed and retired by the device's byte count, so that a stop lands where it is heard.
+class FacadePlays : public OfflineMixerTest {
+protected:
+    void SetUp() override {
+        WriteIni("[default]\nGoodWavePos=1\n");
+        Install();
+    }
+};
+
+TEST_F(FacadePlays, APlayIsActiveUntilHeardToItsEnd) {
     Mixer mixer;
     const Bytes samples = Pattern(1500, 7);
     const sonomerge::Wave wave = Load(mixer, samples);
@@ -466,12 +473,10 @@ struct StopCase {
 };
 std::ostream& operator<<(std::ostream& out, const StopCase& c) { return out << c.name; }
 
-class FacadePlayStop : public OfflineMixerTest, public ::testing::WithParamInterface<StopCase> {};
+class FacadePlayStop : public FacadePlays, public ::testing::WithParamInterface<StopCase> {};
 
 TEST_P(FacadePlayStop, DropsThePlayAtOnceWithoutItsCompletion) {
     const StopCase& c = GetParam();
-    WriteIni("[default]\nGoodWavePos=1\n");
-    Install();
     Mixer mixer;
     const Bytes stopped = Pattern(9000, 5), behind = Pattern(700, 60);
     const sonomerge::Wave first = Load(mixer, stopped), second = Load(mixer, behind);
@@ -499,9 +504,7 @@ const StopCase stopCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, FacadePlayStop, ::testing::ValuesIn(stopCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(FacadeMixer, AStoppedPlaySilencesTheWrittenBlocksFromWhereItIsHeard) {
-    WriteIni("[default]\nGoodWavePos=1\n");
-    Install();
+TEST_F(FacadePlays, AStoppedPlaySilencesTheWrittenBlocksFromWhereItIsHeard) {
     Mixer mixer;
     const Bytes samples = Pattern(9000, 5);
     const sonomerge::Wave wave = Load(mixer, samples);
@@ -512,9 +515,7 @@ TEST_F(FacadeMixer, AStoppedPlaySilencesTheWrittenBlocksFromWhereItIsHeard) {
     EXPECT_TRUE(AllSilence(Emitted(9000)));  // the re-mixed blocks start where the device was
 }
 
-TEST_F(FacadeMixer, APlayBehindAStoppedOneKeepsItsPlace) {
-    WriteIni("[default]\nGoodWavePos=1\n");
-    Install();
+TEST_F(FacadePlays, APlayBehindAStoppedOneKeepsItsPlace) {
     Mixer mixer;
     const Bytes firstSamples = Pattern(800, 5), secondSamples = Pattern(600, 70);
     const sonomerge::Wave first = Load(mixer, firstSamples), second = Load(mixer, secondSamples);

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/offline_audio.h"
+#include "platform/riff_file.h"
 #include "classic_session.h"
 #include "session.h"
 #include "sonomerge/sonomerge.h"
@@ -13,6 +16,15 @@
 #include "tests/platform/temp_folder.h"
 
 namespace testing_support {
+
+// A memory file over the image, as SonomergeOpenWave takes it with OpenFromMemory.
+inline platform::MMIOINFO MemoryFileOf(const std::vector<uint8_t>& image) {
+    platform::MMIOINFO info;
+    info.fccIOProc = platform::FOURCC_MEM;
+    info.pchBuffer = image.data();
+    info.cchBuffer = int32_t(image.size());
+    return info;
+}
 
 // The message text of what call raises, or "no failure".
 template <typename Call>

@@ -72,10 +72,7 @@ protected:
     sonomerge::MixWave* Wave(const Bytes& samples) {
         const Bytes image =
             WavImage({.channels = session_->format.channels, .rate = session_->format.samplesPerSec}, samples);
-        platform::MMIOINFO info;
-        info.fccIOProc = platform::FOURCC_MEM;
-        info.pchBuffer = image.data();
-        info.cchBuffer = int32_t(image.size());
+        platform::MMIOINFO info = MemoryFileOf(image);
         waves_.push_back(sonomerge::SonomergeOpenWave(session_, &info, nullptr, sonomerge::OpenFromMemory));
         return waves_.back();
     }
