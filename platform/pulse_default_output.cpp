@@ -72,8 +72,10 @@ std::optional<std::string> pulseDefaultOutputName() {
     const std::unique_ptr<pa_context, ContextDeleter> context(bare);
 
     const Clock::time_point deadline = Clock::now() + kAnswerTime;
-    const auto settled = [&context] { return !PA_CONTEXT_IS_GOOD(pa_context_get_state(context.get())) ||
-                                             pa_context_get_state(context.get()) == PA_CONTEXT_READY; };
+    const auto settled = [&context] {
+        return !PA_CONTEXT_IS_GOOD(pa_context_get_state(context.get())) ||
+               pa_context_get_state(context.get()) == PA_CONTEXT_READY;
+    };
     if (!runUntil(loop.get(), deadline, settled) || pa_context_get_state(context.get()) != PA_CONTEXT_READY)
         return std::nullopt;
 

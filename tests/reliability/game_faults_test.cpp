@@ -251,6 +251,9 @@ TEST_P(GameWithSharedLink, SavesOnlyThroughLinksTheKernelFollows) {
     std::filesystem::permissions(closed, std::filesystem::perms(0700));
     WriteFileBytes(closed / "records", Stored);
     std::filesystem::permissions(closed / "records", std::filesystem::perms(0600));
+    // Named as a killed save's leftover, which the game clears away only beside records it may write.
+    const std::string lookalike = "records.0a1b2c3d4e5f.tmp";
+    WriteFileBytes(closed / lookalike, "root's own");
     const std::filesystem::path planted = SharedFolder(c.folderOwner) / "my.dat";
     std::filesystem::create_symlink(closed / "records", planted);
     ASSERT_EQ(::lchown(planted.c_str(), c.linkOwner, c.linkOwner), 0);
@@ -258,7 +261,9 @@ TEST_P(GameWithSharedLink, SavesOnlyThroughLinksTheKernelFollows) {
 
     EXPECT_TRUE(EndedNormally(RunBriefly(), game_));
     EXPECT_EQ(ReadFileBytes(closed / "records"), c.followed ? StoredAfterOneStart : Stored);
-    EXPECT_EQ(NamesIn(closed), std::vector<std::string>{"records"}) << "a lock or a temporary file was left";
+    const std::vector<std::string> kept =
+        c.followed ? std::vector<std::string>{"records"} : std::vector<std::string>{"records", lookalike};
+    EXPECT_EQ(NamesIn(closed), kept);
     EXPECT_TRUE(std::filesystem::is_symlink(planted));
 }
 

@@ -36,8 +36,9 @@ private:
     void run(const SoundServer& server) {
         for (int round = 0; !stop_; ++round) {
             const std::string volume = round % 2 == 0 ? "50%" : "60%";
-            std::string module = server.pactl({"load-module", "module-null-sink", std::string("sink_name=") + PassingSink,
-                                               "sink_properties=device.description=Passing"});
+            std::string module =
+                server.pactl({"load-module", "module-null-sink", std::string("sink_name=") + PassingSink,
+                              "sink_properties=device.description=Passing"});
             module.erase(module.find_last_not_of("\n") + 1);
             server.pactl({"set-default-sink", PassingSink});
             server.pactl({"set-sink-volume", PassingSink, volume});
