@@ -2,6 +2,7 @@
 // disk, kills while it saves and a lost audio device: it never crashes or hangs, and my.dat is
 // always either the old or the new complete file.
 
+#include "case_names.h"
 #include "game_process.h"
 #include "tests/support/non_regular_files.h"
 
@@ -17,6 +18,8 @@
 
 namespace game::test {
 namespace {
+
+using test::PrintTo;  // the case tables live in this unnamed namespace
 
 constexpr std::string_view Roll = "first line\r\nend\r\n";
 constexpr std::string_view Stored = "150\r\n3\r\n1\r\n";
@@ -143,8 +146,6 @@ struct BrokenDataCase {
     std::string_view recordsAfter;  // empty: my.dat is not there afterwards
 };
 
-void PrintTo(const BrokenDataCase& c, std::ostream* os) { *os << c.name; }
-
 std::string LongRoll(int lines, std::string_view line) {
     std::string text;
     for (int i = 0; i < lines; ++i) text.append(line).append("\r\n");
@@ -234,8 +235,6 @@ struct SharedLinkCase {
     bool followed;
 };
 
-void PrintTo(const SharedLinkCase& c, std::ostream* os) { *os << c.name; }
-
 const SharedLinkCase SharedLinkCases[] = {
     {"OtherUsersLinkIsNotFollowed", 0, OtherUser, false},
     {"OwnLinkIsFollowed", 0, 0, true},
@@ -295,8 +294,6 @@ struct EndlessFileCase {
     void (*make)(const std::filesystem::path&);
     bool recordsRead;  // whether my.dat is still read and saved
 };
-
-void PrintTo(const EndlessFileCase& c, std::ostream* os) { *os << c.name; }
 
 const EndlessFileCase EndlessFileCases[] = {
     {"FirstCueIsAFifo", "dat/1.wav", testing_support::MakeFifo, true},
