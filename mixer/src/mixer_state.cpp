@@ -44,7 +44,8 @@ SessionOverrides OverridesOf(const MixerOptions& options) {
             .blockLength = options.blockLength};
 }
 
-bool Endless(const PlayNode* head) { return head->params.loops == LoopForever; }
+// A first play that loops for ever, or that was queued behind one and so never starts.
+bool Endless(const PlayNode* head) { return head->params.loops == LoopForever || head->startPosition == MAXINT; }
 
 }  // namespace
 
@@ -107,7 +108,7 @@ void MixerState::Stop(PlayToken token) {
 
 bool MixerState::Busy() const {
     if (!session_->finished.empty()) return true;
-    // A play behind an endless one never ends either.
+    // A play behind an endless first one never ends either.
     return std::any_of(std::begin(session_->channels), std::end(session_->channels),
                        [](const PlayNode* head) { return head && head != ClosedChannel() && !Endless(head); });
 }

@@ -383,6 +383,20 @@ TEST_F(FacadeMixer, EndlessPlaysAndWhatWaitsBehindThemAreNotWaitedFor) {
     EXPECT_FALSE(mixer.busy());
 }
 
+// Its place was never known: it does not start when the endless play before it goes.
+TEST_F(FacadeMixer, APlayBehindADroppedEndlessOneIsStillNotWaitedFor) {
+    Install();
+    Mixer mixer;
+    sonomerge::Wave endless = Load(mixer, Pattern(300));
+    const sonomerge::Wave behind = Load(mixer, Pattern(200));
+    mixer.play(0, endless, {.loops = PlayOptions::forever});
+    const Play never = mixer.play(0, behind);
+    endless.reset();
+    EXPECT_TRUE(never.active());
+    EXPECT_FALSE(mixer.busy());
+    EXPECT_TRUE(mixer.wait(std::chrono::milliseconds(0)));
+}
+
 TEST_F(FacadeMixer, AnyChannelReturnsTheChannelItsCompletionIsCalledWith) {
     Install();
     Mixer mixer({.channels = 3});
