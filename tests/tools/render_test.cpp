@@ -176,6 +176,25 @@ INSTANTIATE_TEST_SUITE_P(
                  "notice 2048 channel 0 wave a\n"},
         // Ten bytes in, the clock still reads 0 ms: the immediate play starts at position 0 and
         // rewinding re-mixes the queued blocks, so it is heard at once; the flush silences at once.
+        Scenario{"APlayOfOneByteIsHeardAndAnnounced",
+                 {},
+                 "",
+                 {{"o.wav", monoWav({200})}},
+                 "activate on\nopen 0\nload o o.wav\nplay 0 o notify\nrun 2048\nplay 0 o notify\nrun 2048\n",
+                 Concat({Constant(1, 200), silence(2047), Constant(1, 200), silence(2047)}),
+                 "",
+                 "notice 2048 channel 0 wave o\nnotice 4096 channel 0 wave o\n"},
+        // Deferring services the device within the play: a's notice is posted then, and the
+        // run of no time that ends the script dispatches it.
+        Scenario{"RunOfNoTimeDispatchesWhatWasPosted",
+                 {},
+                 "[default]\nRemix=2\n",
+                 {{"a.wav", monoWav(kRamp)}, {"b.wav", monoWav(kShortRamp)}},
+                 "activate on\nopen all\nload a a.wav\nload b b.wav\nplay 0 a notify\nrun 1500\n"
+                 "play 1 b immediate\nrun 0\n",
+                 Concat({take(kRamp, 999), silence(501)}),
+                 "",
+                 "notice 1500 channel 0 wave a\n"},
         Scenario{"ImmediatePlayAndFlushRewind",
                  {},
                  "",
