@@ -226,7 +226,8 @@ TEST_F(Streaming, TimerPositionsOfAStereoStreamAreEven) {
 TEST_F(Streaming, TimerPositionsHoldBeyondThirtyTwoBitProducts) {
     Start();
     session_->timerBase = platform::timeGetTime() - 200000;  // 200 seconds ago
-    EXPECT_EQ(CurrentPlayPosition(session_->device, 0), int32_t(int64_t(200000) * 11025 / 1000));
+    // The clock alone: with the device, what it has played would bound the reading.
+    EXPECT_EQ(CurrentPlayPosition(nullptr, 0), int32_t(int64_t(200000) * 11025 / 1000));
 }
 
 TEST_F(Streaming, DevicePositionsFollowTheRebasing) {
