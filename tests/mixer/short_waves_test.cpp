@@ -117,7 +117,9 @@ TEST_F(StereoSession, AWaveOfLessThanAFrameIsRefused) {
     Start();
     EXPECT_EQ(FailureOf([&] { Load({50}); }), messages::OutOfMemory);
     // One 16-bit sample of a stereo file: half a frame once it is 8-bit.
-    EXPECT_EQ(FailureOf([&] { LoadImage(WavImage({.channels = 2, .bits = 16}, {0, 0x40, 0})); }),
+    EXPECT_EQ(FailureOf([&] {
+                  LoadImage(WavImage({.channels = 2, .bits = 16}, {0, 0x40, 0}));
+              }),
               messages::OutOfMemory);
     EXPECT_EQ(FreeNodeCount(), 100);
 }

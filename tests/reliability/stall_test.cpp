@@ -75,9 +75,8 @@ TEST_P(StalledPlayer, LosesNoSoundAndIsNotLateAfterwards) {
     const std::string recorded = ReadText(Recording());
     const auto level = [](uint8_t value) { return [value](char byte) { return uint8_t(byte) == value; }; };
     // Every byte of the sound but its last, give or take a block mixed again after a rewind.
-    const auto soundHeard =
-        size_t(std::count_if(recorded.begin(), recorded.end(), level(SoundLevel)) +
-               std::count_if(recorded.begin(), recorded.end(), level(BothLevel)));
+    const auto soundHeard = size_t(std::count_if(recorded.begin(), recorded.end(), level(SoundLevel)) +
+                                   std::count_if(recorded.begin(), recorded.end(), level(BothLevel)));
     EXPECT_GE(soundHeard, SoundBytes - 1 - 2048);
     // The mark comes within the blocks queued ahead and SDL's buffer, not after the stall.
     const size_t markAt = recorded.find_first_of(std::string{char(MarkLevel), char(BothLevel)});
