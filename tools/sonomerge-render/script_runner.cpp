@@ -149,7 +149,10 @@ void ScriptRunner::endSession() {
     if (session_ == nullptr) return;
     // Ending the session drops every play anyway, so freeing the waves first changes nothing
     // that can be heard; after the end nothing could free them.
-    for (const auto& [wave, name] : loaded_) SonomergeFreeWave(session_, wave);
+    for (const auto& [wave, name] : loaded_) {
+        SonomergeFreeWave(session_, wave);
+        freed_[wave] = name;  // its notices may still be on their way
+    }
     loaded_.clear();
     waves_.clear();
     const hMixSession ending = session_;
