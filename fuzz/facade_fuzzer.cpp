@@ -175,10 +175,10 @@ private:
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     configFolder = fuzzing::PrepareFuzzSession("facade-fuzzer");
-    for (const PcmFormat& format : {PcmFormat{}, PcmFormat{1, 44100, 16}, PcmFormat{2, 11025, 8},
-                                    PcmFormat{2, 22050, 16}})
+    for (const PcmFormat& format :
+         {PcmFormat{}, PcmFormat{1, 44100, 16}, PcmFormat{2, 11025, 8}, PcmFormat{2, 22050, 16}})
         images.push_back(WavImage(format, Pattern(format.channels * format.bits / 8 * 700u)));
-    images.push_back(WavImage({}, {200}));                                              // one byte
+    images.push_back(WavImage({}, {200}));                                             // one byte
     images.push_back(WavImage({1, 44100, 16}, {0, 0x40, 0, 0x40, 0, 0x40, 0, 0x40}));  // converts to one
     images.push_back(WavImage({.channels = 2}, {50, 200, 50, 200, 50}));               // a half frame at the end
     images.push_back(WavImage({}, Pattern(5000, 3)));

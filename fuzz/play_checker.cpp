@@ -126,7 +126,7 @@ void PlayChecker::Retire(const std::vector<Queued>& now, const CheckedCall& call
         tracked_.erase(gone.node);
         if (dropped || !gone.notify) continue;
         if (gone.pending) Broken("a held play of " + tracked.wave + " was announced before it was placed");
-            due_[gone.channel].push_back({tracked.wave, tracked.deadline});
+        due_[gone.channel].push_back({tracked.wave, tracked.deadline});
     }
 }
 

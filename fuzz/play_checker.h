@@ -20,11 +20,11 @@ namespace fuzzing {
 
 struct CheckedCall {
     enum class Kind { Run, Play, Flush, Close, Free, End, Other } kind = Kind::Other;
-    uint32_t bytes = 0;    // Run: the time that passed
-    int32_t channel = 0;   // Flush
-    bool all = false;      // Flush: every channel
-    std::string wave;      // Play: the name its notices carry
-    bool failed = false;   // the mixer raised
+    uint32_t bytes = 0;   // Run: the time that passed
+    int32_t channel = 0;  // Flush
+    bool all = false;     // Flush: every channel
+    std::string wave;     // Play: the name its notices carry
+    bool failed = false;  // the mixer raised
 };
 
 class PlayChecker {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz/midi_song.h"
 #include "tests/mixer/wav_image.h"
 #include "tests/support/sound_files.h"
 
@@ -60,6 +61,10 @@ void WriteMidiSeeds(const fs::path& folder) {
     for (const auto& [name, song] : {std::pair{"one_note", pomlette::test::MidiFileBytes(0.5)},
                                      std::pair{"note_and_tail", pomlette::test::MidiFileBytes(0.1, 0.2)}})
         std::ofstream(folder / (std::string(name) + ".mid"), std::ios::binary) << song;
+    int index = 0;
+    for (const fuzzing::midi::Song& song : fuzzing::midi::Examples())
+        std::ofstream(folder / ("song_" + std::to_string(index++) + ".mid"), std::ios::binary)
+            << fuzzing::midi::Write(song);
 }
 
 // Call sequences of the facade fuzzer: a session byte, then calls (the call in the low three
