@@ -18,8 +18,8 @@ namespace {
     throw NothingConverted();
 }
 
-// A new buffer of frames × frameBytes bytes; an empty or unrepresentable result counts as
-// out of memory, and the input is freed before raising.
+// A new buffer of frames × frameBytes bytes; an empty result raises NothingConverted, one too
+// large to hold the memory message, and the input is freed before raising.
 uint8_t* AllocateFrames(uint8_t* input, int64_t frames, int64_t frameBytes, int32_t& byteCount) {
     const int64_t bytes = frames * frameBytes;
     if (frames <= 0) FailAsEmpty(input);
