@@ -17,8 +17,8 @@
 #include <fluidsynth.h>
 
 #include "midi_song.h"
-#include "toolkit/midi_file_shape.h"
-#include "toolkit/sound_font.h"
+#include "music/midi_file_shape.h"
+#include "music/sound_font.h"
 
 extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t sizeMax);
 
