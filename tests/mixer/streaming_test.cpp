@@ -167,6 +167,22 @@ TEST_F(Streaming, ReactivationResumesAtThePositionHeard) {
     EXPECT_EQ(resumed, Bytes(a.begin() + 1000, a.begin() + 4000));
 }
 
+// Its block was still on the device: the done message that would have retired it is lost
+// with the device, and nothing is left to mix after the new activation.
+TEST_F(Streaming, APlayHeardBeforeTheDeviceIsReleasedIsAnnounced) {
+    Start();
+    Notices().clear();
+    MixWave* wave = Wave(Pattern(1000));
+    Play(0, wave, 0, 0, true);
+    Run(1500);
+    SonomergeActivate(session_, false);
+    SonomergeActivate(session_, true);
+    Run(100);
+    ASSERT_EQ(Notices().size(), 1u);
+    EXPECT_EQ(Notices()[0].wave, wave);
+    EXPECT_TRUE(Queue(0).empty());
+}
+
 TEST_F(Streaming, ActivationTwiceDoesNothingAndReleaseOfAnInactiveSessionIsHarmless) {
     Start();
     platform::HWAVEOUT device = session_->device;
