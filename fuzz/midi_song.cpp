@@ -219,7 +219,8 @@ void MutateOnce(Song& song, Random& random, const ByteMutation& mutateBytes) {
     switch (Below(random, 12)) {
         case 0:
         case 1:
-            events.insert(events.begin() + Below(random, uint32_t(events.size() + 1)), {NewDelta(random), NewEvent(random)});
+            events.insert(events.begin() + Below(random, uint32_t(events.size() + 1)),
+                          {NewDelta(random), NewEvent(random)});
             return;
         case 2:
             if (!events.empty()) events.erase(events.begin() + Below(random, uint32_t(events.size())));
@@ -318,7 +319,8 @@ std::optional<Song> Parse(std::string_view bytes) {
 std::string Write(const Song& song) {
     size_t trackCount = 0;
     for (const Chunk& chunk : song.chunks) trackCount += chunk.id == "MTrk";
-    const size_t declared = song.declaredTracks >= 1 && song.declaredTracks <= trackCount ? song.declaredTracks : trackCount;
+    const size_t declared =
+        song.declaredTracks >= 1 && song.declaredTracks <= trackCount ? song.declaredTracks : trackCount;
     std::string out = "MThd";
     AppendBigEndian(out, 6, 4);
     AppendBigEndian(out, song.format, 2);
@@ -361,14 +363,23 @@ std::vector<Song> Examples() {
     return {
         // One track: a tempo, a program, notes ended by velocity 0 under running status.
         SongOf(0, 96,
-               {{{0, Tempo(500000)}, {0, Channel(0xC0, 0, 19, 0)}, note(0, 0, 60, 100), {4, std::string{60, 0}},
-                 note(0, 0, 64, 90), {4, std::string{64, 0}}}}),
+               {{{0, Tempo(500000)},
+                 {0, Channel(0xC0, 0, 19, 0)},
+                 note(0, 0, 60, 100),
+                 {4, std::string{60, 0}},
+                 note(0, 0, 64, 90),
+                 {4, std::string{64, 0}}}}),
         // A tempo track and two instruments, with controllers, a pitch bend and note-offs.
         SongOf(1, 480,
-               {{{0, Meta(0x03, "tempo map")}, {0, Tempo(250000)}, {0, Meta(0x58, std::string{4, 2, 24, 8})},
+               {{{0, Meta(0x03, "tempo map")},
+                 {0, Tempo(250000)},
+                 {0, Meta(0x58, std::string{4, 2, 24, 8})},
                  {8, Tempo(750000)}},
-                {{0, Channel(0xB0, 1, 7, 100)}, {0, Channel(0xB0, 1, 10, 20)}, note(1, 1, 48, 80),
-                 {2, Channel(0xE0, 1, 0, 0x50)}, {3, Channel(0x80, 1, 48, 0)}},
+                {{0, Channel(0xB0, 1, 7, 100)},
+                 {0, Channel(0xB0, 1, 10, 20)},
+                 note(1, 1, 48, 80),
+                 {2, Channel(0xE0, 1, 0, 0x50)},
+                 {3, Channel(0x80, 1, 48, 0)}},
                 {{0, Channel(0xC0, 9, 0, 0)}, note(0, 9, 36, 127), note(1, 9, 42, 60), {2, Channel(0xD0, 9, 40, 0)}}}),
         // A reset by system exclusive, an escaped sysex, texts and a key signature.
         SongOf(0, 24,
@@ -381,11 +392,16 @@ std::vector<Song> Examples() {
                  {2, Channel(0x80, 2, 72, 64)}}}),
         // SMPTE time, 25 frames of 40 ticks, with an RPN for the pitch bend range.
         SongOf(1, 0xE728,
-               {{{0, Channel(0xB0, 3, 101, 0)}, {0, Channel(0xB0, 3, 100, 0)}, {0, Channel(0xB0, 3, 6, 12)},
-                 note(0, 3, 55, 70), {10, Channel(0xE0, 3, 0x7F, 0x7F)}, {10, Channel(0x80, 3, 55, 0)}},
+               {{{0, Channel(0xB0, 3, 101, 0)},
+                 {0, Channel(0xB0, 3, 100, 0)},
+                 {0, Channel(0xB0, 3, 6, 12)},
+                 note(0, 3, 55, 70),
+                 {10, Channel(0xE0, 3, 0x7F, 0x7F)},
+                 {10, Channel(0x80, 3, 55, 0)}},
                 {{0, Meta(0x21, std::string{1})}, note(5, 4, 67, 50), {5, Channel(0x80, 4, 67, 0)}}}),
         // Independent patterns, format 2.
-        SongOf(2, 96, {{note(0, 5, 50, 90), {3, Channel(0x80, 5, 50, 0)}}, {note(0, 6, 52, 90), {3, std::string{52, 0}}}}),
+        SongOf(2, 96,
+               {{note(0, 5, 50, 90), {3, Channel(0x80, 5, 50, 0)}}, {note(0, 6, 52, 90), {3, std::string{52, 0}}}}),
     };
 }
 

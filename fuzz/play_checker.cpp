@@ -124,8 +124,12 @@ void PlayChecker::Retire(const std::vector<Queued>& now, const CheckedCall& call
         }
         const Tracked tracked = tracked_.at(gone.node);
         tracked_.erase(gone.node);
-        if (dropped || !gone.notify) continue;
-        if (gone.pending) Broken("a held play of " + tracked.wave + " was announced before it was placed");
+        if (dropped) continue;
+        if (!gone.pending && gone.end == MAXINT) Broken("a play of " + tracked.wave + " that never ends has ended");
+        if (!gone.notify) continue;
+        // A held play placed by this call may have ended at once: one placed in the past (at
+        // the position heard, behind the mix position) that the deferring strategy keeps there.
+        if (gone.pending && call.kind != Kind::Play) Broken("a held play of " + tracked.wave + " ended unplaced");
         due_[gone.channel].push_back({tracked.wave, tracked.deadline});
     }
 }

@@ -79,6 +79,10 @@ void WriteFacadeSeeds(const fs::path& folder) {
           {0, load(0, 4), play(0), 0, 0, Wait, load(1, 5), play(1), 0, 0, play(1), 0, 0, call(6, 3), Wait});
     Write(folder / "loops_flush_stereo_defer", {0x09, load(1, 6), play(1), 2, Forever, load(0, 0), play(0), 0, Held,
                                                 play(0), 1, Replace | Immediate | 1, call(6, 20), call(2, 8), Wait});
+    // A held immediate play, deferred, that ends as it is placed: announced all the same.
+    Write(folder / "held_immediate_deferred",
+          {0x09, load(1, 6), play(1), 3, AnyChannel, play(1), 2, AnyChannel | 1, call(3, 2), load(1, 6), call(6, 31),
+           play(1), 3, Held | Immediate | AnyChannel | Replace | 2, play(1)});
     Write(folder / "close_open_free_device_positions", {0x12, load(0, 7), play(0), 3, AnyChannel, call(3, 3),
                                                         call(4, 3), play(0), 3, 0, call(6, 5), call(5, 0), Wait});
 }
