@@ -13,11 +13,16 @@ namespace {
     throw Error(code, message);
 }
 
-// A new buffer of frames × frameBytes bytes; an empty or unrepresentable result counts as
-// out of memory, and the input is freed before raising.
+// A conversion whose result holds no whole output frame: the memory message, as the classic
+// entries have it, but no memory ran out.
+[[noreturn]] void FailAsEmpty(uint8_t* buffer) { FailAfterFreeing(buffer, Errc::BadWave, messages::OutOfMemory); }
+
+// A new buffer of frames × frameBytes bytes; an empty result raises as FailAsEmpty, one too
+// large to hold the memory message, and the input is freed before raising.
 uint8_t* AllocateFrames(uint8_t* input, int64_t frames, int64_t frameBytes, int32_t& byteCount) {
     const int64_t bytes = frames * frameBytes;
-    if (frames <= 0 || bytes > INT32_MAX) FailAfterFreeing(input, Errc::OutOfMemory, messages::OutOfMemory);
+    if (frames <= 0) FailAsEmpty(input);
+    if (bytes > INT32_MAX) FailAfterFreeing(input, Errc::OutOfMemory, messages::OutOfMemory);
     auto* output = static_cast<uint8_t*>(std::malloc(size_t(bytes)));
     if (!output) FailAfterFreeing(input, Errc::OutOfMemory, messages::OutOfMemory);
     byteCount = int32_t(bytes);
@@ -119,10 +124,14 @@ uint8_t* ConvertWave(const platform::WaveFormat& output, const platform::WaveFor
                      int32_t& byteCount) {
     // Only mono and stereo at a real rate have a defined conversion.
     if (!IsConvertible(input)) FailAfterFreeing(buffer, Errc::UnsupportedFormat, "File format not supported");
-    if (IsOutputFormat(output, input)) return buffer;
-    buffer = ConvertBits(buffer, input.bitsPerSample, output.bitsPerSample, byteCount);
-    buffer = ConvertChannels(buffer, input.channels, output.channels, byteCount);
-    return ConvertRate(buffer, input.samplesPerSec, output.samplesPerSec, output.channels, byteCount);
+    if (!IsOutputFormat(output, input)) {
+        buffer = ConvertBits(buffer, input.bitsPerSample, output.bitsPerSample, byteCount);
+        buffer = ConvertChannels(buffer, input.channels, output.channels, byteCount);
+        buffer = ConvertRate(buffer, input.samplesPerSec, output.samplesPerSec, output.channels, byteCount);
+    }
+    // Less than a stereo frame (a wave of one byte, or one 16-bit sample) could never be heard.
+    if (byteCount < output.blockAlign) FailAsEmpty(buffer);
+    return buffer;
 }
 
 uint8_t* ConvertBits(uint8_t* buffer, uint16_t inputBits, uint16_t /*outputBits: always 8*/, int32_t& byteCount) {

@@ -95,7 +95,11 @@ void Activate(MixSession& session, bool on) {
         FillFreeBlocks(session);
         return;
     }
-    if (session.active) session.mixPosition = CurrentPlayPosition(session, session.goodWavePos);
+    if (session.active) {
+        session.mixPosition = CurrentPlayPosition(session, session.goodWavePos);
+        // The done messages that would retire the plays the device has finished go with it.
+        RetireFinishedPlays(session);
+    }
     CloseOutputDevice(session);
     session.active = false;
 }

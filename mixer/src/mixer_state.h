@@ -50,4 +50,9 @@ private:
     std::exception_ptr failure_;
 };
 
+// The session under a Mixer, for the project's own tests and fuzzers.
+struct MixerAccess {
+    static const MixSession& SessionOf(const Mixer& mixer) { return mixer.state_->Session(); }
+};
+
 }  // namespace sonomerge::detail

@@ -53,7 +53,8 @@ using Completion = std::function<void(int channel)>;
 
 namespace detail {
 class MixerState;
-}
+struct MixerAccess;
+}  // namespace detail
 struct MixWave;
 
 // One play as queued. It is active until it has been heard to its end or dropped: stopped,
@@ -133,6 +134,7 @@ public:
     SessionSettings settings() const;
 
 private:
+    friend struct detail::MixerAccess;
     std::shared_ptr<detail::MixerState> state_;
 };
 
