@@ -119,8 +119,7 @@ void BM_BandwidthFloor(benchmark::State& state) {
 // The machine's limit: the eight sources read and the block written with the widest loads and
 // stores the CPU has, combined by as few operations as the set allows (three-way ORs on
 // AVX-512). n is a multiple of 64.
-[[gnu::target("avx512bw")]] void ReadLimitAvx512(uint8_t* __restrict target, const uint8_t* const* sources,
-                                                 size_t n) {
+[[gnu::target("avx512bw")]] void ReadLimitAvx512(uint8_t* __restrict target, const uint8_t* const* sources, size_t n) {
     std::array<const uint8_t*, MaxSources> s;
     std::copy_n(sources, MaxSources, s.begin());
     constexpr int AnyOfThree = 0xFE;
@@ -151,20 +150,6 @@ void BM_BandwidthFloor(benchmark::State& state) {
     }
 }
 
-inline __m128i Load128(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-
-void ReadLimitSse2(uint8_t* __restrict target, const uint8_t* const* sources, size_t n) {
-    std::array<const uint8_t*, MaxSources> s;
-    std::copy_n(sources, MaxSources, s.begin());
-    for (size_t i = 0; i < n; i += 16) {
-        const __m128i low = _mm_or_si128(_mm_or_si128(Load128(s[0] + i), Load128(s[1] + i)),
-                                         _mm_or_si128(Load128(s[2] + i), Load128(s[3] + i)));
-        const __m128i high = _mm_or_si128(_mm_or_si128(Load128(s[4] + i), Load128(s[5] + i)),
-                                          _mm_or_si128(Load128(s[6] + i), Load128(s[7] + i)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), _mm_or_si128(low, high));
-    }
-}
-
 using ReadLimit = void (*)(uint8_t*, const uint8_t* const*, size_t);
 
 ReadLimit WidestReadLimit() {
@@ -173,8 +158,8 @@ ReadLimit WidestReadLimit() {
             return &ReadLimitAvx512;
         case sonomerge::MixInstructions::Avx2:
             return &ReadLimitAvx2;
-        default:
-            return &ReadLimitSse2;
+        default:  // the floor's baseline build: 16-byte loads, as wide as SSE2 has
+            return &ReadAllWriteOnce;
     }
 }
 
@@ -235,8 +220,7 @@ void PlainRuleSse2(uint8_t* target, const uint8_t* const* sources, int count, si
 [[gnu::target("avx2")]] void PlainRuleAvx2(uint8_t* target, const uint8_t* const* sources, int count, size_t n) {
     PlainRule(target, sources, count, n);
 }
-[[gnu::target("avx512bw")]] void PlainRuleAvx512(uint8_t* target, const uint8_t* const* sources, int count,
-                                                 size_t n) {
+[[gnu::target("avx512bw")]] void PlainRuleAvx512(uint8_t* target, const uint8_t* const* sources, int count, size_t n) {
     PlainRule(target, sources, count, n);
 }
 

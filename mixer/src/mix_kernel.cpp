@@ -108,8 +108,8 @@ inline Vec EighthsOf(Vec v) { return _mm256_and_si256(_mm256_srli_epi16(v, 3), B
 inline Vec InWindow(Vec x, Vec t) {
     const Vec centred = Xor(x, Bytes(0x80));
     const Vec above = _mm256_cmpgt_epi8(centred, Bytes(15));
-    const Vec notBelow = _mm256_cmpgt_epi8(centred, Bytes(uint8_t(-17)));
-    return _mm256_or_si256(_mm256_and_si256(t, notBelow), above);
+    const Vec below = _mm256_cmpgt_epi8(Bytes(uint8_t(-16)), centred);
+    return _mm256_andnot_si256(below, _mm256_or_si256(t, above));
 }
 // Without byte masks, a stretch shorter than a vector is mixed in a vector-sized copy.
 constexpr bool HasByteMasks = false;
