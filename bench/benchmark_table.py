@@ -85,9 +85,11 @@ def mixer_rows():
                                       "the cache's speed and the mixer is bound by its arithmetic.", **mixed))
                 rows.append(Row(what, ours, LIMIT, f"BM_ReadLimit/bytes:{size}", 1.5 if size == 4096 else 2.0,
                                 "within 1.5x" if size == 4096 else "within 2x",
-                                cause="from the L1 cache the limit is the CPU's loads alone, while the mixer's "
-                                      "arithmetic, about 22 vector operations per vector of output, queues for "
-                                      "its vector ports.", **mixed))
+                                cause="from the L1 cache the limit waits on its loads alone (two of 32 bytes a "
+                                      "cycle on AMD's Zen 3), while the mixer spends about 23 vector operations "
+                                      "on each 32 bytes of output on the four vector pipes, and at 512 B some "
+                                      "10 ns a call more (the choice of loop, its constants and pointers); the "
+                                      "figures lie within the ranges of each other's repetitions.", **mixed))
     for index in (1, 2):
         rows.append(Row(f"`MixSamples`, 8 sources, 4,096 B, {SETS[index]} build",
                         f"BM_MixSamplesWith/set:{index}/sources:8/bytes:4096", f"the {SETS[index - 1]} build",
@@ -106,8 +108,9 @@ def mixer_rows():
         Row(f"{block}, cut where the waves start over (about 5 stretches)", "BM_MixNextBlock",
             "one uncut `MixSamples` call over the same eight waves", "BM_MixSamplesOverTheEightWaves", 1.5,
             "within 1.5x",
-            cause="each stretch costs a call, a pass over the plays and a partial last vector; the cuts fall "
-                  "where the waves start over, about four to a block.", **on_waves),
+            cause="each stretch costs a call (some 10 ns), a pass over the plays and a partial last vector, "
+                  "and its sources start at any byte, where the uncut call's start at the waves' own; the cuts "
+                  "fall where the waves start over, about four to a block.", **on_waves),
         Row(block, "BM_MixNextBlock", "copy of what it touches: the limit reading 8 x 4,096 B of the same waves "
             "and writing the block", "BM_ReadLimitOverTheEightWaves", 2.25, "within 1.5 x 1.5", **on_waves),
         Row(f"{block}, written: the program thread's CPU time through the SDL stream, its audio thread and "
