@@ -45,7 +45,7 @@ void paintBlack(toolkit::PictureView* view) {
 
 }  // namespace
 
-TForm1::TForm1() {
+TForm1::TForm1() : Timer3([this] { return l1->caption() != Timer3Caption(); }) {
     Form1 = this;
     setClientSize(482, 326);
     move(252, 119);
@@ -132,7 +132,7 @@ void TForm1::connectHandlers() {
     connect(start_b3, &QPushButton::clicked, this, &TForm1::start_b3Click);
     connect(clear_b, &QPushButton::clicked, this, &TForm1::clear_bClick);
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-    connect(&Timer3, &QTimer::timeout, this, &TForm1::Timer3Timer);
+    connect(&Timer3, &toolkit::ReadoutTimer::timeout, this, &TForm1::Timer3Timer);
     connect(&Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     connect(&Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
 }
@@ -205,6 +205,8 @@ void TForm1::FormDestroy() { releaseEffects(); }
 
 void TForm1::Button1Click() { ResetStoredRecords(); }
 
-void TForm1::Timer3Timer() { l1->setCaption(QString::number(RollStep)); }
+void TForm1::Timer3Timer() { l1->setCaption(Timer3Caption()); }
+
+QString TForm1::Timer3Caption() const { return QString::number(RollStep); }
 
 }  // namespace game

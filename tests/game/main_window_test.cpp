@@ -1,5 +1,7 @@
 // The main window as start-up leaves it: the title screen's face, the layout, the work pictures,
 // and what a failed load or a close does to the records.
+#include <QAbstractEventDispatcher>
+#include <QEventLoop>
 #include <QImage>
 #include <QPushButton>
 #include <QTest>
@@ -9,6 +11,7 @@
 #include "game/program_folder.h"
 #include "game/records.h"
 #include "game/roll_state.h"
+#include "game/story_window.h"
 #include "modal_answer.h"
 #include "temp_folder.h"
 
@@ -126,6 +129,31 @@ TEST_F(MainWindowTest, ReadoutShowsTheRollStep) {
     QTest::qWait(120);
     EXPECT_EQ(window.l1->caption(), QStringLiteral("-1"));
     EXPECT_EQ(window.l1->pos(), QPoint(20, 340));
+}
+
+// Left alone, the title screen's event loop sleeps as a bare window's does: its two readouts
+// wake it only when what they show changes.
+TEST_F(MainWindowTest, IdleTitleScreenSleepsUntilAReadoutChanges) {
+    TForm1 window;
+    TForm2 story;
+    window.show();
+    QTest::qWait(200);  // the first beats replace the placeholders
+    ASSERT_EQ(window.l1->caption(), QStringLiteral("-1"));
+    ASSERT_EQ(story.point_l->caption(), QStringLiteral("0"));
+
+    int sleeps = 0;
+    const auto counter = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                                          [&] { ++sleeps; });
+    QEventLoop idle;
+    QTimer::singleShot(1000, &idle, &QEventLoop::quit);
+    idle.exec();
+    EXPECT_LE(sleeps, 3) << "two readouts ticking every 50 ms would wake it 40 times";
+
+    // A value changed meanwhile shows at the next beat.
+    QTimer::singleShot(0, [] { RollStep = 12; });
+    QTest::qWait(150);
+    QObject::disconnect(counter);
+    EXPECT_EQ(window.l1->caption(), QStringLiteral("12"));
 }
 
 TEST_F(MainWindowTest, FailedLoadShowsTheErrorBoxAndSkipsTheRest) {
