@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral(POMLETTE_APP_ID));
     toolkit::setApplicationTitle(QStringLiteral("ポムレット"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/main/icon.png")));
-    toolkit::registerFontSubstitutes();
+    toolkit::useTheNamedFaces();
 
     // A stop from a terminal or a logout closes the main window as its close box does. A box open
     // at that moment (the start-up error box, say) would hold the program, so it is dismissed first.

@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    toolkit::registerFontSubstitutes();
+    toolkit::useTheNamedFaces();
     game::test::ResetDataFolders();
     if (argc > 2)
         CopyData(fs::absolute(argv[2]));
