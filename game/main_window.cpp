@@ -31,7 +31,7 @@ toolkit::BitmapButton* makeButton(QWidget* parent, const QString& caption, int l
     button->setText(caption);
     button->setGeometry(left, top, width, height);
     button->setFont(toolkit::pixelFont(toolkit::kPGothicFace, 15, true));
-    button->setGlyph(QImage(glyph));
+    button->setGlyph(toolkit::embeddedBitmap(glyph));
     return button;
 }
 
@@ -68,7 +68,7 @@ void TForm1::createControls() {
     bak_roll = makeView(this, 568, 4, 37, 41);
     load_b = makeView(this, 492, 89, 256, 16);
     load_b->setAutoSize(true);
-    load_b->setPicture(QImage(QStringLiteral(":/main/dither_tiles.bmp")));
+    load_b->setPicture(toolkit::embeddedBitmap(QStringLiteral(":/main/dither_tiles.bmp")));
     bpat = makeView(this, 564, 64, 33, 21);
     mem2 = makeView(this, 528, 48, 37, 37);
     mem2->setAutoSize(true);
