@@ -157,18 +157,19 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::loadWorkPictures() {
-    const QString blank = QtPath(CgFilePath("pic_bak.bmp"));
     try {
-        bak_cg->loadFromFile(blank);
+        // The blank is read once for the six views that start from it; each paints its own copy.
+        const QImage blank = toolkit::loadBitmapFile(QtPath(CgFilePath("pic_bak.bmp")));
+        bak_cg->setPicture(blank);
         bak_cg2->loadFromFile(QtPath(CgFilePath("pic0.bmp")));
-        bak_roll->loadFromFile(blank);
-        cg1->loadFromFile(blank);
+        bak_roll->setPicture(blank);
+        cg1->setPicture(blank);
         paintBlack(cg1);
-        roll1->loadFromFile(blank);
+        roll1->setPicture(blank);
         paintBlack(roll1);
         paintBlack(bak_roll);
-        mem1->loadFromFile(blank);
-        mem2->loadFromFile(blank);
+        mem1->setPicture(blank);
+        mem2->setPicture(blank);
     } catch (const toolkit::PictureLoadError&) {
         // The first picture that fails ends the loading silently.
     }
