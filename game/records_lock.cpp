@@ -25,11 +25,20 @@ std::filesystem::path RuntimeLockPath(const std::filesystem::path& target) {
         .toStdString();
 }
 
+// Like the records, the lock must be a regular file or nothing: a FIFO or a device is not to be
+// opened at all, and a link is never one that a game made. Looked at without opening, so nothing
+// there can block.
+bool RegularFileOrNothing(const std::filesystem::path& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) return errno == ENOENT;
+    return S_ISREG(status.st_mode);
+}
+
 bool SameFile(int descriptor, const std::filesystem::path& path) {
     struct stat held {};
     struct stat named {};
-    return ::fstat(descriptor, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-           held.st_ino == named.st_ino;
+    return ::fstat(descriptor, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && S_ISREG(held.st_mode) &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 // Who holds it, in the first lines a QLockFile writes, for a person who finds the file; the lock
@@ -46,7 +55,8 @@ void NoteTheHolder(int descriptor) {
 }  // namespace
 
 RecordsLock::RecordsLock(const std::filesystem::path& recordsFile) {
-    const std::filesystem::path target = LinkedFile(recordsFile);
+    // A link that is not to be followed leaves the lock beside the link's own name.
+    const std::filesystem::path target = LinkedFile(recordsFile).value_or(recordsFile);
     int error = tryTake(target.string() + ".lock");
     if (error != 0 && error != EWOULDBLOCK) error = tryTake(RuntimeLockPath(target));
     acquired_ = error != EWOULDBLOCK;
@@ -62,14 +72,16 @@ RecordsLock::~RecordsLock() {
 // died holds nobody. Nothing is synced to disk: the lock lives only as long as its holder.
 int RecordsLock::tryTake(const std::filesystem::path& lockFile) {
     for (;;) {
-        const int descriptor = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (!RegularFileOrNothing(lockFile)) return EPERM;
+        const int descriptor = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
         if (descriptor < 0) return errno;
         if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
             ::close(descriptor);
             return error;
         }
-        // The holder before may have removed the file between our open and our lock.
+        // The holder before may have removed the file between our open and our lock, or something
+        // other than a regular file may have been put in its place.
         if (!SameFile(descriptor, lockFile)) {
             ::close(descriptor);
             continue;

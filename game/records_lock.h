@@ -2,7 +2,6 @@
 // One running copy per records file: a second copy would overwrite what the first stores.
 
 #include <filesystem>
-#include <memory>
 
 namespace game {
 

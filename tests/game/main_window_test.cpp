@@ -4,7 +4,9 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "game/main_window.h"
@@ -124,9 +126,16 @@ TEST_F(MainWindowTest, FirstMissingPictureEndsTheLoadingSilently) {
     EXPECT_EQ(RollStep, -1);  // the steps after the pictures still run
 }
 
+// Waits, for a loaded machine, until what is awaited is there.
+bool within5s(const std::function<bool()>& awaited) {
+    for (int pass = 0; pass < 100 && !awaited(); ++pass) QTest::qWait(50);
+    return awaited();
+}
+
 TEST_F(MainWindowTest, ReadoutShowsTheRollStep) {
     TForm1 window;
-    QTest::qWait(120);
+    QSignalSpy tick(&window.Timer3, &toolkit::ReadoutTimer::timeout);
+    ASSERT_TRUE(tick.wait(5000));
     EXPECT_EQ(window.l1->caption(), QStringLiteral("-1"));
     EXPECT_EQ(window.l1->pos(), QPoint(20, 340));
 }
@@ -137,9 +146,10 @@ TEST_F(MainWindowTest, IdleTitleScreenSleepsUntilAReadoutChanges) {
     TForm1 window;
     TForm2 story;
     window.show();
-    QTest::qWait(200);  // the first beats replace the placeholders
-    ASSERT_EQ(window.l1->caption(), QStringLiteral("-1"));
-    ASSERT_EQ(story.point_l->caption(), QStringLiteral("0"));
+    // The first beats replace the placeholders.
+    ASSERT_TRUE(within5s([&] {
+        return window.l1->caption() == QStringLiteral("-1") && story.point_l->caption() == QStringLiteral("0");
+    }));
 
     int sleeps = 0;
     const auto counter = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
@@ -150,10 +160,9 @@ TEST_F(MainWindowTest, IdleTitleScreenSleepsUntilAReadoutChanges) {
     EXPECT_LE(sleeps, 3) << "two readouts ticking every 50 ms would wake it 40 times";
 
     // A value changed meanwhile shows at the next beat.
-    QTimer::singleShot(0, [] { RollStep = 12; });
-    QTest::qWait(150);
     QObject::disconnect(counter);
-    EXPECT_EQ(window.l1->caption(), QStringLiteral("12"));
+    QTimer::singleShot(0, [] { RollStep = 12; });
+    EXPECT_TRUE(within5s([&] { return window.l1->caption() == QStringLiteral("12"); }));
 }
 
 TEST_F(MainWindowTest, FailedLoadShowsTheErrorBoxAndSkipsTheRest) {
