@@ -123,20 +123,23 @@ def drawing_rows():
 
 
 def process_rows():
+    start_cause = ("SDL2 is linked, and with it its PulseAudio, ALSA, X11, Wayland and DRM clients and what "
+                   "they bring (sndfile, FLAC, Vorbis, Opus, mpg123, LAME): 79 shared libraries against the bare "
+                   "window's 48, loaded and bound before `main`; the game's own start then lays out three windows "
+                   "of labels, buttons and pictures in two IPA faces through FreeType (the bare window opens no "
+                   "font file at all) and opens the mixer's audio device.")
     return [
         Row("start-up to first paint of the title screen", "StartUpToFirstPaint/game", "bare Qt window",
-            "StartUpToFirstPaint/bare_window", 2.0, "at most 2x", spread="iqr",
-            cause="FluidSynth and what it brings (JACK, readline, libinstpatch, GObject) load only with the "
-                  "music module at the first music cue, which leaves 80 shared libraries against the bare "
-                  "window's 48: SDL2's PulseAudio client still brings sndfile, FLAC, Vorbis, Opus, mpg123 and "
-                  "LAME at start; its labels and buttons need fontconfig and the IPA fonts through FreeType "
-                  "(the bare window opens no font file at all), and its mixer opens SDL's audio device and "
-                  "preloads the click cue."),
+            "StartUpToFirstPaint/bare_window", 2.0, "at most 2x", spread="iqr", cause=start_cause),
+        Row("start-up to first paint of the title screen, sound on a PulseAudio server",
+            "StartUpOnSoundServer/game", "bare Qt window", "StartUpOnSoundServer/bare_window", 2.0,
+            "at most 2x", spread="iqr",
+            cause=start_cause + " On the sound server, SDL's audio start connects to it before the first paint."),
         Row("CPU time over 10 s idle on the title screen", "IdleWindow/game:cpu_ms", "bare Qt window",
-            "IdleWindow/bare_window:cpu_ms", 2.0, "within 2x", spread="iqr",
-            cause="the bare window sleeps in its event loop and uses no CPU at all, so no ratio is finite. "
-                  "The game's main thread wakes every 50 ms for the main window's debug readout (`Timer3`) and "
-                  "the story screen's score labels; the audio device is closed after a second without sound."),
+            "IdleWindow/bare_window:cpu_ms", (1.0, 2.0), "no more than the peer + 2 ms", spread="iqr"),
+        Row("CPU time over 10 s idle on the title screen, under Xvfb", "IdleOnDisplay/game:cpu_ms",
+            "bare Qt window", "IdleOnDisplay/bare_window:cpu_ms", (1.0, 2.0), "no more than the peer + 2 ms",
+            spread="iqr"),
         Row("resident memory on the title screen", "IdleWindow/game:rss_mib", "bare Qt window",
             "IdleWindow/bare_window:rss_mib", 2.0, "within 2x", spread="iqr"),
         Row("CPU time over 10 s idle on the title screen, with the sound server's",
