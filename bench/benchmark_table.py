@@ -337,8 +337,9 @@ repetitions in brackets (for the whole-process rows, the interquartile range); "
 ratio of the medians, below 1 when we are faster. The short suites repeat each benchmark ten times
 in random order among the suite's benchmarks, so that a change of load touches ours and the
 peer's alike; the whole-process suite starts the game and the bare window in turns, twenty times
-each, idles them side by side five times and, on the sound server, in turns three times each. The
-sound-server suite runs once.
+each with SDL's dummy driver and twenty times each on the sound server, idles them side by side
+five times headless and three times under Xvfb and, on the sound server, in turns three times
+each. The sound-server suite runs once.
 
 {table}
 
@@ -385,8 +386,10 @@ sound-server suite runs once.
   and `bare_window` headless (`QT_QPA_PLATFORM=offscreen`, `SDL_AUDIODRIVER=dummy`). A start is
   timed on the steady clock alone, from just before the fork to the arrival of the first
   "Flushing" line of Qt's own `qt.widgets.painting` log, switched on through `QT_LOGGING_RULES`.
-  The idle runs, without that log, wait 3 s, then read each process's own CPU clock (every thread,
-  living or ended) over 10 s and `VmRSS` from `/proc/PID/status`.
+  The starts on the sound server are the same with the sound on the private PulseAudio server
+  below. The idle runs, without that log, wait 3 s, then read each process's own CPU clock (every
+  thread, living or ended) over 10 s and `VmRSS` from `/proc/PID/status`; under Xvfb the two
+  programs run on an X server of the suite's own (`QT_QPA_PLATFORM=xcb`).
 - The sound-server rows run a private PulseAudio server (null sinks only, "Speakers" listed first
   and "Headphones" the default, the latter 8-bit mono 11,025 Hz) as the tests do, and read the
   default sink's monitor with `parec`. Click to sound: under Xvfb, `xdotool` clicks the title
