@@ -34,14 +34,22 @@ struct ScreenCase {
     std::function<QImage(Windows&)> take;
 };
 
-// The story screen's score readout ticks once the award has been made.
-void WaitForTheReadouts() { QTest::qWait(120); }
+// Until the readouts show their values (the story screen's score ticks after an award), for as
+// long as a loaded machine takes.
+void WaitForTheReadouts(const Windows& windows) {
+    const auto shown = [&] {
+        return windows.main.l1->caption() == windows.main.Timer3Caption() &&
+               windows.story.point_l->caption() == TForm2::PointCaption() &&
+               windows.story.max_l->caption() == TForm2::BestScoreCaption();
+    };
+    for (int pass = 0; pass < 100 && !shown(); ++pass) QTest::qWait(50);
+}
 
 const ScreenCase kScreens[] = {
     {"title",
      [](Windows& windows) {
          windows.main.show();
-         WaitForTheReadouts();
+         WaitForTheReadouts(windows);
          return windows.main.grab().toImage();
      }},
     {"story",
@@ -49,7 +57,7 @@ const ScreenCase kScreens[] = {
          windows.main.start_bClick();
          windows.story.neko1Click();
          windows.story.hana1Click();
-         WaitForTheReadouts();
+         WaitForTheReadouts(windows);
          return windows.story.grab().toImage();
      }},
     {"afterrun",
