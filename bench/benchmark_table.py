@@ -150,20 +150,23 @@ def drawing_rows():
 
 
 def process_rows():
+    start_cause = ("SDL2 is linked, and with it its PulseAudio, ALSA, X11, Wayland and DRM clients and what "
+                   "they bring (sndfile, FLAC, Vorbis, Opus, mpg123, LAME): 79 shared libraries against the bare "
+                   "window's 48, loaded and bound before `main`; the game's own start then lays out three windows "
+                   "of labels, buttons and pictures in two IPA faces through FreeType (the bare window opens no "
+                   "font file at all) and opens the mixer's audio device.")
     return [
         Row("start-up to first paint of the title screen", "StartUpToFirstPaint/game", "bare Qt window",
-            "StartUpToFirstPaint/bare_window", 2.0, "at most 2x", spread="iqr",
-            cause="FluidSynth and what it brings (JACK, readline, libinstpatch, GObject) load only with the "
-                  "music module at the first music cue, which leaves 80 shared libraries against the bare "
-                  "window's 48: SDL2's PulseAudio client still brings sndfile, FLAC, Vorbis, Opus, mpg123 and "
-                  "LAME at start; its labels and buttons need fontconfig and the IPA fonts through FreeType "
-                  "(the bare window opens no font file at all), and its mixer opens SDL's audio device and "
-                  "preloads the click cue."),
+            "StartUpToFirstPaint/bare_window", 2.0, "at most 2x", spread="iqr", cause=start_cause),
+        Row("start-up to first paint of the title screen, sound on a PulseAudio server",
+            "StartUpOnSoundServer/game", "bare Qt window", "StartUpOnSoundServer/bare_window", 2.0,
+            "at most 2x", spread="iqr",
+            cause=start_cause + " On the sound server, SDL's audio start connects to it before the first paint."),
         Row("CPU time over 10 s idle on the title screen", "IdleWindow/game:cpu_ms", "bare Qt window",
-            "IdleWindow/bare_window:cpu_ms", 2.0, "within 2x", spread="iqr",
-            cause="the bare window sleeps in its event loop and uses no CPU at all, so no ratio is finite. "
-                  "The game's main thread wakes every 50 ms for the main window's debug readout (`Timer3`) and "
-                  "the story screen's score labels; the audio device is closed after a second without sound."),
+            "IdleWindow/bare_window:cpu_ms", (1.0, 2.0), "no more than the peer + 2 ms", spread="iqr"),
+        Row("CPU time over 10 s idle on the title screen, under Xvfb", "IdleOnDisplay/game:cpu_ms",
+            "bare Qt window", "IdleOnDisplay/bare_window:cpu_ms", (1.0, 2.0), "no more than the peer + 2 ms",
+            spread="iqr"),
         Row("resident memory on the title screen", "IdleWindow/game:rss_mib", "bare Qt window",
             "IdleWindow/bare_window:rss_mib", 2.0, "within 2x", spread="iqr"),
         Row("CPU time over 10 s idle on the title screen, with the sound server's",
@@ -382,8 +385,9 @@ repetitions in brackets (for the whole-process rows, the interquartile range); "
 ratio of the medians, below 1 when we are faster. The short suites repeat each benchmark ten times
 in random order among the suite's benchmarks, so that a change of load touches ours and the
 peer's alike; the whole-process suite starts the game and the bare window in turns, twenty times
-each, idles them side by side five times and, on the sound server, in turns three times each. The
-sound-server suite runs once.
+each with SDL's dummy driver and twenty times each on the sound server, idles them side by side
+five times headless and three times under Xvfb and, on the sound server, in turns three times
+each. The sound-server suite runs once.
 
 {table}
 
@@ -436,8 +440,10 @@ sound-server suite runs once.
   and `bare_window` headless (`QT_QPA_PLATFORM=offscreen`, `SDL_AUDIODRIVER=dummy`). A start is
   timed on the steady clock alone, from just before the fork to the arrival of the first
   "Flushing" line of Qt's own `qt.widgets.painting` log, switched on through `QT_LOGGING_RULES`.
-  The idle runs, without that log, wait 3 s, then read each process's own CPU clock (every thread,
-  living or ended) over 10 s and `VmRSS` from `/proc/PID/status`.
+  The starts on the sound server are the same with the sound on the private PulseAudio server
+  below. The idle runs, without that log, wait 3 s, then read each process's own CPU clock (every
+  thread, living or ended) over 10 s and `VmRSS` from `/proc/PID/status`; under Xvfb the two
+  programs run on an X server of the suite's own (`QT_QPA_PLATFORM=xcb`).
 - The sound-server rows run a private PulseAudio server (null sinks only, "Speakers" listed first
   and "Headphones" the default, the latter 8-bit mono 11,025 Hz) as the tests do, and read the
   default sink's monitor with `parec`. Click to sound: under Xvfb, `xdotool` clicks the title
