@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/sdl_audio.h"
 #include "toolkit/media_player_error.h"
 
 namespace toolkit {
@@ -33,13 +34,13 @@ MidiOutput::MidiOutput(std::unique_ptr<MidiSynth> synth)
     : synth_(std::move(synth)),
       idleClose_(
           platform::IdleClose::DefaultIdleTime, [this] { return idleSince(); }, [this] { closeDevice(); }) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) failWithSdlError("No audio output for music");
+    if (!platform::initSdlAudio()) failWithSdlError("No audio output for music");
 }
 
 MidiOutput::~MidiOutput() {
     // The device goes first, so the audio thread no longer touches the synthesiser.
     closeDevice();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS);
 }
 
 void MidiOutput::openDevice() {
@@ -50,7 +51,7 @@ void MidiOutput::openDevice() {
     wanted.freq = kMusicSampleRate;
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 2;
-    wanted.samples = 1024;
+    wanted.samples = platform::sdlBufferFrames(kMusicSampleRate);
     wanted.callback = &MidiOutput::renderInto;
     wanted.userdata = this;
     SDL_AudioSpec obtained{};
