@@ -1,5 +1,7 @@
 #include "toolkit/midi_output.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "platform/sdl_audio.h"
@@ -9,6 +11,13 @@ namespace toolkit {
 namespace {
 
 using Clock = platform::IdleClose::Clock;
+
+// A rendered sample above this is heard: -60 dBFS.
+constexpr int kAudibleSample = 32;
+
+bool audible(const int16_t* samples, int count) {
+    return std::any_of(samples, samples + count, [](int16_t sample) { return std::abs(sample) > kAudibleSample; });
+}
 
 // Without an open device there is no audio thread to lock out.
 class AudioLock {
@@ -33,7 +42,7 @@ private:
 MidiOutput::MidiOutput(std::unique_ptr<MidiSynth> synth)
     : synth_(std::move(synth)),
       idleClose_(
-          platform::IdleClose::DefaultIdleTime, [this] { return idleSince(); }, [this] { closeDevice(); }) {
+          platform::IdleClose::DefaultIdleTime, [this] { return idleSince(); }, [this] { closeIdle(); }) {
     if (!platform::initSdlAudio()) failWithSdlError("No audio output for music");
 }
 
@@ -70,6 +79,12 @@ void MidiOutput::closeDevice() {
     device_ = 0;
 }
 
+void MidiOutput::closeIdle() {
+    closeDevice();
+    // What the synthesiser still holds is below hearing: it ends with the device.
+    synth_->stop();
+}
+
 void MidiOutput::play(const QByteArray& song) {
     {
         AudioLock lock(device_);
@@ -91,17 +106,20 @@ bool MidiOutput::isPlaying() const {
     return synth_->isPlaying();
 }
 
+// Idle once no event is ahead and the notes' tails have faded below hearing: a tail far below
+// the 16-bit step would otherwise hold the stream for seconds.
 std::optional<Clock::time_point> MidiOutput::idleSince() const {
     AudioLock lock(device_);
-    if (synth_->isPlaying()) return std::nullopt;
+    if (synth_->hasEventsAhead()) return std::nullopt;
     return soundedAt_;
 }
 
 void MidiOutput::renderInto(void* self, Uint8* stream, int length) {
     auto* output = static_cast<MidiOutput*>(self);
-    if (output->synth_->isPlaying()) output->soundedAt_ = Clock::now();
     const int frames = length / static_cast<int>(2 * sizeof(int16_t));
-    output->synth_->render(reinterpret_cast<int16_t*>(stream), frames);
+    auto* samples = reinterpret_cast<int16_t*>(stream);
+    output->synth_->render(samples, frames);
+    if (output->synth_->hasEventsAhead() || audible(samples, 2 * frames)) output->soundedAt_ = Clock::now();
 }
 
 }  // namespace toolkit

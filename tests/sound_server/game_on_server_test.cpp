@@ -158,6 +158,22 @@ TEST_F(GameOnServer, IdleStreamsCloseAndTheNextCueOpensTheOutputAgain) {
     expectCueHeard("2.wav");
 }
 
+// A piano note's tail fades far below the 16-bit step long after it is heard; the stream
+// closes about a second after the tail has fallen below -60 dBFS, not once the synthesiser is
+// done with it.
+TEST_F(GameOnServer, TheMusicStreamClosesSoonAfterItsLastNoteHasFaded) {
+    writeDatFile("short.mid", pomlette::test::MidiFileBytes(0.3));
+    startGame();
+    mainWindow_->PlayMusic(QStringLiteral("short.mid"));
+    ASSERT_TRUE(runUntil([&] { return !noStreamLeft(); }, 10s));
+    const auto playing = std::chrono::steady_clock::now();
+
+    ASSERT_TRUE(runUntil([&] { return noStreamLeft(); }, 10s));
+    const auto open = std::chrono::duration<double>(std::chrono::steady_clock::now() - playing).count();
+    RecordProperty("music_stream_open_seconds", std::to_string(open));
+    EXPECT_LT(open, 3.5);
+}
+
 TEST_F(GameOnServer, AServerKilledWhileACuePlaysIsUsedAgainOnceItIsBack) {
     writeDatFile("long.wav", pomlette::test::WaveFileBytes(pomlette::test::DistinctSamples(5, 11025)));
     startGame();
