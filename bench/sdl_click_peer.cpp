@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,15 +19,15 @@ std::vector<Uint8> Converted(const char* file, const SDL_AudioSpec& device) {
     Uint8* sound = nullptr;
     Uint32 length = 0;
     if (SDL_LoadWAV(file, &spec, &sound, &length) == nullptr) return {};
-    SDL_AudioCVT cvt;
-    SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, device.format, device.channels, device.freq);
-    std::vector<Uint8> bytes(size_t(length) * size_t(cvt.len_mult));
-    std::memcpy(bytes.data(), sound, length);
+    SDL_AudioStream* stream = SDL_NewAudioStream(spec.format, spec.channels, spec.freq, device.format,
+                                                 device.channels, device.freq);
+    std::vector<Uint8> bytes;
+    if (stream != nullptr && SDL_AudioStreamPut(stream, sound, int(length)) == 0 && SDL_AudioStreamFlush(stream) == 0) {
+        bytes.resize(size_t(SDL_AudioStreamAvailable(stream)));
+        bytes.resize(size_t(std::max(0, SDL_AudioStreamGet(stream, bytes.data(), int(bytes.size())))));
+    }
+    SDL_FreeAudioStream(stream);
     SDL_FreeWAV(sound);
-    cvt.buf = bytes.data();
-    cvt.len = int(length);
-    if (cvt.needed) SDL_ConvertAudio(&cvt);
-    bytes.resize(size_t(cvt.len_cvt));
     return bytes;
 }
 
@@ -50,8 +51,8 @@ int main(int argc, char** argv) {
     if (once) {
         SDL_QueueAudio(device, sound.data(), Uint32(sound.size()));
         while (SDL_GetQueuedAudioSize(device) > 0) SDL_Delay(5);
-        // What SDL and the server still hold.
-        SDL_Delay(Uint32(3 * 1000 * spec.samples / spec.freq));
+        // What SDL and the server still hold, with room to spare: only breaks are counted.
+        SDL_Delay(300);
     } else {
         SDL_Window* window = SDL_CreateWindow("sdl_click_peer", 252, 119, 482, 326, SDL_WINDOW_SHOWN);
         if (window == nullptr) return 1;
