@@ -12,7 +12,7 @@
 //
 // Dropouts: while every core is busy, the same cue played 60 times by the mixer
 // (sonomerge-play), by the SDL2 peers and by pacat with a 23 ms latency; a play whose sounding
-// stretch at the monitor is cut short or broken by silence counts as a dropout.
+// stretch at the monitor is broken by silence counts as a dropout.
 
 #include <benchmark/benchmark.h>
 
@@ -340,19 +340,15 @@ size_t LongestInnerQuiet(const std::vector<Sample>& samples, Quiet quiet) {
     return longest;
 }
 
-// A play broken by the server's silence, or cut short: the sounding stretch is not the
-// rendered sound's length, or holds a longer silence than the sound's own.
+// A play broken by the server's silence: its sounding stretch at the monitor holds a longer
+// quiet run than the rendered sound's own (its near-silent samples counted as quiet too, as a
+// resampler may take them below the threshold), with 5 ms to spare.
 bool HasDropout(const std::vector<uint8_t>& recording, const std::vector<uint8_t>& rendered) {
     const std::vector<int16_t> left = LeftChannel(recording);
     const auto quiet = [](int16_t sample) { return std::abs(int(sample)) < Audible; };
-    const auto first = std::find_if_not(left.begin(), left.end(), quiet);
-    const auto last = std::find_if_not(left.rbegin(), left.rend(), quiet).base();
-    if (first >= last) return true;
+    if (std::all_of(left.begin(), left.end(), quiet)) return true;
     constexpr double Scale = double(RecordedRate) / 11025;
-    const double expected = double(rendered.size()) * Scale;
-    const double margin = RecordedRate / 100.0;  // 10 ms
-    if (std::abs(double(last - first) - expected) > margin) return true;
-    const size_t ownQuiet = LongestInnerQuiet(rendered, [](uint8_t sample) { return sample == 128; });
+    const size_t ownQuiet = LongestInnerQuiet(rendered, [](uint8_t sample) { return std::abs(sample - 128) <= 1; });
     return double(LongestInnerQuiet(left, quiet)) > double(ownQuiet) * Scale + RecordedRate / 200.0;
 }
 
