@@ -3,7 +3,7 @@
 // median RMS level of the ten effects as the mixer renders them, and no sample reaches within
 // 1 dB of full scale.
 
-#include "toolkit/media_player.h"
+#include "music/media_player.h"
 
 #include "heard_sound.h"
 #include "sound_level.h"

@@ -1,11 +1,11 @@
-#include "toolkit/midi_output.h"
+#include "music/midi_output.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 
+#include "music/media_player_error.h"
 #include "platform/sdl_audio.h"
-#include "toolkit/media_player_error.h"
 
 namespace toolkit {
 namespace {
