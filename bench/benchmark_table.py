@@ -130,8 +130,8 @@ def process_rows():
                   "music module at the first music cue, which leaves 80 shared libraries against the bare "
                   "window's 48: SDL2's PulseAudio client still brings sndfile, FLAC, Vorbis, Opus, mpg123 and "
                   "LAME at start; its labels and buttons need fontconfig and the IPA fonts through FreeType "
-                  "(the bare window opens no font file at all), and its mixer opens SDL's audio device and "
-                  "preloads the click cue."),
+                  "(the bare window opens no font file at all), and its mixer preloads the click cue (SDL's "
+                  "device waits for the first sound)."),
         Row("CPU time over 10 s idle on the title screen", "IdleWindow/game:cpu_ms", "bare Qt window",
             "IdleWindow/bare_window:cpu_ms", 2.0, "within 2x", spread="iqr",
             cause="the bare window sleeps in its event loop and uses no CPU at all, so no ratio is finite. "

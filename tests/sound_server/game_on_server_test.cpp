@@ -45,11 +45,10 @@ protected:
         setenv("XDG_CONFIG_HOME", (server_.folder() / "config").c_str(), 1);
         writeDatFile("2.wav", BuiltDat("2.wav"));
         writeDatFile("wa.mid", BuiltDat("wa.mid"));
+        writeIni("");
     }
 
-    void writeIni(const std::string& text) const {
-        std::ofstream(server_.folder() / "config" / "SONOMERGE.INI") << text;
-    }
+    void writeIni(const std::string& text) const { sound_server::WriteByteExactIni(server_.folder() / "config", text); }
 
     const sound_server::NullSink& sink(const std::string& name) const {
         return *std::find_if(server_.sinks().begin(), server_.sinks().end(),

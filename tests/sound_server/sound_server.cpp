@@ -45,6 +45,11 @@ std::vector<NullSink> SixteenBitSpeakersAndHeadphones() {
     return {{"speakers", "Speakers", "s16le", 48000, 2}, {"headphones", "Headphones", "s16le", 48000, 2}};
 }
 
+void WriteByteExactIni(const std::filesystem::path& configFolder, const std::string& text) {
+    // A section may come again: each key is looked up in every one of its name.
+    std::ofstream(configFolder / "SONOMERGE.INI") << text << "\n[general]\nDeviceBufferMs=93\n";
+}
+
 SoundServer::SoundServer(std::vector<NullSink> sinks, std::string defaultSink, ServerKind kind)
     : kind_(kind), sinks_(std::move(sinks)), defaultSink_(std::move(defaultSink)), folder_(MakeFolder()) {
     // Only what the tests need: the clients' socket and the sinks. No session bus, no

@@ -105,6 +105,11 @@ private:
     pid_t pid_ = -1;
 };
 
+// Writes SONOMERGE.INI into the folder, with a device buffer long enough that a busy machine
+// does not let it run dry during byte-exact comparisons (the default one is measured in the
+// benchmarks, and heard whole in the level tests).
+void WriteByteExactIni(const std::filesystem::path& configFolder, const std::string& text);
+
 using testing_support::HasEnded;
 using testing_support::Spawn;
 using testing_support::StopProcess;
