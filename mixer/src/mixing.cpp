@@ -96,11 +96,12 @@ void RetirePlaysEndedBy(int32_t played) {
 }  // namespace
 
 void WriteBlock(WaveBlock* block) {
-    if (platform::waveOutWrite(currentSession->device, &block->header) != platform::MMSYSERR_NOERROR) {
+    const platform::MMRESULT result = platform::waveOutWrite(currentSession->device, &block->header);
+    if (result != platform::MMSYSERR_NOERROR) {
         ReleaseBlock(block);
         UnlinkBlock(block);
-        // A device that takes no block will play none of the queued plays: none is left waiting.
-        RetireEveryPlay();
+        // A device that cannot be had will play none of the queued plays: none is left waiting.
+        if (result == platform::MMSYSERR_NODRIVER) RetireEveryPlay();
         throw ESonomergeError("Failed to write block to device");
     }
 }
