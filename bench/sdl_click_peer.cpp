@@ -19,8 +19,8 @@ std::vector<Uint8> Converted(const char* file, const SDL_AudioSpec& device) {
     Uint8* sound = nullptr;
     Uint32 length = 0;
     if (SDL_LoadWAV(file, &spec, &sound, &length) == nullptr) return {};
-    SDL_AudioStream* stream = SDL_NewAudioStream(spec.format, spec.channels, spec.freq, device.format,
-                                                 device.channels, device.freq);
+    SDL_AudioStream* stream =
+        SDL_NewAudioStream(spec.format, spec.channels, spec.freq, device.format, device.channels, device.freq);
     std::vector<Uint8> bytes;
     if (stream != nullptr && SDL_AudioStreamPut(stream, sound, int(length)) == 0 && SDL_AudioStreamFlush(stream) == 0) {
         bytes.resize(size_t(SDL_AudioStreamAvailable(stream)));

@@ -263,22 +263,22 @@ void ClickLatency(benchmark::State& state, Clicked program, const ServerSetup& s
     fs::remove_all(folder);
 }
 
-#define CLICK_ROWS(server, setup)                                                                               \
-    BENCHMARK_CAPTURE(ClickLatency, game_after_idle_##server, Clicked::GameAfterIdle, setup)                    \
-        ->UseManualTime()                                                                                       \
-        ->Iterations(1)                                                                                         \
-        ->Unit(benchmark::kMillisecond);                                                                        \
-    BENCHMARK_CAPTURE(ClickLatency, game_on_open_stream_##server, Clicked::GameOnOpenStream, setup)             \
-        ->UseManualTime()                                                                                       \
-        ->Iterations(1)                                                                                         \
-        ->Unit(benchmark::kMillisecond);                                                                        \
-    BENCHMARK_CAPTURE(ClickLatency, sdl_44100_1024_##server, Clicked::Sdl44100By1024, setup)                    \
-        ->UseManualTime()                                                                                       \
-        ->Iterations(1)                                                                                         \
-        ->Unit(benchmark::kMillisecond);                                                                        \
-    BENCHMARK_CAPTURE(ClickLatency, sdl_48000_512_##server, Clicked::Sdl48000By512, setup)                      \
-        ->UseManualTime()                                                                                       \
-        ->Iterations(1)                                                                                         \
+#define CLICK_ROWS(server, setup)                                                                   \
+    BENCHMARK_CAPTURE(ClickLatency, game_after_idle_##server, Clicked::GameAfterIdle, setup)        \
+        ->UseManualTime()                                                                           \
+        ->Iterations(1)                                                                             \
+        ->Unit(benchmark::kMillisecond);                                                            \
+    BENCHMARK_CAPTURE(ClickLatency, game_on_open_stream_##server, Clicked::GameOnOpenStream, setup) \
+        ->UseManualTime()                                                                           \
+        ->Iterations(1)                                                                             \
+        ->Unit(benchmark::kMillisecond);                                                            \
+    BENCHMARK_CAPTURE(ClickLatency, sdl_44100_1024_##server, Clicked::Sdl44100By1024, setup)        \
+        ->UseManualTime()                                                                           \
+        ->Iterations(1)                                                                             \
+        ->Unit(benchmark::kMillisecond);                                                            \
+    BENCHMARK_CAPTURE(ClickLatency, sdl_48000_512_##server, Clicked::Sdl48000By512, setup)          \
+        ->UseManualTime()                                                                           \
+        ->Iterations(1)                                                                             \
         ->Unit(benchmark::kMillisecond)
 
 CLICK_ROWS(pulseaudio, OnPulseAudio);
@@ -378,7 +378,7 @@ void Dropouts(benchmark::State& state, Player player, const ServerSetup& setup) 
             argv = {POMLETTE_CLICK_PEER, Cue.string(), "48000", "512", "--once"};
             break;
         case Player::Pacat:
-            argv = {"pacat", "--raw", "--format=s16le", "--rate=11025", "--channels=1", "--latency-msec=23",
+            argv = {"pacat",     "--raw", "--format=s16le", "--rate=11025", "--channels=1", "--latency-msec=23",
                     raw.string()};
             break;
     }
@@ -397,16 +397,16 @@ void Dropouts(benchmark::State& state, Player player, const ServerSetup& setup) 
     }
 }
 
-#define DROPOUT_ROWS(server, setup)                                                                        \
-    BENCHMARK_CAPTURE(Dropouts, sonomerge_play_##server, Player::SonomergePlay, setup)                     \
-        ->Iterations(1)                                                                                    \
-        ->Unit(benchmark::kMillisecond);                                                                   \
-    BENCHMARK_CAPTURE(Dropouts, sdl_44100_1024_##server, Player::Sdl44100By1024, setup)                    \
-        ->Iterations(1)                                                                                    \
-        ->Unit(benchmark::kMillisecond);                                                                   \
-    BENCHMARK_CAPTURE(Dropouts, sdl_48000_512_##server, Player::Sdl48000By512, setup)                      \
-        ->Iterations(1)                                                                                    \
-        ->Unit(benchmark::kMillisecond);                                                                   \
+#define DROPOUT_ROWS(server, setup)                                                     \
+    BENCHMARK_CAPTURE(Dropouts, sonomerge_play_##server, Player::SonomergePlay, setup)  \
+        ->Iterations(1)                                                                 \
+        ->Unit(benchmark::kMillisecond);                                                \
+    BENCHMARK_CAPTURE(Dropouts, sdl_44100_1024_##server, Player::Sdl44100By1024, setup) \
+        ->Iterations(1)                                                                 \
+        ->Unit(benchmark::kMillisecond);                                                \
+    BENCHMARK_CAPTURE(Dropouts, sdl_48000_512_##server, Player::Sdl48000By512, setup)   \
+        ->Iterations(1)                                                                 \
+        ->Unit(benchmark::kMillisecond);                                                \
     BENCHMARK_CAPTURE(Dropouts, pacat_23ms_##server, Player::Pacat, setup)->Iterations(1)->Unit(benchmark::kMillisecond)
 
 DROPOUT_ROWS(pulseaudio, OnPulseAudio);

@@ -56,8 +56,8 @@ TEST_P(DesktopSinks, EveryEffectAtItsLevelWithNoPopBeforeDuringOrAfter) {
         const auto rendered = LevelOfU8(sound);
         MonitorRecording monitor(server_, server_.sink(DefaultSinkName));
 
-        const pid_t play = Spawn({BuiltProgram("sonomerge-play").string(), file.string()},
-                                 server_.clientEnvironment(), "/dev/null", server_.folder() / "play.err");
+        const pid_t play = Spawn({BuiltProgram("sonomerge-play").string(), file.string()}, server_.clientEnvironment(),
+                                 "/dev/null", server_.folder() / "play.err");
         ASSERT_EQ(WaitForExit(play), 0);
 
         const std::vector<double> samples = samplesOf(monitor.stop());

@@ -114,12 +114,9 @@ void SoundServer::start() {
 
 std::map<std::string, std::string> SoundServer::serverEnvironment() const {
     return {
-        {"XDG_RUNTIME_DIR", (folder_ / "runtime").string()},
-        {"HOME", folder_.string()},
-        {"XDG_CONFIG_HOME", (folder_ / "config").string()},
-        {"XDG_STATE_HOME", (folder_ / "state").string()},
-        {"DBUS_SESSION_BUS_ADDRESS", "disabled:"},
-        {"DISABLE_RTKIT", "1"},
+        {"XDG_RUNTIME_DIR", (folder_ / "runtime").string()}, {"HOME", folder_.string()},
+        {"XDG_CONFIG_HOME", (folder_ / "config").string()},  {"XDG_STATE_HOME", (folder_ / "state").string()},
+        {"DBUS_SESSION_BUS_ADDRESS", "disabled:"},           {"DISABLE_RTKIT", "1"},
     };
 }
 
@@ -132,9 +129,9 @@ pid_t SoundServer::spawnPulseAudio() const {
     // over the socket (no shared memory): shared memfd blocks trip an assertion in the
     // server under heavy load. Not real-time either, so that a busy machine cannot get it
     // killed for its CPU time.
-    return Spawn({"pulseaudio", "-n", "-F", (folder_ / "server.pa").string(), "--exit-idle-time=-1",
-                  "--daemonize=no", "--disallow-exit", "--use-pid-file=no", "--disable-shm=yes", "--realtime=no",
-                  "--high-priority=no", "--log-target=stderr"},
+    return Spawn({"pulseaudio", "-n", "-F", (folder_ / "server.pa").string(), "--exit-idle-time=-1", "--daemonize=no",
+                  "--disallow-exit", "--use-pid-file=no", "--disable-shm=yes", "--realtime=no", "--high-priority=no",
+                  "--log-target=stderr"},
                  serverEnvironment(), "/dev/null", folder_ / "server.log");
 }
 
@@ -167,8 +164,7 @@ void SoundServer::addPipeWireSinks() const {
         pactl({"set-default-sink", defaultSink_});
         return WaitFor([this] { return pactl({"get-default-sink"}) == defaultSink_ + "\n"; }, 500ms);
     };
-    if (!WaitFor(isDefault, 10s))
-        throw std::runtime_error("PipeWire did not take " + defaultSink_ + " as its default");
+    if (!WaitFor(isDefault, 10s)) throw std::runtime_error("PipeWire did not take " + defaultSink_ + " as its default");
 }
 
 void SoundServer::stop(bool crash) {

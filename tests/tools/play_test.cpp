@@ -60,7 +60,6 @@ std::string NarrowedRecording(const std::filesystem::path& recording) {
     return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
 
-
 TEST_F(PlayTool, PlaysFilesOneAfterAnotherAndExitsWhenTheLastHasFinished) {
     const ToolRun run = play({path("first.wav"), path("second.wav")});
     EXPECT_EQ(run.exitCode, 0) << run.err;
