@@ -12,7 +12,6 @@
 #include <fstream>
 #include <thread>
 
-#include "sound_files.h"
 #include "tests/mixer/wav_image.h"
 #include "tool_process.h"
 
@@ -51,15 +50,6 @@ protected:
 
 const std::string kSessionLines = "device: System audio output device\nformat: 1 x 8 bit, 11025 Hz\n";
 
-// What SDL's disk driver wrote, back in the mixer's 8-bit bytes: SDL is handed each one widened
-// to 16 bits.
-std::string NarrowedRecording(const std::filesystem::path& recording) {
-    const std::string wide = ReadText(recording);
-    const auto bytes = pomlette::test::NarrowedFromS16(std::vector<uint8_t>(wide.begin(), wide.end()));
-    EXPECT_TRUE(bytes.has_value()) << "SDL was not handed the bytes widened to 16 bits";
-    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
-}
-
 TEST_F(PlayTool, PlaysFilesOneAfterAnotherAndExitsWhenTheLastHasFinished) {
     const ToolRun run = play({path("first.wav"), path("second.wav")});
     EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -78,7 +68,7 @@ TEST_F(PlayTool, DiskDriverRecordsBothWavesUnchangedOneAfterTheOther) {
     const ToolRun run = play({path("first.wav"), path("second.wav")},
                              {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", recording.string()}});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const std::string recorded = NarrowedRecording(recording);
+    const std::string recorded = ReadDiskRecording(recording);
     // Every play loses its last byte (a play ends at its end position); between and around
     // the two waves there is only silence.
     const std::string first(kFirst.begin(), kFirst.end() - 1);
@@ -100,7 +90,7 @@ TEST_F(PlayTool, AFileOfOneByteIsHeardAndEnds) {
     const ToolRun run = play({path("one.wav"), path("one.wav")},
                              {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", recording.string()}});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    const std::string recorded = ReadText(recording);
+    const std::string recorded = ReadDiskRecording(recording);
     EXPECT_EQ(std::count(recorded.begin(), recorded.end(), char(200)), 2);
 }
 
@@ -134,7 +124,7 @@ TEST_F(PlayTool, MoreFilesThanThePoolHoldsPlayInOrder) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
     std::vector<uint8_t> heard;
-    for (const char byte : NarrowedRecording(recording))
+    for (const char byte : ReadDiskRecording(recording))
         if (uint8_t(byte) != 128 && (heard.empty() || heard.back() != uint8_t(byte))) heard.push_back(uint8_t(byte));
     EXPECT_EQ(heard, values);
 }
