@@ -54,8 +54,10 @@ void FillFreeBlocks(MixSession& session) {
 }
 
 void ServiceOutput(MixSession& session) {
+    bool lost = false;
     for (WaveBlock* block = session.queueHead; block;) {
         if (block->header.flags & platform::WHDR_DONE) {
+            lost = lost || (block->header.flags & platform::WHDR_LOST) != 0;
             UnlinkBlock(session, block);
             ReleaseBlock(block);
             block = session.queueHead;
@@ -63,7 +65,11 @@ void ServiceOutput(MixSession& session) {
             block = block->next;
         }
     }
-    RetireFinishedPlays(session);
+    // Blocks that a lost device handed back were never heard, and neither will their plays be.
+    if (lost)
+        RetireEveryPlay(session);
+    else
+        RetireFinishedPlays(session);
     FillFreeBlocks(session);
 }
 

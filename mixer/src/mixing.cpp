@@ -114,12 +114,31 @@ void TellFinished(MixSession& session, int channel, PlayToken token) {
         platform::PostMessage(session.callbackWindow, FinishedPlaysWaiting, platform::WPARAM(0), platform::LPARAM(0));
 }
 
+void RetirePlaysEndedBy(MixSession& session, int32_t played) {
+    for (int channel = 0; channel < ChannelCountMax; ++channel) {
+        PlayNode*& head = session.channels[channel];
+        if (head == ClosedChannel()) continue;
+        while (head && played >= head->endPosition) {
+            PlayNode* finished = head;
+            head = finished->next;
+            if (finished->params.notifyWindow)
+                platform::PostMessage(finished->params.notifyWindow, platform::MM_WOM_DONE, platform::WPARAM(channel),
+                                      reinterpret_cast<platform::LPARAM>(finished->wave));
+            if (finished->token) TellFinished(session, channel, finished->token);
+            session.nodes.Return(finished);
+        }
+    }
+}
+
 }  // namespace
 
 void WriteBlock(MixSession& session, WaveBlock* block) {
-    if (platform::waveOutWrite(session.device, &block->header) != platform::MMSYSERR_NOERROR) {
+    const platform::MMRESULT result = platform::waveOutWrite(session.device, &block->header);
+    if (result != platform::MMSYSERR_NOERROR) {
         ReleaseBlock(block);
         UnlinkBlock(session, block);
+        // A device that cannot be had will play none of the queued plays: none is left waiting.
+        if (result == platform::MMSYSERR_NODRIVER) RetireEveryPlay(session);
         throw Error(Errc::DeviceFailed, "Failed to write block to device");
     }
 }
@@ -150,22 +169,9 @@ bool MixNextBlock(MixSession& session, WaveBlock* block, bool write) {
     return true;
 }
 
-void RetireFinishedPlays(MixSession& session) {
-    const int32_t played = CurrentPlayPosition(session, 1);
-    for (int channel = 0; channel < ChannelCountMax; ++channel) {
-        PlayNode*& head = session.channels[channel];
-        if (head == ClosedChannel()) continue;
-        while (head && played >= head->endPosition) {
-            PlayNode* finished = head;
-            head = finished->next;
-            if (finished->params.notifyWindow)
-                platform::PostMessage(finished->params.notifyWindow, platform::MM_WOM_DONE, platform::WPARAM(channel),
-                                      reinterpret_cast<platform::LPARAM>(finished->wave));
-            if (finished->token) TellFinished(session, channel, finished->token);
-            session.nodes.Return(finished);
-        }
-    }
-}
+void RetireFinishedPlays(MixSession& session) { RetirePlaysEndedBy(session, CurrentPlayPosition(session, 1)); }
+
+void RetireEveryPlay(MixSession& session) { RetirePlaysEndedBy(session, MAXINT); }
 
 void RemixRewind(MixSession& session, int32_t /*startPosition*/, PlayNode* /*node*/) {
     // The device lets go of its blocks before they are mixed again, so that no block is

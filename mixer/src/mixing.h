@@ -14,6 +14,8 @@ void WriteBlock(MixSession& session, WaveBlock* block);
 // Takes off every play heard to its end; its notice goes to its notify window and, for a play
 // with a token, to session.finished.
 void RetireFinishedPlays(MixSession& session);
+// Every queued play as if heard to its end, announced as such: for a device that lost them.
+void RetireEveryPlay(MixSession& session);
 void RemixRewind(MixSession& session, int32_t startPosition, PlayNode* node);
 void RemixDefer(MixSession& session, int32_t startPosition, PlayNode* node);
 
