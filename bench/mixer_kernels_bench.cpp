@@ -17,6 +17,8 @@
 #include <unistd.h>
 
 #include "bench_support.h"
+#include "temp_folder.h"
+#include "wav_builder.h"
 #include "device.h"
 #include "mix_kernel.h"
 #include "mixing.h"
@@ -213,10 +215,8 @@ public:
     enum class Device { Offline, SdlAudioThread };
 
     explicit EightPlays(Device device) : device_(device) {
-        folder_ = std::filesystem::temp_directory_path() / ("pomlette-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder_);
-        std::ofstream(folder_ / "SONOMERGE.INI") << "[default]\nWaveBlockLen=4096\n";
-        setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
+        folder_.write("SONOMERGE.INI", "[default]\nWaveBlockLen=4096\n");
+        setenv("XDG_CONFIG_HOME", folder_.path().c_str(), 1);
         if (device_ == Device::Offline) {
             platform::offline::install();
         } else {
@@ -242,7 +242,6 @@ public:
         for (sonomerge::MixWave* wave : waves_) sonomerge::SonomergeFreeWave(session_, wave);
         sonomerge::SonomergeEndSession(session_);
         if (device_ == Device::Offline) platform::offline::uninstall();
-        std::filesystem::remove_all(folder_);
     }
 
     int32_t BlockLength() const { return session_->blockLength; }
@@ -252,7 +251,7 @@ public:
 
 private:
     sonomerge::MixWave* Load(const bench::Bytes& samples) {
-        const bench::Bytes image = bench::WaveImage({1, 11025, 8}, samples);
+        const bench::Bytes image = testing_support::WavImage({1, 11025, 8}, samples);
         platform::MMIOINFO info;
         info.fccIOProc = platform::FOURCC_MEM;
         info.pchBuffer = image.data();
@@ -261,7 +260,7 @@ private:
     }
 
     Device device_;
-    std::filesystem::path folder_;
+    testing_support::TempFolder folder_;
     sonomerge::hMixSession session_ = nullptr;
     sonomerge::MixWave* waves_[MaxSources] = {};
     int32_t start_ = 0;

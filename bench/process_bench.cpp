@@ -6,7 +6,7 @@
 // The two programs take turns, start after start, so that a change of load on the machine
 // touches both alike; the idle runs of the two sit side by side over the same seconds. Each
 // reading comes from one clock: a start is timed on the steady clock alone, from just before
-// the fork to the moment the line that names the first paint arrives (Qt's own painting log,
+// the spawn to the moment the line that names the first paint arrives (Qt's own painting log,
 // switched on through the environment); the idle CPU time is the process's own CPU clock,
 // which counts every thread, living or ended.
 //
@@ -29,7 +29,9 @@
 #include <vector>
 
 #include "child_process.h"
+#include "process_meters.h"
 #include "sound_server.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -45,9 +47,7 @@ constexpr const char* FirstFlush = "qt.widgets.painting: Flushing";
 // measured start must not change the records of the build.
 class RunFolder {
 public:
-    RunFolder(const std::string& name, bool game) {
-        folder_ = fs::temp_directory_path() / ("pomlette-bench-process-" + std::to_string(getpid()) + "-" + name);
-        fs::remove_all(folder_);
+    explicit RunFolder(bool game) {
         fs::create_directories(folder_ / "runtime");
         fs::permissions(folder_ / "runtime", fs::perms::owner_all);
         if (game) {
@@ -60,13 +60,9 @@ public:
             program_ = POMLETTE_BARE_WINDOW_PROGRAM;
         }
     }
-    ~RunFolder() { fs::remove_all(folder_); }
-    RunFolder(const RunFolder&) = delete;
-    RunFolder& operator=(const RunFolder&) = delete;
-
     // extra: variables of the run's own, over the headless ones.
-    std::unique_ptr<bench::ChildProcess> Start(bool paintLog,
-                                               const std::map<std::string, std::string>& extra = {}) const {
+    std::unique_ptr<testing_support::ChildProcess> Start(bool paintLog,
+                                                         const std::map<std::string, std::string>& extra = {}) const {
         std::map<std::string, std::string> environment = {
             {"QT_QPA_PLATFORM", "offscreen"},
             {"SDL_AUDIODRIVER", "dummy"},
@@ -75,11 +71,14 @@ public:
             {"QT_LOGGING_RULES", paintLog ? "qt.widgets.painting=true" : "*.debug=false"},
         };
         for (const auto& [name, value] : extra) environment[name] = value;
-        return std::make_unique<bench::ChildProcess>(program_, folder_, environment);
+        return std::make_unique<testing_support::ChildProcess>(
+            std::vector<std::string>{program_.string()},
+            testing_support::ChildOptions().withEnvironment(environment).withFolder(folder_).withErrorsToPipe());
     }
 
 private:
-    fs::path folder_;
+    testing_support::TempFolder temp_;
+    fs::path folder_ = temp_.path();
     fs::path program_;
 };
 
@@ -124,13 +123,13 @@ std::string Json(const LoadAverage& load, const std::vector<Reading>& readings) 
 
 bool StartUpToFirstPaint(const Program& program, std::vector<Reading>& readings) {
     auto process = program.folder->Start(true);
-    const auto painted = process->WaitForLine(FirstFlush, PaintTimeout);
+    const auto painted = process->waitForErrorLine(FirstFlush, PaintTimeout);
     if (!painted) {
         std::cerr << program.name << ": no window was painted within 30 s\n";
         return false;
     }
     readings.push_back({"StartUpToFirstPaint/" + program.name,
-                        std::chrono::duration<double, std::milli>(*painted - process->StartTime()).count(),
+                        std::chrono::duration<double, std::milli>(*painted - process->startTime()).count(),
                         {}});
     std::cerr << "  " << program.name << " painted after " << readings.back().milliseconds << " ms\n";
     return true;
@@ -138,15 +137,15 @@ bool StartUpToFirstPaint(const Program& program, std::vector<Reading>& readings)
 
 // Both programs idle over the same seconds.
 void IdleSideBySide(const std::vector<Program>& programs, std::vector<Reading>& readings) {
-    std::vector<std::unique_ptr<bench::ChildProcess>> processes;
+    std::vector<std::unique_ptr<testing_support::ChildProcess>> processes;
     for (const Program& program : programs) processes.push_back(program.folder->Start(false));
     std::this_thread::sleep_for(SettleTime);
     std::vector<uint64_t> before;
-    for (const auto& process : processes) before.push_back(process->CpuNanoseconds());
+    for (const auto& process : processes) before.push_back(bench::CpuNanosecondsOf(process->pid()));
     std::this_thread::sleep_for(IdleTime);
     for (size_t i = 0; i < programs.size(); ++i) {
-        const double cpuMs = double(processes[i]->CpuNanoseconds() - before[i]) / 1e6;
-        const double rssMib = double(processes[i]->ResidentBytes()) / (1024.0 * 1024.0);
+        const double cpuMs = double(bench::CpuNanosecondsOf(processes[i]->pid()) - before[i]) / 1e6;
+        const double rssMib = double(bench::ResidentBytesOf(processes[i]->pid())) / (1024.0 * 1024.0);
         readings.push_back({"IdleWindow/" + programs[i].name,
                             std::chrono::duration<double, std::milli>(IdleTime).count(),
                             {{"cpu_ms", cpuMs}, {"rss_mib", rssMib}}});
@@ -159,9 +158,9 @@ void IdleOnSoundServer(const Program& program, const sound_server::SoundServer& 
                        std::vector<Reading>& readings) {
     auto process = program.folder->Start(false, server.clientEnvironment());
     std::this_thread::sleep_for(SettleTime);
-    const uint64_t before = process->CpuNanoseconds() + bench::CpuNanosecondsOf(server.pid());
+    const uint64_t before = bench::CpuNanosecondsOf(process->pid()) + bench::CpuNanosecondsOf(server.pid());
     std::this_thread::sleep_for(IdleTime);
-    const uint64_t after = process->CpuNanoseconds() + bench::CpuNanosecondsOf(server.pid());
+    const uint64_t after = bench::CpuNanosecondsOf(process->pid()) + bench::CpuNanosecondsOf(server.pid());
     const double cpuMs = double(after - before) / 1e6;
     readings.push_back({"IdleOnSoundServer/" + program.name,
                         std::chrono::duration<double, std::milli>(IdleTime).count(),
@@ -192,8 +191,8 @@ int main(int argc, char** argv) {
     }
     const LoadAverage load = LoadNow();
     std::vector<Program> programs;
-    programs.push_back({"game", std::make_unique<RunFolder>("game", true)});
-    programs.push_back({"bare_window", std::make_unique<RunFolder>("bare_window", false)});
+    programs.push_back({"game", std::make_unique<RunFolder>(true)});
+    programs.push_back({"bare_window", std::make_unique<RunFolder>(false)});
 
     std::vector<Reading> readings;
     std::cerr << "start-up to first paint, " << starts << " starts each, taking turns\n";

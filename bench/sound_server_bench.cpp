@@ -1,7 +1,7 @@
 // Sound on a private PulseAudio server.
 //
-// Click to sound: under Xvfb, the time from xdotool's click on the title screen's start button
-// to the first sounding byte at the default sink's monitor, for the game's click cue after
+// Click to sound: on the X display it is given (bench.sh gives it a private Xvfb), the time from xdotool's click on the
+// title screen's start button to the first sounding byte at the default sink's monitor, for the game's click cue after
 // idle (its device closed) and on an open device, against a minimal SDL2 program that keeps
 // its device open and queues the same WAV file on a click. The median of ten starts each.
 //
@@ -27,8 +27,10 @@
 #include <thread>
 #include <vector>
 
+#include "file_bytes.h"
 #include "heard_sound.h"
 #include "sound_server.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -65,83 +67,49 @@ private:
 };
 
 int RunToEnd(const std::vector<std::string>& argv, const SoundServer& server) {
-    return WaitForExit(Spawn(argv, server.clientEnvironment(), "/dev/null", "/dev/null"));
+    return RunProgram(argv, ChildOptions().withEnvironment(server.clientEnvironment())).code;
 }
 
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+// Runs an X client to its end; what it printed.
+std::string RunOnDisplay(const std::vector<std::string>& argv, const fs::path& scratch) {
+    const fs::path output = scratch / "x-client.out";
+    RunProgram(argv, ChildOptions().withOutput(output));
+    return testing_support::ReadFileBytes(output);
 }
-
-// An X server of its own; Xvfb picks a free display number and writes it to its output.
-class VirtualDisplay {
-public:
-    VirtualDisplay() : numberFile_(fs::temp_directory_path() / ("click-bench-display-" + std::to_string(getpid()))) {
-        pid_ = Spawn({"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"}, {}, numberFile_,
-                     "/dev/null");
-        WaitFor([this] { return ReadText(numberFile_).find('\n') != std::string::npos; }, 10s);
-        char display[16];
-        std::snprintf(display, sizeof display, ":%d", std::atoi(ReadText(numberFile_).c_str()));
-        name_ = display;
-    }
-    ~VirtualDisplay() {
-        StopProcess(pid_, SIGTERM);
-        fs::remove(numberFile_);
-    }
-
-    // Runs an X client to its end; its exit code, its output in out when given.
-    int Run(const std::vector<std::string>& argv, std::string* out = nullptr) const {
-        const fs::path file = fs::temp_directory_path() / ("click-bench-" + std::to_string(getpid()) + ".out");
-        const int exitCode = WaitForExit(Spawn(argv, {{"DISPLAY", name_}}, file, "/dev/null"));
-        if (out) *out = ReadText(file);
-        fs::remove(file);
-        return exitCode;
-    }
-    const std::string& name() const { return name_; }
-
-private:
-    fs::path numberFile_;
-    std::string name_;
-    pid_t pid_ = -1;
-};
 
 enum class Clicked { GameAfterIdle, GameOnOpenDevice, SdlPeer };
 
 // The game in a folder of its own (it keeps its records beside itself) or the peer.
-pid_t StartClickProgram(Clicked program, const fs::path& folder, const VirtualDisplay& display,
-                        const SoundServer& server) {
+std::unique_ptr<ChildProcess> StartClickProgram(Clicked program, const fs::path& folder, const SoundServer& server) {
     auto environment = server.clientEnvironment();
-    environment["DISPLAY"] = display.name();
     environment["QT_QPA_PLATFORM"] = "xcb";
     environment["XDG_CONFIG_HOME"] = folder.string();
     environment["XDG_RUNTIME_DIR"] = (folder / "runtime").string();
-    if (program == Clicked::SdlPeer)
-        return Spawn({POMLETTE_CLICK_PEER, ClickCue.string()}, environment, "/dev/null", "/dev/null");
-    return Spawn({(folder / "pomlette").string()}, environment, "/dev/null", "/dev/null");
+    std::vector<std::string> argv{(folder / "pomlette").string()};
+    if (program == Clicked::SdlPeer) argv = {POMLETTE_CLICK_PEER, ClickCue.string()};
+    return std::make_unique<ChildProcess>(argv, ChildOptions().withEnvironment(environment));
 }
 
 // Seconds from the click to the first byte that is not silence at the sink; nothing if the
 // click was not heard within two seconds.
-std::optional<double> ClickToSound(Clicked program, const fs::path& folder, const VirtualDisplay& display,
-                                   const SoundServer& server) {
+std::optional<double> ClickToSound(Clicked program, const fs::path& folder, const SoundServer& server) {
     // Recording from the start, so that the click waits for nothing.
     MonitorRecording recording(server, server.sinks().back());
     std::ifstream captured(recording.file(), std::ios::binary);
-    const pid_t pid = StartClickProgram(program, folder, display, server);
-    std::string window;
-    const std::string name = program == Clicked::SdlPeer ? "sdl_click_peer" : "ポムレット";
-    display.Run({"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(pid), "--name", name},
-                &window);
+    const auto clicked = StartClickProgram(program, folder, server);
+    // The first window each shows is the one clicked: the peer's only one, the game's main window.
+    std::string window =
+        RunOnDisplay({"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(clicked->pid())}, folder);
     window = window.substr(0, window.find('\n'));
-    std::string geometry;
-    display.Run({"xdotool", "getwindowgeometry", "--shell", window}, &geometry);
+    const std::string geometry = RunOnDisplay({"xdotool", "getwindowgeometry", "--shell", window}, folder);
     std::map<std::string, int> field;
     std::istringstream lines(geometry);
     for (std::string line; std::getline(lines, line);)
         if (const size_t equals = line.find('='); equals != std::string::npos)
             field[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
-    display.Run({"xdotool", "mousemove", "--sync", std::to_string(field["X"] + StartButtonX),
-                 std::to_string(field["Y"] + StartButtonY)});
+    RunOnDisplay({"xdotool", "mousemove", "--sync", std::to_string(field["X"] + StartButtonX),
+                  std::to_string(field["Y"] + StartButtonY)},
+                 folder);
     if (program == Clicked::GameAfterIdle) {
         // The device the mixer opened at start-up closes after a second without sound.
         WaitFor([&] { return server.sinkInputs().empty(); }, 10s);
@@ -149,26 +117,30 @@ std::optional<double> ClickToSound(Clicked program, const fs::path& folder, cons
     }
     captured.ignore(std::numeric_limits<std::streamsize>::max());
     captured.clear();
-    const Clock::time_point clicked = Clock::now();
-    display.Run({"xdotool", "click", "1"});
+    const Clock::time_point clickTime = Clock::now();
+    RunOnDisplay({"xdotool", "click", "1"}, folder);
     std::optional<double> latency;
-    while (!latency && Clock::now() - clicked < 2s) {
+    while (!latency && Clock::now() - clickTime < 2s) {
         for (int byte; (byte = captured.get()) != EOF;) {
             if (byte != 128) {
-                latency = std::chrono::duration<double>(Clock::now() - clicked).count();
+                latency = std::chrono::duration<double>(Clock::now() - clickTime).count();
                 break;
             }
         }
         captured.clear();
         std::this_thread::sleep_for(1ms);
     }
-    StopProcess(pid, SIGTERM);
+    clicked->stop(SIGTERM, 5s);
     return latency;
 }
 
 void ClickLatency(benchmark::State& state, Clicked program) {
-    const fs::path folder = fs::temp_directory_path() / ("pomlette-bench-click-" + std::to_string(getpid()));
-    fs::remove_all(folder);
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("no X display: run under tests/support/x11.sh");
+        return;
+    }
+    const testing_support::TempFolder temp;
+    const fs::path& folder = temp.path();
     fs::create_directories(folder / "runtime");
     fs::permissions(folder / "runtime", fs::perms::owner_all);
     const fs::path game = POMLETTE_GAME_PROGRAM;
@@ -176,11 +148,10 @@ void ClickLatency(benchmark::State& state, Clicked program) {
     for (const char* data : {"dat", "cg"})
         fs::copy(game.parent_path() / data, folder / data, fs::copy_options::recursive);
     SoundServer server(SpeakersAndHeadphones(), DefaultSinkName);
-    const VirtualDisplay display;
     for (auto _ : state) {
         std::vector<double> latencies;
         for (int click = 0; click < Clicks; ++click) {
-            if (const auto latency = ClickToSound(program, folder, display, server)) latencies.push_back(*latency);
+            if (const auto latency = ClickToSound(program, folder, server)) latencies.push_back(*latency);
         }
         if (latencies.size() < Clicks / 2) {
             state.SkipWithError("most clicks were not heard");
@@ -190,7 +161,6 @@ void ClickLatency(benchmark::State& state, Clicked program) {
         state.SetIterationTime(latencies[latencies.size() / 2]);
         state.counters["heard"] = static_cast<double>(latencies.size());
     }
-    fs::remove_all(folder);
 }
 
 BENCHMARK_CAPTURE(ClickLatency, game_after_idle, Clicked::GameAfterIdle)

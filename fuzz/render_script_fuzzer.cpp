@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -15,7 +14,8 @@
 #include "render_script.h"
 #include "script_runner.h"
 #include "sonomerge/sonomerge.h"
-#include "tests/mixer/wav_image.h"
+#include "temp_folder.h"
+#include "wav_builder.h"
 
 namespace {
 
@@ -27,23 +27,17 @@ constexpr uint64_t TotalRunBytesMax = 1 << 20;
 
 std::filesystem::path waveFolder;
 
-void WriteWave(const std::string& name, const testing_support::Bytes& image) {
-    std::ofstream(waveFolder / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::string folder = "/tmp/render-script-fuzzer-XXXXXX";
-    if (!mkdtemp(folder.data())) std::abort();
-    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-    waveFolder = folder;
+    static const testing_support::TempFolder folder;  // removed when the fuzzer ends
+    setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);
+    waveFolder = folder.path();
     using testing_support::Pattern;
     using testing_support::WavImage;
-    WriteWave("a.wav", WavImage({}, Pattern(300)));
-    WriteWave("s.wav", WavImage({2, 22050, 16}, Pattern(800, 5)));
-    WriteWave("l.wav", WavImage({}, Pattern(9000, 9)));
+    folder.write("a.wav", WavImage({}, Pattern(300)));
+    folder.write("s.wav", WavImage({2, 22050, 16}, Pattern(800, 5)));
+    folder.write("l.wav", WavImage({}, Pattern(9000, 9)));
     return 0;
 }
 

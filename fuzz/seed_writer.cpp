@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "tests/mixer/wav_image.h"
+#include "tests/support/wav_builder.h"
 #include "tests/support/sound_files.h"
 
 namespace {

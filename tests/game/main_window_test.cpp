@@ -10,9 +10,13 @@
 #include "game/records.h"
 #include "game/roll_state.h"
 #include "modal_answer.h"
-#include "temp_folder.h"
+#include "file_bytes.h"
 
 namespace game::test {
+
+using testing_support::ReadFileBytes;
+using testing_support::WriteFileBytes;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -1,11 +1,16 @@
 // The real game on a machine without an audio device: its mixer cannot be built, so the game
 // shows the error, ends with a failure status and leaves the records as they were.
 
+#include "file_bytes.h"
 #include "game_process.h"
 
 #include <gtest/gtest.h>
 
 namespace game::test {
+
+using testing_support::ReadFileBytes;
+using testing_support::WriteFileBytes;
+
 namespace {
 
 TEST(GameWithoutAudioDevice, RefusesToStartAndLeavesTheRecordsAlone) {

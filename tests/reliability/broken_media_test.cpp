@@ -7,13 +7,17 @@
 #include "game/program_folder.h"
 #include "game/roll_state.h"
 #include "sound_files.h"
-#include "temp_folder.h"
+#include "file_bytes.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 namespace game::test {
+
+using testing_support::ReadFileBytes;
+using testing_support::WriteFileBytes;
+
 namespace {
 
 using pomlette::test::DistinctSamples;

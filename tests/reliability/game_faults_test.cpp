@@ -2,6 +2,7 @@
 // disk, kills while it saves and a lost audio device: it never crashes or hangs, and my.dat is
 // always either the old or the new complete file.
 
+#include "file_bytes.h"
 #include "game_process.h"
 #include "tests/support/non_regular_files.h"
 
@@ -14,6 +15,10 @@
 #include <unistd.h>
 
 namespace game::test {
+
+using testing_support::ReadFileBytes;
+using testing_support::WriteFileBytes;
+
 namespace {
 
 constexpr std::string_view Roll = "first line\r\nend\r\n";

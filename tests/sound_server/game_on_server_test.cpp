@@ -11,7 +11,7 @@
 #include "game/program_folder.h"
 #include "platform/offline_audio.h"
 #include "sound_files.h"
-#include "temp_folder.h"
+#include "file_bytes.h"
 
 #include <QTest>
 
@@ -21,6 +21,9 @@
 #include <fstream>
 
 namespace game::test {
+
+using testing_support::ReadFileBytes;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -34,10 +34,10 @@ std::vector<uint8_t> RenderedSound(const std::filesystem::path& wavFile, const s
     const auto length = std::filesystem::file_size(wavFile);
     std::ofstream(script) << "activate on\nopen 0\nload cue " << std::filesystem::absolute(wavFile).string()
                           << "\nplay 0 cue\nrun " << length + 11025 << "\n";
-    const pid_t render =
-        Spawn({(std::filesystem::path(binDir) / "sonomerge-render").string(), script.string(), output.string()}, {},
-              "/dev/null", "/dev/null");
-    if (WaitForExit(render) != 0) throw std::runtime_error("sonomerge-render failed on " + wavFile.string());
+    const ExitStatus rendered =
+        RunProgram({(std::filesystem::path(binDir) / "sonomerge-render").string(), script.string(), output.string()});
+    if (rendered.code != 0 || !rendered.exited)
+        throw std::runtime_error("sonomerge-render failed on " + wavFile.string());
     const std::vector<uint8_t> data = WaveData(output);
     const auto sounding = [](uint8_t sample) { return sample != Silence; };
     const auto first = std::find_if(data.begin(), data.end(), sounding);

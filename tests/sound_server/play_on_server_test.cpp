@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "file_bytes.h"
 #include "heard_sound.h"
 #include "sound_server.h"
 
@@ -41,9 +42,10 @@ protected:
         auto environment = server_.clientEnvironment();
         environment["XDG_CONFIG_HOME"] = (server_.folder() / "config").string();
         const auto out = server_.folder() / "play.out";
-        const int exitCode = WaitForExit(Spawn(argv, environment, out, server_.folder() / "play.err"));
-        std::ifstream in(out);
-        return {exitCode, std::string(std::istreambuf_iterator<char>(in), {})};
+        const ExitStatus status = RunProgram(
+            argv,
+            ChildOptions().withEnvironment(environment).withOutput(out).withErrors(server_.folder() / "play.err"));
+        return {status.exited ? status.code : -1, testing_support::ReadFileBytes(out)};
     }
 
     const NullSink& sink(const std::string& name) const {

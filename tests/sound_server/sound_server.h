@@ -10,10 +10,12 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "child_process.h"
+#include "temp_folder.h"
 
 namespace sound_server {
 
@@ -46,8 +48,8 @@ public:
     void start();
     // Ends the server: SIGKILL, as a crash ends it, or SIGTERM.
     void stop(bool crash = false);
-    bool running() const { return pid_ > 0; }
-    pid_t pid() const { return pid_; }
+    bool running() const { return server_ != nullptr; }
+    pid_t pid() const { return server_ ? server_->pid() : -1; }
 
     // What a client needs to play on this server and on no other, SDL included.
     std::map<std::string, std::string> clientEnvironment() const;
@@ -63,10 +65,11 @@ public:
     const std::filesystem::path& folder() const { return folder_; }
 
 private:
+    testing_support::TempFolder temp_;
     std::vector<NullSink> sinks_;
     std::string defaultSink_;
     std::filesystem::path folder_;
-    pid_t pid_ = -1;
+    std::unique_ptr<testing_support::ChildProcess> server_;
 };
 
 // Records what one sink plays, from its monitor, with parec in the sink's own format.
@@ -84,13 +87,13 @@ public:
 
 private:
     std::filesystem::path file_;
-    pid_t pid_ = -1;
+    std::unique_ptr<testing_support::ChildProcess> parec_;
 };
 
-using testing_support::HasEnded;
-using testing_support::Spawn;
-using testing_support::StopProcess;
+using testing_support::ChildOptions;
+using testing_support::ChildProcess;
+using testing_support::ExitStatus;
+using testing_support::RunProgram;
 using testing_support::WaitFor;
-using testing_support::WaitForExit;
 
 }  // namespace sound_server

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tests/mixer/wav_image.h"
+#include "tests/support/wav_builder.h"
 
 namespace pomlette::test {
 namespace {
