@@ -1,0 +1,31 @@
+#include "dither_matrix.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+namespace testing_support {
+
+DitherMatrix ShippedDitherMatrix() {
+    const char* source = std::getenv("POMLETTE_SOURCE_DIR");
+    if (!source) throw std::runtime_error("POMLETTE_SOURCE_DIR is not set");
+    const std::filesystem::path file = std::filesystem::path(source) / "assets" / "dither_matrix.txt";
+    std::ifstream in(file);
+    DitherMatrix matrix{};
+    size_t row = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line.front() == '#') continue;
+        std::istringstream levels(line);
+        if (row == 8) throw std::runtime_error(file.string() + " has more than eight rows");
+        for (int& level : matrix[row])
+            if (!(levels >> level)) throw std::runtime_error(file.string() + ": a row of fewer than eight levels");
+        ++row;
+    }
+    if (row != 8) throw std::runtime_error(file.string() + " has not eight rows");
+    return matrix;
+}
+
+}  // namespace testing_support
