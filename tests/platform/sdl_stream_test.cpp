@@ -7,13 +7,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include "file_bytes.h"
 #include "platform/wave_out.h"
+#include "temp_folder.h"
 
 using namespace platform;
 
@@ -132,13 +132,9 @@ TEST_F(SdlStream, ResetReturnsHeldBlocksAtOnceAndZeroesThePosition) {
     for (WaveHeader* header : headers()) EXPECT_EQ(waveOutUnprepareHeader(device, header), MMSYSERR_NOERROR);
 }
 
-Bytes readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST_F(SdlStream, DiskDriverRecordsTheBlocksBackToBack) {
-    const auto file = std::filesystem::temp_directory_path() / ("sdl-disk-" + std::to_string(::getpid()) + ".raw");
+    const testing_support::TempFolder folder;
+    const auto file = folder.path() / "disk.raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
     setenv("SDL_DISKAUDIODELAY", "1", 1);
@@ -154,8 +150,8 @@ TEST_F(SdlStream, DiskDriverRecordsTheBlocksBackToBack) {
 
     Bytes expected = first.bytes;
     expected.insert(expected.end(), second.bytes.begin(), second.bytes.end());
-    const Bytes recorded = readFile(file);
-    std::filesystem::remove(file);
+    const std::string bytes = testing_support::ReadFileBytes(file);
+    const Bytes recorded(bytes.begin(), bytes.end());
     // Silence until the first block was written, then both blocks, then silence.
     const auto start = std::find_if(recorded.begin(), recorded.end(), [](uint8_t b) { return b != 128; });
     ASSERT_GE(recorded.end() - start, static_cast<std::ptrdiff_t>(expected.size()));
