@@ -107,9 +107,11 @@ std::optional<double> ClickToSound(Clicked program, const fs::path& folder, cons
     for (std::string line; std::getline(lines, line);)
         if (const size_t equals = line.find('='); equals != std::string::npos)
             field[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
-    RunOnDisplay({"xdotool", "mousemove", "--sync", std::to_string(field["X"] + StartButtonX),
-                  std::to_string(field["Y"] + StartButtonY)},
-                 folder);
+    // Not --sync: it waits for the pointer to move, so for ever when the last click left it there.
+    // The move is done once xdotool has ended, its connection closed after the server took it.
+    RunOnDisplay(
+        {"xdotool", "mousemove", std::to_string(field["X"] + StartButtonX), std::to_string(field["Y"] + StartButtonY)},
+        folder);
     if (program == Clicked::GameAfterIdle) {
         // The device the mixer opened at start-up closes after a second without sound.
         WaitFor([&] { return server.sinkInputs().empty(); }, 10s);

@@ -19,7 +19,10 @@ inline void Append16(Bytes& bytes, uint16_t value) {
     bytes.push_back(uint8_t(value));
     bytes.push_back(uint8_t(value >> 8));
 }
-inline void AppendId(Bytes& bytes, const std::string& id) { bytes.insert(bytes.end(), id.begin(), id.begin() + 4); }
+// Byte by byte: GCC 12 takes a ranged insert of the four for an overflow at -O2.
+inline void AppendId(Bytes& bytes, const std::string& id) {
+    for (size_t i = 0; i < 4; ++i) bytes.push_back(uint8_t(id.at(i)));
+}
 
 // A chunk with its header, data and pad byte; claimedSize replaces the true size in the header.
 inline Bytes Chunk(const std::string& id, const Bytes& data, std::optional<uint32_t> claimedSize = std::nullopt) {

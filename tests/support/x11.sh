@@ -94,10 +94,12 @@ window_named() {
     done
     return 1
 }
+# One xdotool, so the click follows the move in order. Not --sync, which waits for the pointer
+# to move and so for ever when it is already there (the same button of the next start).
 click_at() {
     local window=$1 x=$2 y=$3 scale=${4:-1} X Y WIDTH HEIGHT SCREEN WINDOW
     eval "$(xdotool getwindowgeometry --shell "$window")"
-    xdotool mousemove --sync $((X + x * scale)) $((Y + y * scale)) click 1
+    xdotool mousemove $((X + x * scale)) $((Y + y * scale)) click 1
 }
 screenshot() {
     import -window root "$1"
