@@ -1,4 +1,5 @@
 #include "game_process.h"
+#include "build_folders.h"
 
 #include <cstdlib>
 #include <stdexcept>
@@ -8,18 +9,9 @@
 #include "file_bytes.h"
 
 namespace game::test {
-namespace {
-
-std::filesystem::path BuiltProgramFolder() {
-    const char* binDir = std::getenv("POMLETTE_BIN_DIR");
-    if (!binDir || !*binDir) throw std::runtime_error("POMLETTE_BIN_DIR is not set");
-    return binDir;
-}
-
-}  // namespace
 
 GameProcess::GameProcess() : gameFolder_(root_.path() / "game"), workingFolder_(root_.path() / "elsewhere") {
-    const std::filesystem::path built = BuiltProgramFolder();
+    const std::filesystem::path built = testing_support::BuiltProgramFolder();
     std::filesystem::create_directories(gameFolder_);
     std::filesystem::create_directories(workingFolder_);
     for (const char* program : {"pomlette", "pomlette-music.so"})

@@ -2,6 +2,7 @@
 // the next cue still sounds; a slideshow of broken BMPs runs through to its end. No box shows.
 
 #include "case_names.h"
+#include "build_folders.h"
 #include "game_windows_fixture.h"
 
 #include "game/program_folder.h"
@@ -27,8 +28,7 @@ using test::PrintTo;
 
 // A file of the built game: dat/ and cg/ beside the game's program.
 std::string BuiltFile(const std::string& folder, const std::string& name) {
-    const char* binDir = std::getenv("POMLETTE_BIN_DIR");
-    return ReadFileBytes(std::filesystem::path(binDir ? binDir : "") / folder / name);
+    return ReadFileBytes(testing_support::BuiltProgramFolder() / folder / name);
 }
 
 struct Damage {

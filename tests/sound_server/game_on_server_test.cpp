@@ -3,6 +3,7 @@
 // idle and open again for the next cue, and a server that goes away and comes back.
 
 #include "game_windows_fixture.h"
+#include "build_folders.h"
 
 #include "heard_sound.h"
 #include "sound_level.h"
@@ -34,7 +35,7 @@ using sound_server::RenderedSound;
 using sound_server::SinkInput;
 
 std::string BuiltDat(const std::string& name) {
-    return ReadFileBytes(std::filesystem::path(std::getenv("POMLETTE_BIN_DIR")) / "dat" / name);
+    return ReadFileBytes(testing_support::BuiltProgramFolder() / "dat" / name);
 }
 
 class GameOnServer : public GameWindows {

@@ -4,6 +4,7 @@
 // 1 dB of full scale.
 
 #include "toolkit/media_player.h"
+#include "build_folders.h"
 
 #include "file_bytes.h"
 #include "heard_sound.h"
@@ -22,9 +23,7 @@ namespace {
 
 using pomlette::test::LevelOfS16;
 
-std::filesystem::path BuiltDat(const std::string& name) {
-    return std::filesystem::path(std::getenv("POMLETTE_BIN_DIR")) / "dat" / name;
-}
+std::filesystem::path BuiltDat(const std::string& name) { return testing_support::BuiltProgramFolder() / "dat" / name; }
 
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& file) {
     const std::string bytes = testing_support::ReadFileBytes(file);

@@ -10,15 +10,14 @@
 #include <iterator>
 
 #include "file_bytes.h"
+#include "build_folders.h"
 #include "heard_sound.h"
 #include "sound_server.h"
 
 namespace sound_server {
 namespace {
 
-std::filesystem::path BuiltDat(const std::string& name) {
-    return std::filesystem::path(std::getenv("POMLETTE_BIN_DIR")) / "dat" / name;
-}
+std::filesystem::path BuiltDat(const std::string& name) { return testing_support::BuiltProgramFolder() / "dat" / name; }
 
 struct PlayRun {
     int exitCode = -1;
@@ -36,8 +35,7 @@ protected:
     }
 
     PlayRun play(const std::vector<std::string>& arguments) const {
-        std::vector<std::string> argv{
-            (std::filesystem::path(std::getenv("POMLETTE_BIN_DIR")) / "sonomerge-play").string()};
+        std::vector<std::string> argv{(testing_support::BuiltProgramFolder() / "sonomerge-play").string()};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         auto environment = server_.clientEnvironment();
         environment["XDG_CONFIG_HOME"] = (server_.folder() / "config").string();

@@ -1,4 +1,5 @@
 #include "dither_matrix.h"
+#include "build_folders.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,9 +11,7 @@
 namespace testing_support {
 
 DitherMatrix ShippedDitherMatrix() {
-    const char* source = std::getenv("POMLETTE_SOURCE_DIR");
-    if (!source) throw std::runtime_error("POMLETTE_SOURCE_DIR is not set");
-    const std::filesystem::path file = std::filesystem::path(source) / "assets" / "dither_matrix.txt";
+    const std::filesystem::path file = SourceFolder() / "assets" / "dither_matrix.txt";
     std::ifstream in(file);
     DitherMatrix matrix{};
     size_t row = 0;

@@ -9,7 +9,7 @@ namespace testing_support {
 // Row y, column x of an 8 x 8 cell: the wipe step that turns the pixel to the new picture.
 using DitherMatrix = std::array<std::array<int, 8>, 8>;
 
-// Read from $POMLETTE_SOURCE_DIR/assets/dither_matrix.txt; throws when it is not eight rows of
+// Read from the source tree's assets/dither_matrix.txt; throws when it is not eight rows of
 // eight numbers.
 DitherMatrix ShippedDitherMatrix();
 

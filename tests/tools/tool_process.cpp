@@ -1,4 +1,5 @@
 #include "tool_process.h"
+#include "build_folders.h"
 
 #include <cstdlib>
 #include <stdexcept>
@@ -8,14 +9,8 @@
 namespace testing_support {
 namespace {
 
-std::string BuiltProgram(const std::string& program) {
-    const char* binDir = std::getenv("POMLETTE_BIN_DIR");
-    if (binDir == nullptr) throw std::runtime_error("POMLETTE_BIN_DIR is not set");
-    return (std::filesystem::path(binDir) / program).string();
-}
-
 std::vector<std::string> CommandLine(const std::string& program, const std::vector<std::string>& arguments) {
-    std::vector<std::string> argv{BuiltProgram(program)};
+    std::vector<std::string> argv{(BuiltProgramFolder() / program).string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     return argv;
 }
