@@ -10,8 +10,8 @@
 
 #include <fluidsynth.h>
 
-#include "toolkit/midi_file_shape.h"
-#include "toolkit/sound_font.h"
+#include "music/midi_file_shape.h"
+#include "music/sound_font.h"
 
 namespace {
 

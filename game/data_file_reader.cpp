@@ -1,7 +1,7 @@
 #include "data_file_reader.h"
 
 #include "game_data_error.h"
-#include "platform/regular_file.h"
+#include "files/regular_file.h"
 
 #include <cerrno>
 #include <unistd.h>

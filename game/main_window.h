@@ -11,7 +11,7 @@
 #include "toolkit/bitmap_button.h"
 #include "toolkit/form.h"
 #include "toolkit/label.h"
-#include "toolkit/media_player.h"
+#include "music/media_player.h"
 #include "toolkit/picture_view.h"
 
 class QPushButton;

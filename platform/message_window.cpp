@@ -3,7 +3,7 @@
 // event loop with a posted event, whose handling delivers the mailbox. Without an event
 // loop (tools, tests, the offline driver) DispatchPendingMessages() delivers it.
 
-#include "platform/message_window.h"
+#include "sonomerge/platform/message_window.h"
 
 #include <QCoreApplication>
 #include <QEvent>

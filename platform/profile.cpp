@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/regular_file.h"
+#include "files/regular_file.h"
 
 namespace platform {
 namespace {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <new>
 
-#include "platform/regular_file.h"
+#include "files/regular_file.h"
 
 namespace platform {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/memory_file.h"
+#include "sonomerge/platform/memory_file.h"
 
 namespace platform {
 

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "platform/block_queue.h"
-#include "platform/idle_close.h"
+#include "files/idle_close.h"
 #include "platform/sdl_outputs.h"
 #include "platform/wave_stream.h"
 

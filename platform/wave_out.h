@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/message_window.h"
-#include "platform/wave_format.h"
+#include "sonomerge/platform/message_window.h"
+#include "sonomerge/platform/wave_format.h"
 
 namespace platform {
 

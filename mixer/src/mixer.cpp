@@ -7,7 +7,7 @@
 
 #include "error_codes.h"
 #include "mixer_state.h"
-#include "platform/memory_file.h"
+#include "sonomerge/platform/memory_file.h"
 #include "sonomerge/entries.h"
 
 namespace sonomerge {

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/message_window.h"
+#include "sonomerge/platform/message_window.h"
 
 using namespace platform;
 

@@ -1,4 +1,4 @@
-#include "platform/resources.h"
+#include "sonomerge/platform/resources.h"
 
 #include <gtest/gtest.h>
 

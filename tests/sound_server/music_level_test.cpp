@@ -3,7 +3,8 @@
 // median RMS level of the ten effects as the mixer renders them, and no sample reaches within
 // 1 dB of full scale.
 
-#include "toolkit/media_player.h"
+#include "music/media_player.h"
+
 #include "build_folders.h"
 
 #include "file_bytes.h"

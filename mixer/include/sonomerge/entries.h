@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/resources.h"
+#include "sonomerge/platform/resources.h"
 #include "sonomerge/error.h"
 #include "sonomerge/settings.h"
 #include "sonomerge/types.h"

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "platform/message_window.h"
-#include "platform/wave_format.h"
+#include "sonomerge/platform/message_window.h"
+#include "sonomerge/platform/wave_format.h"
 
 namespace sonomerge {
 

@@ -1,4 +1,4 @@
-#include "platform/idle_close.h"
+#include "files/idle_close.h"
 
 #include <QAbstractEventDispatcher>
 

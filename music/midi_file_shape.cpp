@@ -1,4 +1,4 @@
-#include "toolkit/midi_file_shape.h"
+#include "music/midi_file_shape.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "toolkit/media_player.h"
+#include "music/media_player.h"
 
 #include <QFile>
 
@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/regular_file.h"
-#include "toolkit/midi_file_shape.h"
-#include "toolkit/midi_output.h"
-#include "toolkit/music_module.h"
-#include "toolkit/sound_font.h"
+#include "files/regular_file.h"
+#include "music/midi_file_shape.h"
+#include "music/midi_output.h"
+#include "music/music_module.h"
+#include "music/sound_font.h"
 
 namespace toolkit {
 namespace {

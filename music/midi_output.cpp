@@ -1,8 +1,8 @@
-#include "toolkit/midi_output.h"
+#include "music/midi_output.h"
 
 #include <string>
 
-#include "toolkit/media_player_error.h"
+#include "music/media_player_error.h"
 
 namespace toolkit {
 namespace {

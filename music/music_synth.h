@@ -4,7 +4,7 @@
 
 #include <fluidsynth.h>
 
-#include "toolkit/midi_synth.h"
+#include "music/midi_synth.h"
 
 namespace toolkit {
 

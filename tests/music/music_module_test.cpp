@@ -1,8 +1,8 @@
 // The media player's music module: FluidSynth loads only with the first song, from the module
 // beside the program; a module that is missing or broken makes every open fail, reported once.
 
-#include "toolkit/media_player.h"
-#include "toolkit/music_module.h"
+#include "music/media_player.h"
+#include "music/music_module.h"
 
 #include "sound_files.h"
 #include "temp_folder.h"

@@ -1,10 +1,10 @@
-#include "toolkit/music_module.h"
+#include "music/music_module.h"
 
 #include <dlfcn.h>
 
 #include <string>
 
-#include "toolkit/media_player_error.h"
+#include "music/media_player_error.h"
 
 namespace toolkit {
 

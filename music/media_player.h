@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/media_player_error.h"
+#include "music/media_player_error.h"
 
 namespace toolkit {
 

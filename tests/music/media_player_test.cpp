@@ -1,8 +1,8 @@
 // The MIDI media player on FluidSynth: the soundfont search, the commands and their failures,
 // and what it renders on SDL's dummy and disk audio drivers.
 
-#include "toolkit/media_player.h"
-#include "toolkit/sound_font.h"
+#include "music/media_player.h"
+#include "music/sound_font.h"
 
 #include "sound_files.h"
 #include "temp_folder.h"

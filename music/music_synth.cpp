@@ -1,4 +1,4 @@
-#include "toolkit/music_synth.h"
+#include "music/music_synth.h"
 
 namespace toolkit {
 

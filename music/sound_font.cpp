@@ -1,4 +1,4 @@
-#include "toolkit/sound_font.h"
+#include "music/sound_font.h"
 
 #include <algorithm>
 #include <system_error>

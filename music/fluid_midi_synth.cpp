@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "toolkit/media_player_error.h"
-#include "toolkit/midi_synth.h"
-#include "toolkit/music_synth.h"
+#include "music/media_player_error.h"
+#include "music/midi_synth.h"
+#include "music/music_synth.h"
 
 namespace toolkit {
 namespace {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "toolkit/midi_synth.h"
+#include "music/midi_synth.h"
 
 namespace toolkit {
 

@@ -10,8 +10,8 @@
 
 #include <SDL.h>
 
-#include "platform/idle_close.h"
-#include "toolkit/midi_synth.h"
+#include "files/idle_close.h"
+#include "music/midi_synth.h"
 
 namespace toolkit {
 
