@@ -4,7 +4,7 @@
 # Source:  . x11.sh                               gives these functions
 #   private_display WIDTHxHEIGHT  starts Xvfb, waits until it answers, exports DISPLAY; the
 #                                 server is stopped when the script ends
-#   at_exit COMMAND               runs COMMAND when the script ends (after the ones before)
+#   at_exit COMMAND               runs COMMAND when the script ends (before the ones given earlier)
 #   title_of WINDOW               the window's title (_NET_WM_NAME) in UTF-8, whatever the locale
 #   windows_of PID                the ids of the visible windows of process PID
 #   first_window PID              waits for a visible window of PID and prints its id
@@ -15,7 +15,7 @@
 
 exit_commands=()
 at_exit() {
-    exit_commands+=("$*")
+    exit_commands=("$*" "${exit_commands[@]}")
     trap 'for command in "${exit_commands[@]}"; do eval "$command" || true; done' EXIT
 }
 
