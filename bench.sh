@@ -31,10 +31,11 @@ run_on_display() {
     --benchmark_out_format=json >&2
 }
 run_on_display bench_sound_server
-# The whole-process suite takes turns between the two programs on its own.
+# The whole-process suite takes turns between the two programs on its own; its idle rows under
+# Xvfb run on a display of their own.
 echo "== bench_process" >&2
-./build-release/bin/bench_process --out="$results/bench_process.json" --starts=20 --idle-rounds=5 \
-  --server-idle-rounds=3
+tests/support/x11.sh 1024x768 ./build-release/bin/bench_process --out="$results/bench_process.json" --starts=20 --idle-rounds=5 \
+  --display-idle-rounds=3 --server-idle-rounds=3
 
 echo >&2
 python3 bench/benchmark_table.py "$results"/*.json --markdown docs/benchmarks.md \

@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "file_bytes.h"
+#include "whole_files.h"
 #include "heard_sound.h"
 #include "sound_server.h"
 #include "temp_folder.h"

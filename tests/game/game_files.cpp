@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "game/program_folder.h"
-#include "file_bytes.h"
+#include "whole_files.h"
 
 namespace game::test {
 

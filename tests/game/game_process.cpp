@@ -6,7 +6,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "file_bytes.h"
+#include "whole_files.h"
 
 namespace game::test {
 

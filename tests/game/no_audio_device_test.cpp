@@ -1,7 +1,7 @@
 // The real game on a machine without an audio device: its mixer cannot be built, so the game
 // shows the error, ends with a failure status and leaves the records as they were.
 
-#include "file_bytes.h"
+#include "whole_files.h"
 #include "game_process.h"
 
 #include <gtest/gtest.h>

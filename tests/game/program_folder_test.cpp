@@ -4,7 +4,7 @@
 #include "game_data_error.h"
 #include "program_folder.h"
 #include "temp_folder.h"
-#include "file_bytes.h"
+#include "whole_files.h"
 
 #include <gtest/gtest.h>
 

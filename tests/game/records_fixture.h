@@ -4,7 +4,7 @@
 #include "case_names.h"
 #include "records.h"
 #include "temp_folder.h"
-#include "file_bytes.h"
+#include "whole_files.h"
 
 #include <gtest/gtest.h>
 

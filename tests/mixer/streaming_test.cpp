@@ -72,6 +72,21 @@ TEST_F(Streaming, EndlessPlayNeverEndsAndIsNeverAnnounced) {
     EXPECT_EQ(Queue(0).size(), 1u);
 }
 
+// Each stretch between two wraps is mixed on its own: every wave starts over at its own length.
+TEST_F(Streaming, EndlessPlaysOfDifferentLengthsEachStartOverWhereTheirWaveEnds) {
+    Start();
+    const std::vector<Bytes> waves = {Pattern(300, 1),  Pattern(457, 40), Pattern(1000, 90), Pattern(61, 7),
+                                      Pattern(4099, 3), Pattern(2, 9),    Pattern(777, 20),  Pattern(129, 60)};
+    for (size_t channel = 0; channel < waves.size(); ++channel)
+        Play(int32_t(channel), Wave(waves[channel]), channel + 1 < waves.size() ? PlayWait : 0, LoopForever);
+    const Bytes heard = Run(20000);
+    for (size_t i = 0; i < heard.size(); ++i) {
+        int sum = 128;
+        for (const Bytes& wave : waves) sum += int(wave[i % wave.size()]) - 128;
+        ASSERT_EQ(heard[i], std::clamp(sum, 0, 255)) << i;
+    }
+}
+
 TEST_F(Streaming, PlaysOnOneChannelFollowEachOtherWithoutGapOrOverlap) {
     Start();
     const Bytes a = Pattern(7000, 3), b = Pattern(500, 9);
@@ -167,6 +182,22 @@ TEST_F(Streaming, ReactivationResumesAtThePositionHeard) {
     EXPECT_EQ(resumed, Bytes(a.begin() + 1000, a.begin() + 4000));
 }
 
+// Its block was still on the device: the done message that would have retired it is lost
+// with the device, and nothing is left to mix after the new activation.
+TEST_F(Streaming, APlayHeardBeforeTheDeviceIsReleasedIsAnnounced) {
+    Start();
+    Notices().clear();
+    MixWave* wave = Wave(Pattern(1000));
+    Play(0, wave, 0, 0, true);
+    Run(1500);
+    SonomergeActivate(session_, false);
+    SonomergeActivate(session_, true);
+    Run(100);
+    ASSERT_EQ(Notices().size(), 1u);
+    EXPECT_EQ(Notices()[0].wave, wave);
+    EXPECT_TRUE(Queue(0).empty());
+}
+
 TEST_F(Streaming, ActivationTwiceDoesNothingAndReleaseOfAnInactiveSessionIsHarmless) {
     Start();
     platform::HWAVEOUT device = session_->device;
@@ -226,7 +257,8 @@ TEST_F(Streaming, TimerPositionsOfAStereoStreamAreEven) {
 TEST_F(Streaming, TimerPositionsHoldBeyondThirtyTwoBitProducts) {
     Start();
     session_->timerBase = platform::timeGetTime() - 200000;  // 200 seconds ago
-    EXPECT_EQ(CurrentPlayPosition(session_->device, 0), int32_t(int64_t(200000) * 11025 / 1000));
+    // The clock alone: with the device, what it has played would bound the reading.
+    EXPECT_EQ(CurrentPlayPosition(nullptr, 0), int32_t(int64_t(200000) * 11025 / 1000));
 }
 
 TEST_F(Streaming, DevicePositionsFollowTheRebasing) {

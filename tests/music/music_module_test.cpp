@@ -6,7 +6,7 @@
 
 #include "sound_files.h"
 #include "temp_folder.h"
-#include "file_bytes.h"
+#include "whole_files.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "file_bytes.h"
+#include "whole_files.h"
 #include "platform/wave_out.h"
 #include "temp_folder.h"
 

@@ -8,7 +8,7 @@
 #include "game/program_folder.h"
 #include "game/roll_state.h"
 #include "sound_files.h"
-#include "file_bytes.h"
+#include "whole_files.h"
 
 #include <cstdlib>
 #include <filesystem>

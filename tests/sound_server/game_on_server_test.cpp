@@ -12,7 +12,7 @@
 #include "game/program_folder.h"
 #include "platform/offline_audio.h"
 #include "sound_files.h"
-#include "file_bytes.h"
+#include "whole_files.h"
 
 #include <QTest>
 

@@ -7,7 +7,7 @@
 
 #include "build_folders.h"
 
-#include "file_bytes.h"
+#include "whole_files.h"
 #include "heard_sound.h"
 #include "sound_level.h"
 #include "temp_folder.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "file_bytes.h"
+#include "whole_files.h"
 #include "build_folders.h"
 #include "heard_sound.h"
 #include "sound_server.h"

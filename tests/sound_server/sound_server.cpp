@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "file_bytes.h"
+#include "whole_files.h"
 
 namespace sound_server {
 namespace {

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "file_bytes.h"
+#include "whole_files.h"
 
 extern char** environ;
 

@@ -2,7 +2,7 @@
 // the tools and the servers rely on.
 
 #include "child_process.h"
-#include "file_bytes.h"
+#include "whole_files.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -29,16 +29,18 @@ protected:
 TEST_F(ChildProcessTest, SeesItsOwnVariablesOverOursAndKeepsTheRest) {
     ::setenv("POMLETTE_CHILD_TEST_KEPT", "kept", 1);
     ::setenv("POMLETTE_CHILD_TEST_REPLACED", "ours", 1);
-    auto child = Shell("echo \"$POMLETTE_CHILD_TEST_KEPT $POMLETTE_CHILD_TEST_REPLACED $POMLETTE_CHILD_TEST_ADDED\"",
-                       ChildOptions()
-                           .withEnvironment({{"POMLETTE_CHILD_TEST_REPLACED", "its"}, {"POMLETTE_CHILD_TEST_ADDED", "new"}})
-                           .withOutput(file("out")));
+    auto child =
+        Shell("echo \"$POMLETTE_CHILD_TEST_KEPT $POMLETTE_CHILD_TEST_REPLACED $POMLETTE_CHILD_TEST_ADDED\"",
+              ChildOptions()
+                  .withEnvironment({{"POMLETTE_CHILD_TEST_REPLACED", "its"}, {"POMLETTE_CHILD_TEST_ADDED", "new"}})
+                  .withOutput(file("out")));
     EXPECT_TRUE(child.wait().exited);
     EXPECT_EQ(child.output(), "kept its new\n");
 }
 
 TEST_F(ChildProcessTest, OutputAndErrorsInOneFileKeepTheirOrder) {
-    auto child = Shell("echo one; echo two >&2; echo three", ChildOptions().withOutput(file("all")).withErrors(file("all")));
+    auto child =
+        Shell("echo one; echo two >&2; echo three", ChildOptions().withOutput(file("all")).withErrors(file("all")));
     const ExitStatus status = child.wait();
     EXPECT_TRUE(status.exited && status.code == 0) << status.describe();
     EXPECT_EQ(child.output(), "one\ntwo\nthree\n");
@@ -55,7 +57,8 @@ TEST_F(ChildProcessTest, AStopSignalIgnoredHereEndsTheProgram) {
 }
 
 TEST_F(ChildProcessTest, StopKillsAProgramThatIgnoresTheSignal) {
-    auto child = Shell("trap '' TERM; echo ready; while :; do sleep 0.05; done", ChildOptions().withOutput(file("out")));
+    auto child =
+        Shell("trap '' TERM; echo ready; while :; do sleep 0.05; done", ChildOptions().withOutput(file("out")));
     ASSERT_TRUE(WaitFor([&] { return ReadFileBytes(file("out")) == "ready\n"; }, 10s));
     const ExitStatus status = child.stop(SIGTERM, 300ms);
     EXPECT_FALSE(status.exited);

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "file_bytes.h"
+#include "whole_files.h"
 
 namespace testing_support {
 namespace {

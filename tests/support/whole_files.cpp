@@ -1,4 +1,4 @@
-#include "file_bytes.h"
+#include "whole_files.h"
 
 #include <fstream>
 #include <iterator>
