@@ -21,14 +21,32 @@ int RunToEnd(std::vector<std::string> argv, const std::map<std::string, std::str
     return RunProgram(std::move(argv), ChildOptions().withEnvironment(environment).withOutput(outFile)).code;
 }
 
+// A line its writer has finished, or nothing yet.
+bool HoldsALine(const std::filesystem::path& file) {
+    return std::filesystem::exists(file) && ReadFileBytes(file).find('\n') != std::string::npos;
+}
+
 }  // namespace
 
 std::vector<NullSink> SpeakersAndHeadphones() {
     return {{"speakers", "Speakers", "s16le", 44100, 2}, {"headphones", "Headphones", "u8", 11025, 1}};
 }
 
-SoundServer::SoundServer(std::vector<NullSink> sinks, std::string defaultSink)
-    : sinks_(std::move(sinks)), defaultSink_(std::move(defaultSink)), folder_(temp_.path()) {
+std::vector<NullSink> DesktopSpeakersAndHeadphones() {
+    return {{"speakers", "Speakers", "float32le", 48000, 2}, {"headphones", "Headphones", "float32le", 48000, 2}};
+}
+
+std::vector<NullSink> SixteenBitSpeakersAndHeadphones() {
+    return {{"speakers", "Speakers", "s16le", 48000, 2}, {"headphones", "Headphones", "s16le", 48000, 2}};
+}
+
+void WriteByteExactIni(const std::filesystem::path& configFolder, const std::string& text) {
+    // A section may come again: each key is looked up in every one of its name.
+    std::ofstream(configFolder / "SONOMERGE.INI") << text << "\n[general]\nDeviceBufferMs=93\n";
+}
+
+SoundServer::SoundServer(std::vector<NullSink> sinks, std::string defaultSink, ServerKind kind)
+    : kind_(kind), sinks_(std::move(sinks)), defaultSink_(std::move(defaultSink)), folder_(temp_.path()) {
     // Only what the tests need: the clients' socket and the sinks. No session bus, no
     // hardware, no idle exit, no autospawn of another server by a client. The sinks never
     // rewind, so that their monitors hear exactly what they played.
@@ -46,7 +64,17 @@ SoundServer::SoundServer(std::vector<NullSink> sinks, std::string defaultSink)
     config << "set-default-sink " << defaultSink_ << "\n";
     config.close();
     std::ofstream(folder_ / "client.conf") << "autospawn = no\nenable-shm = no\n";
+    // PipeWire, its session manager and its PulseAudio layer under a session bus of their own;
+    // a TERM to the script ends the three, and with them the bus.
+    std::ofstream(folder_ / "pipewire.sh")
+        << "echo $$ > script.pid\n"
+           "pipewire & echo $! > pipewire.pid\n"
+           "wireplumber & echo $! > wireplumber.pid\n"
+           "pipewire-pulse & echo $! > pipewire-pulse.pid\n"
+           "trap 'kill $(cat pipewire.pid wireplumber.pid pipewire-pulse.pid) 2>/dev/null; wait; exit 0' TERM\n"
+           "wait\n";
     std::filesystem::create_directory(folder_ / "runtime");
+    std::filesystem::permissions(folder_ / "runtime", std::filesystem::perms::owner_all);
     start();
 }
 
@@ -54,20 +82,7 @@ SoundServer::~SoundServer() { stop(); }
 
 void SoundServer::start() {
     if (running()) return;
-    const std::map<std::string, std::string> environment = {
-        {"XDG_RUNTIME_DIR", (folder_ / "runtime").string()},
-        {"HOME", folder_.string()},
-        {"DBUS_SESSION_BUS_ADDRESS", "disabled:"},
-    };
-    // As root it runs without --system: -n and the file load only our modules. Blocks go
-    // over the socket (no shared memory): shared memfd blocks trip an assertion in the
-    // server under heavy load. Not real-time either, so that a busy machine cannot get it
-    // killed for its CPU time.
-    server_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"pulseaudio", "-n", "-F", (folder_ / "server.pa").string(), "--exit-idle-time=-1",
-                                 "--daemonize=no", "--disallow-exit", "--use-pid-file=no", "--disable-shm=yes",
-                                 "--realtime=no", "--high-priority=no", "--log-target=stderr"},
-        ChildOptions().withEnvironment(environment).withErrors(folder_ / "server.log"));
+    server_ = kind_ == ServerKind::PulseAudio ? spawnPulseAudio() : spawnPipeWire();
     const bool answers = WaitFor(
         [this] {
             if (server_->ended()) {
@@ -81,16 +96,89 @@ void SoundServer::start() {
         stop(true);
         throw std::runtime_error("the sound server does not answer:\n" + ReadFileBytes(folder_ / "server.log"));
     }
+    if (kind_ != ServerKind::PipeWire) return;
+    try {
+        addPipeWireSinks();
+    } catch (...) {
+        stop(true);  // a constructor that throws leaves no server behind
+        throw;
+    }
+}
+
+std::map<std::string, std::string> SoundServer::serverEnvironment() const {
+    return {
+        {"XDG_RUNTIME_DIR", (folder_ / "runtime").string()}, {"HOME", folder_.string()},
+        {"XDG_CONFIG_HOME", (folder_ / "config").string()},  {"XDG_STATE_HOME", (folder_ / "state").string()},
+        {"DBUS_SESSION_BUS_ADDRESS", "disabled:"},           {"DISABLE_RTKIT", "1"},
+    };
+}
+
+std::filesystem::path SoundServer::pulseSocket() const {
+    return kind_ == ServerKind::PulseAudio ? folder_ / "native" : folder_ / "runtime" / "pulse" / "native";
+}
+
+std::unique_ptr<ChildProcess> SoundServer::spawnPulseAudio() const {
+    // As root it runs without --system: -n and the file load only our modules. Blocks go
+    // over the socket (no shared memory): shared memfd blocks trip an assertion in the
+    // server under heavy load. Not real-time either, so that a busy machine cannot get it
+    // killed for its CPU time.
+    return std::make_unique<ChildProcess>(
+        std::vector<std::string>{"pulseaudio", "-n", "-F", (folder_ / "server.pa").string(), "--exit-idle-time=-1",
+                                 "--daemonize=no", "--disallow-exit", "--use-pid-file=no", "--disable-shm=yes",
+                                 "--realtime=no", "--high-priority=no", "--log-target=stderr"},
+        ChildOptions().withEnvironment(serverEnvironment()).withErrors(folder_ / "server.log"));
+}
+
+std::unique_ptr<ChildProcess> SoundServer::spawnPipeWire() {
+    const std::filesystem::path scriptPid = folder_ / "script.pid";
+    std::filesystem::remove(scriptPid);
+    auto session = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"dbus-run-session", "--", "sh", "-c", "cd \"$0\" && exec sh pipewire.sh",
+                                 folder_.string()},
+        ChildOptions().withEnvironment(serverEnvironment()).withErrors(folder_ / "server.log"));
+    if (!WaitFor([&] { return HoldsALine(scriptPid) || session->ended(); }, 10s) || !HoldsALine(scriptPid)) {
+        session->stop(SIGKILL);
+        throw std::runtime_error("PipeWire did not start:\n" + ReadFileBytes(folder_ / "server.log"));
+    }
+    scriptPid_ = std::stoi(ReadFileBytes(scriptPid));
+    return session;
+}
+
+void SoundServer::addPipeWireSinks() const {
+    for (const NullSink& sink : sinks_) {
+        std::vector<std::string> load{"load-module", "module-null-sink", "sink_name=" + sink.name,
+                                      "sink_properties=device.description=" + sink.description};
+        if (!sink.format.empty()) load.push_back("format=" + sink.format);
+        if (sink.rate != 0) load.push_back("rate=" + std::to_string(sink.rate));
+        if (sink.channels != 0) load.push_back("channels=" + std::to_string(sink.channels));
+        pactl(load);
+    }
+    // Asked again until the session manager, which may still be starting, has taken it.
+    const auto isDefault = [this] {
+        pactl({"set-default-sink", defaultSink_});
+        return WaitFor([this] { return pactl({"get-default-sink"}) == defaultSink_ + "\n"; }, 500ms);
+    };
+    if (!WaitFor(isDefault, 10s)) throw std::runtime_error("PipeWire did not take " + defaultSink_ + " as its default");
 }
 
 void SoundServer::stop(bool crash) {
-    if (server_) server_->stop(crash ? SIGKILL : SIGTERM, 5s);
+    if (!running()) return;
+    if (kind_ == ServerKind::PulseAudio) {
+        server_->stop(crash ? SIGKILL : SIGTERM, 5s);
+    } else {
+        // Killed as a crash kills them; then the script ends, and the session's bus with it.
+        if (crash)
+            for (const char* server : {"pipewire.pid", "wireplumber.pid", "pipewire-pulse.pid"})
+                ::kill(std::stoi(ReadFileBytes(folder_ / server)), SIGKILL);
+        ::kill(scriptPid_, SIGTERM);
+        if (!server_->waitFor(5s)) server_->stop(SIGKILL, 5s);
+    }
     server_.reset();
 }
 
 std::map<std::string, std::string> SoundServer::clientEnvironment() const {
     return {
-        {"PULSE_SERVER", "unix:" + (folder_ / "native").string()},
+        {"PULSE_SERVER", "unix:" + pulseSocket().string()},
         {"PULSE_CLIENTCONFIG", (folder_ / "client.conf").string()},
         {"PULSE_COOKIE", (folder_ / "cookie").string()},
         {"SDL_AUDIODRIVER", "pulseaudio"},
@@ -107,6 +195,12 @@ std::string SoundServer::pactl(const std::vector<std::string>& arguments) const 
     const std::filesystem::path out = folder_ / "pactl.out";
     RunToEnd(argv, clientEnvironment(), out);
     return ReadFileBytes(out);
+}
+
+const NullSink& SoundServer::sink(const std::string& name) const {
+    for (const NullSink& sink : sinks_)
+        if (sink.name == name) return sink;
+    throw std::invalid_argument("no sink " + name);
 }
 
 std::vector<SinkInput> SoundServer::sinkInputs() const {

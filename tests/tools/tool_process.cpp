@@ -1,9 +1,12 @@
 #include "tool_process.h"
 #include "build_folders.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <stdexcept>
 
+#include "sound_files.h"
 #include "whole_files.h"
 
 namespace testing_support {
@@ -39,6 +42,13 @@ ToolRun RunningTool::collect(const ExitStatus& status) const {
 ToolRun RunTool(const std::string& program, const std::vector<std::string>& arguments,
                 const std::map<std::string, std::string>& environment, const std::filesystem::path& scratch) {
     return RunningTool(program, arguments, environment, scratch).wait();
+}
+
+std::string ReadDiskRecording(const std::filesystem::path& path) {
+    const std::string wide = ReadFileBytes(path);
+    const auto bytes = pomlette::test::NarrowedFromS16(std::vector<uint8_t>(wide.begin(), wide.end()));
+    EXPECT_TRUE(bytes.has_value()) << path << " does not hold 8-bit samples widened to 16 bits";
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
 
 }  // namespace testing_support
