@@ -12,7 +12,7 @@
 using namespace sonomerge;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzing::PrepareFuzzSession("wave-loader-fuzzer");
+    fuzzing::PrepareFuzzSession();
     return 0;
 }
 

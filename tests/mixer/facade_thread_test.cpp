@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "platform/offline_audio.h"
-#include "tests/mixer/wav_image.h"
-#include "tests/platform/scoped_environment.h"
-#include "tests/platform/temp_folder.h"
 #include "sonomerge/qt_event_loop.h"
+#include "temp_folder.h"
+#include "tests/platform/scoped_environment.h"
+#include "tests/support/wav_builder.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ struct Completed {
 // only for threads of its own making.
 TEST(FacadeThreads, CompletionsRunOnTheOwningThreadInsideWait) {
     TempFolder folder;
-    ScopedEnvironment config("XDG_CONFIG_HOME", folder.Path().string());
+    ScopedEnvironment config("XDG_CONFIG_HOME", folder.path().string());
     ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
     std::vector<Completed> completed;
     bool waiting = false;
@@ -60,7 +60,7 @@ TEST(FacadeThreads, CompletionsRunOnTheOwningThreadInsideWait) {
 
 TEST(FacadeThreads, AQtEventLoopOnTheOwningThreadCallsTheCompletionsToo) {
     TempFolder folder;
-    ScopedEnvironment config("XDG_CONFIG_HOME", folder.Path().string());
+    ScopedEnvironment config("XDG_CONFIG_HOME", folder.path().string());
     ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
     int argc = 1;
     char name[] = "facade_thread_test";
@@ -87,9 +87,9 @@ TEST(FacadeThreads, AQtEventLoopOnTheOwningThreadCallsTheCompletionsToo) {
 // device, clock and completions, and ending one leaves the other playing.
 TEST(FacadeThreads, AMixerOnTheDeviceAndAnOfflineOneShareNothing) {
     TempFolder folder;
-    ScopedEnvironment config("XDG_CONFIG_HOME", folder.Path().string());
+    ScopedEnvironment config("XDG_CONFIG_HOME", folder.path().string());
     ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
-    folder.WriteText("SONOMERGE.INI", "[default]\nGoodWavePos=1\n");
+    folder.write("SONOMERGE.INI", "[default]\nGoodWavePos=1\n");
     std::vector<std::string> completed;
     auto live = std::make_unique<Mixer>();  // on SDL: the offline device is not installed yet
     platform::offline::install();
