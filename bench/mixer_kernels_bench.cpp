@@ -24,6 +24,8 @@
 #include "platform/riff_file.h"
 #include "sonomerge/sonomerge.h"
 
+namespace platform = sonomerge::platform;
+
 namespace {
 
 constexpr int MaxSources = 8;

@@ -5,6 +5,8 @@
 #include "platform/offline_audio.h"
 #include "session.h"
 
+namespace platform = sonomerge::platform;
+
 namespace fuzzing {
 namespace {
 

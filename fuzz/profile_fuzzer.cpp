@@ -10,6 +10,8 @@
 #include "platform/profile.h"
 #include "sonomerge/sonomerge.h"
 
+namespace platform = sonomerge::platform;
+
 namespace {
 
 std::string profilePath;

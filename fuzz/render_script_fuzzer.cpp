@@ -17,6 +17,8 @@
 #include "sonomerge/sonomerge.h"
 #include "tests/mixer/wav_image.h"
 
+namespace platform = sonomerge::platform;
+
 namespace {
 
 using namespace sonomerge;

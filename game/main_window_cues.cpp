@@ -3,7 +3,6 @@
 
 #include "game/main_window.h"
 #include "game/program_folder.h"
-#include "platform/wave_out.h"
 
 namespace game {
 
@@ -13,8 +12,7 @@ void TForm1::createMixer() {
     Sonomerge1->SetActivated(true);
     Sonomerge1->SetChannels(1);
     // Music and effects from the same speakers: the mixer's output, or the default one.
-    const int32_t deviceId = sonomerge::SonomergeGetSettings(Sonomerge1->Session()).deviceId;
-    mid_p->setOutputName(QString::fromStdString(platform::waveOutGetOutputName(deviceId)));
+    mid_p->setOutputName(QString::fromStdString(sonomerge::SonomergeGetSettings(Sonomerge1->Session()).outputName));
 }
 
 sonomerge::MixWave* TForm1::loadEffect(const QString& fileName) {

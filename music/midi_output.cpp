@@ -7,7 +7,7 @@
 namespace toolkit {
 namespace {
 
-using Clock = platform::IdleClose::Clock;
+using Clock = files::IdleClose::Clock;
 
 // Without an open device there is no audio thread to lock out.
 class AudioLock {
@@ -32,7 +32,7 @@ private:
 MidiOutput::MidiOutput(std::unique_ptr<MidiSynth> synth)
     : synth_(std::move(synth)),
       idleClose_(
-          platform::IdleClose::DefaultIdleTime, [this] { return idleSince(); }, [this] { closeDevice(); }) {
+          files::IdleClose::DefaultIdleTime, [this] { return idleSince(); }, [this] { closeDevice(); }) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) failWithSdlError("No audio output for music");
 }
 

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-namespace platform {
+namespace sonomerge::platform {
 
 using ClockSource = uint32_t (*)();
 void setClockSource(ClockSource source);  // null: the system's monotonic clock
 
-}  // namespace platform
+}  // namespace sonomerge::platform

@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-namespace platform {
+namespace sonomerge::platform {
 namespace {
 
 // Backends that cannot list their devices still open a default one under this name.
@@ -40,4 +40,4 @@ std::vector<SdlOutput> listSdlOutputs() {
     return outputs;
 }
 
-}  // namespace platform
+}  // namespace sonomerge::platform

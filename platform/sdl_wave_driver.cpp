@@ -15,11 +15,11 @@
 #include <thread>
 
 #include "platform/block_queue.h"
-#include "files/idle_close.h"
+#include "platform/idle_close.h"
 #include "platform/sdl_outputs.h"
 #include "platform/wave_stream.h"
 
-namespace platform {
+namespace sonomerge::platform {
 namespace {
 
 constexpr uint16_t kDefaultChannels = 2;
@@ -241,4 +241,4 @@ WaveDriver& sdlWaveDriver() {
     return driver;
 }
 
-}  // namespace platform
+}  // namespace sonomerge::platform

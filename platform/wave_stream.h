@@ -3,7 +3,7 @@
 
 #include "platform/wave_out.h"
 
-namespace platform {
+namespace sonomerge::platform {
 
 struct WaveOutDevice {
     explicit WaveOutDevice(HWND callback) : callback_(callback) {}
@@ -27,4 +27,4 @@ private:
     HWND callback_;
 };
 
-}  // namespace platform
+}  // namespace sonomerge::platform

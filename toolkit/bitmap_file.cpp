@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "files/regular_file.h"
+#include "files/regular_qfile.h"
 
 namespace toolkit {
 
@@ -14,7 +14,7 @@ QImage decodeBitmap(const QByteArray& bytes) {
 
 QImage loadBitmapFile(const QString& path) {
     QFile file;
-    if (!platform::OpenRegularFile(file, path))
+    if (!files::OpenRegularFile(file, path))
         throw PictureLoadError(QStringLiteral("Cannot open %1").arg(path).toStdString());
     try {
         return decodeBitmap(file.readAll());

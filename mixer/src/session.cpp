@@ -180,6 +180,7 @@ SessionSettings SonomergeGetSettings(hMixSession handle) {
     SessionSettings settings;
     settings.deviceId = session.deviceId;
     settings.deviceName = session.deviceName;
+    settings.outputName = platform::waveOutGetOutputName(session.deviceId);
     settings.channels = session.format.channels;
     settings.samplesPerSec = session.format.samplesPerSec;
     settings.bitsPerSample = session.format.bitsPerSample;

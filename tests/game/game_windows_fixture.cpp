@@ -11,6 +11,8 @@
 #include "sound_files.h"
 #include "temp_folder.h"
 
+namespace platform = sonomerge::platform;
+
 namespace game::test {
 namespace {
 

@@ -16,7 +16,7 @@ here=$(dirname "$0")
 } >"$work/log" 2>&1 || { cat "$work/log"; exit 1; }
 
 status=0
-for library in sonomerge sonomerge-platform; do
+for library in sonomerge; do
     soname=$(readelf -d "$work/prefix/lib/lib$library.so" | sed -n 's/.*Library soname: \[\(.*\)\]/\1/p')
     if [ "$soname" != "lib$library.so.1" ]; then
         echo "lib$library.so has the SONAME '$soname', not lib$library.so.1" >&2

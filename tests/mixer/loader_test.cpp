@@ -7,6 +7,8 @@
 #include "tests/mixer/mixer_fixture.h"
 #include "tests/mixer/wav_image.h"
 
+namespace platform = sonomerge::platform;
+
 namespace {
 
 using namespace sonomerge;

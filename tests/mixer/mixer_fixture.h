@@ -11,6 +11,8 @@
 #include "tests/platform/scoped_environment.h"
 #include "tests/platform/temp_folder.h"
 
+namespace platform = sonomerge::platform;
+
 namespace testing_support {
 
 // The message text of what call raises, or "no failure".

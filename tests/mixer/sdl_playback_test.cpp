@@ -12,6 +12,8 @@
 #include "tests/platform/scoped_environment.h"
 #include "tests/platform/temp_folder.h"
 
+namespace platform = sonomerge::platform;
+
 namespace {
 
 using namespace sonomerge;

@@ -12,6 +12,8 @@
 
 #include "sonomerge/platform/message_window.h"
 
+namespace platform = sonomerge::platform;
+
 using namespace platform;
 
 namespace {

@@ -15,6 +15,8 @@
 
 #include "platform/wave_out.h"
 
+namespace platform = sonomerge::platform;
+
 using namespace platform;
 
 namespace {

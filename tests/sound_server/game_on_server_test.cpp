@@ -20,6 +20,8 @@
 #include <cstdlib>
 #include <fstream>
 
+namespace platform = sonomerge::platform;
+
 namespace game::test {
 namespace {
 

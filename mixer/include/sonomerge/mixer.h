@@ -20,6 +20,7 @@
 #include <string>
 
 #include "sonomerge/error.h"
+#include "sonomerge/export.h"
 #include "sonomerge/settings.h"
 
 namespace sonomerge {
@@ -43,7 +44,7 @@ enum class Errc {
     Platform,  // the platform refused a service ("Error registering class #N")
 };
 
-class Error : public ESonomergeError {
+class SONOMERGE_API Error : public ESonomergeError {
 public:
     Error(Errc code, const std::string& message) : ESonomergeError(message), code_(code) {}
     Errc code() const noexcept { return code_; }
@@ -83,7 +84,7 @@ struct MixWave;
 
 // A loaded wave, already in the mixer's output format. Freeing it (destruction, reset, or a
 // move onto it) drops its queued plays; what the written blocks hold of it still sounds.
-class Wave {
+class SONOMERGE_API Wave {
 public:
     Wave() = default;
     Wave(Wave&& other) noexcept;
@@ -102,7 +103,7 @@ private:
     std::weak_ptr<detail::MixerState> owner_;  // the Mixer frees what is left when it goes
 };
 
-class Mixer {
+class SONOMERGE_API Mixer {
 public:
     // Opens the session, takes the device and opens the channels; raises Error.
     explicit Mixer(const MixerOptions& options = {});
