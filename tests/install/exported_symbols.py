@@ -4,8 +4,8 @@
     exported_symbols.py LIBRARY INCLUDE_DIR
 
 Every exported symbol must belong to a marked class (its members, type information and virtual
-table) or be a marked entry, and every marked name must be exported. Prints the symbols that
-break the rule and the marked names that are missing; the exit status is 1 when there are any.
+table) or be a marked entry, and every marked name must be exported; the headers declare nothing
+outside namespace sonomerge. Prints what breaks these rules; the exit status is 1 when anything does.
 """
 
 import pathlib
@@ -21,7 +21,8 @@ DECORATIONS = ("typeinfo name for ", "typeinfo for ", "vtable for ", "non-virtua
 
 
 def marked_names(include_dir):
-    classes, entries = set(), set()
+    """The marked classes and entries, and the lines that declare something outside sonomerge."""
+    classes, entries, outside = set(), set(), []
     for header in pathlib.Path(include_dir).rglob("*.h"):
         namespaces = [("", -1)]  # (name, brace depth inside it)
         depth = 0
@@ -31,13 +32,15 @@ def marked_names(include_dir):
             while depth < namespaces[-1][1]:
                 namespaces.pop()
             namespace = namespaces[-1][0]
+            if not namespace and code.strip() and not code.startswith(("#", "}")) and not line.startswith("namespace sonomerge"):
+                outside.append(f"{header.name}: {line}")
             if found := NAMESPACE.match(line):
                 namespaces.append((f"{namespace}::{found.group(1)}".lstrip(":"), depth))
             elif found := CLASS.match(line):
                 classes.add(f"{namespace}::{found.group(1)}")
             elif found := ENTRY.match(line):
                 entries.add(f"{namespace}::{found.group(1)}")
-    return classes, entries
+    return classes, entries, outside
 
 
 def exported(library):
@@ -59,7 +62,7 @@ def owner(symbol, classes, entries):
 
 
 def main(library, include_dir):
-    classes, entries = marked_names(include_dir)
+    classes, entries, outside = marked_names(include_dir)
     if not classes or not entries:
         print(f"no SONOMERGE_API names found under {include_dir}", file=sys.stderr)
         return 1
@@ -74,7 +77,9 @@ def main(library, include_dir):
         print(f"exported but not in the API: {symbol}", file=sys.stderr)
     for missing in sorted((classes | entries) - seen):
         print(f"in the API but not exported: {missing}", file=sys.stderr)
-    return 1 if stray or (classes | entries) - seen else 0
+    for line in outside:
+        print(f"declared outside namespace sonomerge: {line}", file=sys.stderr)
+    return 1 if stray or (classes | entries) - seen or outside else 0
 
 
 if __name__ == "__main__":
