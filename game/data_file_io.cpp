@@ -59,6 +59,10 @@ private:
     bool renamed_ = false;
 };
 
+std::filesystem::path FolderOf(const std::filesystem::path& file) {
+    return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+}
+
 constexpr std::string_view TemporarySuffix = ".tmp";
 constexpr std::string_view NameLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
 
@@ -115,9 +119,11 @@ void SyncFolder(const std::filesystem::path& folder, const std::filesystem::path
 }
 
 // Overwrites the file's bytes and cuts it to their length, flushed to disk: a crash in between
-// can leave a mixed file, which is why this is only the way out when no temporary file can be made.
+// can leave a mixed file, which is why this is only the way out when no temporary file can be made
+// or given the file's owner.
 void WriteInPlace(const std::filesystem::path& target, std::string_view bytes, const std::filesystem::path& file) {
-    FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+    // The links on the way have been followed already: one that shows up now was planted since.
+    FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!fd.valid()) throw GameDataError::fromErrno(file, errno);
     WriteAll(fd.get(), bytes, file);
     if (::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0 || ::fsync(fd.get()) != 0)
@@ -125,14 +131,36 @@ void WriteInPlace(const std::filesystem::path& target, std::string_view bytes, c
     if (fd.close() != 0) throw GameDataError::fromErrno(file, errno);
 }
 
+// The kernel's rule for links in shared folders (protected_symlinks), kept whether or not the
+// system enforces it: in a sticky folder that anyone may write to, only a link of the user's own
+// or of the folder's owner is followed. Another user's link there may point anywhere.
+bool MayFollow(const std::filesystem::path& path, const struct stat& link) {
+    if (link.st_uid == ::geteuid()) return true;
+    struct stat folder {};
+    if (::stat(FolderOf(path).c_str(), &folder) != 0) return false;
+    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    return !shared || folder.st_uid == link.st_uid;
+}
+
+// Gives the new file the old one's owner and group, so that a save never hands another user's
+// file to this one (root's saves above all); false when this user may not.
+bool KeepOwner(int fd, const struct stat& old) {
+    struct stat fresh {};
+    if (::fstat(fd, &fresh) != 0) return false;
+    if (fresh.st_uid == old.st_uid && fresh.st_gid == old.st_gid) return true;
+    return ::fchown(fd, old.st_uid, old.st_gid) == 0;
+}
+
 }  // namespace
 
-std::filesystem::path LinkedFile(const std::filesystem::path& file) {
+std::optional<std::filesystem::path> LinkedFile(const std::filesystem::path& file) {
     std::filesystem::path path = file;
     // As many links as the system itself follows before it gives up (ELOOP).
     for (int hop = 0; hop < 40; ++hop) {
+        struct stat link {};
+        if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
+        if (!MayFollow(path, link)) return std::nullopt;
         std::error_code error;
-        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))) return path;
         const std::filesystem::path target = std::filesystem::read_symlink(path, error);
         if (error) return path;
         path = target.is_absolute() ? target : path.parent_path() / target;
@@ -142,33 +170,38 @@ std::filesystem::path LinkedFile(const std::filesystem::path& file) {
 
 void ReplaceDataFile(const std::filesystem::path& file, std::string_view bytes) {
     // The link stays a link: its target is replaced, in the target's own folder.
-    const std::filesystem::path target = LinkedFile(file);
+    const std::optional<std::filesystem::path> linked = LinkedFile(file);
+    if (!linked) throw GameDataError::fromErrno(file, EACCES);
+    const std::filesystem::path& target = *linked;
     FileDescriptor fd;
     std::optional<TemporaryFile> temporary = CreateTemporaryBeside(target, fd);
-    if (!temporary) {
-        // A folder that takes no new file may still hold a writable one.
+    struct stat old {};
+    const bool replacing = ::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    if (!temporary || (replacing && !KeepOwner(fd.get(), old))) {
+        // A folder that takes no new file may still hold a writable one, which keeps its owner.
+        temporary.reset();
         WriteInPlace(target, bytes, file);
         return;
     }
 
-    // A player who changed the file's permissions keeps them.
-    struct stat old {};
-    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd.get(), old.st_mode & 07777);
+    // A player who changed the file's permissions keeps them (after the owner: a change of owner
+    // clears the set-id bits).
+    if (replacing) ::fchmod(fd.get(), old.st_mode & 07777);
 
     WriteAll(fd.get(), bytes, file);
     if (::fsync(fd.get()) != 0) throw GameDataError::fromErrno(file, errno);
     if (fd.close() != 0) throw GameDataError::fromErrno(file, errno);
     if (::rename(temporary->path().c_str(), target.c_str()) != 0) throw GameDataError::fromErrno(file, errno);
     temporary->markRenamed();
-    SyncFolder(target.has_parent_path() ? target.parent_path() : std::filesystem::path("."), file);
+    SyncFolder(FolderOf(target), file);
 }
 
 void RemoveLeftoverTemporaries(const std::filesystem::path& file) {
-    const std::filesystem::path target = LinkedFile(file);
-    const std::string fileName = target.filename().string();
+    const std::optional<std::filesystem::path> target = LinkedFile(file);
+    if (!target) return;
+    const std::string fileName = target->filename().string();
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(
-             target.has_parent_path() ? target.parent_path() : std::filesystem::path("."), error)) {
+    for (const auto& entry : std::filesystem::directory_iterator(FolderOf(*target), error)) {
         if (IsTemporaryOf(entry.path().filename().string(), fileName) && entry.is_regular_file(error) &&
             !entry.is_symlink(error))
             std::filesystem::remove(entry.path(), error);

@@ -1,6 +1,13 @@
 #include "platform/sdl_outputs.h"
 
+#include "platform/pulse_default_output.h"
+
 #include <SDL.h>
+
+#include <algorithm>
+#include <mutex>
+#include <optional>
+#include <string_view>
 
 namespace sonomerge::platform {
 namespace {
@@ -8,35 +15,56 @@ namespace {
 // Backends that cannot list their devices still open a default one under this name.
 constexpr const char* kUnlistedDeviceName = "System audio output device";
 
-}  // namespace
-
-std::vector<SdlOutput> listSdlOutputs() {
-    const int count = SDL_GetNumAudioDevices(0);
-    std::vector<SdlOutput> outputs;
-    if (count < 0) return {{kUnlistedDeviceName, true, 0}};
-    if (count == 0) return outputs;
-
-    std::string defaultName;
+// The name SDL gives its default output, where that can be had safely: SDL 2.26's PulseAudio
+// backend reads it from a string its own thread frees meanwhile, so there the server is asked.
+std::optional<std::string> defaultOutputName() {
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (driver != nullptr && std::string_view(driver) == "pulseaudio") return pulseDefaultOutputName();
     char* name = nullptr;
     SDL_AudioSpec spec{};
-    if (SDL_GetDefaultAudioInfo(&name, &spec, 0) == 0 && name != nullptr) {
-        defaultName = name;
-        outputs.push_back({defaultName, true, spec.channels});
-    }
+    std::optional<std::string> copy;
+    if (SDL_GetDefaultAudioInfo(&name, &spec, 0) == 0 && name != nullptr) copy = name;
     SDL_free(name);
+    return copy;
+}
 
-    bool defaultSkipped = defaultName.empty();
+// SDL's list as it stands, every name copied at once: a name SDL hands out lives only until the
+// next count of its devices, which frees those that have gone.
+std::vector<SdlOutput> copySdlList(int count) {
+    std::vector<SdlOutput> outputs;
     for (int i = 0; i < count; ++i) {
         const char* listed = SDL_GetAudioDeviceName(i, 0);
-        const std::string listedName = listed != nullptr ? listed : kUnlistedDeviceName;
-        if (!defaultSkipped && listedName == defaultName) {
-            defaultSkipped = true;
-            continue;
-        }
-        SdlOutput output{listedName, false, 0};
+        SdlOutput output{listed != nullptr ? listed : kUnlistedDeviceName, false, 0};
+        SDL_AudioSpec spec{};
         if (SDL_GetAudioDeviceSpec(i, 0, &spec) == 0) output.channels = spec.channels;
         outputs.push_back(output);
     }
+    return outputs;
+}
+
+// Keeps this process's own counts from coming between a name handed out and its copy.
+std::mutex listing;
+
+}  // namespace
+
+std::vector<SdlOutput> listSdlOutputs() {
+    std::vector<SdlOutput> outputs;
+    {
+        const std::lock_guard lock(listing);
+        const int count = SDL_GetNumAudioDevices(0);
+        if (count < 0) return {{kUnlistedDeviceName, true, 0}};
+        outputs = copySdlList(count);
+    }
+    if (outputs.empty()) return outputs;
+
+    // The default goes first, once; one SDL does not list (yet) leaves SDL's order.
+    const std::optional<std::string> defaultName = defaultOutputName();
+    if (!defaultName) return outputs;
+    const auto found = std::find_if(outputs.begin(), outputs.end(),
+                                    [&defaultName](const SdlOutput& output) { return output.name == *defaultName; });
+    if (found == outputs.end()) return outputs;
+    found->isDefault = true;
+    std::rotate(outputs.begin(), found, found + 1);
     return outputs;
 }
 

@@ -2,19 +2,24 @@
 // disk, kills while it saves and a lost audio device: it never crashes or hangs, and my.dat is
 // always either the old or the new complete file.
 
+#include "case_names.h"
 #include "game_process.h"
 #include "tests/support/non_regular_files.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <random>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
 namespace game::test {
 namespace {
+
+using test::PrintTo;  // the case tables live in this unnamed namespace
 
 constexpr std::string_view Roll = "first line\r\nend\r\n";
 constexpr std::string_view Stored = "150\r\n3\r\n1\r\n";
@@ -141,8 +146,6 @@ struct BrokenDataCase {
     std::string_view recordsAfter;  // empty: my.dat is not there afterwards
 };
 
-void PrintTo(const BrokenDataCase& c, std::ostream* os) { *os << c.name; }
-
 std::string LongRoll(int lines, std::string_view line) {
     std::string text;
     for (int i = 0; i < lines; ++i) text.append(line).append("\r\n");
@@ -191,6 +194,98 @@ TEST_P(GameWithBrokenData, RunsAndEnds) {
 INSTANTIATE_TEST_SUITE_P(Data, GameWithBrokenData, ::testing::ValuesIn(BrokenDataCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// --- the game run as root on records linked into a folder shared with other users ------------
+
+constexpr uid_t OtherUser = 4242;  // a user id of no account: only the tests' files bear it
+
+std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class GameAsRoot : public GameFaults {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0) GTEST_SKIP() << "the planted links are only a danger to root";
+    }
+
+    // A sticky folder that anyone may write to, as /tmp is, owned by `owner`.
+    std::filesystem::path SharedFolder(uid_t owner) {
+        const std::filesystem::path shared = game_.folder() / "shared";
+        std::filesystem::create_directory(shared);
+        EXPECT_EQ(::chown(shared.c_str(), owner, owner), 0);
+        EXPECT_EQ(::chmod(shared.c_str(), 01777), 0);
+        return shared;
+    }
+
+    void LinkRecordsTo(const std::filesystem::path& target) {
+        std::filesystem::remove(game_.datFile("my.dat"));
+        std::filesystem::create_symlink(target, game_.datFile("my.dat"));
+    }
+};
+
+// dat/my.dat links into the shared folder, where a second link goes on to a file in a folder of
+// root's alone. The kernel's rule for such folders decides whether the second link is followed.
+struct SharedLinkCase {
+    const char* name;
+    uid_t folderOwner;
+    uid_t linkOwner;
+    bool followed;
+};
+
+const SharedLinkCase SharedLinkCases[] = {
+    {"OtherUsersLinkIsNotFollowed", 0, OtherUser, false},
+    {"OwnLinkIsFollowed", 0, 0, true},
+    {"FolderOwnersLinkIsFollowed", OtherUser, OtherUser, true},
+};
+
+class GameWithSharedLink : public GameAsRoot, public ::testing::WithParamInterface<SharedLinkCase> {};
+
+TEST_P(GameWithSharedLink, SavesOnlyThroughLinksTheKernelFollows) {
+    const SharedLinkCase& c = GetParam();
+    const std::filesystem::path closed = game_.folder() / "closed";
+    std::filesystem::create_directory(closed);
+    std::filesystem::permissions(closed, std::filesystem::perms(0700));
+    WriteFileBytes(closed / "records", Stored);
+    std::filesystem::permissions(closed / "records", std::filesystem::perms(0600));
+    // Named as a killed save's leftover, which the game clears away only beside records it may write.
+    const std::string lookalike = "records.0a1b2c3d4e5f.tmp";
+    WriteFileBytes(closed / lookalike, "root's own");
+    const std::filesystem::path planted = SharedFolder(c.folderOwner) / "my.dat";
+    std::filesystem::create_symlink(closed / "records", planted);
+    ASSERT_EQ(::lchown(planted.c_str(), c.linkOwner, c.linkOwner), 0);
+    LinkRecordsTo(planted);
+
+    EXPECT_TRUE(EndedNormally(RunBriefly(), game_));
+    EXPECT_EQ(ReadFileBytes(closed / "records"), c.followed ? StoredAfterOneStart : Stored);
+    const std::vector<std::string> kept =
+        c.followed ? std::vector<std::string>{"records"} : std::vector<std::string>{"records", lookalike};
+    EXPECT_EQ(NamesIn(closed), kept);
+    EXPECT_TRUE(std::filesystem::is_symlink(planted));
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, GameWithSharedLink, ::testing::ValuesIn(SharedLinkCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Another user's records file is rewritten, and stays theirs, with its permissions.
+TEST_F(GameAsRoot, OtherUsersRecordsKeepTheirOwner) {
+    const std::filesystem::path theirs = SharedFolder(0) / "their.dat";
+    WriteFileBytes(theirs, Stored);
+    ASSERT_EQ(::chown(theirs.c_str(), OtherUser, OtherUser), 0);
+    ASSERT_EQ(::chmod(theirs.c_str(), 0664), 0);
+    LinkRecordsTo(theirs);
+
+    EXPECT_TRUE(EndedNormally(RunBriefly(), game_));
+    EXPECT_EQ(ReadFileBytes(theirs), StoredAfterOneStart);
+    struct stat after {};
+    ASSERT_EQ(::stat(theirs.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, OtherUser);
+    EXPECT_EQ(after.st_gid, OtherUser);
+    EXPECT_EQ(after.st_mode & 07777, 0664u);
+}
+
 // A file the game reads replaced by one that never ends: a FIFO no one writes to (whose open
 // alone would hang the game beyond the reach of SIGTERM) or a link to /dev/zero.
 struct EndlessFileCase {
@@ -199,8 +294,6 @@ struct EndlessFileCase {
     void (*make)(const std::filesystem::path&);
     bool recordsRead;  // whether my.dat is still read and saved
 };
-
-void PrintTo(const EndlessFileCase& c, std::ostream* os) { *os << c.name; }
 
 const EndlessFileCase EndlessFileCases[] = {
     {"FirstCueIsAFifo", "dat/1.wav", testing_support::MakeFifo, true},
@@ -211,6 +304,8 @@ const EndlessFileCase EndlessFileCases[] = {
     {"RollIsAFifo", "dat/roll.dat", testing_support::MakeFifo, false},
     {"RecordsAreAFifo", "dat/my.dat", testing_support::MakeFifo, false},
     {"RecordsAreDevZero", "dat/my.dat", testing_support::MakeZeroLink, false},
+    {"RecordsLockIsAFifo", "dat/my.dat.lock", testing_support::MakeFifo, true},
+    {"RecordsLockIsDevZero", "dat/my.dat.lock", testing_support::MakeZeroLink, true},
 };
 
 class GameWithEndlessFile : public GameFaults, public ::testing::WithParamInterface<EndlessFileCase> {};

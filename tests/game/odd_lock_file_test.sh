@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Something that is no regular file where the records' lock goes (a FIFO no one writes to, a link
+# to /dev/zero): the game shows its title screen all the same, ends, keeps its records and leaves
+# the odd file as it was.
+#   odd_lock_file_test.sh BIN_DIR
+set -euo pipefail
+if [ -z "${POMLETTE_UNDER_XVFB:-}" ]; then
+    POMLETTE_UNDER_XVFB=1 exec "$(dirname "$0")/../support/on_private_display.sh" 1280x1024 bash "$0" "$@"
+fi
+. "$(dirname "$0")/x11_game.sh" "$1"
+
+lock=$game_folder/dat/my.dat.lock
+for kind in fifo zero_link; do
+    rm -f "$lock"
+    case $kind in
+        fifo) mkfifo "$lock" ;;
+        zero_link) ln -s /dev/zero "$lock" ;;
+    esac
+    start_game '150\r\n3\r\n1\r\n'
+    window_named 'ポムレット' >/dev/null || fail "$kind: no title screen"
+    stop_game
+    [ "$(cat "$game_folder/dat/my.dat")" = "$(printf '150\r\n4\r\n1\r\n')" ] || fail "$kind: records not kept"
+    case $kind in
+        fifo) [ -p "$lock" ] || fail "$kind: the lock's FIFO was replaced" ;;
+        zero_link) [ "$(readlink "$lock")" = /dev/zero ] || fail "$kind: the lock's link was replaced" ;;
+    esac
+done
