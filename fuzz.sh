@@ -25,8 +25,8 @@ options_of() {
 }
 
 status=0
-for fuzzer in wave_loader_fuzzer wave_file_fuzzer render_script_fuzzer profile_fuzzer records_fuzzer roll_fuzzer \
-    bitmap_fuzzer midi_fuzzer; do
+for fuzzer in wave_loader_fuzzer wave_file_fuzzer render_script_fuzzer facade_fuzzer profile_fuzzer records_fuzzer \
+    roll_fuzzer bitmap_fuzzer midi_fuzzer; do
   echo "=== ${fuzzer}: ${seconds} s ==="
   corpus=build-fuzz/corpus/$fuzzer
   mkdir -p "$corpus"

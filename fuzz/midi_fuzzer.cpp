@@ -1,17 +1,26 @@
 // A MIDI file loaded the way the media player loads it into its synthesiser: FluidSynth's
 // sequencer on the General MIDI soundfont, the song in memory, its time driven by the samples
-// rendered, here a few blocks with no audio device. FluidSynth is a system library without
-// coverage instrumentation, so this target cannot be guided: it is a crash check of the
-// parser and of the events a song plays.
+// rendered, here a few blocks with no audio device. The mutator keeps the file's outline whole
+// and changes what it holds (events, running status, meta and sysex lengths, tempi, header and
+// chunks; midi_song.h), so that every input passes the outline check the media player makes
+// and reaches FluidSynth's parser. FluidSynth is a system library without coverage
+// instrumentation: each event its sequencer delivers goes through a handler of ours, where its
+// kind is a branch of its own, so that coverage shows which kinds the parser has produced. At
+// exit the target tells how many inputs reached the sequencer and how many events it played.
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include <fluidsynth.h>
 
+#include "midi_song.h"
 #include "music/midi_file_shape.h"
 #include "music/sound_font.h"
+
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t sizeMax);
 
 namespace {
 
@@ -20,6 +29,60 @@ constexpr int FramesPerBlock = 1024;
 
 fluid_settings_t* settings = nullptr;
 fluid_synth_t* synth = nullptr;
+
+struct Counts {
+    size_t inputs = 0;
+    size_t sequenced = 0;  // inputs the player took and started
+    size_t events = 0;     // events the sequencer delivered
+    size_t kinds[8] = {};  // of them: note off, note on, key pressure, controller, program, channel pressure,
+                           // pitch bend, other
+    ~Counts() {
+        std::fprintf(stderr,
+                     "midi_fuzzer: %zu of %zu inputs reached the sequencer, which delivered %zu events (note off %zu, "
+                     "note on %zu, key pressure %zu, controller %zu, program %zu, channel pressure %zu, pitch bend "
+                     "%zu, other %zu)\n",
+                     sequenced, inputs, events, kinds[0], kinds[1], kinds[2], kinds[3], kinds[4], kinds[5], kinds[6],
+                     kinds[7]);
+    }
+} counts;
+
+int Deliver(void* data, fluid_midi_event_t* event) {
+    ++counts.events;
+    switch (fluid_midi_event_get_type(event)) {
+        case 0x80:
+            ++counts.kinds[0];
+            break;
+        case 0x90:
+            ++counts.kinds[fluid_midi_event_get_velocity(event) == 0 ? 0 : 1];
+            break;
+        case 0xA0:
+            ++counts.kinds[2];
+            break;
+        case 0xB0:
+            ++counts.kinds[3];
+            break;
+        case 0xC0:
+            ++counts.kinds[4];
+            break;
+        case 0xD0:
+            ++counts.kinds[5];
+            break;
+        case 0xE0:
+            ++counts.kinds[6];
+            break;
+        default:
+            ++counts.kinds[7];
+            break;
+    }
+    return fluid_synth_handle_midi_event(data, event);
+}
+
+void MutateBytes(std::string& bytes, size_t sizeMax) {
+    if (bytes.empty()) bytes.push_back('\0');
+    const size_t size = bytes.size();
+    bytes.resize(std::max(sizeMax, size));
+    bytes.resize(LLVMFuzzerMutate(reinterpret_cast<uint8_t*>(bytes.data()), size, bytes.size()));
+}
 
 }  // namespace
 
@@ -40,13 +103,34 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t sizeMax, unsigned seed) {
+    fuzzing::midi::Random random(seed);
+    // Now and then the bytes alone, so that the outline check keeps meeting broken outlines too.
+    if (random() % 16 == 0) return LLVMFuzzerMutate(data, size, sizeMax);
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    std::optional<fuzzing::midi::Song> song = fuzzing::midi::Parse(input);
+    if (!song) {
+        const std::vector<fuzzing::midi::Song> examples = fuzzing::midi::Examples();
+        song = examples[random() % examples.size()];
+    }
+    fuzzing::midi::Mutate(*song, random, MutateBytes);
+    std::string bytes = fuzzing::midi::Write(*song);
+    while (bytes.size() > sizeMax && fuzzing::midi::Shrink(*song)) bytes = fuzzing::midi::Write(*song);
+    if (bytes.size() > sizeMax) return LLVMFuzzerMutate(data, size, sizeMax);
+    std::memcpy(data, bytes.data(), bytes.size());
+    return bytes.size();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    ++counts.inputs;
     // The media player hands FluidSynth only files of this outline.
     if (!toolkit::isWholeMidiFile(std::string_view(reinterpret_cast<const char*>(data), size))) return 0;
     fluid_synth_system_reset(synth);
     fluid_player_t* player = new_fluid_player(synth);
     if (!player) std::abort();
+    fluid_player_set_playback_callback(player, &Deliver, synth);
     if (fluid_player_add_mem(player, data, size) == FLUID_OK && fluid_player_play(player) == FLUID_OK) {
+        ++counts.sequenced;
         static int16_t frames[2 * FramesPerBlock];
         for (int block = 0; block < RenderBlocks && fluid_player_get_status(player) == FLUID_PLAYER_PLAYING; ++block)
             fluid_synth_write_s16(synth, FramesPerBlock, frames, 0, 2, frames, 1, 2);

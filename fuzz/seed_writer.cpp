@@ -1,5 +1,6 @@
-// Writes the binary seeds of the WAV, BMP and MIDI fuzzers into the folder given: small valid
-// images of each sample format and pixel depth, and short songs, from which the fuzzers mutate.
+// Writes the binary seeds of the WAV, BMP, MIDI and facade fuzzers into the folder given: small valid
+// images of each sample format and pixel depth, short songs and facade call sequences, from which
+// the fuzzers mutate.
 
 #include <QGuiApplication>
 #include <QImage>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz/midi_song.h"
 #include "tests/mixer/wav_image.h"
 #include "tests/support/sound_files.h"
 
@@ -59,6 +61,30 @@ void WriteMidiSeeds(const fs::path& folder) {
     for (const auto& [name, song] : {std::pair{"one_note", pomlette::test::MidiFileBytes(0.5)},
                                      std::pair{"note_and_tail", pomlette::test::MidiFileBytes(0.1, 0.2)}})
         std::ofstream(folder / (std::string(name) + ".mid"), std::ios::binary) << song;
+    int index = 0;
+    for (const fuzzing::midi::Song& song : fuzzing::midi::Examples())
+        std::ofstream(folder / ("song_" + std::to_string(index++) + ".mid"), std::ios::binary)
+            << fuzzing::midi::Write(song);
+}
+
+// Call sequences of the facade fuzzer: a session byte, then calls (the call in the low three
+// bits, its argument above them; a play takes a channel byte and an options byte).
+void WriteFacadeSeeds(const fs::path& folder) {
+    fs::create_directories(folder);
+    const auto load = [](int slot, int image) { return uint8_t((slot | image << 2) << 3); };
+    const auto play = [](int slot) { return uint8_t(1 | slot << 3); };
+    const auto call = [](int kind, int argument) { return uint8_t(kind | argument << 3); };
+    constexpr uint8_t Wait = 7, Replace = 4, AnyChannel = 8, Immediate = 16, Held = 32, Forever = 3;
+    Write(folder / "one_byte_waves",
+          {0, load(0, 4), play(0), 0, 0, Wait, load(1, 5), play(1), 0, 0, play(1), 0, 0, call(6, 3), Wait});
+    Write(folder / "loops_flush_stereo_defer", {0x09, load(1, 6), play(1), 2, Forever, load(0, 0), play(0), 0, Held,
+                                                play(0), 1, Replace | Immediate | 1, call(6, 20), call(2, 8), Wait});
+    // A held immediate play, deferred, that ends as it is placed: announced all the same.
+    Write(folder / "held_immediate_deferred",
+          {0x09, load(1, 6), play(1), 3, AnyChannel, play(1), 2, AnyChannel | 1, call(3, 2), load(1, 6), call(6, 31),
+           play(1), 3, Held | Immediate | AnyChannel | Replace | 2, play(1)});
+    Write(folder / "close_open_free_device_positions", {0x12, load(0, 7), play(0), 3, AnyChannel, call(3, 3),
+                                                        call(4, 3), play(0), 3, 0, call(6, 5), call(5, 0), Wait});
 }
 
 }  // namespace
@@ -74,5 +100,6 @@ int main(int argc, char** argv) {
     WriteWaveSeeds(folder / "wave_file_fuzzer");
     WriteMidiSeeds(folder / "midi_fuzzer");
     WriteBitmapSeeds(folder / "bitmap_fuzzer");
+    WriteFacadeSeeds(folder / "facade_fuzzer");
     return 0;
 }

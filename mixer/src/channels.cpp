@@ -172,7 +172,9 @@ void SonomergePlay(MixPlayParams* params) {
     node->params = *params;
     node->params.channel = channel;
     node->wave = wave;
-    node->length = int32_t(std::min<uint32_t>(wave->header.bufferLength, MAXINT));
+    // Whole frames only: a half frame at the end of a looped stereo wave would swap its sides.
+    const uint32_t frameBytes = std::max<uint16_t>(session->format.blockAlign, 1);
+    node->length = int32_t(std::min<uint32_t>(wave->header.bufferLength, MAXINT) / frameBytes * frameBytes);
     node->data = wave->header.data;
     AppendPending(*session, node);
     if (params->flags & PlayWait) return;

@@ -36,7 +36,11 @@ int32_t CurrentPlayPosition(platform::HWAVEOUT device, uint8_t useDevice) {
     }
     // Worked out in 64 bits, so that long stretches between re-basings do not overflow.
     const uint32_t elapsed = platform::timeGetTime() - session.timerBase;
-    return OnWholeFrame(session, ClampPosition(int64_t(elapsed) * session.format.avgBytesPerSec / 1000));
+    const int32_t timed = OnWholeFrame(session, ClampPosition(int64_t(elapsed) * session.format.avgBytesPerSec / 1000));
+    // The clock runs on while the process or its device is stopped: it never reads past what
+    // the device has played, so that a stall delays the stream by the stall and skips nothing.
+    if (!device || !session.adjustPosition) return timed;
+    return std::min(timed, CurrentPlayPosition(device, 1));
 }
 
 void RebasePosition(int32_t position) {

@@ -13,11 +13,17 @@ namespace {
     throw ESonomergeError(message);
 }
 
-// A new buffer of frames × frameBytes bytes; an empty or unrepresentable result counts as
-// out of memory, and the input is freed before raising.
+[[noreturn]] void FailAsEmpty(uint8_t* buffer) {
+    std::free(buffer);
+    throw NothingConverted();
+}
+
+// A new buffer of frames × frameBytes bytes; an empty result raises NothingConverted, one too
+// large to hold the memory message, and the input is freed before raising.
 uint8_t* AllocateFrames(uint8_t* input, int64_t frames, int64_t frameBytes, int32_t& byteCount) {
     const int64_t bytes = frames * frameBytes;
-    if (frames <= 0 || bytes > INT32_MAX) FailAfterFreeing(input, messages::OutOfMemory);
+    if (frames <= 0) FailAsEmpty(input);
+    if (bytes > INT32_MAX) FailAfterFreeing(input, messages::OutOfMemory);
     auto* output = static_cast<uint8_t*>(std::malloc(size_t(bytes)));
     if (!output) FailAfterFreeing(input, messages::OutOfMemory);
     byteCount = int32_t(bytes);
@@ -103,6 +109,8 @@ void AverageFrames(uint8_t* output, const uint8_t* input, uint16_t channels, uin
 
 }  // namespace
 
+NothingConverted::NothingConverted() : ESonomergeError(messages::OutOfMemory) {}
+
 int64_t ConvertedLength(const platform::WaveFormat& output, const platform::WaveFormat& input, int32_t byteCount) {
     // A wave the conversion refuses is left to it, with its own message.
     const uint16_t bits = input.bitsPerSample;
@@ -119,10 +127,14 @@ uint8_t* ConvertWave(const platform::WaveFormat& output, const platform::WaveFor
                      int32_t& byteCount) {
     // Only mono and stereo at a real rate have a defined conversion.
     if (!IsConvertible(input)) FailAfterFreeing(buffer, "File format not supported");
-    if (IsOutputFormat(output, input)) return buffer;
-    buffer = ConvertBits(buffer, input.bitsPerSample, output.bitsPerSample, byteCount);
-    buffer = ConvertChannels(buffer, input.channels, output.channels, byteCount);
-    return ConvertRate(buffer, input.samplesPerSec, output.samplesPerSec, output.channels, byteCount);
+    if (!IsOutputFormat(output, input)) {
+        buffer = ConvertBits(buffer, input.bitsPerSample, output.bitsPerSample, byteCount);
+        buffer = ConvertChannels(buffer, input.channels, output.channels, byteCount);
+        buffer = ConvertRate(buffer, input.samplesPerSec, output.samplesPerSec, output.channels, byteCount);
+    }
+    // Less than a stereo frame (a wave of one byte, or one 16-bit sample) could never be heard.
+    if (byteCount < output.blockAlign) FailAsEmpty(buffer);
+    return buffer;
 }
 
 uint8_t* ConvertBits(uint8_t* buffer, uint16_t inputBits, uint16_t /*outputBits: always 8*/, int32_t& byteCount) {

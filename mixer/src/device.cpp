@@ -98,7 +98,11 @@ void SonomergeActivate(hMixSession handle, bool on) {
         FillFreeBlocks();
         return;
     }
-    if (session->active) session->mixPosition = CurrentPlayPosition(session->device, session->goodWavePos);
+    if (session->active) {
+        session->mixPosition = CurrentPlayPosition(session->device, session->goodWavePos);
+        // The done messages that would retire the plays the device has finished go with it.
+        RetireFinishedPlays();
+    }
     CloseOutputDevice(session);
     session->active = false;
     if (deviceOwner == session) deviceOwner = nullptr;

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "conversion.h"
 #include "sonomerge/mixer.h"
 
 namespace sonomerge::detail {
@@ -18,6 +19,8 @@ decltype(auto) Engine(Call&& call) {
         return std::forward<Call>(call)();
     } catch (const Error&) {
         throw;
+    } catch (const NothingConverted& failure) {
+        throw Error(Errc::BadWave, failure.what());  // the memory message, but no memory ran out
     } catch (const ESonomergeError& failure) {
         throw Error(CodeOf(failure.what()), failure.what());
     }

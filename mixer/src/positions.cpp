@@ -39,7 +39,10 @@ void MoveBack(const MixSession& session, PlayNode& node, const PlayNode* previou
 int32_t EndPositionOf(int64_t start, uint16_t loops, int32_t length) {
     if (length <= 0) return int32_t(start);  // nothing to hear, looped or not: over before it starts
     if (loops == LoopForever || start == MAXINT) return MAXINT;
-    return int32_t(std::min<int64_t>((int64_t(loops) + 1) * length + start - 1, MAXINT));
+    // The last byte is left out, but a play of one byte keeps it: a play that ended where it
+    // starts would be neither mixed nor ever retired.
+    const int64_t heard = std::max<int64_t>((int64_t(loops) + 1) * length - 1, 1);
+    return int32_t(std::min<int64_t>(start + heard, MAXINT));
 }
 
 int32_t StartBehind(const MixSession& session, int32_t endPosition) {

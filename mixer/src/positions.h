@@ -10,9 +10,9 @@ namespace sonomerge {
 // Once the mix position reaches this, the stream is moved back (RebaseBeforeOverflow).
 constexpr int32_t RebaseLimit = 0x40000000;
 
-// startPosition + (loops + 1) × length − 1; MAXINT ("never") for an endless play, for one that
-// never starts, and for an end beyond what a position can hold (until a re-basing brings it
-// within reach).
+// startPosition + (loops + 1) × length − 1, and at least startPosition + 1 so that every play
+// is heard; MAXINT ("never") for an endless play, for one that never starts, and for an end
+// beyond what a position can hold (until a re-basing brings it within reach).
 int32_t EndPositionOf(int64_t start, uint16_t loops, int32_t length);
 // Where a play queued behind one that ends at endPosition starts.
 int32_t StartBehind(const MixSession& session, int32_t endPosition);

@@ -261,6 +261,7 @@ TEST_P(FacadeFailure, RaisesTheMixersWordsWithACode) {
 
 const Bytes notAWave = Riff("AVI ", {Chunk("fmt ", Bytes(16, 0))});
 const Bytes twentyFourBit = WavImage({.bits = 24}, Bytes(30, 1));
+const Bytes halfASixteenBitSample = WavImage({.bits = 16}, Bytes(1, 1));
 
 const FailureCase failures[] = {
     {"SecondMixer", {}, [](Mixer&) { Mixer second; }, {}, "Session already initialized", Errc::SessionExists},
@@ -293,6 +294,12 @@ const FailureCase failures[] = {
      {},
      "File format not supported",
      Errc::UnsupportedFormat},
+    {"NothingLeftAfterConversion",
+     {},
+     [](Mixer& mixer) { mixer.load(std::as_bytes(std::span(halfASixteenBitSample))); },
+     {},
+     "Unable to allocate memory for waveform data.  Try making more memory available by closing other applications.",
+     Errc::BadWave},
     {"MissingFile",
      {},
      [](Mixer& mixer) { mixer.load("missing/nya.wav"); },
@@ -368,6 +375,21 @@ TEST_F(FacadeMixer, EndlessPlaysAndWhatWaitsBehindThemAreNotWaitedFor) {
     EXPECT_TRUE(mixer.busy());
     platform::offline::advance(12000);
     EXPECT_FALSE(mixer.busy());
+}
+
+TEST_F(FacadeMixer, APlayOfOneByteIsAnnouncedOnceAndNotWaitedForAfterwards) {
+    Install();
+    Mixer mixer;
+    const sonomerge::Wave click = Load(mixer, {0, 0x40, 0, 0x40, 0, 0x40, 0, 0x40}, {.rate = 44100, .bits = 16});
+    ASSERT_EQ(click.size(), 1u);
+    int announced = 0;
+    for (int i = 0; i < 120; ++i) {  // more than the pool holds
+        mixer.play(0, click, {}, [&](int) { ++announced; });
+        platform::offline::advance(2048);
+        ASSERT_FALSE(mixer.busy()) << "play " << i;
+    }
+    EXPECT_EQ(announced, 120);
+    EXPECT_TRUE(mixer.wait(std::chrono::milliseconds(0)));
 }
 
 TEST_F(FacadeMixer, AnyChannelReturnsTheChannelItsCompletionIsCalledWith) {

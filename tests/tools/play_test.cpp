@@ -83,6 +83,17 @@ TEST_F(PlayTool, DiskDriverRecordsBothWavesUnchangedOneAfterTheOther) {
     EXPECT_TRUE(std::all_of(rest.begin(), rest.end(), [](char byte) { return uint8_t(byte) == 128; }));
 }
 
+// A click that converts to a single byte is heard and ends like any other sound.
+TEST_F(PlayTool, AFileOfOneByteIsHeardAndEnds) {
+    writeWav("one.wav", {200});
+    const auto recording = folder / "recording.raw";
+    const ToolRun run = play({path("one.wav"), path("one.wav")},
+                             {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", recording.string()}});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string recorded = ReadText(recording);
+    EXPECT_EQ(std::count(recorded.begin(), recorded.end(), char(200)), 2);
+}
+
 TEST_F(PlayTool, AFileThatCannotBeLoadedIsReportedAndTheOthersPlay) {
     const ToolRun run = play({path("missing.wav"), path("second.wav")});
     EXPECT_EQ(run.exitCode, 1);

@@ -123,6 +123,12 @@ const std::string kImmediateScript =
     "activate on\nopen all\nload e e.wav\nload b b.wav\nplay 0 e loops=65535\n"
     "run 10\nplay 1 b immediate\nrun 8192\nflush 0\nrun 100\n";
 
+// Deferring services the device within the immediate play: a's notice is posted then.
+const std::string kDefer = "[default]\nRemix=2\n";
+const std::map<std::string, Bytes> kNoticeWhileDeferring{{"a.wav", monoWav(kRamp)}, {"b.wav", monoWav(kShortRamp)}};
+const std::string kDeferringPostsANotice =
+    "activate on\nopen all\nload a a.wav\nload b b.wav\nplay 0 a notify\nrun 1500\nplay 1 b immediate\n";
+
 const std::string kPlayOne = "activate on\nopen 0\nload a a.wav\nplay 0 a\nrun 2048\n";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -176,6 +182,23 @@ INSTANTIATE_TEST_SUITE_P(
                  "notice 2048 channel 0 wave a\n"},
         // Ten bytes in, the clock still reads 0 ms: the immediate play starts at position 0 and
         // rewinding re-mixes the queued blocks, so it is heard at once; the flush silences at once.
+        Scenario{"APlayOfOneByteIsHeardAndAnnounced",
+                 {},
+                 "",
+                 {{"o.wav", monoWav({200})}},
+                 "activate on\nopen 0\nload o o.wav\nplay 0 o notify\nrun 2048\nplay 0 o notify\nrun 2048\n",
+                 Concat({Constant(1, 200), silence(2047), Constant(1, 200), silence(2047)}),
+                 "",
+                 "notice 2048 channel 0 wave o\nnotice 4096 channel 0 wave o\n"},
+        // The run of no time that ends the script dispatches the notice the deferring posted.
+        Scenario{"RunOfNoTimeDispatchesWhatWasPosted",
+                 {},
+                 kDefer,
+                 kNoticeWhileDeferring,
+                 kDeferringPostsANotice + "run 0\n",
+                 Concat({take(kRamp, 999), silence(501)}),
+                 "",
+                 "notice 1500 channel 0 wave a\n"},
         Scenario{"ImmediatePlayAndFlushRewind",
                  {},
                  "",
@@ -221,14 +244,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "activate on\nopen 0\nload a a.wav\nplay 0 a\nrun 100\nend\nrun 100\nplay 0 a\n",
                  Concat({take(kRamp, 100), silence(100)}),
                  "line 8: Invalid Session handle\n"},
-        // Deferring services the device at once: a's notice is posted then and dispatched in the
-        // next run, after the free, still with the wave's name.
+        // The notice the deferring posted is dispatched in the next run, after the free, still
+        // with the wave's name.
         Scenario{"NoticeOfAFreedWaveKeepsItsName",
                  {},
-                 "[default]\nRemix=2\n",
-                 {{"a.wav", monoWav(kRamp)}, {"b.wav", monoWav(kShortRamp)}},
-                 "activate on\nopen all\nload a a.wav\nload b b.wav\nplay 0 a notify\nrun 1500\n"
-                 "play 1 b immediate\nfree a\nrun 100\n",
+                 kDefer,
+                 kNoticeWhileDeferring,
+                 kDeferringPostsANotice + "free a\nrun 100\n",
                  Concat({take(kRamp, 999), silence(601)}),
                  "",
                  "notice 1500 channel 0 wave a\n"},

@@ -86,13 +86,15 @@ void ScriptRunner::execute(const ScriptCommand& command, std::ostream& errors) {
             free(command);
             break;
         case Kind::Run:
-            // Pieces of time in a row play exactly as one: messages are dispatched between any two bytes.
-            for (uint32_t left = command.bytes; left > 0;) {
+            // Pieces of time in a row play exactly as one: messages are dispatched between any two
+            // bytes and after the last, so a run of 0 bytes dispatches what has been posted.
+            for (uint32_t left = command.bytes;;) {
                 const uint32_t piece = std::min(left, RunPieceBytes);
                 output_(platform::offline::advance(piece));
                 left -= piece;
+                if (left == 0) break;
             }
-            if (command.bytes > 0) freed_.clear();  // every notice posted until now has been dispatched
+            freed_.clear();  // every notice posted until now has been dispatched
             break;
         case Kind::End:
             endSession();
@@ -147,7 +149,10 @@ void ScriptRunner::endSession() {
     if (session_ == nullptr) return;
     // Ending the session drops every play anyway, so freeing the waves first changes nothing
     // that can be heard; after the end nothing could free them.
-    for (const auto& [wave, name] : loaded_) SonomergeFreeWave(session_, wave);
+    for (const auto& [wave, name] : loaded_) {
+        SonomergeFreeWave(session_, wave);
+        freed_[wave] = name;  // its notices may still be on their way
+    }
     loaded_.clear();
     waves_.clear();
     const hMixSession ending = session_;

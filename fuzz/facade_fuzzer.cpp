@@ -1,0 +1,202 @@
+// The facade's call sequences on the offline device: waves loaded, played with every option,
+// channels flushed, closed and opened again, waves freed, time let pass and plays waited for,
+// in the order the input gives. Its first byte picks the session; then each call is a byte
+// (the call in its low three bits, an argument above them), a play taking two more. The play
+// checker holds the engine to its rules after every call; the facade is held to its own: each
+// completion comes once, with the channel its play returned, and busy() is true exactly while
+// a play that can end is queued, so that a wait always ends.
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "fuzz_session.h"
+#include "platform/offline_audio.h"
+#include "play_checker.h"
+#include "sonomerge/mixer.h"
+#include "tests/mixer/wav_image.h"
+
+namespace platform = sonomerge::platform;
+
+namespace {
+
+using namespace sonomerge;
+using fuzzing::CheckedCall;
+using testing_support::Bytes;
+using testing_support::Pattern;
+using testing_support::PcmFormat;
+using testing_support::WavImage;
+
+std::string configFolder;
+std::vector<Bytes> images;
+
+constexpr int Slots = 4;
+constexpr uint16_t LoopChoices[] = {0, 1, 2, PlayOptions::forever};
+// How long a wait, and the wait at the end, let the offline device's time pass at most.
+constexpr uint32_t WaitBytesMax = 1 << 18;
+constexpr uint32_t FinalWaitBytesMax = 1 << 16;
+
+[[noreturn]] void Broken(const char* rule) {
+    std::fprintf(stderr, "facade fuzzer: %s\n", rule);
+    std::abort();
+}
+
+class Input {
+public:
+    Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    std::optional<uint8_t> Next() {
+        if (at_ >= size_) return std::nullopt;
+        return data_[at_++];
+    }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t at_ = 0;
+};
+
+MixerOptions OptionsOf(uint8_t choice) {
+    std::ofstream(configFolder + "/SONOMERGE.INI")
+        << "[default]\nRemix=" << (choice & 8 ? 2 : 1) << "\nGoodWavePos=" << (choice & 16 ? 1 : 0) << '\n';
+    constexpr uint32_t Rates[] = {11025, 22050, 44100, 11025};
+    return {.stereo = (choice & 1) != 0, .rate = Rates[(choice >> 1) & 3], .blockCount = 2 + (choice >> 5) % 5};
+}
+
+class Session {
+public:
+    explicit Session(uint8_t choice) : mixer_(OptionsOf(choice)) {}
+
+    void Call(uint8_t byte, Input& input) {
+        const int argument = byte >> 3;
+        CheckedCall call;
+        checker_.Before();
+        try {
+            switch (byte & 7) {
+                case 0:
+                    call.kind = CheckedCall::Kind::Free;  // of the wave the slot held
+                    Load(argument & 3, argument >> 2);
+                    break;
+                case 1:
+                    call = Play(argument & 3, input);
+                    break;
+                case 2:
+                    call = {.kind = CheckedCall::Kind::Flush, .channel = argument % 9, .all = argument % 9 == 8};
+                    if (call.all)
+                        mixer_.flushAll();
+                    else
+                        mixer_.flush(call.channel);
+                    break;
+                case 3:
+                    call.kind = CheckedCall::Kind::Close;
+                    mixer_.close(argument % 8);
+                    break;
+                case 4:
+                    mixer_.open(argument % 8);
+                    break;
+                case 5:
+                    call.kind = CheckedCall::Kind::Free;
+                    waves_[argument & 3].reset();
+                    break;
+                case 6:
+                    call = {.kind = CheckedCall::Kind::Run, .bytes = uint32_t(argument + 1) * 97};
+                    Advance(call.bytes);
+                    break;
+                case 7:
+                    return Wait(WaitBytesMax);
+            }
+        } catch (const Error&) {
+            call.failed = true;
+        }
+        checker_.After(call);
+    }
+
+    // The plays left are waited for, and the last notices come in.
+    void Finish() {
+        checker_.Before();
+        Wait(FinalWaitBytesMax);
+        checker_.Finish();
+    }
+
+private:
+    void Load(int slot, int image) {
+        waves_[slot] = mixer_.load(std::as_bytes(std::span(images[size_t(image) % images.size()])));
+        names_[slot] = "w" + std::to_string(slot) + "." + std::to_string(++loads_);
+    }
+
+    CheckedCall Play(int slot, Input& input) {
+        const uint8_t channel = input.Next().value_or(0), options = input.Next().value_or(0);
+        const CheckedCall call{.kind = CheckedCall::Kind::Play, .wave = names_[slot]};
+        const PlayOptions play{.replace = (options & 4) != 0,
+                               .anyChannel = (options & 8) != 0,
+                               .immediate = (options & 16) != 0,
+                               .wait = (options & 32) != 0,
+                               .loops = LoopChoices[options & 3]};
+        const size_t id = channels_.size();
+        channels_.push_back(-1);
+        channels_[id] = mixer_.play(channel % 9, waves_[slot], play, [this, id, name = call.wave](int heard) {
+            if (heard != channels_[id]) Broken("a completion came with another channel than its play's");
+            if (!completed_.insert(id).second) Broken("a completion came twice");
+            checker_.Notice(heard, name, platform::offline::elapsed());
+        });
+        return call;
+    }
+
+    void Advance(uint32_t bytes) {
+        platform::offline::advance(bytes);
+        if (mixer_.busy() != fuzzing::PlayChecker::HoldsAPlayThatCanEnd())
+            Broken("busy() does not tell whether a play that can end is queued");
+    }
+
+    // As wait() does, with the offline device's time let pass in blocks.
+    void Wait(uint32_t bytesMax) {
+        for (uint32_t waited = 0; mixer_.busy() && waited < bytesMax; waited += 4096) {
+            Advance(4096);
+            checker_.After({.kind = CheckedCall::Kind::Run, .bytes = 4096});
+            checker_.Before();
+        }
+        Advance(0);
+        checker_.After({.kind = CheckedCall::Kind::Run});
+    }
+
+    Mixer mixer_;
+    fuzzing::PlayChecker checker_;
+    sonomerge::Wave waves_[Slots];
+    std::string names_[Slots];
+    int loads_ = 0;
+    std::vector<int> channels_;  // per play, the channel it returned
+    std::set<size_t> completed_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    configFolder = fuzzing::PrepareFuzzSession("facade-fuzzer");
+    for (const PcmFormat& format :
+         {PcmFormat{}, PcmFormat{1, 44100, 16}, PcmFormat{2, 11025, 8}, PcmFormat{2, 22050, 16}})
+        images.push_back(WavImage(format, Pattern(format.channels * format.bits / 8 * 700u)));
+    images.push_back(WavImage({}, {200}));                                             // one byte
+    images.push_back(WavImage({1, 44100, 16}, {0, 0x40, 0, 0x40, 0, 0x40, 0, 0x40}));  // converts to one
+    images.push_back(WavImage({.channels = 2}, {50, 200, 50, 200, 50}));               // a half frame at the end
+    images.push_back(WavImage({}, Pattern(5000, 3)));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Input input(data, size);
+    const std::optional<uint8_t> choice = input.Next();
+    if (!choice) return 0;
+    platform::offline::install();
+    {
+        Session session(*choice);
+        while (const std::optional<uint8_t> byte = input.Next()) session.Call(*byte, input);
+        session.Finish();
+    }
+    platform::offline::uninstall();
+    return 0;
+}

@@ -1,0 +1,183 @@
+#include "play_checker.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "device.h"
+#include "platform/offline_audio.h"
+
+namespace platform = sonomerge::platform;
+
+namespace fuzzing {
+namespace {
+
+using namespace sonomerge;
+
+[[noreturn]] void Broken(const std::string& rule) {
+    std::fprintf(stderr, "play checker: %s\n", rule.c_str());
+    std::abort();
+}
+
+uint64_t Now() { return platform::offline::elapsed(); }
+
+}  // namespace
+
+std::vector<PlayChecker::Queued> PlayChecker::Snapshot() {
+    std::vector<Queued> queued;
+    const MixSession* session = currentSession;
+    if (!session) return queued;
+    for (int channel = 0; channel < ChannelCountMax; ++channel) {
+        if (session->channels[channel] == ClosedChannel()) continue;
+        for (const PlayNode* node = session->channels[channel]; node; node = node->next)
+            queued.push_back({node, channel, false, node->params.notifyWindow != nullptr,
+                              (node->params.flags & PlayReplace) != 0, node->startPosition, node->endPosition});
+    }
+    if (const PlayNode* tail = session->pendingTail) {
+        const PlayNode* node = tail;
+        do {
+            node = node->next;
+            queued.push_back({node, node->params.channel, true, node->params.notifyWindow != nullptr,
+                              (node->params.flags & PlayReplace) != 0, 0, 0});
+        } while (node != tail);
+    }
+    return queued;
+}
+
+std::optional<int32_t> PlayChecker::DevicePosition() {
+    const MixSession* session = currentSession;
+    if (!session || !session->active || !session->device) return std::nullopt;
+    return CurrentPlayPosition(session->device, 1);
+}
+
+void PlayChecker::Before() { positionBefore_ = DevicePosition(); }
+
+void PlayChecker::Notice(int channel, const std::string& wave, uint64_t time) {
+    heard_.push_back({channel, wave, time});
+}
+
+// Time in which the stream did not move on: what was due then is due that much later.
+void PlayChecker::Delay(uint64_t bytes) {
+    for (auto& [node, tracked] : tracked_)
+        if (tracked.deadline) *tracked.deadline += bytes;
+    for (auto& channel : due_)
+        for (Due& due : channel)
+            if (due.deadline) *due.deadline += bytes;
+}
+
+void PlayChecker::After(const CheckedCall& call) {
+    using Kind = CheckedCall::Kind;
+    const std::optional<int32_t> position = DevicePosition();
+    if (call.kind == Kind::Run && !positionBefore_) Delay(call.bytes);  // no device: nothing played
+    // A rewind, or a release and a new activation, plays again from the position last heard.
+    if (positionBefore_ && position && *position < *positionBefore_) Delay(uint64_t(*positionBefore_ - *position));
+    if (positionBefore_ && !position) releasedAt_ = positionBefore_;
+    if (!positionBefore_ && position && releasedAt_ && *position < *releasedAt_)
+        Delay(uint64_t(*releasedAt_ - *position));
+
+    const std::vector<Queued> now = Snapshot();
+    Retire(now, call);
+    Place(now, call);
+    queued_ = now;
+    MatchNotices();
+
+    int32_t lastStart = 0;
+    int lastChannel = -1;
+    for (const Queued& queued : now) {
+        if (queued.pending) continue;
+        if (queued.channel == lastChannel && queued.start < lastStart) Broken("a channel's plays are out of order");
+        lastChannel = queued.channel;
+        lastStart = queued.start;
+        const Tracked& tracked = tracked_.at(queued.node);
+        if (tracked.deadline && Now() > *tracked.deadline)
+            Broken("a play of " + tracked.wave + " on channel " + std::to_string(queued.channel) + " never ended");
+    }
+    if (call.kind == Kind::Flush && call.all && !call.failed &&
+        std::any_of(now.begin(), now.end(), [](const Queued& queued) { return !queued.pending; }))
+        Broken("a play is left queued after a flush of every channel");
+}
+
+// The plays gone since the last call: dropped by the call, or finished and due to be announced.
+void PlayChecker::Retire(const std::vector<Queued>& now, const CheckedCall& call) {
+    using Kind = CheckedCall::Kind;
+    std::set<const PlayNode*> present;
+    std::set<int> replaced;
+    for (const Queued& queued : now) {
+        present.insert(queued.node);
+        if (!queued.pending && queued.replace) replaced.insert(queued.channel);
+    }
+    for (const Queued& gone : queued_) {
+        if (present.count(gone.node)) continue;
+        bool dropped = false;
+        switch (call.kind) {
+            case Kind::Close:
+            case Kind::Free:
+            case Kind::End:
+                dropped = true;
+                break;
+            case Kind::Flush:
+                dropped = call.all || gone.channel == call.channel;
+                break;
+            case Kind::Play:
+                dropped = replaced.count(gone.channel) > 0;
+                break;
+            default:
+                break;
+        }
+        const Tracked tracked = tracked_.at(gone.node);
+        tracked_.erase(gone.node);
+        if (dropped) continue;
+        if (!gone.pending && gone.end == MAXINT) Broken("a play of " + tracked.wave + " that never ends has ended");
+        if (!gone.notify) continue;
+        // A held play placed by this call may have ended at once: one placed in the past (at
+        // the position heard, behind the mix position) that the deferring strategy keeps there.
+        if (gone.pending && call.kind != Kind::Play) Broken("a held play of " + tracked.wave + " ended unplaced");
+        due_[gone.channel].push_back({tracked.wave, tracked.deadline});
+    }
+}
+
+// The plays new since the last call, and those placed now: when their notice is due at the latest.
+void PlayChecker::Place(const std::vector<Queued>& now, const CheckedCall& call) {
+    const MixSession* session = currentSession;
+    const std::optional<int32_t> position = DevicePosition();
+    for (const Queued& queued : now) {
+        auto [entry, added] = tracked_.try_emplace(queued.node, Tracked{call.wave, std::nullopt});
+        if (!added && (entry->second.deadline || queued.pending)) continue;
+        if (queued.pending || queued.end == MAXINT || !position || !session) continue;
+        const uint64_t ahead = uint64_t(std::max<int64_t>(int64_t(queued.end) - *position, 0));
+        entry->second.deadline = Now() + ahead + uint64_t(session->blockCount) * uint64_t(session->blockLength);
+    }
+}
+
+void PlayChecker::MatchNotices() {
+    for (const Heard& heard : heard_) {
+        if (heard.channel < 0 || heard.channel >= ChannelCountMax) Broken("a notice names no channel");
+        std::deque<Due>& due = due_[heard.channel];
+        if (due.empty())
+            Broken("a notice of " + heard.wave + " on channel " + std::to_string(heard.channel) +
+                   " for no finished play");
+        if (due.front().wave != heard.wave)
+            Broken("channel " + std::to_string(heard.channel) + " announced " + heard.wave + " before " +
+                   due.front().wave);
+        if (due.front().deadline && heard.time > *due.front().deadline)
+            Broken("a play of " + heard.wave + " was announced late");
+        due.pop_front();
+    }
+    heard_.clear();
+}
+
+bool PlayChecker::HoldsAPlayThatCanEnd() {
+    const std::vector<Queued> queued = Snapshot();
+    return std::any_of(queued.begin(), queued.end(),
+                       [](const Queued& play) { return !play.pending && play.end != MAXINT; });
+}
+
+void PlayChecker::Finish() {
+    MatchNotices();
+    for (int channel = 0; channel < ChannelCountMax; ++channel)
+        if (!due_[channel].empty())
+            Broken("a finished play of " + due_[channel].front().wave + " on channel " + std::to_string(channel) +
+                   " was never announced");
+}
+
+}  // namespace fuzzing

@@ -1,0 +1,82 @@
+#pragma once
+// What must hold of every run of the mixer, whatever was asked of it, checked against the
+// engine's own queues on the offline device after each call: every play that asked for a
+// notice and was not dropped is announced exactly once, no later than its end plus the blocks
+// written ahead, in position order on its channel; a play that never ends is never announced;
+// nothing is left queued on a channel after a flush of all of them. A broken rule aborts.
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "session_record.h"
+
+namespace fuzzing {
+
+struct CheckedCall {
+    enum class Kind { Run, Play, Flush, Close, Free, End, Other } kind = Kind::Other;
+    uint32_t bytes = 0;   // Run: the time that passed
+    int32_t channel = 0;  // Flush
+    bool all = false;     // Flush: every channel
+    std::string wave;     // Play: the name its notices carry
+    bool failed = false;  // the mixer raised
+};
+
+class PlayChecker {
+public:
+    // Before each call.
+    void Before();
+    // A finished-play notice, dispatched at time (bytes since the offline device's start).
+    void Notice(int channel, const std::string& wave, uint64_t time);
+    void After(const CheckedCall& call);
+    // Once the last notices have been dispatched.
+    void Finish();
+
+    // Whether the engine holds a placed play that can end: what a wait waits for.
+    static bool HoldsAPlayThatCanEnd();
+
+private:
+    struct Queued {
+        const sonomerge::PlayNode* node;
+        int channel;
+        bool pending;  // held by PlayWait, not yet placed
+        bool notify;
+        bool replace;
+        int32_t start;
+        int32_t end;
+    };
+    struct Tracked {
+        std::string wave;
+        std::optional<uint64_t> deadline;  // of its notice, in bytes of time; none while held or endless
+    };
+    struct Due {
+        std::string wave;
+        std::optional<uint64_t> deadline;
+    };
+    struct Heard {
+        int channel;
+        std::string wave;
+        uint64_t time;
+    };
+
+    static std::vector<Queued> Snapshot();
+    static std::optional<int32_t> DevicePosition();
+    void Delay(uint64_t bytes);
+    void Retire(const std::vector<Queued>& now, const CheckedCall& call);
+    void Place(const std::vector<Queued>& now, const CheckedCall& call);
+    void MatchNotices();
+
+    std::vector<Queued> queued_;
+    std::map<const sonomerge::PlayNode*, Tracked> tracked_;
+    std::array<std::deque<Due>, sonomerge::ChannelCountMax> due_;
+    std::vector<Heard> heard_;
+    std::optional<int32_t> positionBefore_;
+    std::optional<int32_t> releasedAt_;  // the position when the device was last let go
+};
+
+}  // namespace fuzzing

@@ -1,0 +1,92 @@
+// A player stopped by SIGSTOP for three seconds on SDL's disk driver, which records what it
+// plays: the clock ran on while the player and its device stood still, yet the sound playing
+// is heard to its end and a play asked for after the stop is heard at once.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "child_process.h"
+#include "tests/mixer/wav_image.h"
+#include "tests/tools/tool_process.h"
+
+namespace {
+
+using namespace testing_support;
+
+constexpr size_t BytesPerSecond = 11025;
+constexpr uint8_t SoundLevel = 160, MarkLevel = 138, BothLevel = 170;
+constexpr size_t SoundBytes = 6 * BytesPerSecond;
+constexpr auto Stall = std::chrono::seconds(3);
+
+struct StallCase {
+    const char* name;
+    const char* option;  // of the play asked for after the stop
+};
+
+void PrintTo(const StallCase& c, std::ostream* os) { *os << c.name; }
+
+class StalledPlayer : public ::testing::TestWithParam<StallCase> {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "sonomerge-stall-XXXXXX").string();
+        folder_ = mkdtemp(pattern.data());
+        std::filesystem::create_directory(folder_ / "config");
+        WriteWave("sound.wav", Constant(SoundBytes, SoundLevel));
+        WriteWave("mark.wav", Constant(BytesPerSecond / 2, MarkLevel));
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    void WriteWave(const std::string& name, const Bytes& samples) const {
+        const Bytes image = WavImage({}, samples);
+        std::ofstream(folder_ / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+    }
+    size_t Recorded() const {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(Recording(), error);
+        return error ? 0 : size_t(size);
+    }
+    std::filesystem::path Recording() const { return folder_ / "recording.raw"; }
+    std::filesystem::path folder_;
+};
+
+TEST_P(StalledPlayer, LosesNoSoundAndIsNotLateAfterwards) {
+    const auto player = StartTool(
+        "stall_player", {GetParam().option, (folder_ / "sound.wav").string(), (folder_ / "mark.wav").string()},
+        {{"SDL_AUDIODRIVER", "disk"},
+         {"SDL_DISKAUDIOFILE", Recording().string()},
+         {"XDG_CONFIG_HOME", (folder_ / "config").string()}},
+        folder_);
+    ASSERT_TRUE(WaitFor([&] { return Recorded() >= 2 * BytesPerSecond; }, std::chrono::seconds(20)));
+    kill(player->pid(), SIGSTOP);
+    std::this_thread::sleep_for(Stall);
+    const size_t continuedAt = Recorded();
+    kill(player->pid(), SIGCONT);
+    const auto run = player->waitFor(std::chrono::seconds(30));
+    ASSERT_TRUE(run) << "the player did not end";
+    ASSERT_EQ(run->exitCode, 0) << run->err;
+
+    const std::string recorded = ReadText(Recording());
+    const auto level = [](uint8_t value) { return [value](char byte) { return uint8_t(byte) == value; }; };
+    // Every byte of the sound but its last, give or take a block mixed again after a rewind.
+    const auto soundHeard = size_t(std::count_if(recorded.begin(), recorded.end(), level(SoundLevel)) +
+                                   std::count_if(recorded.begin(), recorded.end(), level(BothLevel)));
+    EXPECT_GE(soundHeard, SoundBytes - 1 - 2048);
+    // The mark comes within the blocks queued ahead and SDL's buffer, not after the stall.
+    const size_t markAt = recorded.find_first_of(std::string{char(MarkLevel), char(BothLevel)});
+    ASSERT_NE(markAt, std::string::npos);
+    EXPECT_LT(markAt, continuedAt + BytesPerSecond);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StalledPlayer,
+                         ::testing::Values(StallCase{"ImmediatePlayOnAnIdleChannel", "immediate"},
+                                           StallCase{"ReplaceThatRewindsTheQueuedBlocks", "replace"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
