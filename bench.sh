@@ -27,7 +27,7 @@ run bench_sound_server
 # The whole-process suite takes turns between the two programs on its own.
 echo "== bench_process" >&2
 ./build-release/bin/bench_process --out="$results/bench_process.json" --starts=20 --idle-rounds=5 \
-  --server-idle-rounds=3
+  --display-idle-rounds=3 --server-idle-rounds=3
 
 echo >&2
 python3 bench/benchmark_table.py "$results"/*.json --markdown docs/benchmarks.md \

@@ -39,12 +39,20 @@ class Row:
     goal: str
     spread: str = "range"  # or "iqr"
     cause: Optional[str] = None  # shown when the row misses its goal
+    # The instruction set our side runs: MIXER_SET for the one the mixer takes on this CPU, a
+    # set's name for a build for it, or BASELINE.
+    instructions: str = "baseline"
+    # Whether the ratio moves with the CPU: "yes", with the reason in the notes, or "little".
+    cpu_bound: str = "little"
 
 
+MIXER_SET = "mixer"
+INSTRUCTIONS = {"baseline": "x86-64 baseline (SSE2); libraries choose their own"}
 SDL_CHAIN = "`SDL_MixAudioFormat` chain, U8"
 SDL_CHAIN_S16 = "`SDL_MixAudioFormat` chain, S16 (as many samples)"
-SCALAR = "plain rule, vectorisable (sources outer, `int` sums)"
-FLOOR = "bandwidth floor: read the 8 sources, write the block"
+SCALAR = "plain rule, vectorised for the same instruction set (sources outer, `int` sums)"
+FLOOR = "bandwidth floor: read the 8 sources, write the block (compiler-vectorised)"
+LIMIT = "the machine's limit: read the 8 sources, write the block, widest loads"
 SETS = ("SSE2", "AVX2", "AVX-512BW")
 # A block of 4,096 bytes lasts 46.4 ms at the mixer's fastest format, 44,100 Hz stereo.
 BLOCK_PLAY_NS = 4096 / 88200 * 1e9
@@ -64,33 +72,52 @@ def mixer_rows():
         for size in (512, 2048, 4096):
             what = f"`MixSamples`, {count} sources, {size:,} B"
             ours = f"BM_MixSamples/sources:{count}/bytes:{size}"
+            mixed = dict(instructions=MIXER_SET, cpu_bound="yes")
             rows.append(Row(what, ours, SDL_CHAIN, f"BM_SdlMixChain/sources:{count}/bytes:{size}", 0.125,
-                            "8x faster"))
+                            "8x faster", **mixed))
             rows.append(Row(what, ours, SDL_CHAIN_S16, f"BM_SdlMixChainS16/sources:{count}/bytes:{size}", 0.125,
-                            "8x faster"))
+                            "8x faster", **mixed))
             rows.append(Row(what, ours, SCALAR, f"BM_ScalarRule/sources:{count}/bytes:{size}", 0.5,
-                            "2x faster"))
+                            "2x faster", **mixed))
             if count == 8:
                 rows.append(Row(what, ours, FLOOR, f"BM_BandwidthFloor/bytes:{size}", 2.5, "within 2.5x",
                                 cause="below 4 KiB the eight sources fit in the L1 cache, so the floor runs at "
-                                      "the cache's speed and the mixer is bound by its arithmetic: it widens "
-                                      "every byte of every source to 16 bits and adds it, about four vector "
-                                      "operations per source and 64 bytes, where the floor needs one OR."))
+                                      "the cache's speed and the mixer is bound by its arithmetic.", **mixed))
+                rows.append(Row(what, ours, LIMIT, f"BM_ReadLimit/bytes:{size}", 1.5 if size == 4096 else 2.0,
+                                "within 1.5x" if size == 4096 else "within 2x",
+                                cause="from the L1 cache the limit waits on its loads alone (two of 32 bytes a "
+                                      "cycle on AMD's Zen 3), while the mixer spends about 23 vector operations "
+                                      "on each 32 bytes of output on the four vector pipes, and at 512 B some "
+                                      "10 ns a call more (the choice of loop, its constants and pointers); the "
+                                      "figures lie within the ranges of each other's repetitions.", **mixed))
     for index in (1, 2):
         rows.append(Row(f"`MixSamples`, 8 sources, 4,096 B, {SETS[index]} build",
                         f"BM_MixSamplesWith/set:{index}/sources:8/bytes:4096", f"the {SETS[index - 1]} build",
                         f"BM_MixSamplesWith/set:{index - 1}/sources:8/bytes:4096", 1.0, "faster",
                         cause=f"{SETS[index]} and {SETS[index - 1]} are the same loops; wider vectors pay off only "
-                              f"while the loads keep up."))
+                              f"while the loads keep up.", instructions=SETS[index], cpu_bound="yes"))
+    for index, name in enumerate(SETS):
+        rows.append(Row(f"`MixSamples`, 8 sources, 4,096 B, {name} build",
+                        f"BM_MixSamplesWith/set:{index}/sources:8/bytes:4096",
+                        f"plain rule built for {name} (sources outer, `int` sums)",
+                        f"BM_ScalarRuleWith/set:{index}/sources:8/bytes:4096", 0.5, "2x faster",
+                        instructions=name, cpu_bound="yes"))
     block = "`MixNextBlock`, 8 channels sounding, 4,096 B block"
+    on_waves = dict(instructions=MIXER_SET, cpu_bound="yes")
     rows += [
-        Row(block, "BM_MixNextBlock", "one `memcpy` of 36 KiB", "BM_MemcpyOfABlockAndItsSources", 3.0, "within 3x"),
-        Row(block, "BM_MixNextBlock", "`memcpy` of 9 x 4,096 B", "BM_MemcpyOfNinePieces", 3.0, "within 3x"),
+        Row(f"{block}, cut where the waves start over (about 5 stretches)", "BM_MixNextBlock",
+            "one uncut `MixSamples` call over the same eight waves", "BM_MixSamplesOverTheEightWaves", 1.5,
+            "within 1.5x",
+            cause="each stretch costs a call (some 10 ns), a pass over the plays and a partial last vector, "
+                  "and its sources start at any byte, where the uncut call's start at the waves' own; the cuts "
+                  "fall where the waves start over, about four to a block.", **on_waves),
+        Row(block, "BM_MixNextBlock", "copy of what it touches: the limit reading 8 x 4,096 B of the same waves "
+            "and writing the block", "BM_ReadLimitOverTheEightWaves", 2.25, "within 1.5 x 1.5", **on_waves),
         Row(f"{block}, written: the program thread's CPU time through the SDL stream, its audio thread and "
             "the block-done message", "BM_MixNextBlockThroughTheDevice/iterations:500:cpu",
             "the block's play time at 44,100 Hz stereo", BLOCK_PLAY_NS, 0.01, "at most 1 % of it",
             cause="each block comes back as a message that wakes the program's event loop; the waking, "
-                  "not the mixing, takes most of the time."),
+                  "not the mixing, takes most of the time.", instructions=MIXER_SET),
     ]
     return rows
 
@@ -99,12 +126,12 @@ def conversion_rows():
     peer = "`SDL_BuildAudioCVT` + `SDL_ConvertAudio`" + DIFFERENT_ALGORITHMS
     return [
         Row("`ConvertWave`, 1 s 16-bit stereo 44,100 Hz to 8-bit mono 11,025 Hz", "Convert/cd_to_small",
-            peer, "SdlConvert/cd_to_small", 1.0, "at least as fast"),
+            peer, "SdlConvert/cd_to_small", 1.0, "at least as fast", cpu_bound="yes"),
         Row("`ConvertWave`, 1 s 8-bit mono 11,025 Hz to 8-bit stereo 44,100 Hz", "Convert/small_to_wide",
-            peer, "SdlConvert/small_to_wide", 1.0, "at least as fast"),
+            peer, "SdlConvert/small_to_wide", 1.0, "at least as fast", cpu_bound="yes"),
         Row("`SonomergeOpenWave`, 1 s 16-bit stereo 44,100 Hz file", "BM_SonomergeOpenWave",
             "`SDL_LoadWAV` + `SDL_ConvertAudio`" + DIFFERENT_ALGORITHMS, "BM_SdlLoadWavAndConvert", 1.0,
-            "at least as fast"),
+            "at least as fast", cpu_bound="yes"),
     ]
 
 
@@ -114,29 +141,32 @@ def drawing_rows():
         Row("text roll tick (`Timer1Timer`), painted and flushed", "BM_RollTick", peer, "BM_ImageCopy", 8.0,
             "within 8x",
             cause="each tick scrolls the whole view through the toolkit's `BitmapCanvas::bitBlt`; one tick in "
-                  "27 also draws a line of text."),
+                  "27 also draws a line of text.", cpu_bound="yes"),
         Row("wipe step (`WipeTransition`), painted and flushed", "BM_WipeStep", peer, "BM_ImageCopy", 8.0,
             "within 8x",
             cause="four whole-area block copies go through the toolkit's `BitmapCanvas`, two of them with a "
-                  "pattern brush, where the peer is one copy."),
+                  "pattern brush, where the peer is one copy.", cpu_bound="yes"),
     ]
 
 
 def process_rows():
+    start_cause = ("SDL2 is linked, and with it its PulseAudio, ALSA, X11, Wayland and DRM clients and what "
+                   "they bring (sndfile, FLAC, Vorbis, Opus, mpg123, LAME): 79 shared libraries against the bare "
+                   "window's 48, loaded and bound before `main`; the game's own start then lays out three windows "
+                   "of labels, buttons and pictures in two IPA faces through FreeType (the bare window opens no "
+                   "font file at all) and opens the mixer's audio device.")
     return [
         Row("start-up to first paint of the title screen", "StartUpToFirstPaint/game", "bare Qt window",
-            "StartUpToFirstPaint/bare_window", 2.0, "at most 2x", spread="iqr",
-            cause="FluidSynth and what it brings (JACK, readline, libinstpatch, GObject) load only with the "
-                  "music module at the first music cue, which leaves 80 shared libraries against the bare "
-                  "window's 48: SDL2's PulseAudio client still brings sndfile, FLAC, Vorbis, Opus, mpg123 and "
-                  "LAME at start; its labels and buttons need fontconfig and the IPA fonts through FreeType "
-                  "(the bare window opens no font file at all), and its mixer opens SDL's audio device and "
-                  "preloads the click cue."),
+            "StartUpToFirstPaint/bare_window", 2.0, "at most 2x", spread="iqr", cause=start_cause),
+        Row("start-up to first paint of the title screen, sound on a PulseAudio server",
+            "StartUpOnSoundServer/game", "bare Qt window", "StartUpOnSoundServer/bare_window", 2.0,
+            "at most 2x", spread="iqr",
+            cause=start_cause + " On the sound server, SDL's audio start connects to it before the first paint."),
         Row("CPU time over 10 s idle on the title screen", "IdleWindow/game:cpu_ms", "bare Qt window",
-            "IdleWindow/bare_window:cpu_ms", 2.0, "within 2x", spread="iqr",
-            cause="the bare window sleeps in its event loop and uses no CPU at all, so no ratio is finite. "
-                  "The game's main thread wakes every 50 ms for the main window's debug readout (`Timer3`) and "
-                  "the story screen's score labels; the audio device is closed after a second without sound."),
+            "IdleWindow/bare_window:cpu_ms", (1.0, 2.0), "no more than the peer + 2 ms", spread="iqr"),
+        Row("CPU time over 10 s idle on the title screen, under Xvfb", "IdleOnDisplay/game:cpu_ms",
+            "bare Qt window", "IdleOnDisplay/bare_window:cpu_ms", (1.0, 2.0), "no more than the peer + 2 ms",
+            spread="iqr"),
         Row("resident memory on the title screen", "IdleWindow/game:rss_mib", "bare Qt window",
             "IdleWindow/bare_window:rss_mib", 2.0, "within 2x", spread="iqr"),
         Row("CPU time over 10 s idle on the title screen, with the sound server's",
@@ -172,17 +202,18 @@ COUNTERS = {"cpu_ms": "ms", "rss_mib": "MiB", "dropouts": ""}
 
 
 def load(paths):
-    """Benchmark name -> every repetition's entry; the suites' load averages."""
-    runs, loads = defaultdict(list), []
+    """Benchmark name -> every repetition's entry; the suites' load averages; the mixer's set."""
+    runs, loads, mixer_set = defaultdict(list), [], None
     for path in paths:
         with open(path) as file:
             data = json.load(file)
         loads.append((os.path.basename(path).removesuffix(".json"), data.get("context", {}).get("load_avg", [])))
+        mixer_set = data.get("context", {}).get("mix_instructions", mixer_set)
         for entry in data["benchmarks"]:
             if entry.get("run_type") == "aggregate":
                 continue
             runs[entry.get("run_name", entry["name"])].append(entry)
-    return runs, loads
+    return runs, loads, mixer_set
 
 
 @dataclass
@@ -250,11 +281,27 @@ def noise(runs):
             f"percentile and {widest:.0%} at the widest (`{name}`)")
 
 
-def table(runs):
+def cpu_model():
+    with open("/proc/cpuinfo") as file:
+        for line in file:
+            if line.startswith("model name"):
+                return line.split(":", 1)[1].strip()
+    return "unknown CPU"
+
+
+def instructions_of(row, mixer_set):
+    if row.instructions == MIXER_SET:
+        return f"{mixer_set or 'the mixer’s widest set'}, the mixer’s choice"
+    return INSTRUCTIONS.get(row.instructions, row.instructions)
+
+
+def table(runs, mixer_set=None):
     """The table, and the causes of the rows that miss their goal."""
     missed = []
-    lines = ["| our code | ours | peer | peer's | ours / peer | goal | result |",
-             "|---|---:|---|---:|---:|---|---|"]
+    cpu = cpu_model()
+    lines = ["| our code | ours | peer | peer's | ours / peer | goal | result | CPU, our instructions | "
+             "ratio depends on the CPU |",
+             "|---|---:|---|---:|---:|---|---|---|---|"]
     for row in ROWS:
         ours = figure_of(runs, row.ours, row.spread)
         if isinstance(row.peer, (int, float)):
@@ -283,17 +330,20 @@ def table(runs):
             result += " (cause below)"
         goal_text = f"{row.goal} (≤ {factor:g}" + (f" x peer + {allowance:g})" if allowance else ")")
         lines.append(f"| {row.what} | {ours_text} | {row.peer_text} | {peer_text} | {ratio_text} | {goal_text} "
-                     f"| {result} |")
+                     f"| {result} | {cpu}, {instructions_of(row, mixer_set)} | {row.cpu_bound} |")
     return "\n".join(lines), "\n".join(missed)
 
 
-def machine(runs, loads):
-    cpu = "unknown CPU"
+def machine(runs, loads, mixer_set):
+    cpu = cpu_model()
+    flags = ""
     with open("/proc/cpuinfo") as file:
         for line in file:
-            if line.startswith("model name"):
-                cpu = line.split(":", 1)[1].strip()
+            if line.startswith("flags"):
+                flags = line
                 break
+    sets = [name for flag, name in (("sse2", "SSE2"), ("avx2", "AVX2"), ("avx512bw", "AVX-512BW"))
+            if f" {flag}" in flags]
     os_name = platform.system()
     if os.path.exists("/etc/os-release"):
         with open("/etc/os-release") as file:
@@ -301,7 +351,8 @@ def machine(runs, loads):
         os_name = fields.get("PRETTY_NAME", os_name).strip('"')
     compiler = subprocess.run(["c++", "--version"], capture_output=True, text=True).stdout.splitlines()[:1]
     load_text = "; ".join(f"{suite} {', '.join(f'{x:.2f}' for x in load)}" for suite, load in loads if load)
-    return [f"- CPU: {cpu}, {os.cpu_count()} cores",
+    return [f"- CPU: {cpu}, {os.cpu_count()} cores; runs {', '.join(sets) or 'none of SSE2, AVX2, AVX-512BW'}; "
+            f"the mixer took {mixer_set or 'an unknown set'}",
             f"- OS: {os_name}, kernel {platform.release()}",
             f"- Compiler: {compiler[0] if compiler else 'unknown'}; CMake preset `release`",
             f"- Load average (1, 5, 15 min) as each suite started: {load_text or 'unknown'}",
@@ -315,14 +366,14 @@ def main():
     parser.add_argument("--markdown")
     parser.add_argument("--noise", default="", help="a sentence on how noisy the machine was")
     args = parser.parse_args()
-    runs, loads = load(args.results)
-    text, missed = table(runs)
+    runs, loads, mixer_set = load(args.results)
+    text, missed = table(runs, mixer_set)
     print(text)
     if missed:
         print("\nRows that miss their goal:\n" + missed)
     if args.markdown:
         with open(args.markdown, "w") as file:
-            file.write(MARKDOWN.format(table=text, missed=missed or "None.", machine="\n".join(machine(runs, loads) + [args.noise])))
+            file.write(MARKDOWN.format(table=text, missed=missed or "None.", machine="\n".join(machine(runs, loads, mixer_set) + [args.noise])))
     return 0
 
 
@@ -334,8 +385,9 @@ repetitions in brackets (for the whole-process rows, the interquartile range); "
 ratio of the medians, below 1 when we are faster. The short suites repeat each benchmark ten times
 in random order among the suite's benchmarks, so that a change of load touches ours and the
 peer's alike; the whole-process suite starts the game and the bare window in turns, twenty times
-each, idles them side by side five times and, on the sound server, in turns three times each. The
-sound-server suite runs once.
+each with SDL's dummy driver and twenty times each on the sound server, idles them side by side
+five times headless and three times under Xvfb and, on the sound server, in turns three times
+each. The sound-server suite runs once.
 
 {table}
 
@@ -354,16 +406,22 @@ sound-server suite runs once.
   CPU to overlap a later load stalls it and would slow a peer unfairly).
 - `MixSamples` mixes eight different noise sources and takes the widest instruction set the CPU
   runs; the rows of each build mix through the one named. The single-source row is compared with
-  `memcpy` on the same buffers. The bandwidth floor reads the eight sources and writes the block
-  with one bitwise OR per source, built for the widest vectors the CPU has: no mixer can move
-  fewer bytes. The SDL chains fill the block with silence and apply
+  `memcpy` on the same buffers. The machine's limit reads the eight sources and writes the block
+  with the widest loads and stores the CPU has (64 bytes with AVX-512, 32 with AVX2), joined by
+  bitwise ORs (three-way ones on AVX-512), written by hand so that nothing but the loads and
+  stores binds it. The bandwidth floor does the same through the compiler's vectoriser, as code
+  of ours would. The SDL chains fill the block with silence and apply
   `SDL_MixAudioFormat(SDL_MIX_MAXVOLUME)` once per source, as SDL_mixer builds a block, in U8 as
   ours and in S16 (the same count of samples, twice the bytes). The plain rule sums each source
-  over all bytes into `int`s, then clamps: written so that the compiler vectorises each pass.
+  over all bytes into `int`s, then clamps, written so that the compiler vectorises each pass, and
+  is built for the same instruction set as the mixer it is set against: the widest the CPU runs
+  in the rows by source count, the named one in the rows of each build.
 - `MixNextBlock` runs a session with 4,096-byte blocks and eight endless plays of different
-  lengths, so that blocks are cut where the waves start over. The first rows mix without writing
-  on the offline device; their peers copy what one block touches (8 stretches and the block) as
-  one 36 KiB `memcpy` (glibc's `rep movsb` path) and as nine 4,096-byte copies. The written row
+  lengths, so that blocks are cut where the waves start over (about five stretches a block). The
+  first rows mix without writing on the offline device. Their peers read what a block reads,
+  4,096 bytes of each of the same eight waves, walking through them block by block, into a block
+  of the same kind: one uncut `MixSamples` call, and the machine's limit (8 x 4,096 bytes read,
+  4,096 written, as the mixer moves). The written row
   runs on SDL's disk driver writing to `/dev/null` without delay: each block goes through the
   device queue, is played out by the callback on SDL's audio thread straight from the block (no
   copy is made when it is written), comes back as a block-done message to the Qt event loop and
@@ -382,8 +440,10 @@ sound-server suite runs once.
   and `bare_window` headless (`QT_QPA_PLATFORM=offscreen`, `SDL_AUDIODRIVER=dummy`). A start is
   timed on the steady clock alone, from just before the fork to the arrival of the first
   "Flushing" line of Qt's own `qt.widgets.painting` log, switched on through `QT_LOGGING_RULES`.
-  The idle runs, without that log, wait 3 s, then read each process's own CPU clock (every thread,
-  living or ended) over 10 s and `VmRSS` from `/proc/PID/status`.
+  The starts on the sound server are the same with the sound on the private PulseAudio server
+  below. The idle runs, without that log, wait 3 s, then read each process's own CPU clock (every
+  thread, living or ended) over 10 s and `VmRSS` from `/proc/PID/status`; under Xvfb the two
+  programs run on an X server of the suite's own (`QT_QPA_PLATFORM=xcb`).
 - The sound-server rows run a private PulseAudio server (null sinks only, "Speakers" listed first
   and "Headphones" the default, the latter 8-bit mono 11,025 Hz) as the tests do, and read the
   default sink's monitor with `parec`. Click to sound: under Xvfb, `xdotool` clicks the title
@@ -396,6 +456,16 @@ sound-server suite runs once.
   thread per core, "2.wav" is played 20 times by `sonomerge-play` and by `pacat` from the bytes
   `sonomerge-render` makes of it; a recording that does not hold those bytes unbroken counts as a
   dropout.
+- Every row names the CPU it ran on and the instruction set our side ran. "Ratio depends on the
+  CPU: yes" marks the rows whose ratio moves from one CPU to another even at the same clock: the
+  mixer's rows against the limit and the floor (vector width, the ports the arithmetic queues
+  for, and whether the 36 KiB of a 4 KiB mix fits the L1 cache: it does on a 48 KiB L1, not on a
+  32 KiB one, where the limit itself waits on the L2 cache); the rows between builds and against
+  the plain rule (the vector width of each); the SDL chains, conversions and drawing rows, whose
+  peers pick their own vector code at run time (SDL's mixers and converters, Qt's raster engine),
+  so that the drawing rows have read 3.9x on an AMD EPYC and 5.6 to 7x on an Intel Xeon (Ice
+  Lake). "Little" marks rows where both sides run the same code, or where the loader, the file
+  system, the fonts and the sound server set the time more than the CPU does.
 - Google Benchmark's "Library was built as DEBUG" warning refers to the Debian package of the
   benchmark library itself; the code measured is built with the `release` preset (`-O3`).
 """

@@ -1,5 +1,5 @@
-// The byte mixer and the block mixer beside memcpy, the bandwidth floor, SDL2's mixing chains
-// and the plain rule.
+// The byte mixer and the block mixer beside memcpy, the machine's limit of reading the sources
+// and writing the block, the bandwidth floor, SDL2's mixing chains and the plain rule.
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <immintrin.h>
 #include <fstream>
 #include <memory>
 #include <unistd.h>
@@ -117,33 +118,62 @@ void BM_BandwidthFloor(benchmark::State& state) {
     SetBytes(state, n);
 }
 
-// The peers of MixNextBlock: what one block of eight sounding channels touches (eight
-// 4,096-byte stretches and the block) as one 36 KiB copy, and as nine 4,096-byte copies.
-constexpr size_t BlockAndSources = (MaxSources + 1) * MaxBytes;
-
-void BM_MemcpyOfABlockAndItsSources(benchmark::State& state) {
-    const bench::ApartBuffers buffers(2, BlockAndSources);
-    const bench::Bytes noise = bench::NoiseBytes(BlockAndSources, 1);
-    std::copy(noise.begin(), noise.end(), buffers[0]);
-    for (auto _ : state) {
-        std::memcpy(buffers[1], buffers[0], BlockAndSources);
-        benchmark::ClobberMemory();
+// The machine's limit: the eight sources read and the block written with the widest loads and
+// stores the CPU has, combined by as few operations as the set allows (three-way ORs on
+// AVX-512). n is a multiple of 64.
+[[gnu::target("avx512bw")]] void ReadLimitAvx512(uint8_t* __restrict target, const uint8_t* const* sources, size_t n) {
+    std::array<const uint8_t*, MaxSources> s;
+    std::copy_n(sources, MaxSources, s.begin());
+    constexpr int AnyOfThree = 0xFE;
+    for (size_t i = 0; i < n; i += 64) {
+        const __m512i first = _mm512_ternarylogic_epi32(_mm512_loadu_si512(s[0] + i), _mm512_loadu_si512(s[1] + i),
+                                                        _mm512_loadu_si512(s[2] + i), AnyOfThree);
+        const __m512i second = _mm512_ternarylogic_epi32(_mm512_loadu_si512(s[3] + i), _mm512_loadu_si512(s[4] + i),
+                                                         _mm512_loadu_si512(s[5] + i), AnyOfThree);
+        const __m512i rest =
+            _mm512_ternarylogic_epi32(_mm512_loadu_si512(s[6] + i), _mm512_loadu_si512(s[7] + i), first, AnyOfThree);
+        _mm512_storeu_si512(target + i, _mm512_or_si512(second, rest));
     }
-    SetBytes(state, BlockAndSources);
 }
 
-void BM_MemcpyOfNinePieces(benchmark::State& state) {
-    const bench::ApartBuffers buffers(2 * (MaxSources + 1), MaxBytes);
-    for (size_t piece = 0; piece <= MaxSources; ++piece) {
-        const bench::Bytes noise = bench::NoiseBytes(MaxBytes, uint32_t(piece + 1));
-        std::copy(noise.begin(), noise.end(), buffers[2 * piece]);
+[[gnu::target("avx2")]] inline __m256i Load256(const uint8_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+[[gnu::target("avx2")]] void ReadLimitAvx2(uint8_t* __restrict target, const uint8_t* const* sources, size_t n) {
+    std::array<const uint8_t*, MaxSources> s;
+    std::copy_n(sources, MaxSources, s.begin());
+    for (size_t i = 0; i < n; i += 32) {
+        const __m256i low = _mm256_or_si256(_mm256_or_si256(Load256(s[0] + i), Load256(s[1] + i)),
+                                            _mm256_or_si256(Load256(s[2] + i), Load256(s[3] + i)));
+        const __m256i high = _mm256_or_si256(_mm256_or_si256(Load256(s[4] + i), Load256(s[5] + i)),
+                                             _mm256_or_si256(Load256(s[6] + i), Load256(s[7] + i)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i), _mm256_or_si256(low, high));
     }
+}
+
+using ReadLimit = void (*)(uint8_t*, const uint8_t* const*, size_t);
+
+ReadLimit WidestReadLimit() {
+    switch (sonomerge::WidestMixInstructions()) {
+        case sonomerge::MixInstructions::Avx512bw:
+            return &ReadLimitAvx512;
+        case sonomerge::MixInstructions::Avx2:
+            return &ReadLimitAvx2;
+        default:  // the floor's baseline build: 16-byte loads, as wide as SSE2 has
+            return &ReadAllWriteOnce;
+    }
+}
+
+void BM_ReadLimit(benchmark::State& state) {
+    Stretch& stretch = Shared();
+    const size_t n = size_t(state.range(0));
+    const ReadLimit limit = WidestReadLimit();
     for (auto _ : state) {
-        for (size_t piece = 0; piece <= MaxSources; ++piece)
-            std::memcpy(buffers[2 * piece + 1], buffers[2 * piece], MaxBytes);
+        limit(stretch.target, stretch.sources, n);
         benchmark::ClobberMemory();
     }
-    SetBytes(state, BlockAndSources);
+    SetBytes(state, n);
 }
 
 // The way SDL_mixer builds a block: silence, then each source mixed in at full volume. In
@@ -169,23 +199,56 @@ void BM_SdlMixChain(benchmark::State& state) { SdlMixChain(state, AUDIO_U8); }
 void BM_SdlMixChainS16(benchmark::State& state) { SdlMixChain(state, AUDIO_S16SYS); }
 
 // The rule written down plainly, in int, one source at a time over all bytes, so that the
-// compiler may vectorise each pass.
-void BM_ScalarRule(benchmark::State& state) {
-    Stretch& stretch = Shared();
-    const int count = int(state.range(0));
-    const size_t n = size_t(state.range(1));
+// compiler may vectorise each pass; inlined into one function per instruction set, as the
+// mixer is built for each.
+// The restricted pointers tell the compiler that a source never overlaps the sums (bytes may
+// alias an int), without which it leaves the passes unvectorised; so does GCC's fusing of two
+// passes into one loop, switched off for this file.
+[[gnu::always_inline]] inline void AddDistances(int* __restrict sum, const uint8_t* __restrict source, size_t n) {
+    for (size_t i = 0; i < n; ++i) sum[i] += int(source[i]) - 128;
+}
+
+[[gnu::always_inline]] inline void PlainRule(uint8_t* __restrict target, const uint8_t* const* sources, int count,
+                                             size_t n) {
     std::array<int, MaxBytes> sum;
+    std::fill_n(sum.begin(), n, 128);
+    for (int k = 0; k < count; ++k) AddDistances(sum.data(), sources[k], n);
+    for (size_t i = 0; i < n; ++i) target[i] = uint8_t(std::clamp(sum[i], 0, 255));
+}
+
+void PlainRuleSse2(uint8_t* target, const uint8_t* const* sources, int count, size_t n) {
+    PlainRule(target, sources, count, n);
+}
+[[gnu::target("avx2")]] void PlainRuleAvx2(uint8_t* target, const uint8_t* const* sources, int count, size_t n) {
+    PlainRule(target, sources, count, n);
+}
+[[gnu::target("avx512bw")]] void PlainRuleAvx512(uint8_t* target, const uint8_t* const* sources, int count, size_t n) {
+    PlainRule(target, sources, count, n);
+}
+
+void RunPlainRule(benchmark::State& state, sonomerge::MixInstructions set, int count, size_t n) {
+    if (!sonomerge::CpuRuns(set)) {
+        state.SkipWithError("the CPU lacks this instruction set");
+        return;
+    }
+    auto* rule = set == sonomerge::MixInstructions::Avx512bw ? &PlainRuleAvx512
+                 : set == sonomerge::MixInstructions::Avx2   ? &PlainRuleAvx2
+                                                             : &PlainRuleSse2;
+    Stretch& stretch = Shared();
     for (auto _ : state) {
-        std::fill_n(sum.begin(), n, 128);
-        for (int k = 0; k < count; ++k) {
-            const uint8_t* source = stretch.sources[k];
-            for (size_t i = 0; i < n; ++i) sum[i] += int(source[i]) - 128;
-        }
-        uint8_t* target = stretch.target;
-        for (size_t i = 0; i < n; ++i) target[i] = uint8_t(std::clamp(sum[i], 0, 255));
+        rule(stretch.target, stretch.sources, count, n);
         benchmark::ClobberMemory();
     }
     SetBytes(state, n);
+}
+
+// Built for the set the mixer takes on this CPU.
+void BM_ScalarRule(benchmark::State& state) {
+    RunPlainRule(state, sonomerge::WidestMixInstructions(), int(state.range(0)), size_t(state.range(1)));
+}
+
+void BM_ScalarRuleWith(benchmark::State& state) {
+    RunPlainRule(state, sonomerge::MixInstructions(state.range(0)), int(state.range(1)), size_t(state.range(2)));
 }
 
 void SizesBySources(benchmark::internal::Benchmark* b, std::initializer_list<int64_t> counts) {
@@ -201,11 +264,20 @@ BENCHMARK(BM_MixSamplesWith)->Apply([](auto* b) {
 });
 BENCHMARK(BM_Memcpy)->ArgName("bytes")->Arg(512)->Arg(2048)->Arg(4096);
 BENCHMARK(BM_BandwidthFloor)->ArgName("bytes")->Arg(512)->Arg(2048)->Arg(4096);
-BENCHMARK(BM_MemcpyOfABlockAndItsSources);
-BENCHMARK(BM_MemcpyOfNinePieces);
+BENCHMARK(BM_ReadLimit)->ArgName("bytes")->Arg(512)->Arg(2048)->Arg(4096);
 BENCHMARK(BM_SdlMixChain)->Apply([](auto* b) { SizesBySources(b, {2, 4, 8}); });
 BENCHMARK(BM_SdlMixChainS16)->Apply([](auto* b) { SizesBySources(b, {2, 4, 8}); });
 BENCHMARK(BM_ScalarRule)->Apply([](auto* b) { SizesBySources(b, {2, 4, 8}); });
+BENCHMARK(BM_ScalarRuleWith)->Apply([](auto* b) {
+    b->ArgNames({"set", "sources", "bytes"});
+    for (sonomerge::MixInstructions set : sonomerge::AllMixInstructions) b->Args({int64_t(set), 8, 4096});
+});
+
+// The set the mixer takes, for the table's rows.
+const bool namedInstructions = [] {
+    benchmark::AddCustomContext("mix_instructions", sonomerge::NameOf(sonomerge::WidestMixInstructions()));
+    return true;
+}();
 
 // A session with 4,096-byte blocks and eight endless plays of different lengths, so that
 // each block is cut at the points where waves start over; on the offline device, or on SDL's
@@ -248,6 +320,7 @@ public:
     }
 
     int32_t BlockLength() const { return session_->blockLength; }
+    const sonomerge::MixWave& Wave(int channel) const { return *waves_[channel]; }
     int32_t MixPosition() const { return session_->mixPosition; }
     // Back to where the plays all sound, long before the stream position could run out.
     void Rewind() { session_->mixPosition = start_; }
@@ -282,6 +355,42 @@ void BM_MixNextBlock(benchmark::State& state) {
     SetBytes(state, MaxBytes);
 }
 BENCHMARK(BM_MixNextBlock);
+
+// The peers of MixNextBlock read what it reads: 4,096 bytes of each of the same eight waves,
+// walking through them block by block as the plays do, into a block of the same kind, in one
+// uncut call each.
+template <class Peer>
+void OverTheEightWaves(benchmark::State& state, Peer&& peer) {
+    EightPlays plays(EightPlays::Device::Offline);
+    auto block = std::make_unique<sonomerge::WaveBlock>();
+    std::array<const uint8_t*, MaxSources> sources;
+    std::array<size_t, MaxSources> offsets = {};
+    for (auto _ : state) {
+        for (int k = 0; k < MaxSources; ++k) {
+            const platform::WaveHeader& wave = plays.Wave(k).header;
+            sources[size_t(k)] = wave.data + offsets[size_t(k)];
+            offsets[size_t(k)] += MaxBytes;
+            if (offsets[size_t(k)] + MaxBytes > wave.bufferLength) offsets[size_t(k)] = 0;
+        }
+        peer(block->samples, sources.data());
+        benchmark::ClobberMemory();
+    }
+    SetBytes(state, MaxBytes);
+}
+
+void BM_MixSamplesOverTheEightWaves(benchmark::State& state) {
+    OverTheEightWaves(state, [](uint8_t* target, const uint8_t* const* sources) {
+        sonomerge::MixSamples(target, sources, MaxSources, MaxBytes);
+    });
+}
+BENCHMARK(BM_MixSamplesOverTheEightWaves);
+
+void BM_ReadLimitOverTheEightWaves(benchmark::State& state) {
+    const ReadLimit limit = WidestReadLimit();
+    OverTheEightWaves(state,
+                      [limit](uint8_t* target, const uint8_t* const* sources) { limit(target, sources, MaxBytes); });
+}
+BENCHMARK(BM_ReadLimitOverTheEightWaves);
 
 // The path the program runs: each block written to the SDL stream, played out by its callback
 // on SDL's audio thread, announced done and refilled in the message handling, which a Qt event

@@ -1,7 +1,8 @@
 // The whole game process beside a bare Qt Widgets program, both headless: the time from start
-// to the first paint of the window, and the CPU time and resident memory while it sits idle,
-// also with the sound on a private PulseAudio server (adding the server's CPU time, for a
-// stream that the game leaves open would cost the server too).
+// to the first paint of the window, with SDL's dummy audio driver and with the sound on a private
+// PulseAudio server, and the CPU time and resident memory while it sits idle, headless, under
+// Xvfb, and on the sound server (adding the server's CPU time, for a stream that the game leaves
+// open would cost the server too).
 //
 // The two programs take turns, start after start, so that a change of load on the machine
 // touches both alike; the idle runs of the two sit side by side over the same seconds. Each
@@ -12,7 +13,8 @@
 //
 // Writes each reading as one run in Google Benchmark's JSON format, for benchmark_table.py.
 //
-// Usage: bench_process [--out=FILE] [--starts=N] [--idle-rounds=N] [--server-idle-rounds=N]
+// Usage: bench_process [--out=FILE] [--starts=N] [--idle-rounds=N] [--display-idle-rounds=N]
+//                      [--server-idle-rounds=N]
 
 #include <unistd.h>
 
@@ -30,6 +32,7 @@
 
 #include "child_process.h"
 #include "sound_server.h"
+#include "virtual_display.h"
 
 namespace {
 
@@ -122,24 +125,35 @@ std::string Json(const LoadAverage& load, const std::vector<Reading>& readings) 
     return out.str();
 }
 
-bool StartUpToFirstPaint(const Program& program, std::vector<Reading>& readings) {
-    auto process = program.folder->Start(true);
+// Where the sound of a start goes: SDL's dummy driver, or the private sound server.
+struct Sound {
+    std::string row;  // the reading's name before the program's
+    std::map<std::string, std::string> environment;
+};
+
+bool StartUpToFirstPaint(const Program& program, const Sound& sound, std::vector<Reading>& readings) {
+    auto process = program.folder->Start(true, sound.environment);
     const auto painted = process->WaitForLine(FirstFlush, PaintTimeout);
     if (!painted) {
         std::cerr << program.name << ": no window was painted within 30 s\n";
         return false;
     }
-    readings.push_back({"StartUpToFirstPaint/" + program.name,
+    readings.push_back({sound.row + "/" + program.name,
                         std::chrono::duration<double, std::milli>(*painted - process->StartTime()).count(),
                         {}});
-    std::cerr << "  " << program.name << " painted after " << readings.back().milliseconds << " ms\n";
+    std::cerr << "  " << sound.row << " " << program.name << " painted after " << readings.back().milliseconds
+              << " ms\n";
     return true;
 }
 
-// Both programs idle over the same seconds.
-void IdleSideBySide(const std::vector<Program>& programs, std::vector<Reading>& readings) {
+// Both programs idle over the same seconds; row names the readings, display the X server (none:
+// headless).
+void IdleSideBySide(const std::vector<Program>& programs, const std::string& row, const bench::VirtualDisplay* display,
+                    std::vector<Reading>& readings) {
+    std::map<std::string, std::string> environment;
+    if (display) environment = {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", display->name()}};
     std::vector<std::unique_ptr<bench::ChildProcess>> processes;
-    for (const Program& program : programs) processes.push_back(program.folder->Start(false));
+    for (const Program& program : programs) processes.push_back(program.folder->Start(false, environment));
     std::this_thread::sleep_for(SettleTime);
     std::vector<uint64_t> before;
     for (const auto& process : processes) before.push_back(process->CpuNanoseconds());
@@ -147,10 +161,10 @@ void IdleSideBySide(const std::vector<Program>& programs, std::vector<Reading>& 
     for (size_t i = 0; i < programs.size(); ++i) {
         const double cpuMs = double(processes[i]->CpuNanoseconds() - before[i]) / 1e6;
         const double rssMib = double(processes[i]->ResidentBytes()) / (1024.0 * 1024.0);
-        readings.push_back({"IdleWindow/" + programs[i].name,
+        readings.push_back({row + "/" + programs[i].name,
                             std::chrono::duration<double, std::milli>(IdleTime).count(),
                             {{"cpu_ms", cpuMs}, {"rss_mib", rssMib}}});
-        std::cerr << "  " << programs[i].name << " idle: " << cpuMs << " ms CPU, " << rssMib << " MiB\n";
+        std::cerr << "  " << row << " " << programs[i].name << ": " << cpuMs << " ms CPU, " << rssMib << " MiB\n";
     }
 }
 
@@ -179,14 +193,16 @@ bool IntOption(std::string_view argument, std::string_view name, int& value) {
 
 int main(int argc, char** argv) {
     std::string out;
-    int starts = 20, idleRounds = 5, serverIdleRounds = 3;
+    int starts = 20, idleRounds = 5, displayIdleRounds = 3, serverIdleRounds = 3;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument.substr(0, 6) == "--out=")
             out = std::string(argument.substr(6));
         else if (!IntOption(argument, "--starts=", starts) && !IntOption(argument, "--idle-rounds=", idleRounds) &&
+                 !IntOption(argument, "--display-idle-rounds=", displayIdleRounds) &&
                  !IntOption(argument, "--server-idle-rounds=", serverIdleRounds)) {
-            std::cerr << "usage: bench_process [--out=FILE] [--starts=N] [--idle-rounds=N] [--server-idle-rounds=N]\n";
+            std::cerr << "usage: bench_process [--out=FILE] [--starts=N] [--idle-rounds=N] [--display-idle-rounds=N] "
+                         "[--server-idle-rounds=N]\n";
             return 2;
         }
     }
@@ -196,16 +212,27 @@ int main(int argc, char** argv) {
     programs.push_back({"bare_window", std::make_unique<RunFolder>("bare_window", false)});
 
     std::vector<Reading> readings;
-    std::cerr << "start-up to first paint, " << starts << " starts each, taking turns\n";
+    const sound_server::SoundServer server(sound_server::SpeakersAndHeadphones(), sound_server::DefaultSinkName);
+    const Sound sounds[] = {{"StartUpToFirstPaint", {}}, {"StartUpOnSoundServer", server.clientEnvironment()}};
+    std::cerr << "start-up to first paint, " << starts << " starts each on each driver, taking turns\n";
     for (int round = 0; round < starts; ++round) {
-        // Each goes first in every other round, so neither always follows the other.
-        for (size_t turn = 0; turn < programs.size(); ++turn)
-            if (!StartUpToFirstPaint(programs[(turn + size_t(round)) % programs.size()], readings)) return 1;
+        // Each start takes every place in the turns over the rounds, so none always follows another.
+        const size_t turns = programs.size() * std::size(sounds);
+        for (size_t turn = 0; turn < turns; ++turn) {
+            const size_t start = (turn + size_t(round)) % turns;
+            if (!StartUpToFirstPaint(programs[start % programs.size()], sounds[start / programs.size()], readings))
+                return 1;
+        }
     }
     std::cerr << "idle, " << idleRounds << " rounds of " << IdleTime.count() << " s side by side\n";
-    for (int round = 0; round < idleRounds; ++round) IdleSideBySide(programs, readings);
+    for (int round = 0; round < idleRounds; ++round) IdleSideBySide(programs, "IdleWindow", nullptr, readings);
+    {
+        std::cerr << "idle under Xvfb, " << displayIdleRounds << " rounds side by side\n";
+        const bench::VirtualDisplay display;
+        for (int round = 0; round < displayIdleRounds; ++round)
+            IdleSideBySide(programs, "IdleOnDisplay", &display, readings);
+    }
     std::cerr << "idle on a private sound server, " << serverIdleRounds << " rounds, taking turns\n";
-    const sound_server::SoundServer server(sound_server::SpeakersAndHeadphones(), sound_server::DefaultSinkName);
     for (int round = 0; round < serverIdleRounds; ++round) {
         for (size_t turn = 0; turn < programs.size(); ++turn)
             IdleOnSoundServer(programs[(turn + size_t(round)) % programs.size()], server, readings);

@@ -29,11 +29,13 @@
 
 #include "heard_sound.h"
 #include "sound_server.h"
+#include "virtual_display.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace sound_server;
+using bench::VirtualDisplay;
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
@@ -67,43 +69,6 @@ private:
 int RunToEnd(const std::vector<std::string>& argv, const SoundServer& server) {
     return WaitForExit(Spawn(argv, server.clientEnvironment(), "/dev/null", "/dev/null"));
 }
-
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// An X server of its own; Xvfb picks a free display number and writes it to its output.
-class VirtualDisplay {
-public:
-    VirtualDisplay() : numberFile_(fs::temp_directory_path() / ("click-bench-display-" + std::to_string(getpid()))) {
-        pid_ = Spawn({"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"}, {}, numberFile_,
-                     "/dev/null");
-        WaitFor([this] { return ReadText(numberFile_).find('\n') != std::string::npos; }, 10s);
-        char display[16];
-        std::snprintf(display, sizeof display, ":%d", std::atoi(ReadText(numberFile_).c_str()));
-        name_ = display;
-    }
-    ~VirtualDisplay() {
-        StopProcess(pid_, SIGTERM);
-        fs::remove(numberFile_);
-    }
-
-    // Runs an X client to its end; its exit code, its output in out when given.
-    int Run(const std::vector<std::string>& argv, std::string* out = nullptr) const {
-        const fs::path file = fs::temp_directory_path() / ("click-bench-" + std::to_string(getpid()) + ".out");
-        const int exitCode = WaitForExit(Spawn(argv, {{"DISPLAY", name_}}, file, "/dev/null"));
-        if (out) *out = ReadText(file);
-        fs::remove(file);
-        return exitCode;
-    }
-    const std::string& name() const { return name_; }
-
-private:
-    fs::path numberFile_;
-    std::string name_;
-    pid_t pid_ = -1;
-};
 
 enum class Clicked { GameAfterIdle, GameOnOpenDevice, SdlPeer };
 

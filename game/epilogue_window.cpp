@@ -3,6 +3,7 @@
 #include "game/game_random.h"
 #include "game/main_window.h"
 #include "game/wink_overlay.h"
+#include "toolkit/bitmap_file.h"
 #include "toolkit/fonts.h"
 
 namespace game {
@@ -35,7 +36,7 @@ TForm3::TForm3() {
 }
 
 void TForm3::createControls() {
-    const QImage scene(QStringLiteral(":/epilogue/night_scene.bmp"));
+    const QImage scene = toolkit::embeddedBitmap(QStringLiteral(":/epilogue/night_scene.bmp"));
     Image1 = new toolkit::PictureView(this);
     Image1->setGeometry(QRect(QPoint(0, 0), kSceneViewSize));
     Image1->setStretch(true);
@@ -44,7 +45,7 @@ void TForm3::createControls() {
     pic2 = new toolkit::PictureView(this);
     pic2->setGeometry(kOverlayArea);
     pic2->setStretch(true);
-    pic2->setPicture(WinkOverlay(scene, QImage(QStringLiteral(":/epilogue/wink.bmp"))));
+    pic2->setPicture(WinkOverlay(scene, toolkit::embeddedBitmap(QStringLiteral(":/epilogue/wink.bmp"))));
     pic2->hide();
 
     l1 = new toolkit::Label(this);

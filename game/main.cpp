@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -25,8 +27,9 @@ int main(int argc, char** argv) {
     // Wayland shells match the windows to the desktop entry and its icon by this id.
     QApplication::setDesktopFileName(QStringLiteral(POMLETTE_APP_ID));
     toolkit::setApplicationTitle(QStringLiteral("ポムレット"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/main/icon.png")));
-    toolkit::registerFontSubstitutes();
+    // Named: a picture of no named format has Qt load every image plugin to ask whether it is theirs.
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(QImage(QStringLiteral(":/main/icon.png"), "PNG"))));
+    toolkit::useTheNamedFaces();
 
     // A stop from a terminal or a logout closes the main window as its close box does. A box open
     // at that moment (the start-up error box, say) would hold the program, so it is dismissed first.

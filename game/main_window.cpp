@@ -31,7 +31,7 @@ toolkit::BitmapButton* makeButton(QWidget* parent, const QString& caption, int l
     button->setText(caption);
     button->setGeometry(left, top, width, height);
     button->setFont(toolkit::pixelFont(toolkit::kPGothicFace, 15, true));
-    button->setGlyph(QImage(glyph));
+    button->setGlyph(toolkit::embeddedBitmap(glyph));
     return button;
 }
 
@@ -45,7 +45,7 @@ void paintBlack(toolkit::PictureView* view) {
 
 }  // namespace
 
-TForm1::TForm1() {
+TForm1::TForm1() : Timer3([this] { return l1->caption() != Timer3Caption(); }) {
     Form1 = this;
     setClientSize(482, 326);
     move(252, 119);
@@ -68,7 +68,7 @@ void TForm1::createControls() {
     bak_roll = makeView(this, 568, 4, 37, 41);
     load_b = makeView(this, 492, 89, 256, 16);
     load_b->setAutoSize(true);
-    load_b->setPicture(QImage(QStringLiteral(":/main/dither_tiles.bmp")));
+    load_b->setPicture(toolkit::embeddedBitmap(QStringLiteral(":/main/dither_tiles.bmp")));
     bpat = makeView(this, 564, 64, 33, 21);
     mem2 = makeView(this, 528, 48, 37, 37);
     mem2->setAutoSize(true);
@@ -132,7 +132,7 @@ void TForm1::connectHandlers() {
     connect(start_b3, &QPushButton::clicked, this, &TForm1::start_b3Click);
     connect(clear_b, &QPushButton::clicked, this, &TForm1::clear_bClick);
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-    connect(&Timer3, &QTimer::timeout, this, &TForm1::Timer3Timer);
+    connect(&Timer3, &toolkit::ReadoutTimer::timeout, this, &TForm1::Timer3Timer);
     connect(&Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     connect(&Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
 }
@@ -157,18 +157,19 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::loadWorkPictures() {
-    const QString blank = QtPath(CgFilePath("pic_bak.bmp"));
     try {
-        bak_cg->loadFromFile(blank);
+        // The blank is read once for the six views that start from it; each paints its own copy.
+        const QImage blank = toolkit::loadBitmapFile(QtPath(CgFilePath("pic_bak.bmp")));
+        bak_cg->setPicture(blank);
         bak_cg2->loadFromFile(QtPath(CgFilePath("pic0.bmp")));
-        bak_roll->loadFromFile(blank);
-        cg1->loadFromFile(blank);
+        bak_roll->setPicture(blank);
+        cg1->setPicture(blank);
         paintBlack(cg1);
-        roll1->loadFromFile(blank);
+        roll1->setPicture(blank);
         paintBlack(roll1);
         paintBlack(bak_roll);
-        mem1->loadFromFile(blank);
-        mem2->loadFromFile(blank);
+        mem1->setPicture(blank);
+        mem2->setPicture(blank);
     } catch (const toolkit::PictureLoadError&) {
         // The first picture that fails ends the loading silently.
     }
@@ -205,6 +206,8 @@ void TForm1::FormDestroy() { releaseEffects(); }
 
 void TForm1::Button1Click() { ResetStoredRecords(); }
 
-void TForm1::Timer3Timer() { l1->setCaption(QString::number(RollStep)); }
+void TForm1::Timer3Timer() { l1->setCaption(Timer3Caption()); }
+
+QString TForm1::Timer3Caption() const { return QString::number(RollStep); }
 
 }  // namespace game

@@ -13,6 +13,7 @@
 #include "toolkit/label.h"
 #include "music/media_player.h"
 #include "toolkit/picture_view.h"
+#include "toolkit/readout_timer.h"
 
 class QPushButton;
 
@@ -51,7 +52,7 @@ public:
     toolkit::BitmapButton* clear_b;
     QTimer Timer1;
     QTimer Timer2;
-    QTimer Timer3;
+    toolkit::ReadoutTimer Timer3;
     std::unique_ptr<sonomerge::TSonomerge> Sonomerge1;
 
     void FormCreate();
@@ -63,6 +64,7 @@ public:
     void clear_bClick();
     void Button1Click();
     void Timer3Timer();
+    QString Timer3Caption() const;
 
     // The text roll and the slideshow after a run.
     void Timer1Timer();

@@ -1,6 +1,7 @@
 // The story screen's controls, created bottom to top so that later ones are drawn over earlier ones.
 
 #include "game/story_window.h"
+#include "toolkit/bitmap_file.h"
 #include "toolkit/fonts.h"
 
 namespace game {
@@ -19,7 +20,7 @@ toolkit::PictureView* makePicture(QWidget* parent, const char* name, const char*
     picture->setGeometry(place.left, place.top, place.width, place.height);
     picture->setStretch(drawing == Drawing::Stretched);
     picture->setTransparent(true);
-    picture->setPicture(QImage(QLatin1String(resource)));
+    picture->setPicture(toolkit::embeddedBitmap(QLatin1String(resource)));
     picture->setVisible(visible);
     return picture;
 }

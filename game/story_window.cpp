@@ -20,7 +20,8 @@ constexpr int kShakeStep = 4;
 
 }  // namespace
 
-TForm2::TForm2() {
+TForm2::TForm2()
+    : Timer1([this] { return point_l->caption() != PointCaption() || max_l->caption() != BestScoreCaption(); }) {
     Form2 = this;
     setWindowTitle(QStringLiteral("ものがたり"));
     setClientSize(479, 322);
@@ -35,7 +36,7 @@ TForm2::TForm2() {
 
 void TForm2::connectHandlers() {
     connect(this, &toolkit::Form::closing, this, &TForm2::FormClose);
-    connect(&Timer1, &QTimer::timeout, this, &TForm2::Timer1Timer);
+    connect(&Timer1, &toolkit::ReadoutTimer::timeout, this, &TForm2::Timer1Timer);
     const std::pair<toolkit::Control*, void (TForm2::*)()> handlers[] = {
         {binta, &TForm2::bintaClick},     {Image1, &TForm2::Image1Click},   {neko1, &TForm2::neko1Click},
         {neko2, &TForm2::neko2Click},     {hana1, &TForm2::hana1Click},     {rupin1, &TForm2::rupin1Click},
@@ -57,8 +58,14 @@ void TForm2::FormCreate() {
 void TForm2::FormClose() { Form1->close(); }
 
 void TForm2::Timer1Timer() {
-    point_l->setCaption(QString::number(Score));
-    max_l->setCaption(QStringLiteral("最高とくてん ") + QString::number(BestScore) + QStringLiteral("点"));
+    point_l->setCaption(PointCaption());
+    max_l->setCaption(BestScoreCaption());
+}
+
+QString TForm2::PointCaption() { return QString::number(Score); }
+
+QString TForm2::BestScoreCaption() {
+    return QStringLiteral("最高とくてん ") + QString::number(BestScore) + QStringLiteral("点");
 }
 
 void TForm2::AddPoints(int32_t tens) {

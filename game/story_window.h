@@ -1,12 +1,12 @@
 #pragma once
 // The story screen: one run of the click story. Its state lives in its controls.
 
-#include <QTimer>
 #include <cstdint>
 
 #include "toolkit/form.h"
 #include "toolkit/label.h"
 #include "toolkit/picture_view.h"
+#include "toolkit/readout_timer.h"
 
 namespace game {
 
@@ -42,11 +42,14 @@ public:
     toolkit::PictureView* brad;
     toolkit::Label* moji_l5;
     toolkit::PictureView* rupin3;
-    QTimer Timer1;
+    toolkit::ReadoutTimer Timer1;
 
     void FormCreate();
     void FormClose();
     void Timer1Timer();
+    // What Timer1Timer writes into point_l and max_l.
+    static QString PointCaption();
+    static QString BestScoreCaption();
 
     // Adds ten times `tens` to Score and shows the gain with a jump of get_l.
     void AddPoints(int32_t tens);

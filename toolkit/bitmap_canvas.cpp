@@ -130,12 +130,21 @@ void BitmapCanvas::stretchBlt(const QRect& target, const QImage& source, const Q
 void BitmapCanvas::rectangle(const QRect& area) {
     if (image_.isNull() || area.isEmpty()) return;
     const QRect clipped = area.intersected(image_.rect());
+    const QRgb pen = pen_ | kOpaque;
     for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(image_.scanLine(y));
-        for (int x = clipped.left(); x <= clipped.right(); ++x) {
-            const bool edge = x == area.left() || x == area.right() || y == area.top() || y == area.bottom();
-            row[x] = edge ? pen_ | kOpaque : brushAt(x, y);
+        QRgb* const first = row + clipped.left();
+        QRgb* const end = row + clipped.right() + 1;
+        if (y == area.top() || y == area.bottom()) {
+            std::fill(first, end, pen);
+            continue;
         }
+        if (patternBrush_)
+            for (int x = clipped.left(); x <= clipped.right(); ++x) row[x] = brushAt(x, y);
+        else
+            std::fill(first, end, brushColor_);
+        if (clipped.left() == area.left()) row[area.left()] = pen;
+        if (clipped.right() == area.right()) row[area.right()] = pen;
     }
     notifyChanged();
 }

@@ -12,6 +12,9 @@ QImage decodeBitmap(const QByteArray& bytes) {
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
+// Named: a picture of no named format has Qt load every image plugin to ask whether it is theirs.
+QImage embeddedBitmap(const QString& resource) { return QImage(resource, "BMP"); }
+
 QImage loadBitmapFile(const QString& path) {
     QFile file;
     if (!files::OpenRegularFile(file, path))

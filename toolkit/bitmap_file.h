@@ -16,6 +16,8 @@ public:
 QImage loadBitmapFile(const QString& path);
 // The same for a bitmap already in memory (resources, fuzzing).
 QImage decodeBitmap(const QByteArray& bytes);
+// A bitmap embedded in the program, as stored (a null image when there is none).
+QImage embeddedBitmap(const QString& resource);
 
 // Makes the colour of the bottom-left pixel transparent, as transparent pictures do.
 QImage withBottomLeftTransparent(const QImage& picture);

@@ -1,10 +1,40 @@
 #include "toolkit/fonts.h"
 
+#include <fontconfig/fontconfig.h>
+
+#include <QFileInfo>
 #include <QGuiApplication>
 
 namespace toolkit {
+namespace {
 
-void registerFontSubstitutes() {
+// Where Debian's fonts-ipafont-gothic and fonts-ipafont-mincho put the two faces.
+const char* const kFaceFolders[] = {"/usr/share/fonts/opentype/ipafont-gothic",
+                                    "/usr/share/fonts/opentype/ipafont-mincho"};
+
+// The system's configuration takes fontconfig tens of files to read, and every face and size
+// asked for is then matched against every installed font: most of the time the game took to
+// show its first window. Its texts are drawn in these two faces only, so the lookup is given
+// their folders and the system's caches of them. Without the folders the system's stands.
+void limitFontLookupToTheNamedFaces() {
+    QByteArray configuration = "<fontconfig>";
+    for (const char* folder : kFaceFolders) {
+        if (!QFileInfo(QString::fromLatin1(folder)).isDir()) return;
+        configuration += QByteArray("<dir>") + folder + "</dir>";
+    }
+    configuration += "<cachedir>/var/cache/fontconfig</cachedir><cachedir prefix=\"xdg\">fontconfig</cachedir>";
+    configuration += "</fontconfig>";
+    FcConfig* config = FcConfigCreate();
+    if (FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(configuration.constData()), FcFalse) &&
+        FcConfigBuildFonts(config))
+        FcConfigSetCurrent(config);
+    FcConfigDestroy(config);
+}
+
+}  // namespace
+
+void useTheNamedFaces() {
+    limitFontLookupToTheNamedFaces();
     const QString mincho = QStringLiteral("IPAPMincho");
     const QString gothic = QStringLiteral("IPAPGothic");
     QFont::insertSubstitution(kPMinchoFace, mincho);

@@ -9,9 +9,10 @@ namespace toolkit {
 inline const QString kPMinchoFace = QStringLiteral("ＭＳ Ｐ明朝");
 inline const QString kPGothicFace = QStringLiteral("ＭＳ Ｐゴシック");
 
-// Makes the Windows names (and their Latin spellings) stand for IPAPMincho and IPAPGothic.
-// Call once after the application object exists.
-void registerFontSubstitutes();
+// Makes the Windows names (and their Latin spellings) stand for IPAPMincho and IPAPGothic, and
+// lets the font lookup see the folders of those two faces alone. Call once after the
+// application object exists, before any text is measured or drawn.
+void useTheNamedFaces();
 
 // A font size in points as pixels at the layouts' design resolution of 96 pixels per inch.
 int pointsToPixels(int points);

@@ -6,7 +6,7 @@ set -euo pipefail
 
 run_packages=(
   build-essential cmake ninja-build pkg-config file
-  qt6-base-dev
+  qt6-base-dev libfontconfig-dev
   libsdl2-dev libpulse-dev
   libfluidsynth-dev fluidsynth timgm6mb-soundfont
   fonts-ipafont-gothic fonts-ipafont-mincho

@@ -73,12 +73,23 @@ void MixBaseline(uint8_t* target, const uint8_t* const* sources, int count, size
 #define SONOMERGE_END_TARGET _Pragma("GCC pop_options")
 #endif
 
+// Pins a loaded vector in a register: the compiler would otherwise fold the load into each of
+// its uses and read the same bytes twice.
+template <class Vec>
+[[gnu::always_inline]] inline void ReadOnce(Vec& v) {
+    asm("" : "+v"(v));
+}
+
 SONOMERGE_BEGIN_AVX2
 namespace {
 namespace avx2 {
 using Vec = __m256i;
 constexpr size_t Width = 32;
-inline Vec Load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+inline Vec Load(const uint8_t* p) {
+    Vec v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    ReadOnce(v);
+    return v;
+}
 inline void Store(uint8_t* p, Vec v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
 inline Vec Words(int16_t value) { return _mm256_set1_epi16(value); }
 inline Vec Zero() { return _mm256_setzero_si256(); }
@@ -87,6 +98,33 @@ inline Vec InterleaveLow(Vec a, Vec b) { return _mm256_unpacklo_epi8(a, b); }
 inline Vec InterleaveHigh(Vec a, Vec b) { return _mm256_unpackhi_epi8(a, b); }
 inline Vec PairSums(Vec bytes) { return _mm256_maddubs_epi16(bytes, _mm256_set1_epi8(1)); }
 inline Vec PackClamped(Vec low, Vec high) { return _mm256_packus_epi16(low, high); }
+inline Vec Bytes(uint8_t value) { return _mm256_set1_epi8(char(value)); }
+inline Vec AddBytes(Vec a, Vec b) { return _mm256_add_epi8(a, b); }
+inline Vec Average(Vec a, Vec b) { return _mm256_avg_epu8(a, b); }
+inline Vec Xor(Vec a, Vec b) { return _mm256_xor_si256(a, b); }
+inline Vec SubtractSaturated(Vec a, Vec b) { return _mm256_subs_epu8(a, b); }
+inline Vec EighthsOf(Vec v) { return _mm256_and_si256(_mm256_srli_epi16(v, 3), Bytes(0x1F)); }
+// t where x lies in 112..143, 0 below, 255 above: x − 128 compared as a signed byte.
+inline Vec InWindow(Vec x, Vec t) {
+    const Vec centred = Xor(x, Bytes(0x80));
+    const Vec above = _mm256_cmpgt_epi8(centred, Bytes(15));
+    const Vec below = _mm256_cmpgt_epi8(Bytes(uint8_t(-16)), centred);
+    return _mm256_andnot_si256(below, _mm256_or_si256(t, above));
+}
+// Without byte masks, a stretch shorter than a vector is mixed in a vector-sized copy.
+constexpr bool HasByteMasks = false;
+using Part = size_t;
+inline Part PartOf(size_t bytes) { return bytes; }
+inline Vec LoadPart(const uint8_t* p, Part bytes) {
+    alignas(Width) uint8_t copy[Width] = {};
+    std::memcpy(copy, p, bytes);
+    return Load(copy);
+}
+inline void StorePart(uint8_t* p, Part bytes, Vec v) {
+    alignas(Width) uint8_t copy[Width];
+    Store(copy, v);
+    std::memcpy(p, copy, bytes);
+}
 #include "mix_kernel.inc"
 }  // namespace avx2
 }  // namespace
@@ -97,7 +135,11 @@ namespace {
 namespace avx512bw {
 using Vec = __m512i;
 constexpr size_t Width = 64;
-inline Vec Load(const uint8_t* p) { return _mm512_loadu_si512(p); }
+inline Vec Load(const uint8_t* p) {
+    Vec v = _mm512_loadu_si512(p);
+    ReadOnce(v);
+    return v;
+}
 inline void Store(uint8_t* p, Vec v) { _mm512_storeu_si512(p, v); }
 inline Vec Words(int16_t value) { return _mm512_set1_epi16(value); }
 inline Vec Zero() { return _mm512_setzero_si512(); }
@@ -106,6 +148,24 @@ inline Vec InterleaveLow(Vec a, Vec b) { return _mm512_unpacklo_epi8(a, b); }
 inline Vec InterleaveHigh(Vec a, Vec b) { return _mm512_unpackhi_epi8(a, b); }
 inline Vec PairSums(Vec bytes) { return _mm512_maddubs_epi16(bytes, _mm512_set1_epi8(1)); }
 inline Vec PackClamped(Vec low, Vec high) { return _mm512_packus_epi16(low, high); }
+inline Vec Bytes(uint8_t value) { return _mm512_set1_epi8(char(value)); }
+inline Vec AddBytes(Vec a, Vec b) { return _mm512_add_epi8(a, b); }
+inline Vec Average(Vec a, Vec b) { return _mm512_avg_epu8(a, b); }
+inline Vec Xor(Vec a, Vec b) { return _mm512_xor_si512(a, b); }
+inline Vec SubtractSaturated(Vec a, Vec b) { return _mm512_subs_epu8(a, b); }
+inline Vec EighthsOf(Vec v) { return _mm512_and_si512(_mm512_srli_epi16(v, 3), Bytes(0x1F)); }
+// t where x lies in 112..143, 0 below, 255 above.
+inline Vec InWindow(Vec x, Vec t) {
+    const __mmask64 above = _mm512_cmpge_epu8_mask(x, Bytes(144));
+    const __mmask64 notBelow = _mm512_cmpge_epu8_mask(x, Bytes(112));
+    return _mm512_mask_blend_epi8(above, _mm512_maskz_mov_epi8(notBelow, t), Bytes(0xFF));
+}
+// Bytes past the part are neither read nor written, so they may lie beyond the buffers.
+constexpr bool HasByteMasks = true;
+using Part = __mmask64;
+inline Part PartOf(size_t bytes) { return (uint64_t(1) << bytes) - 1; }  // bytes < 64
+inline Vec LoadPart(const uint8_t* p, Part part) { return _mm512_maskz_loadu_epi8(part, p); }
+inline void StorePart(uint8_t* p, Part part, Vec v) { _mm512_mask_storeu_epi8(p, part, v); }
 #include "mix_kernel.inc"
 }  // namespace avx512bw
 }  // namespace

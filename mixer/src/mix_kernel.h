@@ -17,7 +17,7 @@ const char* NameOf(MixInstructions set);
 bool CpuRuns(MixInstructions set);
 MixInstructions WidestMixInstructions();
 
-// count is 2..8; set must be one the CPU runs.
+// count is 2..8; set must be one the CPU runs. The target must not overlap a source.
 void MixSeveralSourcesWith(MixInstructions set, uint8_t* target, const uint8_t* const* sources, int count, size_t n);
 // count is 2..8; with the widest set.
 void MixSeveralSources(uint8_t* target, const uint8_t* const* sources, int count, size_t n);

@@ -1,6 +1,7 @@
 #include "mixing.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "mix_kernel.h"
@@ -20,61 +21,88 @@ public:
         for (PlayNode* head : session.channels) {
             if (head == ClosedChannel()) continue;
             PlayNode* node = SkipEnded(head, session.mixPosition);
-            if (node) nodes_[count_++] = node;
+            if (!node) continue;
+            loopStarts_[count_] = UnknownLoopStart;
+            nodes_[count_++] = node;
         }
     }
 
     int Count() const { return count_; }
     PlayNode* operator[](int i) const { return nodes_[i]; }
 
-    int64_t NextStart() const {
-        int64_t next = MAXINT;
-        for (int i = 0; i < count_; ++i) next = std::min<int64_t>(next, nodes_[i]->startPosition);
-        return next;
-    }
-
     // Moves every cursor past the plays that have ended by position; drops those that run out.
     void Advance(int64_t position) {
         for (int i = 0; i < count_;) {
-            nodes_[i] = SkipEnded(nodes_[i], position);
-            if (nodes_[i])
+            PlayNode* node = SkipEnded(nodes_[i], position);
+            if (node != nodes_[i]) loopStarts_[i] = UnknownLoopStart;
+            nodes_[i] = node;
+            if (node) {
                 ++i;
-            else
-                nodes_[i] = nodes_[--count_];
+            } else {
+                --count_;
+                nodes_[i] = nodes_[count_];
+                loopStarts_[i] = loopStarts_[count_];
+            }
         }
     }
 
+    // Where play i, started by pos, is read at pos. A looping play's place is found with one
+    // division in a block; from there on the start of its current loop moves on by its length
+    // each time a stretch has ended where the wave starts over.
+    int64_t OffsetAt(int i, int64_t pos) {
+        const PlayNode& node = *nodes_[i];
+        const int64_t played = pos - node.startPosition;
+        if (node.params.loops == 0) return played;
+        int64_t& loopStart = loopStarts_[i];
+        if (loopStart == UnknownLoopStart)
+            loopStart = pos - int64_t(uint32_t(played) % uint32_t(node.length));
+        else if (pos - loopStart >= node.length)
+            loopStart += node.length;
+        return pos - loopStart;
+    }
+
 private:
+    static constexpr int64_t UnknownLoopStart = INT64_MIN;
+
     static PlayNode* SkipEnded(PlayNode* node, int64_t position) {
         while (node && node->endPosition <= position) node = node->next;
         return node;
     }
 
     PlayNode* nodes_[ChannelCountMax] = {};
+    int64_t loopStarts_[ChannelCountMax];
     int count_ = 0;
 };
 
-// Mixes from pos the stretch up to the next start, end or wrap of a play; its length.
-int64_t MixStretch(const Cursors& cursors, int64_t pos, int64_t remaining, uint8_t* target) {
+struct Stretch {
+    int64_t length;
+    bool playEnds;  // where the stretch ends
+};
+
+// Mixes from pos the stretch up to the next start, end or wrap of a play: silence where none
+// sounds yet, or none is left.
+Stretch MixStretch(Cursors& cursors, int64_t pos, int64_t remaining, uint8_t* target) {
     int64_t end = pos + remaining;
+    int64_t firstEnd = INT64_MAX;
     const uint8_t* sources[ChannelCountMax];
     int count = 0;
     for (int i = 0; i < cursors.Count(); ++i) {
         const PlayNode& node = *cursors[i];
+        firstEnd = std::min<int64_t>(firstEnd, node.endPosition);
         if (node.startPosition > pos) {
             end = std::min<int64_t>(end, node.startPosition);
             continue;
         }
-        end = std::min<int64_t>(end, node.endPosition);
-        int64_t offset = pos - node.startPosition;
-        if (node.params.loops != 0) {
-            offset %= node.length;
-            end = std::min<int64_t>(end, pos + node.length - offset);
-        }
+        const int64_t offset = cursors.OffsetAt(i, pos);
+        if (node.params.loops != 0) end = std::min<int64_t>(end, pos + node.length - offset);
         sources[count++] = node.data + offset;
     }
-    MixSamples(target, sources, count, size_t(end - pos));
-    return end - pos;
+    end = std::min(end, firstEnd);
+    if (count == 0)
+        std::memset(target, Silence, size_t(end - pos));
+    else
+        MixSamples(target, sources, count, size_t(end - pos));
+    return {end - pos, end == firstEnd};
 }
 
 }  // namespace
@@ -96,24 +124,15 @@ bool MixNextBlock(WaveBlock* block, bool write) {
         if (write) ReleaseBlock(block);
         return false;
     }
-    int64_t nextStart = cursors.NextStart();
     int64_t pos = session.mixPosition;
     uint8_t* target = block->samples;
     int64_t remaining = session.blockLength;
     while (remaining > 0) {
-        int64_t length;
-        if (cursors.Count() == 0 || pos < nextStart) {
-            // Nothing sounds up to the next start; once no play is left, to the block's end.
-            length = cursors.Count() == 0 ? remaining : std::min(remaining, nextStart - pos);
-            std::memset(target, Silence, size_t(length));
-        } else {
-            length = MixStretch(cursors, pos, remaining, target);
-        }
-        pos += length;
-        target += length;
-        remaining -= length;
-        cursors.Advance(pos);
-        nextStart = cursors.NextStart();
+        const Stretch stretch = MixStretch(cursors, pos, remaining, target);
+        pos += stretch.length;
+        target += stretch.length;
+        remaining -= stretch.length;
+        if (stretch.playEnds) cursors.Advance(pos);
     }
     session.mixPosition += session.blockLength;
     if (write) {

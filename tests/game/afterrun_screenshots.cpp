@@ -16,6 +16,7 @@
 #include "game/program_folder.h"
 #include "game/roll_state.h"
 #include "game/story_window.h"
+#include "after_run_clock.h"
 #include "game_files.h"
 #include "toolkit/fonts.h"
 
@@ -52,31 +53,6 @@ void CopyData(const fs::path& from) {
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
-// The after-run face's two timers fired as a real run fires them, both started at the end of the
-// run: the roll's every 60 ms and the slideshow's every 15 s, the roll's first when both are due.
-class AfterRunClock {
-public:
-    explicit AfterRunClock(TForm1& window) : window_(window) {}
-
-    void runUntil(int milliseconds) {
-        while (now_ + RollInterval <= milliseconds) {
-            now_ += RollInterval;
-            window_.Timer1Timer();
-            if (now_ % SlideshowInterval == 0) window_.Timer2Timer();
-        }
-    }
-    void runUntilTheRollEnds() {
-        while (window_.clear_b->isHidden()) runUntil(now_ + RollInterval);
-    }
-
-private:
-    static constexpr int RollInterval = 60;
-    static constexpr int SlideshowInterval = 15000;
-
-    TForm1& window_;
-    int now_ = 0;
-};
-
 void Save(QWidget* window, const QString& folder, const char* name) {
     const QString path = QDir(folder).filePath(QString::fromLatin1(name));
     if (!window->grab().save(path)) std::cerr << "cannot write " << path.toStdString() << "\n";
@@ -91,7 +67,7 @@ int main(int argc, char** argv) {
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    toolkit::registerFontSubstitutes();
+    toolkit::useTheNamedFaces();
     game::test::ResetDataFolders();
     if (argc > 2)
         CopyData(fs::absolute(argv[2]));
@@ -107,7 +83,7 @@ int main(int argc, char** argv) {
     mainWindow.start_bClick();
     storyWindow.hide();
     mainWindow.show();
-    AfterRunClock clock(mainWindow);
+    game::test::AfterRunClock clock(mainWindow);
     clock.runUntil(15000 + 8 * 60);
     Save(&mainWindow, output, "afterrun-mid-wipe.png");
     clock.runUntil(47000);

@@ -1,14 +1,19 @@
 // The main window as start-up leaves it: the title screen's face, the layout, the work pictures,
 // and what a failed load or a close does to the records.
+#include <QAbstractEventDispatcher>
+#include <QEventLoop>
 #include <QImage>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "game/main_window.h"
 #include "game/program_folder.h"
 #include "game/records.h"
 #include "game/roll_state.h"
+#include "game/story_window.h"
 #include "modal_answer.h"
 #include "temp_folder.h"
 
@@ -121,11 +126,43 @@ TEST_F(MainWindowTest, FirstMissingPictureEndsTheLoadingSilently) {
     EXPECT_EQ(RollStep, -1);  // the steps after the pictures still run
 }
 
+// Waits, for a loaded machine, until what is awaited is there.
+bool within5s(const std::function<bool()>& awaited) {
+    for (int pass = 0; pass < 100 && !awaited(); ++pass) QTest::qWait(50);
+    return awaited();
+}
+
 TEST_F(MainWindowTest, ReadoutShowsTheRollStep) {
     TForm1 window;
-    QTest::qWait(120);
+    QSignalSpy tick(&window.Timer3, &toolkit::ReadoutTimer::timeout);
+    ASSERT_TRUE(tick.wait(5000));
     EXPECT_EQ(window.l1->caption(), QStringLiteral("-1"));
     EXPECT_EQ(window.l1->pos(), QPoint(20, 340));
+}
+
+// Left alone, the title screen's event loop sleeps as a bare window's does: its two readouts
+// wake it only when what they show changes.
+TEST_F(MainWindowTest, IdleTitleScreenSleepsUntilAReadoutChanges) {
+    TForm1 window;
+    TForm2 story;
+    window.show();
+    // The first beats replace the placeholders.
+    ASSERT_TRUE(within5s([&] {
+        return window.l1->caption() == QStringLiteral("-1") && story.point_l->caption() == QStringLiteral("0");
+    }));
+
+    int sleeps = 0;
+    const auto counter = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                                          [&] { ++sleeps; });
+    QEventLoop idle;
+    QTimer::singleShot(1000, &idle, &QEventLoop::quit);
+    idle.exec();
+    EXPECT_LE(sleeps, 3) << "two readouts ticking every 50 ms would wake it 40 times";
+
+    // A value changed meanwhile shows at the next beat.
+    QObject::disconnect(counter);
+    QTimer::singleShot(0, [] { RollStep = 12; });
+    EXPECT_TRUE(within5s([&] { return window.l1->caption() == QStringLiteral("12"); }));
 }
 
 TEST_F(MainWindowTest, FailedLoadShowsTheErrorBoxAndSkipsTheRest) {

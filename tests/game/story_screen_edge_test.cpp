@@ -14,7 +14,7 @@ namespace {
 const Path kToEnding = {"neko1", "hana1", "rupin1", "coin1", "maou1", "moji_l4", "neko3"};
 
 void waitForTick(game::TForm2& form) {
-    QSignalSpy tick(&form.Timer1, &QTimer::timeout);
+    QSignalSpy tick(&form.Timer1, &toolkit::ReadoutTimer::timeout);
     ASSERT_TRUE(tick.wait(5000));
 }
 

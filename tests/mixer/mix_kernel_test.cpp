@@ -155,6 +155,38 @@ TEST_P(EachInstructionSet, MatchesTheDefinitionOnEveryLengthAndCount) {
     }
 }
 
+// Many sources whose sum lies at or near either end of the clamp, split between the sources in
+// many ways: one byte per sum and split, so that every rounding of the averages is met.
+TEST_P(EachInstructionSet, ClampsExactlyAtTheEdgesWithManySources) {
+    const sonomerge::MixInstructions set = GetParam();
+    if (!sonomerge::CpuRuns(set)) GTEST_SKIP() << "this CPU has no " << sonomerge::NameOf(set);
+    constexpr size_t Splits = 64;
+    std::mt19937 random(20261221);
+    for (int count = 5; count <= 8; ++count) {
+        for (int distance : {-40, -1, 0, 1, 40, 215, 254, 255, 256, 257, 300}) {
+            // Σ s = 128 + distance + 128 (count − 1) − 128, spread at random over the sources.
+            const int total = distance + 128 * (count - 1);
+            std::vector<Bytes> sources(size_t(count), Bytes(Splits, 0));
+            for (size_t i = 0; i < Splits; ++i) {
+                int left = total;
+                for (int k = 0; k < count; ++k) {
+                    const int rest = count - 1 - k;
+                    const int low = std::max(0, left - 255 * rest), high = std::min(255, left);
+                    const int byte = k == count - 1 ? left : low + int(random() % uint32_t(high - low + 1));
+                    sources[size_t(k)][i] = uint8_t(byte);
+                    left -= byte;
+                }
+            }
+            std::vector<const uint8_t*> pointers;
+            for (const Bytes& source : sources) pointers.push_back(source.data());
+            Bytes out(Splits);
+            sonomerge::MixSeveralSourcesWith(set, out.data(), pointers.data(), count, Splits);
+            ASSERT_EQ(out, ReferenceMix(sources, Splits))
+                << sonomerge::NameOf(set) << ", count " << count << ", distance " << distance;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kernels, EachInstructionSet, ::testing::ValuesIn(sonomerge::AllMixInstructions),
                          [](const auto& info) {
                              std::string name = sonomerge::NameOf(info.param);

@@ -74,6 +74,21 @@ TEST_F(Streaming, EndlessPlayNeverEndsAndIsNeverAnnounced) {
     EXPECT_EQ(Queue(0).size(), 1u);
 }
 
+// Each stretch between two wraps is mixed on its own: every wave starts over at its own length.
+TEST_F(Streaming, EndlessPlaysOfDifferentLengthsEachStartOverWhereTheirWaveEnds) {
+    Start();
+    const std::vector<Bytes> waves = {Pattern(300, 1),  Pattern(457, 40), Pattern(1000, 90), Pattern(61, 7),
+                                      Pattern(4099, 3), Pattern(2, 9),    Pattern(777, 20),  Pattern(129, 60)};
+    for (size_t channel = 0; channel < waves.size(); ++channel)
+        Play(int32_t(channel), Wave(waves[channel]), channel + 1 < waves.size() ? PlayWait : 0, LoopForever);
+    const Bytes heard = Run(20000);
+    for (size_t i = 0; i < heard.size(); ++i) {
+        int sum = 128;
+        for (const Bytes& wave : waves) sum += int(wave[i % wave.size()]) - 128;
+        ASSERT_EQ(heard[i], std::clamp(sum, 0, 255)) << i;
+    }
+}
+
 TEST_F(Streaming, PlaysOnOneChannelFollowEachOtherWithoutGapOrOverlap) {
     Start();
     const Bytes a = Pattern(7000, 3), b = Pattern(500, 9);

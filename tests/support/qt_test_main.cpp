@@ -11,6 +11,6 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     toolkit::setApplicationTitle(QStringLiteral("ポムレット"));
-    toolkit::registerFontSubstitutes();
+    toolkit::useTheNamedFaces();
     return RUN_ALL_TESTS();
 }

@@ -175,6 +175,37 @@ TEST(BitmapCanvas, RectangleHasAPenOutlineAndABrushInside) {
         }
 }
 
+struct CutRectangleCase {
+    const char* name;
+    QRect area;
+    const char* expected[6];
+};
+
+// A rectangle reaching past the picture keeps the pen only on its own edges that lie inside.
+TEST(BitmapCanvas, RectanglePastTheEdgesOutlinesOnlyItsOwnEdges) {
+    const CutRectangleCase cases[] = {
+        {"top left", rectFromEdges(-1, -1, 4, 4), {"BBBR000", "BBBR000", "BBBR000", "RRRR000", "0000000", "0000000"}},
+        {"right", rectFromEdges(4, 2, 9, 5), {"0000000", "0000000", "0000RRR", "0000RBB", "0000RRR", "0000000"}},
+        {"all round", rectFromEdges(-2, -2, 9, 8), {"BBBBBBB", "BBBBBBB", "BBBBBBB", "BBBBBBB", "BBBBBBB", "BBBBBBB"}},
+    };
+    const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255), untouched = qRgb(1, 1, 1);
+    for (const CutRectangleCase& c : cases) {
+        QImage target = filled(7, 6, untouched);
+        BitmapCanvas canvas(target);
+        canvas.setPenColor(Qt::red);
+        canvas.setBrushColor(Qt::blue);
+        canvas.rectangle(c.area);
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 7; ++x) {
+                const char k = c.expected[y][x];
+                EXPECT_EQ(target.pixel(x, y), k == 'R'   ? red
+                                              : k == 'B' ? blue
+                                                         : untouched)
+                    << c.name << ": " << x << "," << y;
+            }
+    }
+}
+
 // How many pixels of each kind a picture has.
 struct Census {
     int white = 0, black = 0, other = 0;
