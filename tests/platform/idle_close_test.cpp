@@ -46,18 +46,23 @@ protected:
         }
     }
 
+    // The device falls idle now; the thread delivers its messages until it has been closed.
+    void fallIdleAndExpectOneClose(IdleClose& idleClose) {
+        const Clock::time_point idle = Clock::now();
+        device_.idleSince = idle;
+        idleClose.arm();
+        deliverFor(4 * kIdleTime);
+        EXPECT_EQ(device_.closes, 1);
+        ASSERT_TRUE(device_.closedAt);
+        EXPECT_GE(*device_.closedAt - idle, kIdleTime);
+    }
+
     Device device_;
 };
 
 TEST_F(IdleCloseTest, ClosesOnceIdleForTheIdleTime) {
     auto idleClose = watch();
-    const Clock::time_point idle = Clock::now();
-    device_.idleSince = idle;
-    idleClose->arm();
-    deliverFor(4 * kIdleTime);
-    EXPECT_EQ(device_.closes, 1);
-    ASSERT_TRUE(device_.closedAt);
-    EXPECT_GE(*device_.closedAt - idle, kIdleTime);
+    fallIdleAndExpectOneClose(*idleClose);
 }
 
 TEST_F(IdleCloseTest, ABusyDeviceStaysOpenAndClosesOnceItFallsIdle) {
@@ -65,13 +70,7 @@ TEST_F(IdleCloseTest, ABusyDeviceStaysOpenAndClosesOnceItFallsIdle) {
     idleClose->arm();
     deliverFor(3 * kIdleTime);
     EXPECT_EQ(device_.closes, 0);
-
-    const Clock::time_point idle = Clock::now();
-    device_.idleSince = idle;
-    deliverFor(4 * kIdleTime);
-    EXPECT_EQ(device_.closes, 1);
-    ASSERT_TRUE(device_.closedAt);
-    EXPECT_GE(*device_.closedAt - idle, kIdleTime);
+    fallIdleAndExpectOneClose(*idleClose);  // armed already: arming again changes nothing
 }
 
 TEST_F(IdleCloseTest, NothingClosesWithoutTheThreadDeliveringItsMessages) {
