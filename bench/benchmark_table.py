@@ -154,7 +154,7 @@ def process_rows():
                    "they bring (sndfile, FLAC, Vorbis, Opus, mpg123, LAME): 79 shared libraries against the bare "
                    "window's 48, loaded and bound before `main`; the game's own start then lays out three windows "
                    "of labels, buttons and pictures in two IPA faces through FreeType (the bare window opens no "
-                   "font file at all) and opens the mixer's audio device.")
+                   "font file at all) and preloads the click cue; SDL's audio device waits for the first sound.")
     return [
         Row("start-up to first paint of the title screen", "StartUpToFirstPaint/game", "bare Qt window",
             "StartUpToFirstPaint/bare_window", 2.0, "at most 2x", spread="iqr", cause=start_cause),
@@ -176,23 +176,30 @@ def process_rows():
 
 
 def sound_server_rows():
-    peer = "SDL2 program, device kept open"
-    return [
-        Row("click to sound, the first cue after idle (device closed)",
-            "ClickLatency/game_after_idle/iterations:1/manual_time", peer,
-            "ClickLatency/sdl_peer/iterations:1/manual_time", 1.5, "within 1.5x",
-            cause="opening the device again costs the sound server's connection and stream set-up before the "
-                  "first block can play."),
-        Row("click to sound, a cue on the open device", "ClickLatency/game_on_open_device/iterations:1/manual_time",
-            peer, "ClickLatency/sdl_peer/iterations:1/manual_time", 1.5, "within 1.5x"),
-        Row("dropouts in 20 plays of a cue, every core busy", "Dropouts/sonomerge_play/iterations:1:dropouts",
-            "`pacat` playing the rendered bytes", "Dropouts/pacat/iterations:1:dropouts", (1.0, 0.0),
-            "no more than the peer",
-            cause="the game's stream keeps about two SDL buffers (some 190 ms) at the server where `pacat` "
-                  "keeps 2 s; with every core busy and the private server not running real-time, a play breaks "
-                  "up now and then. Twice the buffer broke up none in a run of 20, but made a click on an open "
-                  "device 2.5 times later than the peer's."),
-    ]
+    peer = "SDL2 program, 1,024 frames at 44.1 kHz, device kept open"
+    rows = []
+    for server, name in (("pulseaudio", "PulseAudio"), ("pipewire", "PipeWire")):
+        peer_click = f"ClickLatency/sdl_44100_1024_{server}/iterations:1/manual_time"
+        rows += [
+            Row(f"click to sound on {name}, the first cue after idle (no stream at the server)",
+                f"ClickLatency/game_after_idle_{server}/iterations:1/manual_time", peer, peer_click, 1.2,
+                "within 1.2x",
+                cause="the stream is set up at the server with the first block; the 23 ms buffer is the "
+                      "peer's, so what is left is the server's stream set-up."),
+            Row(f"click to sound on {name}, a cue on the open stream",
+                f"ClickLatency/game_on_open_stream_{server}/iterations:1/manual_time", peer, peer_click, 1.2,
+                "within 1.2x",
+                cause="this cue follows the key that closes the credits box (the open stream needs a cue "
+                      "before it that leaves the title screen up), and Qt closing the box and leaving its "
+                      "event loop comes first; the after-idle row, through a click, is the faster one."),
+            Row(f"`sonomerge-play` of a 59 ms cue on {name}, last sound heard to exit",
+                f"ExitAfterHeard/sonomerge_play_{server}/iterations:1/manual_time", "budget", 300e6, 1.0,
+                "within 0.3 s"),
+            Row(f"dropouts in 60 plays of a cue on {name}, every core busy",
+                f"Dropouts/sonomerge_play_{server}/iterations:1:dropouts", peer,
+                f"Dropouts/sdl_44100_1024_{server}/iterations:1:dropouts", (1.0, 0.0), "no more than the peer"),
+        ]
+    return rows
 
 
 # Each suite's rows, in the order of the table; a new suite adds its function here.
@@ -444,18 +451,26 @@ each. The sound-server suite runs once.
   below. The idle runs, without that log, wait 3 s, then read each process's own CPU clock (every
   thread, living or ended) over 10 s and `VmRSS` from `/proc/PID/status`; under Xvfb the two
   programs run on an X server of the suite's own (`QT_QPA_PLATFORM=xcb`).
-- The sound-server rows run a private PulseAudio server (null sinks only, "Speakers" listed first
-  and "Headphones" the default, the latter 8-bit mono 11,025 Hz) as the tests do, and read the
-  default sink's monitor with `parec`. Click to sound: under Xvfb, `xdotool` clicks the title
-  screen's start button (the peer, `sdl_click_peer`, opens the default device once, with the
-  game's buffer of 1,024 frames, and queues "1.wav" on every click); the time runs from the click
-  to the first byte at the monitor that is not silence, the median of ten starts. "After idle"
-  clicks once the game's stream has left the server, "open device" as soon as the window is up.
-  The idle row on the server is the headless idle run with the sound on that server, one program
-  at a time, adding the server's CPU time (its own CPU clock too). Dropouts: with one spinning
-  thread per core, "2.wav" is played 20 times by `sonomerge-play` and by `pacat` from the bytes
-  `sonomerge-render` makes of it; a recording that does not hold those bytes unbroken counts as a
-  dropout.
+- The sound-server rows run private sound servers as the tests do: PulseAudio with 16-bit stereo
+  48 kHz null sinks, and PipeWire 0.3.65 with WirePlumber and its PulseAudio layer under a session
+  bus of its own, with float32 stereo 48 kHz null sinks (Debian 12's desktop); "Headphones" is
+  the default. The default sink's monitor is read in 16-bit stereo by `parec` and followed while
+  it grows, from before anything is done. Click to sound: under Xvfb, the time runs from starting
+  `xdotool click` (which sleeps 100 ms before it exits, so the monitor is read meanwhile) to the
+  first frame at the monitor of at least one 8-bit step, the median of ten starts. "After idle"
+  clicks the title screen's start button while the game has no stream at the server; "open
+  stream" presses Return in the credits box, whose closing cues the click again while the
+  stream the first cue opened is still up. The peers, `sdl_click_peer`, open the default device
+  once in 16-bit stereo, at 44.1 kHz with 1,024 frames and at 48 kHz with 512, and queue "1.wav" on
+  every click. The game's device buffer lasts about 23 ms at any rate (256 frames at 11,025 Hz),
+  as long as the 44.1 kHz peer's: the shortest that a busy machine still plays as unbroken as that
+  peer, and a click heard as soon. The idle row on the server is the headless idle run with the
+  sound on that server, one program at a time, adding the server's CPU time (its own CPU clock
+  too). Exit after heard: `sonomerge-play` of "pi.wav", from the last sounding frame at the monitor
+  to the program's end, the median of ten. Dropouts: with one spinning thread per core, "2.wav" is
+  played 60 times by `sonomerge-play`, by the peers (once each, `--once`) and by `pacat
+  --latency-msec=23` from the bytes `sonomerge-render` makes of it; a play whose sounding stretch
+  holds a longer silence than the sound's own (with 5 ms to spare) counts as a dropout.
 - Every row names the CPU it ran on and the instruction set our side ran. "Ratio depends on the
   CPU: yes" marks the rows whose ratio moves from one CPU to another even at the same clock: the
   mixer's rows against the limit and the floor (vector width, the ports the arithmetic queues

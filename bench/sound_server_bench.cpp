@@ -1,13 +1,18 @@
-// Sound on a private PulseAudio server.
+// Sound on a private sound server: PulseAudio with 16-bit stereo 48 kHz sinks, and PipeWire with
+// its PulseAudio layer and float32 stereo 48 kHz sinks, as Debian 12's desktops run it. The
+// default sink's monitor is read while it grows, from before anything is done.
 //
-// Click to sound: under Xvfb, the time from xdotool's click on the title screen's start button
-// to the first sounding byte at the default sink's monitor, for the game's click cue after
-// idle (its device closed) and on an open device, against a minimal SDL2 program that keeps
-// its device open and queues the same WAV file on a click. The median of ten starts each.
+// Click to sound: under Xvfb, the time from starting xdotool's click (or key press) to the first
+// sounding frame at the monitor, for the game's click cue after idle (no stream at the server)
+// and on an open stream, against minimal SDL2 programs that keep their device open and queue
+// the same WAV file on a click. The median of ten starts each.
 //
-// Dropouts: while every core is busy, the same cue streamed 20 times by the mixer
-// (sonomerge-play) and by pacat from the rendered bytes; a capture of the sink's monitor that
-// differs from sonomerge-render's output for the cue counts as a dropout.
+// Exit after heard: sonomerge-play of a short cue, from the last sounding frame at the monitor
+// to the program's end.
+//
+// Dropouts: while every core is busy, the same cue played 60 times by the mixer
+// (sonomerge-play), by the SDL2 peers and by pacat with a 23 ms latency; a play whose sounding
+// stretch at the monitor is broken by silence counts as a dropout.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +22,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <map>
@@ -40,12 +46,65 @@ using bench::VirtualDisplay;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr int Plays = 20;
+constexpr int Plays = 60;
 constexpr int Clicks = 10;
 const fs::path Cue = fs::path(POMLETTE_DAT_FOLDER) / "2.wav";
 const fs::path ClickCue = fs::path(POMLETTE_DAT_FOLDER) / "1.wav";
+const fs::path ShortCue = fs::path(POMLETTE_DAT_FOLDER) / "pi.wav";
 constexpr int StartButtonX = 241;  // the start button's middle in the main window
 constexpr int StartButtonY = 138;
+constexpr int CreditsButtonX = 240;  // the credits button's: its cue, a box, and the cue again
+constexpr int CreditsButtonY = 206;
+
+// What the monitor is read in: a sounding frame holds a sample of at least one 8-bit step.
+constexpr int RecordedRate = 48000;
+constexpr int Audible = 256;
+
+struct ServerSetup {
+    ServerKind kind;
+    std::vector<NullSink> (*sinks)();
+};
+const ServerSetup OnPulseAudio{ServerKind::PulseAudio, &SixteenBitSpeakersAndHeadphones};
+const ServerSetup OnPipeWire{ServerKind::PipeWire, &DesktopSpeakersAndHeadphones};
+
+SoundServer StartServer(const ServerSetup& setup) { return SoundServer(setup.sinks(), DefaultSinkName, setup.kind); }
+
+// The default sink's monitor, in 16-bit stereo whatever the sink's own format.
+MonitorRecording RecordDefaultSink(const SoundServer& server) {
+    return MonitorRecording(server, NullSink{DefaultSinkName, "", "s16le", RecordedRate, 2});
+}
+
+// Reads a recording while parec writes it, noting when sounding frames arrive.
+class MonitorReader {
+public:
+    explicit MonitorReader(const fs::path& file) : in_(file, std::ios::binary) {}
+
+    // Reads what has arrived; true when it held a sounding frame.
+    bool read() {
+        bool sounded = false;
+        for (char frame[4]; in_.read(frame, sizeof frame);) {
+            int16_t left = 0;
+            std::memcpy(&left, frame, sizeof left);
+            if (std::abs(int(left)) >= Audible) {
+                sounded = true;
+                lastSound_ = Clock::now();
+            }
+        }
+        // A frame cut in half is read again once it is whole.
+        in_.clear();
+        in_.seekg(in_.tellg() - std::streamoff(in_.gcount()));
+        return sounded;
+    }
+    // Drops what has arrived.
+    void skip() {
+        while (read()) {}
+    }
+    Clock::time_point lastSound() const { return lastSound_; }
+
+private:
+    std::ifstream in_;
+    Clock::time_point lastSound_{};
+};
 
 // One spinning thread per core for as long as it lives.
 class BusyCores {
@@ -70,9 +129,11 @@ int RunToEnd(const std::vector<std::string>& argv, const SoundServer& server) {
     return WaitForExit(Spawn(argv, server.clientEnvironment(), "/dev/null", "/dev/null"));
 }
 
-enum class Clicked { GameAfterIdle, GameOnOpenDevice, SdlPeer };
+enum class Clicked { GameAfterIdle, GameOnOpenStream, Sdl44100By1024, Sdl48000By512 };
 
-// The game in a folder of its own (it keeps its records beside itself) or the peer.
+bool IsGame(Clicked program) { return program == Clicked::GameAfterIdle || program == Clicked::GameOnOpenStream; }
+
+// The game in a folder of its own (it keeps its records beside itself) or a peer.
 pid_t StartClickProgram(Clicked program, const fs::path& folder, const VirtualDisplay& display,
                         const SoundServer& server) {
     auto environment = server.clientEnvironment();
@@ -80,21 +141,23 @@ pid_t StartClickProgram(Clicked program, const fs::path& folder, const VirtualDi
     environment["QT_QPA_PLATFORM"] = "xcb";
     environment["XDG_CONFIG_HOME"] = folder.string();
     environment["XDG_RUNTIME_DIR"] = (folder / "runtime").string();
-    if (program == Clicked::SdlPeer)
-        return Spawn({POMLETTE_CLICK_PEER, ClickCue.string()}, environment, "/dev/null", "/dev/null");
+    if (program == Clicked::Sdl44100By1024)
+        return Spawn({POMLETTE_CLICK_PEER, ClickCue.string(), "44100", "1024"}, environment, "/dev/null", "/dev/null");
+    if (program == Clicked::Sdl48000By512)
+        return Spawn({POMLETTE_CLICK_PEER, ClickCue.string(), "48000", "512"}, environment, "/dev/null", "/dev/null");
     return Spawn({(folder / "pomlette").string()}, environment, "/dev/null", "/dev/null");
 }
 
-// Seconds from the click to the first byte that is not silence at the sink; nothing if the
+// Seconds from the start of the click to the first sounding frame at the sink; nothing if the
 // click was not heard within two seconds.
 std::optional<double> ClickToSound(Clicked program, const fs::path& folder, const VirtualDisplay& display,
                                    const SoundServer& server) {
-    // Recording from the start, so that the click waits for nothing.
-    MonitorRecording recording(server, server.sinks().back());
-    std::ifstream captured(recording.file(), std::ios::binary);
+    // Read from before anything happens, so that the click waits for nothing.
+    MonitorRecording recording = RecordDefaultSink(server);
+    MonitorReader reader(recording.file());
     const pid_t pid = StartClickProgram(program, folder, display, server);
     std::string window;
-    const std::string name = program == Clicked::SdlPeer ? "sdl_click_peer" : "ポムレット";
+    const std::string name = IsGame(program) ? "ポムレット" : "sdl_click_peer";
     display.Run({"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(pid), "--name", name},
                 &window);
     window = window.substr(0, window.find('\n'));
@@ -105,33 +168,40 @@ std::optional<double> ClickToSound(Clicked program, const fs::path& folder, cons
     for (std::string line; std::getline(lines, line);)
         if (const size_t equals = line.find('='); equals != std::string::npos)
             field[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
-    display.Run({"xdotool", "mousemove", "--sync", std::to_string(field["X"] + StartButtonX),
-                 std::to_string(field["Y"] + StartButtonY)});
-    if (program == Clicked::GameAfterIdle) {
-        // The device the mixer opened at start-up closes after a second without sound.
-        WaitFor([&] { return server.sinkInputs().empty(); }, 10s);
-        std::this_thread::sleep_for(500ms);
+    const auto moveTo = [&](int x, int y) {
+        display.Run({"xdotool", "mousemove", "--sync", std::to_string(field["X"] + x), std::to_string(field["Y"] + y)});
+    };
+    std::vector<std::string> act{"xdotool", "click", "1"};
+    if (program == Clicked::GameOnOpenStream) {
+        // The credits' first cue opens the stream and its box waits; the key that closes the box
+        // cues the click again while the stream is open.
+        moveTo(CreditsButtonX, CreditsButtonY);
+        display.Run({"xdotool", "click", "1"});
+        WaitFor([&] { return reader.read(); }, 2s);
+        WaitFor([&] { return !reader.read() && Clock::now() - reader.lastSound() > 100ms; }, 2s);
+        act = {"xdotool", "key", "Return"};
+    } else {
+        moveTo(StartButtonX, StartButtonY);
+        if (program == Clicked::GameAfterIdle) {
+            // The game takes no stream before its first cue; waited for all the same.
+            WaitFor([&] { return server.sinkInputs().empty(); }, 10s);
+            std::this_thread::sleep_for(500ms);
+        }
     }
-    captured.ignore(std::numeric_limits<std::streamsize>::max());
-    captured.clear();
+    reader.skip();
     const Clock::time_point clicked = Clock::now();
-    display.Run({"xdotool", "click", "1"});
+    const pid_t actor = Spawn(act, {{"DISPLAY", display.name()}}, "/dev/null", "/dev/null");
     std::optional<double> latency;
     while (!latency && Clock::now() - clicked < 2s) {
-        for (int byte; (byte = captured.get()) != EOF;) {
-            if (byte != 128) {
-                latency = std::chrono::duration<double>(Clock::now() - clicked).count();
-                break;
-            }
-        }
-        captured.clear();
+        if (reader.read()) latency = std::chrono::duration<double>(reader.lastSound() - clicked).count();
         std::this_thread::sleep_for(1ms);
     }
+    WaitForExit(actor);
     StopProcess(pid, SIGTERM);
     return latency;
 }
 
-void ClickLatency(benchmark::State& state, Clicked program) {
+void ClickLatency(benchmark::State& state, Clicked program, const ServerSetup& setup) {
     const fs::path folder = fs::temp_directory_path() / ("pomlette-bench-click-" + std::to_string(getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder / "runtime");
@@ -140,7 +210,7 @@ void ClickLatency(benchmark::State& state, Clicked program) {
     fs::copy_file(game, folder / "pomlette");
     for (const char* data : {"dat", "cg"})
         fs::copy(game.parent_path() / data, folder / data, fs::copy_options::recursive);
-    SoundServer server(SpeakersAndHeadphones(), DefaultSinkName);
+    const SoundServer server = StartServer(setup);
     const VirtualDisplay display;
     for (auto _ : state) {
         std::vector<double> latencies;
@@ -158,48 +228,153 @@ void ClickLatency(benchmark::State& state, Clicked program) {
     fs::remove_all(folder);
 }
 
-BENCHMARK_CAPTURE(ClickLatency, game_after_idle, Clicked::GameAfterIdle)
+#define CLICK_ROWS(server, setup)                                                                   \
+    BENCHMARK_CAPTURE(ClickLatency, game_after_idle_##server, Clicked::GameAfterIdle, setup)        \
+        ->UseManualTime()                                                                           \
+        ->Iterations(1)                                                                             \
+        ->Unit(benchmark::kMillisecond);                                                            \
+    BENCHMARK_CAPTURE(ClickLatency, game_on_open_stream_##server, Clicked::GameOnOpenStream, setup) \
+        ->UseManualTime()                                                                           \
+        ->Iterations(1)                                                                             \
+        ->Unit(benchmark::kMillisecond);                                                            \
+    BENCHMARK_CAPTURE(ClickLatency, sdl_44100_1024_##server, Clicked::Sdl44100By1024, setup)        \
+        ->UseManualTime()                                                                           \
+        ->Iterations(1)                                                                             \
+        ->Unit(benchmark::kMillisecond);                                                            \
+    BENCHMARK_CAPTURE(ClickLatency, sdl_48000_512_##server, Clicked::Sdl48000By512, setup)          \
+        ->UseManualTime()                                                                           \
+        ->Iterations(1)                                                                             \
+        ->Unit(benchmark::kMillisecond)
+
+CLICK_ROWS(pulseaudio, OnPulseAudio);
+CLICK_ROWS(pipewire, OnPipeWire);
+
+// From the last sounding frame at the monitor to sonomerge-play's end; the median of ten runs.
+void ExitAfterHeard(benchmark::State& state, const ServerSetup& setup) {
+    const SoundServer server = StartServer(setup);
+    for (auto _ : state) {
+        std::vector<double> after;
+        for (int run = 0; run < Clicks; ++run) {
+            MonitorRecording recording = RecordDefaultSink(server);
+            MonitorReader reader(recording.file());
+            const pid_t play = Spawn({POMLETTE_BIN_DIR "/sonomerge-play", ShortCue.string()},
+                                     server.clientEnvironment(), "/dev/null", "/dev/null");
+            while (!HasEnded(play)) {
+                reader.read();
+                std::this_thread::sleep_for(1ms);
+            }
+            const Clock::time_point ended = Clock::now();
+            if (reader.lastSound() != Clock::time_point{})
+                after.push_back(std::chrono::duration<double>(ended - reader.lastSound()).count());
+        }
+        if (after.size() < Clicks / 2) {
+            state.SkipWithError("most plays were not heard");
+            break;
+        }
+        std::sort(after.begin(), after.end());
+        state.SetIterationTime(after[after.size() / 2]);
+    }
+}
+
+BENCHMARK_CAPTURE(ExitAfterHeard, sonomerge_play_pulseaudio, OnPulseAudio)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ClickLatency, game_on_open_device, Clicked::GameOnOpenDevice)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ClickLatency, sdl_peer, Clicked::SdlPeer)
+BENCHMARK_CAPTURE(ExitAfterHeard, sonomerge_play_pipewire, OnPipeWire)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-void Dropouts(benchmark::State& state, bool mixer) {
+std::vector<int16_t> LeftChannel(const std::vector<uint8_t>& recording) {
+    std::vector<int16_t> left(recording.size() / 4);
+    for (size_t i = 0; i < left.size(); ++i) std::memcpy(&left[i], &recording[4 * i], sizeof left[i]);
+    return left;
+}
+
+// Frames of the longest quiet stretch inside the sounding part.
+template <typename Sample, typename Quiet>
+size_t LongestInnerQuiet(const std::vector<Sample>& samples, Quiet quiet) {
+    const auto first = std::find_if_not(samples.begin(), samples.end(), quiet);
+    const auto last = std::find_if_not(samples.rbegin(), samples.rend(), quiet).base();
+    size_t longest = 0;
+    size_t run = 0;
+    for (auto sample = first; sample < last; ++sample) {
+        run = quiet(*sample) ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+// A play broken by the server's silence: its sounding stretch at the monitor holds a longer
+// quiet run than the rendered sound's own (its near-silent samples counted as quiet too, as a
+// resampler may take them below the threshold), with 5 ms to spare.
+bool HasDropout(const std::vector<uint8_t>& recording, const std::vector<uint8_t>& rendered) {
+    const std::vector<int16_t> left = LeftChannel(recording);
+    const auto quiet = [](int16_t sample) { return std::abs(int(sample)) < Audible; };
+    if (std::all_of(left.begin(), left.end(), quiet)) return true;
+    constexpr double Scale = double(RecordedRate) / 11025;
+    const size_t ownQuiet = LongestInnerQuiet(rendered, [](uint8_t sample) { return std::abs(sample - 128) <= 1; });
+    return double(LongestInnerQuiet(left, quiet)) > double(ownQuiet) * Scale + RecordedRate / 200.0;
+}
+
+enum class Player { SonomergePlay, Sdl44100By1024, Sdl48000By512, Pacat };
+
+void Dropouts(benchmark::State& state, Player player, const ServerSetup& setup) {
     setenv("POMLETTE_BIN_DIR", POMLETTE_BIN_DIR, 1);
-    SoundServer server(SpeakersAndHeadphones(), DefaultSinkName);
-    const NullSink& headphones = server.sinks().back();
+    const SoundServer server = StartServer(setup);
     const std::vector<uint8_t> rendered = RenderedSound(Cue, server.folder());
+    // pacat plays the rendered bytes in 16 bits: an 8-bit stream would pop at its end.
     const fs::path raw = server.folder() / "cue.raw";
-    std::ofstream(raw, std::ios::binary)
-        .write(reinterpret_cast<const char*>(rendered.data()), static_cast<std::streamsize>(rendered.size()));
-    const std::vector<std::string> player =
-        mixer ? std::vector<std::string>{POMLETTE_BIN_DIR "/sonomerge-play", Cue.string()}
-              : std::vector<std::string>{"pacat",        "--raw",        "--format=u8",
-                                         "--rate=11025", "--channels=1", "--device=" + headphones.name,
-                                         raw.string()};
+    std::ofstream out(raw, std::ios::binary);
+    for (const uint8_t sample : rendered) {
+        const int16_t wide = int16_t((sample - 128) * 256);
+        out.write(reinterpret_cast<const char*>(&wide), sizeof wide);
+    }
+    out.close();
+    std::vector<std::string> argv;
+    switch (player) {
+        case Player::SonomergePlay:
+            argv = {POMLETTE_BIN_DIR "/sonomerge-play", Cue.string()};
+            break;
+        case Player::Sdl44100By1024:
+            argv = {POMLETTE_CLICK_PEER, Cue.string(), "44100", "1024", "--once"};
+            break;
+        case Player::Sdl48000By512:
+            argv = {POMLETTE_CLICK_PEER, Cue.string(), "48000", "512", "--once"};
+            break;
+        case Player::Pacat:
+            argv = {"pacat",     "--raw", "--format=s16le", "--rate=11025", "--channels=1", "--latency-msec=23",
+                    raw.string()};
+            break;
+    }
     for (auto _ : state) {
         const BusyCores load;
         int dropouts = 0;
         for (int play = 0; play < Plays; ++play) {
-            MonitorRecording recording(server, headphones);
-            if (RunToEnd(player, server) != 0) {
+            MonitorRecording recording = RecordDefaultSink(server);
+            if (RunToEnd(argv, server) != 0) {
                 state.SkipWithError("the player failed");
                 return;
             }
-            if (!MissingAtStart(recording.stop(), rendered)) ++dropouts;
+            if (HasDropout(recording.stop(), rendered)) ++dropouts;
         }
         state.counters["dropouts"] = dropouts;
     }
 }
 
-BENCHMARK_CAPTURE(Dropouts, sonomerge_play, true)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Dropouts, pacat, false)->Iterations(1)->Unit(benchmark::kMillisecond);
+#define DROPOUT_ROWS(server, setup)                                                     \
+    BENCHMARK_CAPTURE(Dropouts, sonomerge_play_##server, Player::SonomergePlay, setup)  \
+        ->Iterations(1)                                                                 \
+        ->Unit(benchmark::kMillisecond);                                                \
+    BENCHMARK_CAPTURE(Dropouts, sdl_44100_1024_##server, Player::Sdl44100By1024, setup) \
+        ->Iterations(1)                                                                 \
+        ->Unit(benchmark::kMillisecond);                                                \
+    BENCHMARK_CAPTURE(Dropouts, sdl_48000_512_##server, Player::Sdl48000By512, setup)   \
+        ->Iterations(1)                                                                 \
+        ->Unit(benchmark::kMillisecond);                                                \
+    BENCHMARK_CAPTURE(Dropouts, pacat_23ms_##server, Player::Pacat, setup)->Iterations(1)->Unit(benchmark::kMillisecond)
+
+DROPOUT_ROWS(pulseaudio, OnPulseAudio);
+DROPOUT_ROWS(pipewire, OnPipeWire);
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QTimer>
+#include <chrono>
 #include <map>
 #include <memory>
 
@@ -53,6 +54,7 @@ public:
     QTimer Timer1;
     QTimer Timer2;
     toolkit::ReadoutTimer Timer3;
+    // Null while no output device could be had: the game then plays silently.
     std::unique_ptr<sonomerge::TSonomerge> Sonomerge1;
 
     void FormCreate();
@@ -86,7 +88,10 @@ private:
     void connectHandlers();
     void loadWorkPictures();
     void hideStartButtonsOnBlack();
+    // Builds the mixer; without a device leaves it null.
     void createMixer();
+    // True once the mixer is built, which a cue tries again a few seconds after the last try.
+    bool mixerReady();
     sonomerge::MixWave* loadEffect(const QString& fileName);
     void releaseEffects();
 
@@ -95,6 +100,8 @@ private:
     // Every sound effect is loaded once and its wave reused by later cues of the same name,
     // so a cue queued behind a playing one never frees what still sounds.
     std::map<QString, sonomerge::MixWave*> effects_;
+    std::chrono::steady_clock::time_point mixerTriedAt_{};
+    bool soundMissingTold_ = false;
 };
 
 // The three windows, created once at start-up and living until the process ends.

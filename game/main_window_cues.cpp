@@ -1,22 +1,50 @@
 // The cues: sound effects through the mixer on channel 0, music through the media player.
 // A cue never reports a failure: a missing file, a bad file or a missing device is silence.
 
+#include <cstdio>
+
 #include "game/main_window.h"
 #include "game/program_folder.h"
 
 namespace game {
+namespace {
+
+// A sound server that comes up after the game is heard from the next cue this long after the
+// last try; trying costs the cue that tries a few milliseconds.
+constexpr std::chrono::seconds kMixerRetryTime{3};
+
+}  // namespace
 
 void TForm1::createMixer() {
-    // As the stored layout does it: the device first, then channel 0.
-    Sonomerge1 = std::make_unique<sonomerge::TSonomerge>();
-    Sonomerge1->SetActivated(true);
-    Sonomerge1->SetChannels(1);
+    mixerTriedAt_ = std::chrono::steady_clock::now();
+    try {
+        // As the stored layout does it: the device first, then channel 0.
+        auto mixer = std::make_unique<sonomerge::TSonomerge>();
+        mixer->SetActivated(true);
+        mixer->SetChannels(1);
+        Sonomerge1 = std::move(mixer);
+    } catch (const std::exception& error) {
+        // Without a device the game plays on silently, and says so once.
+        if (!soundMissingTold_)
+            std::fprintf(stderr,
+                         "pomlette: no sound (%s): start your sound server (PipeWire or PulseAudio) or plug in "
+                         "an output; the game tries again every few seconds\n",
+                         error.what());
+        soundMissingTold_ = true;
+        return;
+    }
     // Music and effects from the same speakers: the mixer's output, or the default one.
     mid_p->setOutputName(QString::fromStdString(sonomerge::SonomergeGetSettings(Sonomerge1->Session()).outputName));
 }
 
+bool TForm1::mixerReady() {
+    if (!Sonomerge1 && std::chrono::steady_clock::now() - mixerTriedAt_ >= kMixerRetryTime) createMixer();
+    return Sonomerge1 != nullptr;
+}
+
 sonomerge::MixWave* TForm1::loadEffect(const QString& fileName) {
     if (const auto loaded = effects_.find(fileName); loaded != effects_.end()) return loaded->second;
+    if (!Sonomerge1) return nullptr;
     try {
         sonomerge::MixWave* wave = Sonomerge1->OpenWave(DatFilePath(fileName.toStdString()).c_str());
         effects_.emplace(fileName, wave);
@@ -29,6 +57,7 @@ sonomerge::MixWave* TForm1::loadEffect(const QString& fileName) {
 
 void TForm1::PlayEffect(const QString& fileName) {
     emit effectCued(fileName);
+    if (!mixerReady()) return;
     sonomerge::MixWave* wave = loadEffect(fileName);
     if (!wave) return;
     try {
@@ -38,6 +67,7 @@ void TForm1::PlayEffect(const QString& fileName) {
 }
 
 void TForm1::releaseEffects() {
+    if (!Sonomerge1) return;
     for (const auto& [fileName, wave] : effects_) {
         try {
             Sonomerge1->FreeWave(wave);

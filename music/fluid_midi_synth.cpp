@@ -49,6 +49,10 @@ public:
 
     bool isPlaying() const override { return song_ && fluid_player_get_status(song_) == FLUID_PLAYER_PLAYING; }
 
+    bool hasEventsAhead() const override {
+        return isPlaying() && fluid_player_get_current_tick(song_) < fluid_player_get_total_ticks(song_);
+    }
+
     void render(std::int16_t* samples, int frames) override {
         fluid_synth_write_s16(synth_, frames, samples, 0, 2, samples, 1, 2);
     }

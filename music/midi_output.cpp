@@ -1,13 +1,23 @@
 #include "music/midi_output.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "music/media_player_error.h"
+#include "files/sdl_audio.h"
 
 namespace toolkit {
 namespace {
 
 using Clock = files::IdleClose::Clock;
+
+// A rendered sample above this is heard: -60 dBFS.
+constexpr int kAudibleSample = 32;
+
+bool audible(const int16_t* samples, int count) {
+    return std::any_of(samples, samples + count, [](int16_t sample) { return std::abs(sample) > kAudibleSample; });
+}
 
 // Without an open device there is no audio thread to lock out.
 class AudioLock {
@@ -32,14 +42,14 @@ private:
 MidiOutput::MidiOutput(std::unique_ptr<MidiSynth> synth)
     : synth_(std::move(synth)),
       idleClose_(
-          files::IdleClose::DefaultIdleTime, [this] { return idleSince(); }, [this] { closeDevice(); }) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) failWithSdlError("No audio output for music");
+          files::IdleClose::DefaultIdleTime, [this] { return idleSince(); }, [this] { closeIdle(); }) {
+    if (!files::initSdlAudio()) failWithSdlError("No audio output for music");
 }
 
 MidiOutput::~MidiOutput() {
     // The device goes first, so the audio thread no longer touches the synthesiser.
     closeDevice();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS);
 }
 
 void MidiOutput::openDevice() {
@@ -50,7 +60,7 @@ void MidiOutput::openDevice() {
     wanted.freq = kMusicSampleRate;
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 2;
-    wanted.samples = 1024;
+    wanted.samples = files::sdlBufferFrames(kMusicSampleRate);
     wanted.callback = &MidiOutput::renderInto;
     wanted.userdata = this;
     SDL_AudioSpec obtained{};
@@ -67,6 +77,12 @@ void MidiOutput::closeDevice() {
     idleClose_.disarm();
     if (device_ != 0) SDL_CloseAudioDevice(device_);
     device_ = 0;
+}
+
+void MidiOutput::closeIdle() {
+    closeDevice();
+    // What the synthesiser still holds is below hearing: it ends with the device.
+    synth_->stop();
 }
 
 void MidiOutput::play(const QByteArray& song) {
@@ -90,17 +106,20 @@ bool MidiOutput::isPlaying() const {
     return synth_->isPlaying();
 }
 
+// Idle once no event is ahead and the notes' tails have faded below hearing: a tail far below
+// the 16-bit step would otherwise hold the stream for seconds.
 std::optional<Clock::time_point> MidiOutput::idleSince() const {
     AudioLock lock(device_);
-    if (synth_->isPlaying()) return std::nullopt;
+    if (synth_->hasEventsAhead()) return std::nullopt;
     return soundedAt_;
 }
 
 void MidiOutput::renderInto(void* self, Uint8* stream, int length) {
     auto* output = static_cast<MidiOutput*>(self);
-    if (output->synth_->isPlaying()) output->soundedAt_ = Clock::now();
     const int frames = length / static_cast<int>(2 * sizeof(int16_t));
-    output->synth_->render(reinterpret_cast<int16_t*>(stream), frames);
+    auto* samples = reinterpret_cast<int16_t*>(stream);
+    output->synth_->render(samples, frames);
+    if (output->synth_->hasEventsAhead() || audible(samples, 2 * frames)) output->soundedAt_ = Clock::now();
 }
 
 }  // namespace toolkit

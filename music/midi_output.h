@@ -1,7 +1,7 @@
 #pragma once
 // A General MIDI synthesiser on an SDL audio device of its own: plays one Standard MIDI File
 // image at a time, once from its start. The device is opened by a play and closed again about
-// a second after the music has stopped.
+// a second after the music's last notes have faded below hearing.
 
 #include <QByteArray>
 #include <memory>
@@ -37,13 +37,14 @@ private:
     static void renderInto(void* self, Uint8* stream, int length);
     void openDevice();
     void closeDevice();
+    void closeIdle();
     std::optional<files::IdleClose::Clock::time_point> idleSince() const;
 
     std::unique_ptr<MidiSynth> synth_;  // its song swapped only while the audio thread is locked out
     std::string outputName_;
     std::string openedName_;                           // the output the open device plays on
     SDL_AudioDeviceID device_ = 0;                     // 0 while closed
-    files::IdleClose::Clock::time_point soundedAt_{};  // the last render while the song played
+    files::IdleClose::Clock::time_point soundedAt_{};  // the last render with events ahead or heard
     files::QtIdleClose idleClose_;
 };
 

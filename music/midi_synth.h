@@ -20,7 +20,10 @@ public:
     virtual void play(const char* song, std::size_t size) = 0;
     // Ends the song and every sounding note.
     virtual void stop() = 0;
+    // True until the song has ended and its last notes have died away, however quietly.
     virtual bool isPlaying() const = 0;
+    // True while the song still has events ahead of it; after them only the notes' tails sound.
+    virtual bool hasEventsAhead() const = 0;
     // Interleaved stereo, native-endian 16-bit samples; silence once the song has ended.
     virtual void render(std::int16_t* samples, int frames) = 0;
 };

@@ -1,6 +1,7 @@
 // SDL2 audio: the device list, and streams fed from SDL's audio thread by a callback. A
-// stream's SDL device is opened with the stream, closed once it has played nothing for a
-// while, and opened again by the next write; a lost device is opened again the same way.
+// stream's SDL device is opened by the first block written to it, closed once it has played
+// nothing for a while, and opened again by the next write; a lost device is opened again the
+// same way, its blocks handed back unplayed.
 
 #include "platform/sdl_wave_driver.h"
 
@@ -15,6 +16,7 @@
 #include <thread>
 
 #include "platform/block_queue.h"
+#include "files/sdl_audio.h"
 #include "platform/idle_close.h"
 #include "platform/sdl_outputs.h"
 #include "platform/wave_stream.h"
@@ -23,21 +25,12 @@ namespace sonomerge::platform {
 namespace {
 
 constexpr uint16_t kDefaultChannels = 2;
-constexpr uint32_t kBaseRate = 11025;
-// 93 ms at 11,025 Hz, measured on a sound server with every core busy: a quarter of it broke
-// up 7 plays in 10, half of it 7 in 20, this 2 in 20, while a click is heard no later than
-// with half of it; twice this never broke up but made a click on an open device 2.5 times
-// later.
-constexpr uint32_t kBaseBufferFrames = 1024;
 
 class SdlStream final : public WaveOutDevice {
 public:
     // outputName empty: SDL's default device.
     SdlStream(HWND callback, std::string outputName, const WaveFormat& format);
     ~SdlStream() override { closeDevice(); }
-
-    // Opens the SDL device now, so that a stream that cannot play is refused at once.
-    MMRESULT start() { return openDevice() ? MMSYSERR_NOERROR : MMSYSERR_ERROR; }
 
     MMRESULT write(WaveHeader* header) override {
         if (!deviceReady()) return MMSYSERR_NODRIVER;
@@ -68,25 +61,32 @@ public:
         return static_cast<uint32_t>(queue_.played());
     }
 
-    // The device went away: nothing will play on it again, so every held block comes back now.
+    // The device went away: nothing will play on it again, so every held block comes back now,
+    // marked lost.
     void lose() {
         std::lock_guard lock(mutex_);
         lost_ = true;
-        returnAll();
+        returnAll(/*lost=*/true);
     }
 
 private:
     static void fill(void* self, Uint8* out, int length) {
         static_cast<SdlStream*>(self)->play(out, static_cast<size_t>(length));
     }
+    // SDL asks for 16-bit samples: the 8-bit ones go into the buffer's second half and are
+    // widened from there.
     void play(uint8_t* out, size_t length) {
-        std::lock_guard lock(mutex_);
-        if (!queue_.empty()) heldAt_ = soundedAt_ = IdleClose::Clock::now();
-        queue_.play(out, length, [this](WaveHeader* header) { announceDone(header); });
+        const size_t samples = length / 2;
+        {
+            std::lock_guard lock(mutex_);
+            if (!queue_.empty()) heldAt_ = soundedAt_ = IdleClose::Clock::now();
+            queue_.play(out + samples, samples, [this](WaveHeader* header) { announceDone(header); });
+        }
+        files::widenToS16(out, samples);
     }
-    void returnAll() {
+    void returnAll(bool lost = false) {
         heldAt_ = IdleClose::Clock::now();
-        queue_.returnAll([this](WaveHeader* header) { announceDone(header); });
+        queue_.returnAll([this, lost](WaveHeader* header) { announceDone(header, lost); });
     }
     // In case the removal event was missed: a stopped device has been disconnected.
     void checkConnected() {
@@ -138,10 +138,9 @@ SdlStream::SdlStream(HWND callback, std::string outputName, const WaveFormat& fo
       idleClose_(
           IdleClose::DefaultIdleTime, [this] { return idleSince(); }, [this] { closeDevice(); }) {
     wanted_.freq = static_cast<int>(format.samplesPerSec);
-    wanted_.format = AUDIO_U8;
+    wanted_.format = AUDIO_S16SYS;
     wanted_.channels = static_cast<Uint8>(format.channels);
-    const uint32_t frames = kBaseBufferFrames * format.samplesPerSec / kBaseRate;
-    wanted_.samples = static_cast<Uint16>(frames > 0 ? frames : 1);
+    wanted_.samples = files::sdlBufferFrames(wanted_.freq);
     // SDL's buffer, and as much again at the sound server, with a margin for scheduling.
     drainTime_ =
         std::chrono::microseconds(2'000'000LL * wanted_.samples / wanted_.freq) + std::chrono::milliseconds(20);
@@ -188,7 +187,12 @@ void SdlStream::closeDevice() {
 
 class SdlWaveDriver final : public WaveDriver {
 public:
-    uint32_t deviceCount() override { return ready() ? static_cast<uint32_t>(listSdlOutputs().size()) : 0; }
+    uint32_t deviceCount() override {
+        if (!ready()) return 0;
+        const auto count = static_cast<uint32_t>(listSdlOutputs().size());
+        if (count == 0) startAgainLater();
+        return count;
+    }
 
     WaveOutCaps capabilities(int deviceId) override {
         const SdlOutput output = outputOf(deviceId);
@@ -207,9 +211,9 @@ public:
 
     MMRESULT open(int deviceId, const WaveFormat& format, HWND callback,
                   std::unique_ptr<WaveOutDevice>& stream) override {
-        auto opened = std::make_unique<SdlStream>(callback, outputName(deviceId), format);
-        if (const MMRESULT result = opened->start(); result != MMSYSERR_NOERROR) return result;
-        stream = std::move(opened);
+        // The SDL device waits for the first block: a stream that holds nothing costs the
+        // sound server nothing.
+        stream = std::make_unique<SdlStream>(callback, outputName(deviceId), format);
         return MMSYSERR_NOERROR;
     }
 
@@ -223,11 +227,25 @@ private:
 
     bool ready() {
         std::lock_guard lock(initMutex_);
-        if (!initialised_ && SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS) == 0) {
+        if (!initialised_ && files::initSdlAudio()) {
             SDL_AddEventWatch(&onSdlEvent, nullptr);
             initialised_ = true;
         }
         return initialised_;
+    }
+
+    // No output at all: SDL chooses its backend anew at the next look, so that a sound server
+    // that comes up later is found. Not while a stream plays on one of SDL's devices.
+    void startAgainLater() {
+        {
+            std::lock_guard lock(streamsMutex);
+            if (!streamsById.empty()) return;
+        }
+        std::lock_guard lock(initMutex_);
+        if (!initialised_) return;
+        SDL_DelEventWatch(&onSdlEvent, nullptr);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS);
+        initialised_ = false;
     }
 
     std::mutex initMutex_;

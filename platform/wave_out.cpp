@@ -118,7 +118,7 @@ MMRESULT waveOutWrite(HWAVEOUT device, WaveHeader* header) {
     const uint32_t flags = header->flags.load();
     if ((flags & WHDR_PREPARED) == 0) return WAVERR_UNPREPARED;
     if ((flags & WHDR_INQUEUE) != 0) return WAVERR_STILLPLAYING;
-    setFlag(header, WHDR_DONE, false);
+    setFlag(header, WHDR_DONE | WHDR_LOST, false);
     setFlag(header, WHDR_INQUEUE, true);
     const MMRESULT result = device->write(header);
     if (result != MMSYSERR_NOERROR) setFlag(header, WHDR_INQUEUE, false);

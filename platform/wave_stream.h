@@ -20,8 +20,9 @@ struct WaveOutDevice {
     virtual uint32_t position() = 0;
 
 protected:
-    // Marks a block finished and tells the callback window; safe on the audio thread.
-    void announceDone(WaveHeader* header);
+    // Marks a block finished (lost: unplayed, its device gone) and tells the callback window;
+    // safe on the audio thread.
+    void announceDone(WaveHeader* header, bool lost = false);
 
 private:
     HWND callback_;

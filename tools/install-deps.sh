@@ -16,6 +16,7 @@ test_packages=(
   clang libclang-rt-14-dev clang-format
   xvfb xauth imagemagick xdotool x11-utils
   pulseaudio pulseaudio-utils
+  pipewire pipewire-pulse wireplumber dbus-user-session
   desktop-file-utils lintian appstream
 )
 

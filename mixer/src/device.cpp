@@ -52,8 +52,10 @@ void FillFreeBlocks() {
 void ServiceOutput() {
     deviceOwner = currentSession;
     if (!deviceOwner) return;
+    bool lost = false;
     for (WaveBlock* block = queueHead; block;) {
         if (block->header.flags & platform::WHDR_DONE) {
+            lost = lost || (block->header.flags & platform::WHDR_LOST) != 0;
             UnlinkBlock(block);
             ReleaseBlock(block);
             block = queueHead;
@@ -61,7 +63,11 @@ void ServiceOutput() {
             block = block->next;
         }
     }
-    RetireFinishedPlays();
+    // Blocks that a lost device handed back were never heard, and neither will their plays be.
+    if (lost)
+        RetireEveryPlay();
+    else
+        RetireFinishedPlays();
     FillFreeBlocks();
 }
 

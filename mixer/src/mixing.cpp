@@ -105,12 +105,31 @@ Stretch MixStretch(Cursors& cursors, int64_t pos, int64_t remaining, uint8_t* ta
     return {end - pos, end == firstEnd};
 }
 
+void RetirePlaysEndedBy(int32_t played) {
+    MixSession& session = *currentSession;
+    for (int channel = 0; channel < ChannelCountMax; ++channel) {
+        PlayNode*& head = session.channels[channel];
+        if (head == ClosedChannel()) continue;
+        while (head && played >= head->endPosition) {
+            PlayNode* finished = head;
+            head = finished->next;
+            if (finished->params.notifyWindow)
+                platform::PostMessage(finished->params.notifyWindow, platform::MM_WOM_DONE, platform::WPARAM(channel),
+                                      reinterpret_cast<platform::LPARAM>(finished->wave));
+            ReturnNode(finished);
+        }
+    }
+}
+
 }  // namespace
 
 void WriteBlock(WaveBlock* block) {
-    if (platform::waveOutWrite(currentSession->device, &block->header) != platform::MMSYSERR_NOERROR) {
+    const platform::MMRESULT result = platform::waveOutWrite(currentSession->device, &block->header);
+    if (result != platform::MMSYSERR_NOERROR) {
         ReleaseBlock(block);
         UnlinkBlock(block);
+        // A device that cannot be had will play none of the queued plays: none is left waiting.
+        if (result == platform::MMSYSERR_NODRIVER) RetireEveryPlay();
         throw ESonomergeError("Failed to write block to device");
     }
 }
@@ -142,22 +161,9 @@ bool MixNextBlock(WaveBlock* block, bool write) {
     return true;
 }
 
-void RetireFinishedPlays() {
-    MixSession& session = *currentSession;
-    const int32_t played = CurrentPlayPosition(session.device, 1);
-    for (int channel = 0; channel < ChannelCountMax; ++channel) {
-        PlayNode*& head = session.channels[channel];
-        if (head == ClosedChannel()) continue;
-        while (head && played >= head->endPosition) {
-            PlayNode* finished = head;
-            head = finished->next;
-            if (finished->params.notifyWindow)
-                platform::PostMessage(finished->params.notifyWindow, platform::MM_WOM_DONE, platform::WPARAM(channel),
-                                      reinterpret_cast<platform::LPARAM>(finished->wave));
-            ReturnNode(finished);
-        }
-    }
-}
+void RetireFinishedPlays() { RetirePlaysEndedBy(CurrentPlayPosition(currentSession->device, 1)); }
+
+void RetireEveryPlay() { RetirePlaysEndedBy(MAXINT); }
 
 void RemixRewind(int32_t /*startPosition*/, PlayNode* /*node*/) {
     MixSession& session = *currentSession;

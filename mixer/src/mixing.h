@@ -12,6 +12,8 @@ namespace sonomerge {
 bool MixNextBlock(WaveBlock* block, bool write);
 void WriteBlock(WaveBlock* block);
 void RetireFinishedPlays();
+// Every queued play as if heard to its end, announced as such: for a device that lost them.
+void RetireEveryPlay();
 void RemixRewind(int32_t startPosition, PlayNode* node);
 void RemixDefer(int32_t startPosition, PlayNode* node);
 

@@ -12,6 +12,7 @@
 #include "mixing.h"
 #include "node_pool.h"
 #include "platform/profile.h"
+#include "files/sdl_audio.h"
 #include "sonomerge/sonomerge.h"
 
 namespace sonomerge {
@@ -166,6 +167,10 @@ hMixSession StartSession(const SessionConfig* config, const SessionOverrides& ov
                                                       : ChooseBlockLength(defaults.waveBlockLen, session->format);
     // An odd block in stereo would start every other block between the two bytes of a frame.
     session->blockLength = blockLength - blockLength % session->format.blockAlign;
+    // The audio device's own buffer, in time: how soon a play is heard against how much a busy
+    // machine may delay the audio thread.
+    files::setSdlBufferTime(std::chrono::milliseconds(
+        ReadProfileInt("general", "DeviceBufferMs", int32_t(files::kDefaultSdlBufferTime.count()))));
     if (debugEnabled) LogSession(*session);
     return session.release();
 }

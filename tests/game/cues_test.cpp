@@ -10,6 +10,7 @@
 #include "tests/support/non_regular_files.h"
 
 #include <QApplication>
+#include <QTest>
 
 #include <algorithm>
 #include <cstdlib>
@@ -62,23 +63,30 @@ TEST_F(Cues, MixerIsReadyBeforeTheMainWindowsCreationAndThePreloadIsSilent) {
     EXPECT_TRUE(answerer_.seen().empty());
 }
 
-TEST_F(Cues, WithoutAnAudioDeviceTheMainWindowIsNotBuilt) {
+// No device at start-up: the game is built without a mixer and its cues are silent. A device
+// that shows up later is used by the first cue a few seconds after the last try.
+TEST_F(Cues, WithoutAnAudioDeviceTheGamePlaysSilentlyUntilADeviceComesUp) {
     platform::offline::uninstall();
     const std::string driverBefore = std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "";
     ::setenv("SDL_AUDIODRIVER", "nonexistent", 1);
-
-    try {
-        TForm1 window;
-        ADD_FAILURE() << "the main window was built";
-    } catch (const sonomerge::ESonomergeError& error) {
-        EXPECT_STREQ(error.what(), "No wave output devices available");
-    }
-
+    startGame();
     ::setenv("SDL_AUDIODRIVER", driverBefore.c_str(), 1);
-    for (const QWidget* window : QApplication::topLevelWidgets())
-        EXPECT_FALSE(window->isVisible()) << window->metaObject()->className();
-    EXPECT_EQ(readDatFile("my.dat"), StoredRecords);
+
+    EXPECT_EQ(mainWindow_->Sonomerge1, nullptr);
+    EXPECT_TRUE(mainWindow_->isVisible());
+    mainWindow_->PlayEffect(QStringLiteral("nya.wav"));
+    mainWindow_->PlayMusic(QStringLiteral("wa.mid"));
+
+    platform::offline::install();
+    mainWindow_->PlayEffect(QStringLiteral("nya.wav"));  // too soon after the start's try
+    EXPECT_EQ(mainWindow_->Sonomerge1, nullptr);
+    QTest::qWait(3100);
+    mainWindow_->PlayEffect(QStringLiteral("pi.wav"));
+    ASSERT_NE(mainWindow_->Sonomerge1, nullptr);
+    EXPECT_EQ(FindAll(playOut(), heardOf("pi.wav")).size(), 1u);
+
     EXPECT_TRUE(answerer_.seen().empty());
+    closeAndExpectANormalEnd();
 }
 
 struct SequenceCase {

@@ -1,5 +1,5 @@
-// The real game on a machine without an audio device: its mixer cannot be built, so the game
-// shows the error, ends with a failure status and leaves the records as they were.
+// The real game on a machine without an audio device: no sound server to reach and no ALSA
+// device. It starts as usual, says once on stderr why it is silent, and keeps its records.
 
 #include "game_process.h"
 
@@ -8,20 +8,25 @@
 namespace game::test {
 namespace {
 
-TEST(GameWithoutAudioDevice, RefusesToStartAndLeavesTheRecordsAlone) {
-    constexpr std::string_view stored = "150\r\n3\r\n1\r\n";
+TEST(GameWithoutAudioDevice, StartsSilentlySaysWhyAndSavesTheRecords) {
     GameProcess game;
     WriteFileBytes(game.datFile("roll.dat"), "end\r\n");
-    WriteFileBytes(game.datFile("my.dat"), stored);
-    game.setAudioDriver("nonexistent");
+    WriteFileBytes(game.datFile("my.dat"), "150\r\n3\r\n1\r\n");
+    WriteFileBytes(game.folder() / "alsa.conf", "");
+    // SDL chooses its backend itself: PulseAudio answers nowhere, ALSA lists nothing.
+    game.setEnvironment("SDL_AUDIODRIVER=");
+    game.setEnvironment("PULSE_SERVER=unix:" + (game.folder() / "no-server").string());
+    game.setEnvironment("ALSA_CONFIG_PATH=" + (game.folder() / "alsa.conf").string());
+    game.setEnvironment("XDG_RUNTIME_DIR=" + game.folder().string());
 
     game.start();
-    // The stop closes the error box, as a player's OK would.
     const ExitStatus status = game.stop();
 
-    EXPECT_TRUE(status.exited && status.code == 1) << status.describe() << "\n" << game.output();
-    EXPECT_NE(game.output().find("No wave output devices available"), std::string::npos) << game.output();
-    EXPECT_EQ(ReadFileBytes(game.datFile("my.dat")), stored);
+    EXPECT_TRUE(status.exited && status.code == 0) << status.describe() << "\n" << game.output();
+    const std::string output = game.output();
+    EXPECT_NE(output.find("pomlette: no sound (No wave output devices available)"), std::string::npos) << output;
+    EXPECT_EQ(output.find("pomlette: no sound"), output.rfind("pomlette: no sound")) << output;
+    EXPECT_EQ(ReadFileBytes(game.datFile("my.dat")), "150\r\n4\r\n1\r\n");
 }
 
 }  // namespace

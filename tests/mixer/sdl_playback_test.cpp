@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "sonomerge/component.h"
+#include "sound_files.h"
 #include "tests/mixer/wav_image.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/platform/temp_folder.h"
@@ -103,7 +104,9 @@ TEST_F(SdlPlayback, DiskDriverRecordsTwoPlaysOneAfterAnotherUnchanged) {
         mixer.FreeWave(second);
     }
     std::ifstream in(recording, std::ios::binary);
-    const Bytes recorded((std::istreambuf_iterator<char>(in)), {});
+    const auto narrowed = pomlette::test::NarrowedFromS16(Bytes((std::istreambuf_iterator<char>(in)), {}));
+    ASSERT_TRUE(narrowed.has_value()) << "SDL was not handed the bytes widened to 16 bits";
+    const Bytes& recorded = *narrowed;
     // Each play sounds all but its last byte; the next one takes over right there.
     Bytes expected(a.begin(), a.end() - 1);
     expected.insert(expected.end(), b.begin(), b.end() - 1);

@@ -1,5 +1,6 @@
 // Streams on SDL's dummy and disk drivers: blocks come back done with their messages,
-// pause, reset, position, the recorded bytes, and a device that is lost while playing.
+// pause, reset, position, the recorded bytes (handed to SDL widened to 16 bits), and a device
+// that is lost while playing.
 // Each case runs in a process of its own (CTest), so it may choose the SDL driver.
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/wave_out.h"
+#include "sound_files.h"
 
 namespace platform = sonomerge::platform;
 
@@ -156,14 +158,34 @@ TEST_F(SdlStream, DiskDriverRecordsTheBlocksBackToBack) {
 
     Bytes expected = first.bytes;
     expected.insert(expected.end(), second.bytes.begin(), second.bytes.end());
-    const Bytes recorded = readFile(file);
+    const std::optional<Bytes> narrowed = pomlette::test::NarrowedFromS16(readFile(file));
     std::filesystem::remove(file);
+    // SDL is handed 16-bit samples, each one of the written bytes widened.
+    ASSERT_TRUE(narrowed.has_value());
+    const Bytes& recorded = *narrowed;
     // Silence until the first block was written, then both blocks, then silence.
     const auto start = std::find_if(recorded.begin(), recorded.end(), [](uint8_t b) { return b != 128; });
     ASSERT_GE(recorded.end() - start, static_cast<std::ptrdiff_t>(expected.size()));
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), start));
     EXPECT_TRUE(std::all_of(start + static_cast<std::ptrdiff_t>(expected.size()), recorded.end(),
                             [](uint8_t b) { return b == 128; }));
+}
+
+// The SDL device is taken by the first block, not by the open: a stream that holds nothing
+// is no stream at the sound server. The disk driver makes its file when its device opens.
+TEST_F(SdlStream, TheFirstBlockWrittenOpensTheSdlDevice) {
+    const auto file = std::filesystem::temp_directory_path() / ("sdl-first-" + std::to_string(::getpid()) + ".raw");
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "1", 1);
+    open();
+    Block& first = block(256, 7);
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    ASSERT_EQ(waveOutWrite(device, &first.header), MMSYSERR_NOERROR);
+    EXPECT_TRUE(std::filesystem::exists(file));
+    ASSERT_TRUE(dispatchUntil([&] { return doneHeaders.size() == 1; }));
+    std::filesystem::remove(file);
 }
 
 // The next write opens the device again, so that a sound server that comes back is used;
@@ -177,6 +199,8 @@ TEST_F(SdlStream, ALostDeviceReturnsItsBlocksAndTheNextWriteOpensItAgain) {
     writeAll();
     ASSERT_TRUE(dispatchUntil([&] { return doneHeaders.size() == 3; }));
     EXPECT_TRUE(allDone());
+    // Unplayed, and marked so: the writer knows its plays will not be heard.
+    for (WaveHeader* header : headers()) EXPECT_NE(header->flags.load() & WHDR_LOST, 0u);
     Block& late = block(256, 9);
     EXPECT_EQ(waveOutWrite(device, &late.header), MMSYSERR_NOERROR);
     ASSERT_TRUE(dispatchUntil([&] { return doneHeaders.size() == 4; }));

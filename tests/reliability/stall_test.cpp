@@ -72,7 +72,7 @@ TEST_P(StalledPlayer, LosesNoSoundAndIsNotLateAfterwards) {
     ASSERT_TRUE(run) << "the player did not end";
     ASSERT_EQ(run->exitCode, 0) << run->err;
 
-    const std::string recorded = ReadText(Recording());
+    const std::string recorded = ReadDiskRecording(Recording());
     const auto level = [](uint8_t value) { return [value](char byte) { return uint8_t(byte) == value; }; };
     // Every byte of the sound but its last, give or take a block mixed again after a rewind.
     const auto soundHeard = size_t(std::count_if(recorded.begin(), recorded.end(), level(SoundLevel)) +

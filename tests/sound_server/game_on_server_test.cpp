@@ -1,6 +1,7 @@
 // The game's cues on a private PulseAudio server with two outputs, "Speakers" listed first and
 // "Headphones" the default: effects and music from the same output, streams that close when
-// idle and open again for the next cue, and a server that goes away and comes back.
+// idle and open again for the next cue, a server that goes away and comes back or comes up
+// after the game; and on PipeWire in a desktop's format, cues that open and close without a pop.
 
 #include "game_windows_fixture.h"
 
@@ -46,11 +47,10 @@ protected:
         setenv("XDG_CONFIG_HOME", (server_.folder() / "config").c_str(), 1);
         writeDatFile("2.wav", BuiltDat("2.wav"));
         writeDatFile("wa.mid", BuiltDat("wa.mid"));
+        writeIni("");
     }
 
-    void writeIni(const std::string& text) const {
-        std::ofstream(server_.folder() / "config" / "SONOMERGE.INI") << text;
-    }
+    void writeIni(const std::string& text) const { sound_server::WriteByteExactIni(server_.folder() / "config", text); }
 
     const sound_server::NullSink& sink(const std::string& name) const {
         return *std::find_if(server_.sinks().begin(), server_.sinks().end(),
@@ -159,6 +159,22 @@ TEST_F(GameOnServer, IdleStreamsCloseAndTheNextCueOpensTheOutputAgain) {
     expectCueHeard("2.wav");
 }
 
+// A piano note's tail fades far below the 16-bit step long after it is heard; the stream
+// closes about a second after the tail has fallen below -60 dBFS, not once the synthesiser is
+// done with it.
+TEST_F(GameOnServer, TheMusicStreamClosesSoonAfterItsLastNoteHasFaded) {
+    writeDatFile("short.mid", pomlette::test::MidiFileBytes(0.3));
+    startGame();
+    mainWindow_->PlayMusic(QStringLiteral("short.mid"));
+    ASSERT_TRUE(runUntil([&] { return !noStreamLeft(); }, 10s));
+    const auto playing = std::chrono::steady_clock::now();
+
+    ASSERT_TRUE(runUntil([&] { return noStreamLeft(); }, 10s));
+    const auto open = std::chrono::duration<double>(std::chrono::steady_clock::now() - playing).count();
+    RecordProperty("music_stream_open_seconds", std::to_string(open));
+    EXPECT_LT(open, 3.5);
+}
+
 TEST_F(GameOnServer, AServerKilledWhileACuePlaysIsUsedAgainOnceItIsBack) {
     writeDatFile("long.wav", pomlette::test::WaveFileBytes(pomlette::test::DistinctSamples(5, 11025)));
     startGame();
@@ -179,6 +195,66 @@ TEST_F(GameOnServer, AServerKilledWhileACuePlaysIsUsedAgainOnceItIsBack) {
     mainWindow_->PlayMusic(QStringLiteral("wa.mid"));
     EXPECT_TRUE(runUntil([&] { return !noStreamLeft(); }, 10s));
 
+    closeAndExpectANormalEnd();
+}
+
+// Debian 12's desktop stack: PipeWire with its PulseAudio layer, float32 stereo 48 kHz sinks.
+class GameOnPipeWire : public GameWindows {
+protected:
+    GameOnPipeWire()
+        : server_(sound_server::DesktopSpeakersAndHeadphones(), sound_server::DefaultSinkName,
+                  sound_server::ServerKind::PipeWire) {
+        platform::offline::uninstall();
+        server_.useInThisProcess();
+        std::filesystem::create_directory(server_.folder() / "config");
+        setenv("XDG_CONFIG_HOME", (server_.folder() / "config").c_str(), 1);
+    }
+
+    sound_server::SoundServer server_;
+};
+
+// Every cue opens the stream and its idle second closes it again: ten opens and closes, with
+// the monitor read from before the first to after the last.
+TEST_F(GameOnPipeWire, TenCuesOpenAndCloseTheStreamWithoutAPop) {
+    const char* effects[] = {"1.wav",  "bye.wav", "nya.wav",  "pi.wav",  "2.wav",
+                             "nn.wav", "kya.wav", "gara.wav", "ken.wav", "get.wav"};
+    double loudest = -1e9;
+    size_t mostSteady = 0;
+    const sound_server::NullSink& headphones = server_.sink(sound_server::DefaultSinkName);
+    for (const char* effect : effects) {
+        writeDatFile(effect, BuiltDat(effect));
+        const std::vector<uint8_t> sound = RenderedSound(DatFilePath(effect), server_.folder());
+        loudest = std::max(loudest, pomlette::test::LevelOfU8(sound).peakDbfs);
+        mostSteady = std::max(mostSteady, sound_server::MostSteadySamples(sound, headphones));
+    }
+    startGame();
+    MonitorRecording monitor(server_, headphones);
+
+    for (const char* effect : effects) {
+        SCOPED_TRACE(effect);
+        mainWindow_->PlayEffect(QString::fromLatin1(effect));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !server_.sinkInputs().empty(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server_.sinkInputs().empty(); }, 15000));
+    }
+
+    const std::vector<double> samples = pomlette::test::SamplesOfF32(monitor.stop());
+    const auto heard = pomlette::test::LevelOf(samples, 1.0 / 256);
+    EXPECT_LE(heard.peakDbfs, loudest + sound_server::PeakOvershoot);
+    EXPECT_LE(pomlette::test::LongestSteadyRun(samples), mostSteady);
+    closeAndExpectANormalEnd();
+}
+
+// No server when the game starts: it plays silently, and a server that comes up afterwards
+// receives the cues from a few seconds after the start on.
+TEST_F(GameOnServer, AServerStartedAfterTheGameReceivesTheNextCue) {
+    server_.stop();
+    startGame();
+    mainWindow_->PlayEffect(QStringLiteral("2.wav"));
+    EXPECT_EQ(mainWindow_->Sonomerge1, nullptr);
+
+    server_.start();
+    QTest::qWait(3100);
+    expectCueHeard("2.wav");
     closeAndExpectANormalEnd();
 }
 

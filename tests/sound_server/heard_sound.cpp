@@ -55,6 +55,13 @@ double MedianEffectRmsDbfs(const std::filesystem::path& scratch) {
     return (levels[4] + levels[5]) / 2;
 }
 
+size_t MostSteadySamples(const std::vector<uint8_t>& rendered, const NullSink& sink) {
+    std::vector<double> values;
+    for (const uint8_t sample : rendered) values.push_back((sample - Silence) / 128.0);
+    const double perSample = double(sink.rate) / 11025 * sink.channels;
+    return size_t(double(pomlette::test::LongestSteadyRun(values)) * perSample + 2 * perSample) + 8;
+}
+
 std::optional<size_t> MissingAtStart(const std::vector<uint8_t>& recording, const std::vector<uint8_t>& rendered) {
     for (size_t missing = 0; missing <= MostMissingAtStart && missing < rendered.size(); ++missing) {
         if (std::search(recording.begin(), recording.end(), rendered.begin() + static_cast<ptrdiff_t>(missing),

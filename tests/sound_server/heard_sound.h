@@ -15,6 +15,16 @@ namespace sound_server {
 // At most this much of a play's start may be missing from a recording: 30 ms at 11,025 Hz.
 inline constexpr size_t MostMissingAtStart = 331;
 
+// Resampling to a sink's rate moves a sound's level by a little and lets its peak overshoot a
+// little; the fill of a dry 8-bit stream is full scale.
+inline constexpr double LevelTolerance = 0.5;
+inline constexpr double PeakOvershoot = 1.0;
+
+struct NullSink;
+// The longest steady run (pomlette::test::LongestSteadyRun) that the sink may hold while it
+// plays the rendered sound: the sound's own, resampled to the sink, with a margin.
+size_t MostSteadySamples(const std::vector<uint8_t>& rendered, const NullSink& sink);
+
 // The bytes sonomerge-render emits for one play of the file on channel 0, from the first to
 // the last byte that is not silence.
 std::vector<uint8_t> RenderedSound(const std::filesystem::path& wavFile, const std::filesystem::path& scratch);

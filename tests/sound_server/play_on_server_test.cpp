@@ -28,11 +28,10 @@ class PlayOnServer : public ::testing::Test {
 protected:
     PlayOnServer() : server_(SpeakersAndHeadphones(), DefaultSinkName) {
         std::filesystem::create_directory(server_.folder() / "config");
+        writeIni("");
     }
 
-    void writeIni(const std::string& text) const {
-        std::ofstream(server_.folder() / "config" / "SONOMERGE.INI") << text;
-    }
+    void writeIni(const std::string& text) const { sound_server::WriteByteExactIni(server_.folder() / "config", text); }
 
     PlayRun play(const std::vector<std::string>& arguments) const {
         std::vector<std::string> argv{

@@ -37,8 +37,21 @@ std::vector<NullSink> SpeakersAndHeadphones() {
     return {{"speakers", "Speakers", "s16le", 44100, 2}, {"headphones", "Headphones", "u8", 11025, 1}};
 }
 
-SoundServer::SoundServer(std::vector<NullSink> sinks, std::string defaultSink)
-    : sinks_(std::move(sinks)), defaultSink_(std::move(defaultSink)), folder_(MakeFolder()) {
+std::vector<NullSink> DesktopSpeakersAndHeadphones() {
+    return {{"speakers", "Speakers", "float32le", 48000, 2}, {"headphones", "Headphones", "float32le", 48000, 2}};
+}
+
+std::vector<NullSink> SixteenBitSpeakersAndHeadphones() {
+    return {{"speakers", "Speakers", "s16le", 48000, 2}, {"headphones", "Headphones", "s16le", 48000, 2}};
+}
+
+void WriteByteExactIni(const std::filesystem::path& configFolder, const std::string& text) {
+    // A section may come again: each key is looked up in every one of its name.
+    std::ofstream(configFolder / "SONOMERGE.INI") << text << "\n[general]\nDeviceBufferMs=93\n";
+}
+
+SoundServer::SoundServer(std::vector<NullSink> sinks, std::string defaultSink, ServerKind kind)
+    : kind_(kind), sinks_(std::move(sinks)), defaultSink_(std::move(defaultSink)), folder_(MakeFolder()) {
     // Only what the tests need: the clients' socket and the sinks. No session bus, no
     // hardware, no idle exit, no autospawn of another server by a client. The sinks never
     // rewind, so that their monitors hear exactly what they played.
@@ -56,7 +69,17 @@ SoundServer::SoundServer(std::vector<NullSink> sinks, std::string defaultSink)
     config << "set-default-sink " << defaultSink_ << "\n";
     config.close();
     std::ofstream(folder_ / "client.conf") << "autospawn = no\nenable-shm = no\n";
+    // PipeWire, its session manager and its PulseAudio layer under a session bus of their own;
+    // a TERM to the script ends the three, and with them the bus.
+    std::ofstream(folder_ / "pipewire.sh")
+        << "echo $$ > script.pid\n"
+           "pipewire & echo $! > pipewire.pid\n"
+           "wireplumber & echo $! > wireplumber.pid\n"
+           "pipewire-pulse & echo $! > pipewire-pulse.pid\n"
+           "trap 'kill $(cat pipewire.pid wireplumber.pid pipewire-pulse.pid) 2>/dev/null; wait; exit 0' TERM\n"
+           "wait\n";
     std::filesystem::create_directory(folder_ / "runtime");
+    std::filesystem::permissions(folder_ / "runtime", std::filesystem::perms::owner_all);
     start();
 }
 
@@ -68,19 +91,7 @@ SoundServer::~SoundServer() {
 
 void SoundServer::start() {
     if (running()) return;
-    const std::map<std::string, std::string> environment = {
-        {"XDG_RUNTIME_DIR", (folder_ / "runtime").string()},
-        {"HOME", folder_.string()},
-        {"DBUS_SESSION_BUS_ADDRESS", "disabled:"},
-    };
-    // As root it runs without --system: -n and the file load only our modules. Blocks go
-    // over the socket (no shared memory): shared memfd blocks trip an assertion in the
-    // server under heavy load. Not real-time either, so that a busy machine cannot get it
-    // killed for its CPU time.
-    pid_ = Spawn({"pulseaudio", "-n", "-F", (folder_ / "server.pa").string(), "--exit-idle-time=-1", "--daemonize=no",
-                  "--disallow-exit", "--use-pid-file=no", "--disable-shm=yes", "--realtime=no", "--high-priority=no",
-                  "--log-target=stderr"},
-                 environment, "/dev/null", folder_ / "server.log");
+    pid_ = kind_ == ServerKind::PulseAudio ? spawnPulseAudio() : spawnPipeWire();
     const bool answers = WaitFor(
         [this] {
             if (HasEnded(pid_))
@@ -92,16 +103,88 @@ void SoundServer::start() {
         stop(true);
         throw std::runtime_error("the sound server does not answer:\n" + ReadAll(folder_ / "server.log"));
     }
+    if (kind_ != ServerKind::PipeWire) return;
+    try {
+        addPipeWireSinks();
+    } catch (...) {
+        stop(true);  // a constructor that throws leaves no server behind
+        throw;
+    }
+}
+
+std::map<std::string, std::string> SoundServer::serverEnvironment() const {
+    return {
+        {"XDG_RUNTIME_DIR", (folder_ / "runtime").string()}, {"HOME", folder_.string()},
+        {"XDG_CONFIG_HOME", (folder_ / "config").string()},  {"XDG_STATE_HOME", (folder_ / "state").string()},
+        {"DBUS_SESSION_BUS_ADDRESS", "disabled:"},           {"DISABLE_RTKIT", "1"},
+    };
+}
+
+std::filesystem::path SoundServer::pulseSocket() const {
+    return kind_ == ServerKind::PulseAudio ? folder_ / "native" : folder_ / "runtime" / "pulse" / "native";
+}
+
+pid_t SoundServer::spawnPulseAudio() const {
+    // As root it runs without --system: -n and the file load only our modules. Blocks go
+    // over the socket (no shared memory): shared memfd blocks trip an assertion in the
+    // server under heavy load. Not real-time either, so that a busy machine cannot get it
+    // killed for its CPU time.
+    return Spawn({"pulseaudio", "-n", "-F", (folder_ / "server.pa").string(), "--exit-idle-time=-1", "--daemonize=no",
+                  "--disallow-exit", "--use-pid-file=no", "--disable-shm=yes", "--realtime=no", "--high-priority=no",
+                  "--log-target=stderr"},
+                 serverEnvironment(), "/dev/null", folder_ / "server.log");
+}
+
+pid_t SoundServer::spawnPipeWire() {
+    const std::filesystem::path scriptPid = folder_ / "script.pid";
+    std::filesystem::remove(scriptPid);
+    const pid_t session =
+        Spawn({"dbus-run-session", "--", "sh", "-c", "cd \"$0\" && exec sh pipewire.sh", folder_.string()},
+              serverEnvironment(), "/dev/null", folder_ / "server.log");
+    const auto written = [&] { return ReadAll(scriptPid).find('\n') != std::string::npos; };
+    if (!WaitFor([&] { return written() || HasEnded(session); }, 10s) || !written()) {
+        StopProcess(session, SIGKILL);
+        throw std::runtime_error("PipeWire did not start:\n" + ReadAll(folder_ / "server.log"));
+    }
+    scriptPid_ = std::stoi(ReadAll(scriptPid));
+    return session;
+}
+
+void SoundServer::addPipeWireSinks() const {
+    for (const NullSink& sink : sinks_) {
+        std::vector<std::string> load{"load-module", "module-null-sink", "sink_name=" + sink.name,
+                                      "sink_properties=device.description=" + sink.description};
+        if (!sink.format.empty()) load.push_back("format=" + sink.format);
+        if (sink.rate != 0) load.push_back("rate=" + std::to_string(sink.rate));
+        if (sink.channels != 0) load.push_back("channels=" + std::to_string(sink.channels));
+        pactl(load);
+    }
+    // Asked again until the session manager, which may still be starting, has taken it.
+    const auto isDefault = [this] {
+        pactl({"set-default-sink", defaultSink_});
+        return WaitFor([this] { return pactl({"get-default-sink"}) == defaultSink_ + "\n"; }, 500ms);
+    };
+    if (!WaitFor(isDefault, 10s)) throw std::runtime_error("PipeWire did not take " + defaultSink_ + " as its default");
 }
 
 void SoundServer::stop(bool crash) {
-    StopProcess(pid_, crash ? SIGKILL : SIGTERM);
+    if (!running()) return;
+    if (kind_ == ServerKind::PulseAudio) {
+        StopProcess(pid_, crash ? SIGKILL : SIGTERM);
+    } else {
+        // Killed as a crash kills them; then the script ends, and the session's bus with it.
+        if (crash)
+            for (const char* server : {"pipewire.pid", "wireplumber.pid", "pipewire-pulse.pid"})
+                ::kill(std::stoi(ReadAll(folder_ / server)), SIGKILL);
+        ::kill(scriptPid_, SIGTERM);
+        StopProcess(pid_, 0);
+    }
     pid_ = -1;
 }
 
 std::map<std::string, std::string> SoundServer::clientEnvironment() const {
     return {
-        {"PULSE_SERVER", "unix:" + (folder_ / "native").string()},
+        {"PULSE_SERVER", "unix:" + pulseSocket().string()},
         {"PULSE_CLIENTCONFIG", (folder_ / "client.conf").string()},
         {"PULSE_COOKIE", (folder_ / "cookie").string()},
         {"SDL_AUDIODRIVER", "pulseaudio"},
@@ -118,6 +201,12 @@ std::string SoundServer::pactl(const std::vector<std::string>& arguments) const 
     const std::filesystem::path out = folder_ / "pactl.out";
     RunToEnd(argv, clientEnvironment(), out);
     return ReadAll(out);
+}
+
+const NullSink& SoundServer::sink(const std::string& name) const {
+    for (const NullSink& sink : sinks_)
+        if (sink.name == name) return sink;
+    throw std::invalid_argument("no sink " + name);
 }
 
 std::vector<SinkInput> SoundServer::sinkInputs() const {

@@ -1,7 +1,8 @@
 #pragma once
-// A private PulseAudio server for tests and benchmarks that play through a real sound server:
-// null sinks only, its own runtime folder and socket, no session bus, started and stopped by
-// its process id. Works as root. Clients reach it through the environment it gives them.
+// A private sound server for tests and benchmarks that play through a real one: PulseAudio, or
+// PipeWire with its session manager and its PulseAudio layer as Debian 12's desktops run them.
+// Null sinks only, its own runtime folder and sockets, started and stopped by process id. Works
+// as root. Clients reach it through the environment it gives them, over the PulseAudio protocol.
 
 #include <sys/types.h>
 
@@ -29,6 +30,12 @@ struct NullSink {
 // the latter in the mixer's own format (8-bit mono, 11,025 Hz), so nothing is resampled.
 std::vector<NullSink> SpeakersAndHeadphones();
 inline constexpr const char* DefaultSinkName = "headphones";
+// The same two outputs in a desktop's own format: 32-bit float, stereo, 48 kHz.
+std::vector<NullSink> DesktopSpeakersAndHeadphones();
+// The same two outputs in 16-bit stereo at 48 kHz.
+std::vector<NullSink> SixteenBitSpeakersAndHeadphones();
+
+enum class ServerKind { PulseAudio, PipeWire };
 
 struct SinkInput {
     int index = -1;
@@ -37,7 +44,7 @@ struct SinkInput {
 
 class SoundServer {
 public:
-    SoundServer(std::vector<NullSink> sinks, std::string defaultSink);
+    SoundServer(std::vector<NullSink> sinks, std::string defaultSink, ServerKind kind = ServerKind::PulseAudio);
     ~SoundServer();  // stops the server and removes its folder
     SoundServer(const SoundServer&) = delete;
     SoundServer& operator=(const SoundServer&) = delete;
@@ -46,6 +53,7 @@ public:
     void start();
     // Ends the server: SIGKILL, as a crash ends it, or SIGTERM.
     void stop(bool crash = false);
+    ServerKind kind() const { return kind_; }
     bool running() const { return pid_ > 0; }
     pid_t pid() const { return pid_; }
 
@@ -60,13 +68,23 @@ public:
     std::string pactl(const std::vector<std::string>& arguments) const;
 
     const std::vector<NullSink>& sinks() const { return sinks_; }
+    const NullSink& sink(const std::string& name) const;
     const std::filesystem::path& folder() const { return folder_; }
 
 private:
+    pid_t spawnPulseAudio() const;
+    pid_t spawnPipeWire();
+    // PipeWire's null sinks are made once its PulseAudio layer answers.
+    void addPipeWireSinks() const;
+    std::map<std::string, std::string> serverEnvironment() const;
+    std::filesystem::path pulseSocket() const;
+
+    ServerKind kind_;
     std::vector<NullSink> sinks_;
     std::string defaultSink_;
     std::filesystem::path folder_;
-    pid_t pid_ = -1;
+    pid_t pid_ = -1;        // the server, or the session that runs PipeWire's
+    pid_t scriptPid_ = -1;  // PipeWire's: the script that starts and ends its three programs
 };
 
 // Records what one sink plays, from its monitor, with parec in the sink's own format.
@@ -86,6 +104,11 @@ private:
     std::filesystem::path file_;
     pid_t pid_ = -1;
 };
+
+// Writes SONOMERGE.INI into the folder, with a device buffer long enough that a busy machine
+// does not let it run dry during byte-exact comparisons (the default one is measured in the
+// benchmarks, and heard whole in the level tests).
+void WriteByteExactIni(const std::filesystem::path& configFolder, const std::string& text);
 
 using testing_support::HasEnded;
 using testing_support::Spawn;

@@ -1,6 +1,7 @@
 #include "sound_files.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "tests/mixer/wav_image.h"
 
@@ -70,6 +71,19 @@ std::vector<size_t> FindAll(const std::vector<uint8_t>& stream, const std::vecto
         starts.push_back(static_cast<size_t>(found - stream.begin()));
         from = found + static_cast<std::ptrdiff_t>(pattern.size());
     }
+}
+
+std::optional<std::vector<uint8_t>> NarrowedFromS16(const std::vector<uint8_t>& recorded) {
+    if (recorded.size() % 2 != 0) return std::nullopt;
+    std::vector<uint8_t> bytes;
+    bytes.reserve(recorded.size() / 2);
+    for (size_t i = 0; i < recorded.size(); i += 2) {
+        int16_t sample = 0;
+        std::memcpy(&sample, &recorded[i], sizeof sample);
+        if (sample % 256 != 0) return std::nullopt;
+        bytes.push_back(static_cast<uint8_t>(sample / 256 + 128));
+    }
+    return bytes;
 }
 
 }  // namespace pomlette::test

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace pomlette::test {
-namespace {
 
-// Samples as fractions of full scale.
-SoundLevel LevelOf(const std::vector<double>& samples) {
-    const auto sounding = [](double sample) { return sample != 0.0; };
+SoundLevel LevelOf(const std::vector<double>& samples, double quietest) {
+    const auto sounding = [quietest](double sample) { return std::abs(sample) > quietest; };
     const auto first = std::find_if(samples.begin(), samples.end(), sounding);
     const auto last = std::find_if(samples.rbegin(), samples.rend(), sounding).base();
     if (first >= last) return {};
@@ -22,7 +21,27 @@ SoundLevel LevelOf(const std::vector<double>& samples) {
     return {10.0 * std::log10(squares / static_cast<double>(last - first)), 20.0 * std::log10(peak)};
 }
 
-}  // namespace
+std::vector<double> SamplesOfF32(const std::vector<uint8_t>& bytes) {
+    std::vector<double> values(bytes.size() / sizeof(float));
+    for (size_t i = 0; i < values.size(); ++i) {
+        float sample = 0;
+        std::memcpy(&sample, &bytes[i * sizeof sample], sizeof sample);
+        values[i] = sample;
+    }
+    return values;
+}
+
+size_t LongestSteadyRun(const std::vector<double>& samples) {
+    constexpr double Audible = 1.0 / 256;
+    size_t longest = 0;
+    size_t run = 0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const bool steady = std::abs(samples[i]) >= Audible && i > 0 && samples[i] == samples[i - 1];
+        run = steady ? run + 1 : 0;
+        longest = std::max(longest, run + (std::abs(samples[i]) >= Audible ? 1 : 0));
+    }
+    return longest;
+}
 
 SoundLevel LevelOfU8(const std::vector<uint8_t>& samples) {
     std::vector<double> values;
@@ -31,12 +50,14 @@ SoundLevel LevelOfU8(const std::vector<uint8_t>& samples) {
     return LevelOf(values);
 }
 
-SoundLevel LevelOfS16(const std::vector<uint8_t>& bytes) {
+std::vector<double> SamplesOfS16(const std::vector<uint8_t>& bytes) {
     std::vector<double> values;
     values.reserve(bytes.size() / 2);
     for (size_t i = 0; i + 1 < bytes.size(); i += 2)
         values.push_back(static_cast<int16_t>(bytes[i] | bytes[i + 1] << 8) / 32768.0);
-    return LevelOf(values);
+    return values;
 }
+
+SoundLevel LevelOfS16(const std::vector<uint8_t>& bytes) { return LevelOf(SamplesOfS16(bytes)); }
 
 }  // namespace pomlette::test

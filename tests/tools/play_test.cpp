@@ -68,7 +68,7 @@ TEST_F(PlayTool, DiskDriverRecordsBothWavesUnchangedOneAfterTheOther) {
     const ToolRun run = play({path("first.wav"), path("second.wav")},
                              {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", recording.string()}});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const std::string recorded = ReadText(recording);
+    const std::string recorded = ReadDiskRecording(recording);
     // Every play loses its last byte (a play ends at its end position); between and around
     // the two waves there is only silence.
     const std::string first(kFirst.begin(), kFirst.end() - 1);
@@ -90,7 +90,7 @@ TEST_F(PlayTool, AFileOfOneByteIsHeardAndEnds) {
     const ToolRun run = play({path("one.wav"), path("one.wav")},
                              {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", recording.string()}});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    const std::string recorded = ReadText(recording);
+    const std::string recorded = ReadDiskRecording(recording);
     EXPECT_EQ(std::count(recorded.begin(), recorded.end(), char(200)), 2);
 }
 
@@ -124,7 +124,7 @@ TEST_F(PlayTool, MoreFilesThanThePoolHoldsPlayInOrder) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
     std::vector<uint8_t> heard;
-    for (const char byte : ReadText(recording))
+    for (const char byte : ReadDiskRecording(recording))
         if (uint8_t(byte) != 128 && (heard.empty() || heard.back() != uint8_t(byte))) heard.push_back(uint8_t(byte));
     EXPECT_EQ(heard, values);
 }

@@ -3,6 +3,9 @@
 #include <sys/wait.h>
 
 #include "child_process.h"
+#include "sound_files.h"
+
+#include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -71,6 +74,13 @@ std::unique_ptr<RunningTool> StartTool(const std::string& program, const std::ve
     std::vector<std::string> argv{path};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     return std::make_unique<RunningTool>(Spawn(argv, environment, outPath, errPath), outPath, errPath);
+}
+
+std::string ReadDiskRecording(const std::filesystem::path& path) {
+    const std::string wide = ReadText(path);
+    const auto bytes = pomlette::test::NarrowedFromS16(std::vector<uint8_t>(wide.begin(), wide.end()));
+    EXPECT_TRUE(bytes.has_value()) << path << " does not hold 8-bit samples widened to 16 bits";
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
 
 }  // namespace testing_support

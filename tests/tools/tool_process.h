@@ -51,5 +51,8 @@ ToolRun RunTool(const std::string& program, const std::vector<std::string>& argu
                 const std::map<std::string, std::string>& environment, const std::filesystem::path& scratch);
 
 std::string ReadText(const std::filesystem::path& path);
+// What SDL's disk driver wrote, back in the mixer's 8-bit bytes: SDL is handed each one widened
+// to 16 bits. A failed expectation, and nothing, when the file holds other samples.
+std::string ReadDiskRecording(const std::filesystem::path& path);
 
 }  // namespace testing_support

@@ -27,6 +27,8 @@ constexpr WaveFormat Pcm8Format(uint16_t channels, uint32_t samplesPerSec) {
 constexpr uint32_t WHDR_DONE = 0x01;
 constexpr uint32_t WHDR_PREPARED = 0x02;
 constexpr uint32_t WHDR_INQUEUE = 0x10;
+// Set with WHDR_DONE on a block handed back unplayed because its device went away.
+constexpr uint32_t WHDR_LOST = 0x1000;
 
 // One buffer handed to the device. The device thread sets WHDR_DONE, so flags is atomic.
 struct WaveHeader {

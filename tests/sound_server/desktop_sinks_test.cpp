@@ -1,0 +1,75 @@
+// sonomerge-play on sinks in a desktop's formats: PipeWire with its PulseAudio layer and
+// float32 stereo 48 kHz sinks, as Debian 12's desktops run it, and PulseAudio with 16-bit
+// stereo 48 kHz sinks. Each effect lands on the default sink at its rendered level, and the
+// monitor, read from before the play to after its stream has closed, holds nothing louder
+// than the sound and no steady run such as a server fills a dry 8-bit stream with.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "heard_sound.h"
+#include "sound_level.h"
+#include "sound_server.h"
+
+namespace sound_server {
+namespace {
+
+using pomlette::test::LevelOf;
+using pomlette::test::LevelOfU8;
+using pomlette::test::LongestSteadyRun;
+
+std::filesystem::path BuiltProgram(const std::string& name) {
+    return std::filesystem::path(std::getenv("POMLETTE_BIN_DIR")) / name;
+}
+
+struct ServerCase {
+    const char* name;
+    ServerKind kind;
+    std::vector<NullSink> (*sinks)();
+};
+
+const ServerCase ServerCases[] = {
+    {"PipeWireFloat32", ServerKind::PipeWire, &DesktopSpeakersAndHeadphones},
+    {"PulseAudioSixteenBit", ServerKind::PulseAudio, &SixteenBitSpeakersAndHeadphones},
+};
+
+class DesktopSinks : public ::testing::TestWithParam<ServerCase> {
+protected:
+    DesktopSinks() : server_(GetParam().sinks(), DefaultSinkName, GetParam().kind) {}
+
+    std::vector<double> samplesOf(const std::vector<uint8_t>& recording) const {
+        return server_.sink(DefaultSinkName).format == "float32le" ? pomlette::test::SamplesOfF32(recording)
+                                                                   : pomlette::test::SamplesOfS16(recording);
+    }
+
+    SoundServer server_;
+};
+
+// Each run opens the stream and closes it at its end: ten opens and closes.
+TEST_P(DesktopSinks, EveryEffectAtItsLevelWithNoPopBeforeDuringOrAfter) {
+    for (const char* effect :
+         {"1.wav", "bye.wav", "nya.wav", "pi.wav", "2.wav", "nn.wav", "kya.wav", "gara.wav", "ken.wav", "get.wav"}) {
+        SCOPED_TRACE(effect);
+        const std::filesystem::path file = BuiltProgram("dat") / effect;
+        const std::vector<uint8_t> sound = RenderedSound(file, server_.folder());
+        const auto rendered = LevelOfU8(sound);
+        MonitorRecording monitor(server_, server_.sink(DefaultSinkName));
+
+        const pid_t play = Spawn({BuiltProgram("sonomerge-play").string(), file.string()}, server_.clientEnvironment(),
+                                 "/dev/null", server_.folder() / "play.err");
+        ASSERT_EQ(WaitForExit(play), 0);
+
+        const std::vector<double> samples = samplesOf(monitor.stop());
+        const auto heard = LevelOf(samples, 1.0 / 256);
+        EXPECT_NEAR(heard.rmsDbfs, rendered.rmsDbfs, LevelTolerance);
+        EXPECT_LE(heard.peakDbfs, rendered.peakDbfs + PeakOvershoot);
+        EXPECT_LE(LongestSteadyRun(samples), MostSteadySamples(sound, server_.sink(DefaultSinkName)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SoundServer, DesktopSinks, ::testing::ValuesIn(ServerCases),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace sound_server
