@@ -23,10 +23,18 @@ repeated=(--benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
 run bench_mixer_kernels "${repeated[@]}"
 run bench_conversion_loading "${repeated[@]}"
 run bench_game_drawing "${repeated[@]}"
-run bench_sound_server
-# The whole-process suite takes turns between the two programs on its own.
+# The click-to-sound rows click the game on an X display of their own.
+run_on_display() {
+  local suite=$1
+  echo "== $suite" >&2
+  tests/support/x11.sh 1024x768 "./build-release/bin/$suite" --benchmark_out="$results/$suite.json" \
+    --benchmark_out_format=json >&2
+}
+run_on_display bench_sound_server
+# The whole-process suite takes turns between the two programs on its own; its idle rows under
+# Xvfb run on a display of their own.
 echo "== bench_process" >&2
-./build-release/bin/bench_process --out="$results/bench_process.json" --starts=20 --idle-rounds=5 \
+tests/support/x11.sh 1024x768 ./build-release/bin/bench_process --out="$results/bench_process.json" --starts=20 --idle-rounds=5 \
   --display-idle-rounds=3 --server-idle-rounds=3
 
 echo >&2

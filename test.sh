@@ -26,7 +26,7 @@ run_suite default all
 run_suite asan all
 echo "=== Debian package ==="
 if cmake --workflow --preset package; then
-  ./tests/install/debian_package_test.sh build-package || status=1
+  POMLETTE_TEST_TOOLS=$PWD/build/tests/bin ./tests/install/debian_package_test.sh build-package || status=1
 else
   status=1
 fi

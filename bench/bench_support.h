@@ -1,5 +1,5 @@
 #pragma once
-// What several benchmarks need: reproducible noise and PCM WAV images to load.
+// What several benchmarks need: reproducible noise, in PCM formats too, and buffers apart.
 
 #include <cstddef>
 #include <cstdint>
@@ -7,18 +7,15 @@
 #include <memory>
 #include <vector>
 
+#include "wav_builder.h"
+
 namespace bench {
 
-using Bytes = std::vector<uint8_t>;
+using testing_support::Bytes;
+using testing_support::PcmFormat;
 
 // Bytes that look like loud noise, the same for the same seed.
 Bytes NoiseBytes(size_t count, uint32_t seed);
-
-struct PcmFormat {
-    uint16_t channels;
-    uint32_t rate;
-    uint16_t bits;
-};
 
 // count buffers of size bytes each, aligned to 64 bytes and each at its own distance from a
 // page boundary (spread evenly over the 4,096 bytes), so that no two alias modulo 4,096: a
@@ -39,7 +36,5 @@ private:
 
 // One second of noise in format.
 Bytes SamplesOfOneSecond(const PcmFormat& format, uint32_t seed);
-// A whole RIFF WAVE image of these samples.
-Bytes WaveImage(const PcmFormat& format, const Bytes& samples);
 
 }  // namespace bench

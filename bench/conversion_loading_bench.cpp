@@ -10,6 +10,8 @@
 #include <fstream>
 
 #include "bench_support.h"
+#include "temp_folder.h"
+#include "wav_builder.h"
 #include "conversion.h"
 #include "platform/offline_audio.h"
 #include "sonomerge/sonomerge.h"
@@ -75,21 +77,15 @@ BENCHMARK_CAPTURE(SdlConvert, small_to_wide, Small, Wide);
 class WaveFileFixture {
 public:
     WaveFileFixture() {
-        folder_ = std::filesystem::temp_directory_path() / ("pomlette-bench-load-" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder_);
-        std::ofstream(folder_ / "SONOMERGE.INI") << "[default]\nSamplesPerSec=11\n";
-        setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
-        path_ = (folder_ / "cd.wav").string();
-        const bench::Bytes image = bench::WaveImage(Cd, bench::SamplesOfOneSecond(Cd, 2));
-        std::ofstream(path_, std::ios::binary)
-            .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+        folder_.write("SONOMERGE.INI", "[default]\nSamplesPerSec=11\n");
+        setenv("XDG_CONFIG_HOME", folder_.path().c_str(), 1);
+        path_ = folder_.write("cd.wav", testing_support::WavImage(Cd, bench::SamplesOfOneSecond(Cd, 2))).string();
     }
-    ~WaveFileFixture() { std::filesystem::remove_all(folder_); }
 
     const char* Path() const { return path_.c_str(); }
 
 private:
-    std::filesystem::path folder_;
+    testing_support::TempFolder folder_;
     std::string path_;
 };
 

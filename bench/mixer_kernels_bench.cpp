@@ -18,6 +18,8 @@
 #include <unistd.h>
 
 #include "bench_support.h"
+#include "temp_folder.h"
+#include "wav_builder.h"
 #include "device.h"
 #include "mix_kernel.h"
 #include "mixing.h"
@@ -287,10 +289,8 @@ public:
     enum class Device { Offline, SdlAudioThread };
 
     explicit EightPlays(Device device) : device_(device) {
-        folder_ = std::filesystem::temp_directory_path() / ("pomlette-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder_);
-        std::ofstream(folder_ / "SONOMERGE.INI") << "[default]\nWaveBlockLen=4096\n";
-        setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
+        folder_.write("SONOMERGE.INI", "[default]\nWaveBlockLen=4096\n");
+        setenv("XDG_CONFIG_HOME", folder_.path().c_str(), 1);
         if (device_ == Device::Offline) {
             platform::offline::install();
         } else {
@@ -316,7 +316,6 @@ public:
         for (sonomerge::MixWave* wave : waves_) sonomerge::SonomergeFreeWave(session_, wave);
         sonomerge::SonomergeEndSession(session_);
         if (device_ == Device::Offline) platform::offline::uninstall();
-        std::filesystem::remove_all(folder_);
     }
 
     int32_t BlockLength() const { return session_->blockLength; }
@@ -327,7 +326,7 @@ public:
 
 private:
     sonomerge::MixWave* Load(const bench::Bytes& samples) {
-        const bench::Bytes image = bench::WaveImage({1, 11025, 8}, samples);
+        const bench::Bytes image = testing_support::WavImage({1, 11025, 8}, samples);
         platform::MMIOINFO info;
         info.fccIOProc = platform::FOURCC_MEM;
         info.pchBuffer = image.data();
@@ -336,7 +335,7 @@ private:
     }
 
     Device device_;
-    std::filesystem::path folder_;
+    testing_support::TempFolder folder_;
     sonomerge::hMixSession session_ = nullptr;
     sonomerge::MixWave* waves_[MaxSources] = {};
     int32_t start_ = 0;

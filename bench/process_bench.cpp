@@ -1,13 +1,13 @@
 // The whole game process beside a bare Qt Widgets program, both headless: the time from start
 // to the first paint of the window, with SDL's dummy audio driver and with the sound on a private
-// PulseAudio server, and the CPU time and resident memory while it sits idle, headless, under
-// Xvfb, and on the sound server (adding the server's CPU time, for a stream that the game leaves
-// open would cost the server too).
+// PulseAudio server, and the CPU time and resident memory while it sits idle, headless, on the X
+// display it is given (bench.sh runs it under tests/support/x11.sh), and on the sound server (adding the server's CPU
+// time, for a stream that the game leaves open would cost the server too).
 //
 // The two programs take turns, start after start, so that a change of load on the machine
 // touches both alike; the idle runs of the two sit side by side over the same seconds. Each
 // reading comes from one clock: a start is timed on the steady clock alone, from just before
-// the fork to the moment the line that names the first paint arrives (Qt's own painting log,
+// the spawn to the moment the line that names the first paint arrives (Qt's own painting log,
 // switched on through the environment); the idle CPU time is the process's own CPU clock,
 // which counts every thread, living or ended.
 //
@@ -31,8 +31,9 @@
 #include <vector>
 
 #include "child_process.h"
+#include "process_meters.h"
 #include "sound_server.h"
-#include "virtual_display.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -48,9 +49,7 @@ constexpr const char* FirstFlush = "qt.widgets.painting: Flushing";
 // measured start must not change the records of the build.
 class RunFolder {
 public:
-    RunFolder(const std::string& name, bool game) {
-        folder_ = fs::temp_directory_path() / ("pomlette-bench-process-" + std::to_string(getpid()) + "-" + name);
-        fs::remove_all(folder_);
+    explicit RunFolder(bool game) {
         fs::create_directories(folder_ / "runtime");
         fs::permissions(folder_ / "runtime", fs::perms::owner_all);
         if (game) {
@@ -63,13 +62,9 @@ public:
             program_ = POMLETTE_BARE_WINDOW_PROGRAM;
         }
     }
-    ~RunFolder() { fs::remove_all(folder_); }
-    RunFolder(const RunFolder&) = delete;
-    RunFolder& operator=(const RunFolder&) = delete;
-
     // extra: variables of the run's own, over the headless ones.
-    std::unique_ptr<bench::ChildProcess> Start(bool paintLog,
-                                               const std::map<std::string, std::string>& extra = {}) const {
+    std::unique_ptr<testing_support::ChildProcess> Start(bool paintLog,
+                                                         const std::map<std::string, std::string>& extra = {}) const {
         std::map<std::string, std::string> environment = {
             {"QT_QPA_PLATFORM", "offscreen"},
             {"SDL_AUDIODRIVER", "dummy"},
@@ -78,11 +73,14 @@ public:
             {"QT_LOGGING_RULES", paintLog ? "qt.widgets.painting=true" : "*.debug=false"},
         };
         for (const auto& [name, value] : extra) environment[name] = value;
-        return std::make_unique<bench::ChildProcess>(program_, folder_, environment);
+        return std::make_unique<testing_support::ChildProcess>(
+            std::vector<std::string>{program_.string()},
+            testing_support::ChildOptions().withEnvironment(environment).withFolder(folder_).withErrorsToPipe());
     }
 
 private:
-    fs::path folder_;
+    testing_support::TempFolder temp_;
+    fs::path folder_ = temp_.path();
     fs::path program_;
 };
 
@@ -133,34 +131,34 @@ struct Sound {
 
 bool StartUpToFirstPaint(const Program& program, const Sound& sound, std::vector<Reading>& readings) {
     auto process = program.folder->Start(true, sound.environment);
-    const auto painted = process->WaitForLine(FirstFlush, PaintTimeout);
+    const auto painted = process->waitForErrorLine(FirstFlush, PaintTimeout);
     if (!painted) {
         std::cerr << program.name << ": no window was painted within 30 s\n";
         return false;
     }
     readings.push_back({sound.row + "/" + program.name,
-                        std::chrono::duration<double, std::milli>(*painted - process->StartTime()).count(),
+                        std::chrono::duration<double, std::milli>(*painted - process->startTime()).count(),
                         {}});
     std::cerr << "  " << sound.row << " " << program.name << " painted after " << readings.back().milliseconds
               << " ms\n";
     return true;
 }
 
-// Both programs idle over the same seconds; row names the readings, display the X server (none:
-// headless).
-void IdleSideBySide(const std::vector<Program>& programs, const std::string& row, const bench::VirtualDisplay* display,
+// Both programs idle over the same seconds; row names the readings. On the X display this
+// process was given (bench.sh gives it a private Xvfb), or headless.
+void IdleSideBySide(const std::vector<Program>& programs, const std::string& row, bool onDisplay,
                     std::vector<Reading>& readings) {
     std::map<std::string, std::string> environment;
-    if (display) environment = {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", display->name()}};
-    std::vector<std::unique_ptr<bench::ChildProcess>> processes;
+    if (onDisplay) environment = {{"QT_QPA_PLATFORM", "xcb"}};
+    std::vector<std::unique_ptr<testing_support::ChildProcess>> processes;
     for (const Program& program : programs) processes.push_back(program.folder->Start(false, environment));
     std::this_thread::sleep_for(SettleTime);
     std::vector<uint64_t> before;
-    for (const auto& process : processes) before.push_back(process->CpuNanoseconds());
+    for (const auto& process : processes) before.push_back(bench::CpuNanosecondsOf(process->pid()));
     std::this_thread::sleep_for(IdleTime);
     for (size_t i = 0; i < programs.size(); ++i) {
-        const double cpuMs = double(processes[i]->CpuNanoseconds() - before[i]) / 1e6;
-        const double rssMib = double(processes[i]->ResidentBytes()) / (1024.0 * 1024.0);
+        const double cpuMs = double(bench::CpuNanosecondsOf(processes[i]->pid()) - before[i]) / 1e6;
+        const double rssMib = double(bench::ResidentBytesOf(processes[i]->pid())) / (1024.0 * 1024.0);
         readings.push_back({row + "/" + programs[i].name,
                             std::chrono::duration<double, std::milli>(IdleTime).count(),
                             {{"cpu_ms", cpuMs}, {"rss_mib", rssMib}}});
@@ -173,9 +171,9 @@ void IdleOnSoundServer(const Program& program, const sound_server::SoundServer& 
                        std::vector<Reading>& readings) {
     auto process = program.folder->Start(false, server.clientEnvironment());
     std::this_thread::sleep_for(SettleTime);
-    const uint64_t before = process->CpuNanoseconds() + bench::CpuNanosecondsOf(server.pid());
+    const uint64_t before = bench::CpuNanosecondsOf(process->pid()) + bench::CpuNanosecondsOf(server.pid());
     std::this_thread::sleep_for(IdleTime);
-    const uint64_t after = process->CpuNanoseconds() + bench::CpuNanosecondsOf(server.pid());
+    const uint64_t after = bench::CpuNanosecondsOf(process->pid()) + bench::CpuNanosecondsOf(server.pid());
     const double cpuMs = double(after - before) / 1e6;
     readings.push_back({"IdleOnSoundServer/" + program.name,
                         std::chrono::duration<double, std::milli>(IdleTime).count(),
@@ -208,8 +206,8 @@ int main(int argc, char** argv) {
     }
     const LoadAverage load = LoadNow();
     std::vector<Program> programs;
-    programs.push_back({"game", std::make_unique<RunFolder>("game", true)});
-    programs.push_back({"bare_window", std::make_unique<RunFolder>("bare_window", false)});
+    programs.push_back({"game", std::make_unique<RunFolder>(true)});
+    programs.push_back({"bare_window", std::make_unique<RunFolder>(false)});
 
     std::vector<Reading> readings;
     const sound_server::SoundServer server(sound_server::SpeakersAndHeadphones(), sound_server::DefaultSinkName);
@@ -225,13 +223,13 @@ int main(int argc, char** argv) {
         }
     }
     std::cerr << "idle, " << idleRounds << " rounds of " << IdleTime.count() << " s side by side\n";
-    for (int round = 0; round < idleRounds; ++round) IdleSideBySide(programs, "IdleWindow", nullptr, readings);
-    {
-        std::cerr << "idle under Xvfb, " << displayIdleRounds << " rounds side by side\n";
-        const bench::VirtualDisplay display;
-        for (int round = 0; round < displayIdleRounds; ++round)
-            IdleSideBySide(programs, "IdleOnDisplay", &display, readings);
+    for (int round = 0; round < idleRounds; ++round) IdleSideBySide(programs, "IdleWindow", false, readings);
+    if (displayIdleRounds > 0 && !std::getenv("DISPLAY")) {
+        std::cerr << "no X display for the idle rounds under Xvfb: run under tests/support/x11.sh\n";
+        return 1;
     }
+    std::cerr << "idle under Xvfb, " << displayIdleRounds << " rounds side by side\n";
+    for (int round = 0; round < displayIdleRounds; ++round) IdleSideBySide(programs, "IdleOnDisplay", true, readings);
     std::cerr << "idle on a private sound server, " << serverIdleRounds << " rounds, taking turns\n";
     for (int round = 0; round < serverIdleRounds; ++round) {
         for (size_t turn = 0; turn < programs.size(); ++turn)

@@ -2,10 +2,10 @@
 // its PulseAudio layer and float32 stereo 48 kHz sinks, as Debian 12's desktops run it. The
 // default sink's monitor is read while it grows, from before anything is done.
 //
-// Click to sound: under Xvfb, the time from starting xdotool's click (or key press) to the first
-// sounding frame at the monitor, for the game's click cue after idle (no stream at the server)
-// and on an open stream, against minimal SDL2 programs that keep their device open and queue
-// the same WAV file on a click. The median of ten starts each.
+// Click to sound: on the X display it is given (bench.sh gives it a private Xvfb), the time from starting xdotool's
+// click (or key press) to the first sounding frame at the monitor, for the game's click cue after idle (no stream at
+// the server) and on an open stream, against minimal SDL2 programs that keep their device open and queue the same WAV
+// file on a click. The median of ten starts each.
 //
 // Exit after heard: sonomerge-play of a short cue, from the last sounding frame at the monitor
 // to the program's end.
@@ -35,13 +35,13 @@
 
 #include "heard_sound.h"
 #include "sound_server.h"
-#include "virtual_display.h"
+#include "temp_folder.h"
+#include "whole_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace sound_server;
-using bench::VirtualDisplay;
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
@@ -126,57 +126,58 @@ private:
 };
 
 int RunToEnd(const std::vector<std::string>& argv, const SoundServer& server) {
-    return WaitForExit(Spawn(argv, server.clientEnvironment(), "/dev/null", "/dev/null"));
+    return RunProgram(argv, ChildOptions().withEnvironment(server.clientEnvironment())).code;
+}
+
+// Runs an X client to its end; what it printed.
+std::string RunOnDisplay(const std::vector<std::string>& argv, const fs::path& scratch) {
+    const fs::path output = scratch / "x-client.out";
+    RunProgram(argv, ChildOptions().withOutput(output));
+    return testing_support::ReadFileBytes(output);
 }
 
 enum class Clicked { GameAfterIdle, GameOnOpenStream, Sdl44100By1024, Sdl48000By512 };
 
-bool IsGame(Clicked program) { return program == Clicked::GameAfterIdle || program == Clicked::GameOnOpenStream; }
-
 // The game in a folder of its own (it keeps its records beside itself) or a peer.
-pid_t StartClickProgram(Clicked program, const fs::path& folder, const VirtualDisplay& display,
-                        const SoundServer& server) {
+std::unique_ptr<ChildProcess> StartClickProgram(Clicked program, const fs::path& folder, const SoundServer& server) {
     auto environment = server.clientEnvironment();
-    environment["DISPLAY"] = display.name();
     environment["QT_QPA_PLATFORM"] = "xcb";
     environment["XDG_CONFIG_HOME"] = folder.string();
     environment["XDG_RUNTIME_DIR"] = (folder / "runtime").string();
-    if (program == Clicked::Sdl44100By1024)
-        return Spawn({POMLETTE_CLICK_PEER, ClickCue.string(), "44100", "1024"}, environment, "/dev/null", "/dev/null");
-    if (program == Clicked::Sdl48000By512)
-        return Spawn({POMLETTE_CLICK_PEER, ClickCue.string(), "48000", "512"}, environment, "/dev/null", "/dev/null");
-    return Spawn({(folder / "pomlette").string()}, environment, "/dev/null", "/dev/null");
+    std::vector<std::string> argv{(folder / "pomlette").string()};
+    if (program == Clicked::Sdl44100By1024) argv = {POMLETTE_CLICK_PEER, ClickCue.string(), "44100", "1024"};
+    if (program == Clicked::Sdl48000By512) argv = {POMLETTE_CLICK_PEER, ClickCue.string(), "48000", "512"};
+    return std::make_unique<ChildProcess>(argv, ChildOptions().withEnvironment(environment));
 }
 
 // Seconds from the start of the click to the first sounding frame at the sink; nothing if the
 // click was not heard within two seconds.
-std::optional<double> ClickToSound(Clicked program, const fs::path& folder, const VirtualDisplay& display,
-                                   const SoundServer& server) {
+std::optional<double> ClickToSound(Clicked program, const fs::path& folder, const SoundServer& server) {
     // Read from before anything happens, so that the click waits for nothing.
     MonitorRecording recording = RecordDefaultSink(server);
     MonitorReader reader(recording.file());
-    const pid_t pid = StartClickProgram(program, folder, display, server);
-    std::string window;
-    const std::string name = IsGame(program) ? "ポムレット" : "sdl_click_peer";
-    display.Run({"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(pid), "--name", name},
-                &window);
+    const auto clicked = StartClickProgram(program, folder, server);
+    // The first window each shows is the one clicked: a peer's only one, the game's main window.
+    std::string window =
+        RunOnDisplay({"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(clicked->pid())}, folder);
     window = window.substr(0, window.find('\n'));
-    std::string geometry;
-    display.Run({"xdotool", "getwindowgeometry", "--shell", window}, &geometry);
+    const std::string geometry = RunOnDisplay({"xdotool", "getwindowgeometry", "--shell", window}, folder);
     std::map<std::string, int> field;
     std::istringstream lines(geometry);
     for (std::string line; std::getline(lines, line);)
         if (const size_t equals = line.find('='); equals != std::string::npos)
             field[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
+    // Not --sync: it waits for the pointer to move, so for ever when the last click left it there.
+    // The move is done once xdotool has ended, its connection closed after the server took it.
     const auto moveTo = [&](int x, int y) {
-        display.Run({"xdotool", "mousemove", "--sync", std::to_string(field["X"] + x), std::to_string(field["Y"] + y)});
+        RunOnDisplay({"xdotool", "mousemove", std::to_string(field["X"] + x), std::to_string(field["Y"] + y)}, folder);
     };
     std::vector<std::string> act{"xdotool", "click", "1"};
     if (program == Clicked::GameOnOpenStream) {
         // The credits' first cue opens the stream and its box waits; the key that closes the box
         // cues the click again while the stream is open.
         moveTo(CreditsButtonX, CreditsButtonY);
-        display.Run({"xdotool", "click", "1"});
+        RunOnDisplay({"xdotool", "click", "1"}, folder);
         WaitFor([&] { return reader.read(); }, 2s);
         WaitFor([&] { return !reader.read() && Clock::now() - reader.lastSound() > 100ms; }, 2s);
         act = {"xdotool", "key", "Return"};
@@ -189,21 +190,25 @@ std::optional<double> ClickToSound(Clicked program, const fs::path& folder, cons
         }
     }
     reader.skip();
-    const Clock::time_point clicked = Clock::now();
-    const pid_t actor = Spawn(act, {{"DISPLAY", display.name()}}, "/dev/null", "/dev/null");
+    const Clock::time_point clickTime = Clock::now();
+    ChildProcess actor(act);
     std::optional<double> latency;
-    while (!latency && Clock::now() - clicked < 2s) {
-        if (reader.read()) latency = std::chrono::duration<double>(reader.lastSound() - clicked).count();
+    while (!latency && Clock::now() - clickTime < 2s) {
+        if (reader.read()) latency = std::chrono::duration<double>(reader.lastSound() - clickTime).count();
         std::this_thread::sleep_for(1ms);
     }
-    WaitForExit(actor);
-    StopProcess(pid, SIGTERM);
+    actor.wait();
+    clicked->stop(SIGTERM, 5s);
     return latency;
 }
 
 void ClickLatency(benchmark::State& state, Clicked program, const ServerSetup& setup) {
-    const fs::path folder = fs::temp_directory_path() / ("pomlette-bench-click-" + std::to_string(getpid()));
-    fs::remove_all(folder);
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("no X display: run under tests/support/x11.sh");
+        return;
+    }
+    const testing_support::TempFolder temp;
+    const fs::path& folder = temp.path();
     fs::create_directories(folder / "runtime");
     fs::permissions(folder / "runtime", fs::perms::owner_all);
     const fs::path game = POMLETTE_GAME_PROGRAM;
@@ -211,11 +216,10 @@ void ClickLatency(benchmark::State& state, Clicked program, const ServerSetup& s
     for (const char* data : {"dat", "cg"})
         fs::copy(game.parent_path() / data, folder / data, fs::copy_options::recursive);
     const SoundServer server = StartServer(setup);
-    const VirtualDisplay display;
     for (auto _ : state) {
         std::vector<double> latencies;
         for (int click = 0; click < Clicks; ++click) {
-            if (const auto latency = ClickToSound(program, folder, display, server)) latencies.push_back(*latency);
+            if (const auto latency = ClickToSound(program, folder, server)) latencies.push_back(*latency);
         }
         if (latencies.size() < Clicks / 2) {
             state.SkipWithError("most clicks were not heard");
@@ -225,7 +229,6 @@ void ClickLatency(benchmark::State& state, Clicked program, const ServerSetup& s
         state.SetIterationTime(latencies[latencies.size() / 2]);
         state.counters["heard"] = static_cast<double>(latencies.size());
     }
-    fs::remove_all(folder);
 }
 
 #define CLICK_ROWS(server, setup)                                                                   \
@@ -257,9 +260,9 @@ void ExitAfterHeard(benchmark::State& state, const ServerSetup& setup) {
         for (int run = 0; run < Clicks; ++run) {
             MonitorRecording recording = RecordDefaultSink(server);
             MonitorReader reader(recording.file());
-            const pid_t play = Spawn({POMLETTE_BIN_DIR "/sonomerge-play", ShortCue.string()},
-                                     server.clientEnvironment(), "/dev/null", "/dev/null");
-            while (!HasEnded(play)) {
+            ChildProcess play({POMLETTE_BIN_DIR "/sonomerge-play", ShortCue.string()},
+                              ChildOptions().withEnvironment(server.clientEnvironment()));
+            while (!play.ended()) {
                 reader.read();
                 std::this_thread::sleep_for(1ms);
             }

@@ -20,7 +20,7 @@
 #include "platform/offline_audio.h"
 #include "play_checker.h"
 #include "sonomerge/mixer.h"
-#include "tests/mixer/wav_image.h"
+#include "tests/support/wav_builder.h"
 
 namespace platform = sonomerge::platform;
 
@@ -176,7 +176,7 @@ private:
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    configFolder = fuzzing::PrepareFuzzSession("facade-fuzzer");
+    configFolder = fuzzing::PrepareFuzzSession();
     for (const PcmFormat& format :
          {PcmFormat{}, PcmFormat{1, 44100, 16}, PcmFormat{2, 11025, 8}, PcmFormat{2, 22050, 16}})
         images.push_back(WavImage(format, Pattern(format.channels * format.bits / 8 * 700u)));

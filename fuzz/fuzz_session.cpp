@@ -4,6 +4,7 @@
 
 #include "platform/offline_audio.h"
 #include "session.h"
+#include "temp_folder.h"
 
 namespace platform = sonomerge::platform;
 
@@ -16,12 +17,12 @@ constexpr uint16_t RateCodes[] = {11, 22, 44};
 
 }  // namespace
 
-std::string PrepareFuzzSession(const char* name) {
-    std::string folder = std::string("/tmp/") + name + "-XXXXXX";
-    if (!mkdtemp(folder.data())) std::abort();
-    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+std::string PrepareFuzzSession() {
+    // Removed when the fuzzer ends.
+    static const testing_support::TempFolder folder;
+    setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);
     platform::offline::install();
-    return folder;
+    return folder.path().string();
 }
 
 hMixSession SessionFor(uint8_t choice) {

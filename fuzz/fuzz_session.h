@@ -11,7 +11,7 @@ namespace fuzzing {
 
 // Points the configuration folder at a fresh empty folder, which it returns, and installs
 // the offline device.
-std::string PrepareFuzzSession(const char* name);
+std::string PrepareFuzzSession();
 
 // The session for the choice (six output formats), created anew only when the choice changes.
 sonomerge::hMixSession SessionFor(uint8_t choice);

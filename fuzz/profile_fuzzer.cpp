@@ -9,6 +9,7 @@
 #include "platform/offline_audio.h"
 #include "platform/profile.h"
 #include "sonomerge/sonomerge.h"
+#include "temp_folder.h"
 
 namespace platform = sonomerge::platform;
 
@@ -26,10 +27,9 @@ void WriteProfile(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    static char configHome[] = "/tmp/profile-fuzzer-XXXXXX";
-    if (!mkdtemp(configHome)) std::abort();
-    setenv("XDG_CONFIG_HOME", configHome, 1);
-    profilePath = std::string(configHome) + "/SONOMERGE.INI";
+    static const testing_support::TempFolder configHome;  // removed when the fuzzer ends
+    setenv("XDG_CONFIG_HOME", configHome.path().c_str(), 1);
+    profilePath = (configHome.path() / "SONOMERGE.INI").string();
     platform::offline::install();
     return 0;
 }

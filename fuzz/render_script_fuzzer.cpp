@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -21,7 +20,9 @@
 #include "render_script.h"
 #include "script_runner.h"
 #include "sonomerge/sonomerge.h"
-#include "tests/mixer/wav_image.h"
+#include "whole_files.h"
+#include "temp_folder.h"
+#include "wav_builder.h"
 
 namespace platform = sonomerge::platform;
 
@@ -39,7 +40,7 @@ constexpr uint32_t DrainBytesMax = 1 << 16;
 std::filesystem::path waveFolder;
 
 void WriteFile(const std::string& name, const std::string& text) {
-    std::ofstream(waveFolder / name, std::ios::binary) << text;
+    testing_support::WriteFileBytes(waveFolder / name, text);
 }
 
 void WriteWave(const std::string& name, const testing_support::Bytes& image) {
@@ -127,10 +128,9 @@ private:
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::string folder = "/tmp/render-script-fuzzer-XXXXXX";
-    if (!mkdtemp(folder.data())) std::abort();
-    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-    waveFolder = folder;
+    static const testing_support::TempFolder folder;  // removed when the fuzzer ends
+    setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);
+    waveFolder = folder.path();
     using testing_support::Pattern;
     using testing_support::WavImage;
     WriteWave("a.wav", WavImage({}, Pattern(300)));

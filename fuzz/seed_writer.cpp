@@ -10,7 +10,7 @@
 #include <string>
 
 #include "fuzz/midi_song.h"
-#include "tests/mixer/wav_image.h"
+#include "tests/support/wav_builder.h"
 #include "tests/support/sound_files.h"
 
 namespace {

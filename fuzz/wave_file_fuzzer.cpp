@@ -19,7 +19,7 @@ std::string wavePath;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    wavePath = fuzzing::PrepareFuzzSession("wave-file-fuzzer") + "/sound.wav";
+    wavePath = fuzzing::PrepareFuzzSession() + "/sound.wav";
     return 0;
 }
 

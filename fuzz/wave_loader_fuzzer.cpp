@@ -14,7 +14,7 @@ namespace platform = sonomerge::platform;
 using namespace sonomerge;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzing::PrepareFuzzSession("wave-loader-fuzzer");
+    fuzzing::PrepareFuzzSession();
     return 0;
 }
 

@@ -1,5 +1,6 @@
 // dat/roll.dat as the text roll reads and draws it.
 #include "test_files.h"
+#include "build_folders.h"
 
 #include <QFont>
 #include <QFontInfo>
@@ -59,9 +60,7 @@ TEST_F(RollText, DecodesAsCodePage932AndIsJapanese) {
 }
 
 TEST_F(RollText, SaysWhatItsUtf8SourceSaysLineForLine) {
-    const char* sourceDir = std::getenv("POMLETTE_SOURCE_DIR");
-    ASSERT_NE(sourceDir, nullptr);
-    QString source = QString::fromUtf8(readAll(std::string(sourceDir) + "/assets/roll.txt"));
+    QString source = QString::fromUtf8(readAll((testing_support::SourceFolder() / "assets" / "roll.txt").string()));
     ASSERT_FALSE(source.isEmpty());
     QStringList expected = source.remove('\r').split('\n');
     while (!expected.isEmpty() && expected.back().isEmpty()) expected.removeLast();

@@ -1,14 +1,11 @@
 #include "test_files.h"
+#include "build_folders.h"
 
 #include <QFile>
 #include <cstdlib>
 #include <stdexcept>
 
-std::filesystem::path binDir() {
-    const char* dir = std::getenv("POMLETTE_BIN_DIR");
-    if (!dir) throw std::runtime_error("POMLETTE_BIN_DIR is not set");
-    return dir;
-}
+std::filesystem::path binDir() { return testing_support::BuiltProgramFolder(); }
 
 std::string readAll(const std::string& path) {
     QFile file(QString::fromStdString(path));

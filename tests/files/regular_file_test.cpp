@@ -10,7 +10,7 @@
 
 #include <cerrno>
 
-#include "tests/platform/temp_folder.h"
+#include "temp_folder.h"
 #include "tests/support/non_regular_files.h"
 
 namespace {
@@ -20,7 +20,7 @@ using testing_support::TempFolder;
 
 TEST(RegularFile, OpensForBlockingReads) {
     TempFolder folder;
-    const std::string path = folder.WriteText("plain.txt", "abc");
+    const std::string path = folder.write("plain.txt", "abc");
     const int fd = files::OpenRegularFile(path.c_str());
     ASSERT_GE(fd, 0);
     EXPECT_EQ(::fcntl(fd, F_GETFL) & (O_NONBLOCK | O_ACCMODE), O_RDONLY);
@@ -32,9 +32,9 @@ TEST(RegularFile, OpensForBlockingReads) {
 
 TEST(RegularFile, LinkToARegularFileIsFollowed) {
     TempFolder folder;
-    const std::string path = folder.WriteText("plain.txt", "abc");
-    std::filesystem::create_symlink(path, folder.Path() / "link.txt");
-    const int fd = files::OpenRegularFile((folder.Path() / "link.txt").c_str());
+    const std::string path = folder.write("plain.txt", "abc");
+    std::filesystem::create_symlink(path, folder.path() / "link.txt");
+    const int fd = files::OpenRegularFile((folder.path() / "link.txt").c_str());
     EXPECT_GE(fd, 0);
     ::close(fd);
 }
@@ -42,7 +42,7 @@ TEST(RegularFile, LinkToARegularFileIsFollowed) {
 TEST(RegularFile, MissingFileFails) {
     TempFolder folder;
     errno = 0;
-    EXPECT_EQ(files::OpenRegularFile((folder.Path() / "missing").c_str()), -1);
+    EXPECT_EQ(files::OpenRegularFile((folder.path() / "missing").c_str()), -1);
     EXPECT_EQ(errno, ENOENT);
 }
 
@@ -51,7 +51,7 @@ class NotARegularFile : public ::testing::TestWithParam<NonRegularFile> {};
 // A FIFO without a writer would block the open for ever; each fails at once like a missing file.
 TEST_P(NotARegularFile, FailsAsAMissingFileDoes) {
     TempFolder folder;
-    const std::filesystem::path path = folder.Path() / "data";
+    const std::filesystem::path path = folder.path() / "data";
     GetParam().make(path);
     errno = 0;
     EXPECT_EQ(files::OpenRegularFile(path.c_str()), -1);

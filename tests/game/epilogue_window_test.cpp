@@ -9,10 +9,13 @@
 #include "game/records.h"
 #include "game/wink_overlay.h"
 #include "main_window_fixture.h"
-#include "temp_folder.h"
+#include "whole_files.h"
 #include "toolkit/nearest_scale.h"
 
 namespace game::test {
+
+using testing_support::ReadFileBytes;
+
 namespace {
 
 const QString kTitle = QStringLiteral("Epiloge");

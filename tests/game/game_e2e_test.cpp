@@ -2,6 +2,7 @@
 // records it stores on the way out.
 
 #include "case_names.h"
+#include "whole_files.h"
 #include "game_process.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,10 @@
 #include <thread>
 
 namespace game::test {
+
+using testing_support::ReadFileBytes;
+using testing_support::WriteFileBytes;
+
 namespace {
 
 using test::PrintTo;  // the case tables live in this unnamed namespace

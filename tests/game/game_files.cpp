@@ -5,9 +5,11 @@
 #include <stdexcept>
 
 #include "game/program_folder.h"
-#include "temp_folder.h"
+#include "whole_files.h"
 
 namespace game::test {
+
+using testing_support::WriteFileBytes;
 
 void ResetDataFolders() {
     for (const std::filesystem::path& folder : {DatFolder(), ProgramFolder() / "cg"}) {

@@ -2,22 +2,21 @@
 // The built game copied into a temporary folder with data of its own, run headless and stopped
 // with a signal the way a terminal or a logout stops it.
 
+#include "child_process.h"
 #include "temp_folder.h"
 
 #include <csignal>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
-#include <vector>
 
 namespace game::test {
 
-struct ExitStatus {
-    bool exited = false;  // false: ended by a signal
-    int code = -1;        // exit code, or the signal that ended it
-    std::string describe() const;
-};
+using testing_support::ExitStatus;
+using testing_support::TempFolder;
 
 class GameProcess {
 public:
@@ -28,7 +27,6 @@ public:
     explicit GameProcess(const std::filesystem::path& gameFolder);
     GameProcess(const GameProcess&) = delete;
     GameProcess& operator=(const GameProcess&) = delete;
-    ~GameProcess();  // kills a game still running
 
     // The copy: <folder>/pomlette, <folder>/dat, <folder>/cg.
     const std::filesystem::path& folder() const { return gameFolder_; }
@@ -37,11 +35,11 @@ public:
     const std::filesystem::path& workingFolder() const { return workingFolder_; }
 
     // Environment variables ("NAME=value") for the next start, over the headless ones.
-    void setEnvironment(std::string variable);
+    void setEnvironment(const std::string& variable);
     // The SDL audio driver the game is started with; "dummy" unless set.
     void setAudioDriver(const std::string& driver) { setEnvironment("SDL_AUDIODRIVER=" + driver); }
     // Files the next start writes may not grow past this many bytes; writes beyond fail (EFBIG).
-    void setFileSizeLimit(unsigned long bytes);
+    void setFileSizeLimit(unsigned long bytes) { fileSizeLimit_ = bytes; }
 
     // The next start obeys the permission bits of files and folders even when the tests run as
     // root (through setpriv, without the capabilities that override them).
@@ -53,12 +51,12 @@ public:
     void start();
 
     // The running game's process id, -1 once it has ended.
-    pid_t pid() const { return pid_; }
+    pid_t pid() const { return process_ ? process_->pid() : -1; }
 
     // Sends the signal and returns at once.
     void signal(int signalNumber);
     // Whether the game has ended (it is reaped then; stop() still tells how).
-    bool ended() { return hasExited(); }
+    bool ended() { return !process_ || process_->ended(); }
 
     // Sends the signal, waits for the end and returns how the game ended.
     ExitStatus stop(int signalNumber = SIGTERM);
@@ -67,18 +65,13 @@ public:
     std::string output() const;
 
 private:
-    bool hasExited();
-    void waitUntilListening();
-    ExitStatus waitForExit();
-
     TempFolder root_;
     std::filesystem::path gameFolder_;
     std::filesystem::path workingFolder_;
-    std::vector<std::string> extraEnvironment_;
+    std::map<std::string, std::string> environment_{{"QT_QPA_PLATFORM", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}};
     unsigned long fileSizeLimit_ = 0;
     bool obeyPermissions_ = false;
-    pid_t pid_ = -1;
-    int waitStatus_ = 0;
+    std::unique_ptr<testing_support::ChildProcess> process_;
 };
 
 }  // namespace game::test

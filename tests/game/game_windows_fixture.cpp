@@ -9,11 +9,15 @@
 #include "game/program_folder.h"
 #include "platform/offline_audio.h"
 #include "sound_files.h"
-#include "temp_folder.h"
+#include "whole_files.h"
 
 namespace platform = sonomerge::platform;
 
 namespace game::test {
+
+using testing_support::ReadFileBytes;
+using testing_support::WriteFileBytes;
+
 namespace {
 
 // Four seconds at the mixer's default rate: far longer than all the cues a test queues.

@@ -1,7 +1,7 @@
 #include <QImage>
 #include <string>
 
-#include "dither_strip.h"
+#include "dither_matrix.h"
 #include "main_window_fixture.h"
 
 namespace game::test {
@@ -36,6 +36,7 @@ protected:
 
 TEST_P(WipeTest, AfterStepKEveryCellShows4KPlus4NewPixelsInDitherOrder) {
     const int k = GetParam();
+    const testing_support::DitherMatrix dither = testing_support::ShippedDitherMatrix();
     for (int step = 0; step <= k; ++step) wipeStep();
     EXPECT_EQ(WipeStep, k == kWipeSteps - 1 ? -1 : k + 1);
 
@@ -45,7 +46,7 @@ TEST_P(WipeTest, AfterStepKEveryCellShows4KPlus4NewPixelsInDitherOrder) {
             int shownNew = 0;
             for (int y = cellY; y < cellY + 8; ++y)
                 for (int x = cellX; x < cellX + 8; ++x) {
-                    const bool turned = kDitherMatrix[y % 8][x % 8] <= k;
+                    const bool turned = dither[y % 8][x % 8] <= k;
                     const QImage& expected = turned ? newPicture : oldPicture;
                     ASSERT_EQ(view.pixel(x, y), expected.pixel(x, y)) << x << "," << y;
                     shownNew += turned;

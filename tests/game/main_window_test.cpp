@@ -15,9 +15,13 @@
 #include "game/roll_state.h"
 #include "game/story_window.h"
 #include "modal_answer.h"
-#include "temp_folder.h"
+#include "whole_files.h"
 
 namespace game::test {
+
+using testing_support::ReadFileBytes;
+using testing_support::WriteFileBytes;
+
 namespace {
 
 namespace fs = std::filesystem;

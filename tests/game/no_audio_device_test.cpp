@@ -1,11 +1,16 @@
 // The real game on a machine without an audio device: no sound server to reach and no ALSA
 // device. It starts as usual, says once on stderr why it is silent, and keeps its records.
 
+#include "whole_files.h"
 #include "game_process.h"
 
 #include <gtest/gtest.h>
 
 namespace game::test {
+
+using testing_support::ReadFileBytes;
+using testing_support::WriteFileBytes;
+
 namespace {
 
 TEST(GameWithoutAudioDevice, StartsSilentlySaysWhyAndSavesTheRecords) {

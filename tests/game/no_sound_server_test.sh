@@ -4,10 +4,7 @@
 # silent.
 #   no_sound_server_test.sh BIN_DIR
 set -euo pipefail
-if [ -z "${POMLETTE_UNDER_XVFB:-}" ]; then
-    POMLETTE_UNDER_XVFB=1 exec "$(dirname "$0")/../support/on_private_display.sh" 1280x1024 bash "$0" "$@"
-fi
-. "$(dirname "$0")/x11_game.sh" "$1"
+. "$(dirname "$0")/x11_game.sh" "$1" 1280x1024
 # SDL chooses its backend itself and finds nothing.
 unset SDL_AUDIODRIVER
 mkdir -m 700 "$game_folder/runtime"
@@ -15,14 +12,14 @@ mkdir -m 700 "$game_folder/runtime"
 export PULSE_SERVER=unix:$game_folder/no-server ALSA_CONFIG_PATH=$game_folder/alsa.conf
 export XDG_RUNTIME_DIR=$game_folder/runtime
 
-start_game '0\r\n0\r\n0\r\n'
-main_window=$(window_named 'ポムレット') || fail "the main window"
+run_game '0\r\n0\r\n0\r\n'
+main_window=$(window_named "$game" 'ポムレット') || fail "the main window"
 click_at "$main_window" 241 138  # すたあと
-story_window=$(window_named 'ものがたり') || fail "the story screen"
+story_window=$(window_named "$game" 'ものがたり') || fail "the story screen"
 click_at "$story_window" 120 160
 sleep 0.5
-window_named 'ものがたり' >/dev/null || fail "the story screen after a click"
-stop_game
+window_named "$game" 'ものがたり' >/dev/null || fail "the story screen after a click"
+end_game
 
 [ "$(cat "$game_folder/dat/my.dat")" = "$(printf '0\r\n1\r\n0\r\n')" ] || fail "the records: $(od -c "$game_folder/dat/my.dat")"
 [ "$(grep -c 'pomlette: no sound (No wave output devices available)' "$game_folder/output")" = 1 ] ||

@@ -4,10 +4,7 @@
 # the odd file as it was.
 #   odd_lock_file_test.sh BIN_DIR
 set -euo pipefail
-if [ -z "${POMLETTE_UNDER_XVFB:-}" ]; then
-    POMLETTE_UNDER_XVFB=1 exec "$(dirname "$0")/../support/on_private_display.sh" 1280x1024 bash "$0" "$@"
-fi
-. "$(dirname "$0")/x11_game.sh" "$1"
+. "$(dirname "$0")/x11_game.sh" "$1" 1280x1024
 
 lock=$game_folder/dat/my.dat.lock
 for kind in fifo zero_link; do
@@ -16,9 +13,9 @@ for kind in fifo zero_link; do
         fifo) mkfifo "$lock" ;;
         zero_link) ln -s /dev/zero "$lock" ;;
     esac
-    start_game '150\r\n3\r\n1\r\n'
-    window_named 'ポムレット' >/dev/null || fail "$kind: no title screen"
-    stop_game
+    run_game '150\r\n3\r\n1\r\n'
+    window_named "$game" 'ポムレット' >/dev/null || fail "$kind: no title screen"
+    end_game
     [ "$(cat "$game_folder/dat/my.dat")" = "$(printf '150\r\n4\r\n1\r\n')" ] || fail "$kind: records not kept"
     case $kind in
         fifo) [ -p "$lock" ] || fail "$kind: the lock's FIFO was replaced" ;;

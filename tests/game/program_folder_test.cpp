@@ -4,12 +4,17 @@
 #include "game_data_error.h"
 #include "program_folder.h"
 #include "temp_folder.h"
+#include "whole_files.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 namespace game::test {
+
+using testing_support::TempFolder;
+using testing_support::WriteFileBytes;
+
 namespace {
 
 namespace fs = std::filesystem;

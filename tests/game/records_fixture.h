@@ -4,6 +4,7 @@
 #include "case_names.h"
 #include "records.h"
 #include "temp_folder.h"
+#include "whole_files.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,10 @@
 #include <vector>
 
 namespace game::test {
+
+using testing_support::ReadFileBytes;
+using testing_support::TempFolder;
+using testing_support::WriteFileBytes;
 
 inline constexpr int32_t Untouched = 9999;
 

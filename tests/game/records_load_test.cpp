@@ -1,5 +1,6 @@
 // Reading roll.dat and my.dat byte for byte.
 
+#include "whole_files.h"
 #include "records_fixture.h"
 
 #include "tests/support/non_regular_files.h"
@@ -9,6 +10,10 @@
 #include <vector>
 
 namespace game::test {
+
+using testing_support::TempFolder;
+using testing_support::WriteFileBytes;
+
 namespace {
 
 using test::PrintTo;  // the case tables live in this unnamed namespace

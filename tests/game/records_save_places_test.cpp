@@ -2,6 +2,7 @@
 // into the linked file's folder, never into a file planted under a temporary name; and the
 // temporary files a killed save leaves are cleared away.
 
+#include "whole_files.h"
 #include "records_fixture.h"
 #include "save_in_child.h"
 
@@ -12,6 +13,10 @@
 #include <set>
 
 namespace game::test {
+
+using testing_support::ReadFileBytes;
+using testing_support::WriteFileBytes;
+
 namespace {
 
 using test::PrintTo;  // the case tables live in this unnamed namespace

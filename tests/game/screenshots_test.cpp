@@ -3,12 +3,12 @@
 #include <QApplication>
 #include <QImage>
 #include <QTest>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 
 #include "after_run_clock.h"
+#include "build_folders.h"
 #include "case_names.h"
 #include "game/epilogue_window.h"
 #include "game/main_window.h"
@@ -80,7 +80,7 @@ protected:
     // The built game's dat/ and cg/, with records of a first start.
     ScreenshotTest() {
         ResetDataFolders();
-        const fs::path built = std::getenv("POMLETTE_BIN_DIR");
+        const fs::path built = testing_support::BuiltProgramFolder();
         for (const char* folder : {"dat", "cg"})
             fs::copy(built / folder, ProgramFolder() / folder,
                      fs::copy_options::recursive | fs::copy_options::overwrite_existing);
@@ -92,7 +92,7 @@ protected:
 
 TEST_P(ScreenshotTest, ScreenLooksAsInTheReadme) {
     const fs::path expectedFile =
-        fs::path(std::getenv("POMLETTE_SOURCE_DIR")) / "docs" / "screenshots" / (std::string(GetParam().name) + ".png");
+        testing_support::SourceFolder() / "docs" / "screenshots" / (std::string(GetParam().name) + ".png");
     const QImage expected = QImage(QtPath(expectedFile)).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(expected.isNull()) << expectedFile;
 

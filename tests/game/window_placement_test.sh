@@ -4,26 +4,22 @@
 # the screen.
 #   window_placement_test.sh BIN_DIR
 set -euo pipefail
-if [ -z "${POMLETTE_UNDER_XVFB:-}" ]; then
-    POMLETTE_UNDER_XVFB=1 exec "$(dirname "$0")/../support/on_private_display.sh" 1280x800 bash "$0" "$@"
-fi
-. "$(dirname "$0")/x11_game.sh" "$1"
+. "$(dirname "$0")/x11_game.sh" "$1" 1280x800
 printf '0\r\n0\r\n1\r\n' >"$game_folder/dat/my.dat"
 
 # Prints "X Y WIDTH HEIGHT" of the game's visible window, in screen pixels.
 window_geometry() {
     local window X Y WIDTH HEIGHT SCREEN WINDOW
-    window=$(game_window) || return 1
+    window=$(first_window "$game") || return 1
     sleep 0.5  # placed and mapped
     eval "$(xdotool getwindowgeometry --shell "$window")"
     echo "$X $Y $WIDTH $HEIGHT"
 }
 # Starts the game at a scale, prints where its main window lies and stops it.
 placed_at_scale() {
-    QT_SCALE_FACTOR=$1 "$game_folder/pomlette" >"$game_folder/output" 2>&1 &
-    game=$!
+    QT_SCALE_FACTOR=$1 start_game "$game_folder/pomlette" "$game_folder/output"
     window_geometry || fail "no window at scale $1"
-    stop_game
+    end_game
 }
 
 placed_at_scale 1 >"$game_folder/place"

@@ -6,7 +6,7 @@
 #   debian_package_test.sh PACKAGE_BUILD_DIR
 set -euo pipefail
 build=$1
-source "$(dirname "${BASH_SOURCE[0]}")/run_game.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/game_process.sh"
 # The newest, should an older version's package lie beside it.
 deb=$(readlink -f "$(ls -t "$build/pomlette_"*"_$(dpkg --print-architecture).deb" | head -n 1)")
 work=$(mktemp -d)

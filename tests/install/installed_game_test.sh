@@ -10,7 +10,7 @@ export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=$elsewher
 records=$prefix/dat/my.dat
 printf '150\r\n3\r\n0\r\n' >"$records"
 
-source "$(dirname "${BASH_SOURCE[0]}")/run_game.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/game_process.sh"
 cd "$elsewhere"
 start_game "$prefix/pomlette.sh" "$elsewhere/output" "$prefix/pomlette"
 code=0

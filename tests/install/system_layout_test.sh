@@ -5,7 +5,7 @@
 #   system_layout_test.sh BIN_DIR
 set -euo pipefail
 bin=$1
-source "$(dirname "${BASH_SOURCE[0]}")/run_game.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/game_process.sh"
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy

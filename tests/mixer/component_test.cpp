@@ -98,7 +98,7 @@ TEST_F(Component, CreationMakesAMonoSessionWithoutDeviceOrChannels) {
 }
 
 TEST_F(Component, DestructionWithQueuedPlaysEndsEverythingButTheGamesWaves) {
-    const std::string path = Folder().Write("long.wav", WavImage({}, Pattern(30000)));
+    const std::string path = Folder().write("long.wav", WavImage({}, Pattern(30000)));
     MixWave* kept = nullptr;
     {
         TSonomerge mixer;
@@ -117,8 +117,8 @@ TEST_F(Component, DestructionWithQueuedPlaysEndsEverythingButTheGamesWaves) {
 
 TEST_F(Component, PlaysOnChannelZeroFollowEachOther) {
     const Bytes a = Pattern(7000, 3), b = Pattern(900, 11);
-    const std::string first = Folder().Write("a.wav", WavImage({}, a));
-    const std::string second = Folder().Write("b.wav", WavImage({}, b));
+    const std::string first = Folder().write("a.wav", WavImage({}, a));
+    const std::string second = Folder().write("b.wav", WavImage({}, b));
     TSonomerge mixer;
     mixer.SetActivated(true);
     mixer.SetChannels(1);
@@ -132,7 +132,7 @@ TEST_F(Component, PlaysOnChannelZeroFollowEachOther) {
 }
 
 TEST_F(Component, AnyChannelPlayGoesToTheLeastRecentlyUsedChannel) {
-    const std::string path = Folder().Write("a.wav", WavImage({}, Pattern(5000)));
+    const std::string path = Folder().write("a.wav", WavImage({}, Pattern(5000)));
     TSonomerge mixer;
     mixer.SetActivated(true);
     mixer.SetChannels(0x0D);

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "sonomerge/error.h"
-#include "tests/platform/riff_builder.h"
+#include "tests/support/wav_builder.h"
 
 namespace platform = sonomerge::platform;
 

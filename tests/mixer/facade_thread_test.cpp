@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "tests/mixer/wav_image.h"
+#include "tests/support/wav_builder.h"
 #include "tests/platform/scoped_environment.h"
-#include "tests/platform/temp_folder.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ struct Completed {
 // only for threads of its own making.
 TEST(FacadeThreads, CompletionsRunOnTheOwningThreadInsideWait) {
     TempFolder folder;
-    ScopedEnvironment config("XDG_CONFIG_HOME", folder.Path().string());
+    ScopedEnvironment config("XDG_CONFIG_HOME", folder.path().string());
     ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
     std::vector<Completed> completed;
     bool waiting = false;
@@ -55,7 +55,7 @@ TEST(FacadeThreads, CompletionsRunOnTheOwningThreadInsideWait) {
 
 TEST(FacadeThreads, AQtEventLoopOnTheOwningThreadCallsTheCompletionsToo) {
     TempFolder folder;
-    ScopedEnvironment config("XDG_CONFIG_HOME", folder.Path().string());
+    ScopedEnvironment config("XDG_CONFIG_HOME", folder.path().string());
     ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
     int argc = 1;
     char name[] = "facade_thread_test";

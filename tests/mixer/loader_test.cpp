@@ -5,7 +5,7 @@
 
 #include "platform/riff_file.h"
 #include "tests/mixer/mixer_fixture.h"
-#include "tests/mixer/wav_image.h"
+#include "tests/support/wav_builder.h"
 
 namespace platform = sonomerge::platform;
 
@@ -20,7 +20,7 @@ protected:
     void SetUp() override { session_ = StartSession(); }
 
     MixWave* LoadFile(const Bytes& image, const std::string& name = "wave.wav") {
-        const std::string path = Folder().Write(name, image);
+        const std::string path = Folder().write(name, image);
         return SonomergeOpenWave(session_, path.c_str(), nullptr, OpenFromFile);
     }
     MixWave* LoadMemory(const Bytes& image) {
@@ -147,7 +147,7 @@ TEST_F(WaveLoading, SixteenBitStereoIsConvertedToTheOutputFormat) {
 }
 
 TEST_F(WaveLoading, NameIsTheFirstFifteenCharactersOfThePathAsGiven) {
-    const std::string path = Folder().Write("a-long-file-name.wav", WavImage({}, kSamples));
+    const std::string path = Folder().write("a-long-file-name.wav", WavImage({}, kSamples));
     MixWave* wave = SonomergeOpenWave(session_, path.c_str(), nullptr, OpenFromFile);
     EXPECT_EQ(std::string(wave->name), path.substr(0, 15));
     SonomergeFreeWave(session_, wave);

@@ -10,9 +10,9 @@
 #include <csignal>
 #include <thread>
 
-#include "tests/mixer/wav_image.h"
+#include "temp_folder.h"
 #include "tests/platform/scoped_environment.h"
-#include "tests/platform/temp_folder.h"
+#include "tests/support/wav_builder.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ using namespace testing_support;
 // SDL's disk driver writing into /dev/full loses its device at the first buffer.
 TEST(LostDevice, WaitReturnsSoonAfterTheDeviceIsLostMidWave) {
     TempFolder folder;
-    ScopedEnvironment config("XDG_CONFIG_HOME", folder.Path().string());
+    ScopedEnvironment config("XDG_CONFIG_HOME", folder.path().string());
     ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
     ScopedEnvironment file("SDL_DISKAUDIOFILE", "/dev/full");
     ScopedEnvironment delay("SDL_DISKAUDIODELAY", "1");
@@ -50,7 +50,7 @@ class Signals : public ::testing::TestWithParam<int> {};
 // A program that holds a Mixer ends on SIGINT or SIGTERM as any program does.
 TEST_P(Signals, EndAProgramThatHoldsAMixer) {
     TempFolder folder;
-    ScopedEnvironment config("XDG_CONFIG_HOME", folder.Path().string());
+    ScopedEnvironment config("XDG_CONFIG_HOME", folder.path().string());
     ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);

@@ -9,7 +9,7 @@
 #include "session.h"
 #include "sonomerge/sonomerge.h"
 #include "tests/platform/scoped_environment.h"
-#include "tests/platform/temp_folder.h"
+#include "temp_folder.h"
 
 namespace platform = sonomerge::platform;
 
@@ -28,14 +28,14 @@ std::string FailureOf(Call call) {
 
 class OfflineMixerTest : public ::testing::Test {
 protected:
-    OfflineMixerTest() : config_("XDG_CONFIG_HOME", folder_.Path().string()) {}
+    OfflineMixerTest() : config_("XDG_CONFIG_HOME", folder_.path().string()) {}
 
     ~OfflineMixerTest() override {
         if (sonomerge::currentSession) sonomerge::SonomergeEndSession(sonomerge::currentSession);
         platform::offline::uninstall();
     }
 
-    void WriteIni(const std::string& text) { folder_.WriteText("SONOMERGE.INI", text); }
+    void WriteIni(const std::string& text) { folder_.write("SONOMERGE.INI", text); }
     void Install(const platform::offline::DeviceList& devices = {}) { platform::offline::install(devices); }
 
     sonomerge::hMixSession StartSession(const sonomerge::SessionConfig* config = nullptr) {

@@ -9,7 +9,7 @@
 #include "node_pool.h"
 #include "platform/riff_file.h"
 #include "tests/mixer/mixer_fixture.h"
-#include "tests/mixer/wav_image.h"
+#include "tests/support/wav_builder.h"
 
 namespace platform = sonomerge::platform;
 

@@ -9,9 +9,9 @@
 
 #include "sonomerge/component.h"
 #include "sound_files.h"
-#include "tests/mixer/wav_image.h"
+#include "tests/support/wav_builder.h"
 #include "tests/platform/scoped_environment.h"
-#include "tests/platform/temp_folder.h"
+#include "temp_folder.h"
 
 namespace platform = sonomerge::platform;
 
@@ -46,7 +46,7 @@ bool AwaitNotices(size_t count) {
 
 class SdlPlayback : public ::testing::Test {
 protected:
-    SdlPlayback() : config_("XDG_CONFIG_HOME", folder_.Path().string()) {
+    SdlPlayback() : config_("XDG_CONFIG_HOME", folder_.path().string()) {
         notices.clear();
         platform::RegisterClass({"SonomergeTestNotices", &RecordNotice});
         window_ = platform::CreateWindow("SonomergeTestNotices");
@@ -54,7 +54,7 @@ protected:
     ~SdlPlayback() override { platform::DestroyWindow(window_); }
 
     std::string WaveFile(const std::string& name, const Bytes& samples) const {
-        return folder_.Write(name, WavImage({}, samples));
+        return folder_.write(name, WavImage({}, samples));
     }
 
     TempFolder folder_;
@@ -86,7 +86,7 @@ TEST_F(SdlPlayback, PlaysFinishAndTheirNoticesArriveOnTheDummyDriver) {
 }
 
 TEST_F(SdlPlayback, DiskDriverRecordsTwoPlaysOneAfterAnotherUnchanged) {
-    const std::string recording = (folder_.Path() / "recording.raw").string();
+    const std::string recording = (folder_.path() / "recording.raw").string();
     ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
     ScopedEnvironment file("SDL_DISKAUDIOFILE", recording);
     ScopedEnvironment delay("SDL_DISKAUDIODELAY", "1");

@@ -6,6 +6,7 @@
 
 #include "sound_files.h"
 #include "temp_folder.h"
+#include "whole_files.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -37,11 +38,11 @@ private:
 };
 [[maybe_unused]] const auto* const qtApplication = ::testing::AddGlobalTestEnvironment(new QtApplication);
 
-using game::test::TempFolder;
+using testing_support::TempFolder;
 
 // Writes the file into the folder and returns its path.
 std::filesystem::path Write(const TempFolder& folder, const std::string& name, const std::string& bytes = {}) {
-    game::test::WriteFileBytes(folder.path() / name, bytes);
+    testing_support::WriteFileBytes(folder.path() / name, bytes);
     return folder.path() / name;
 }
 

@@ -6,6 +6,7 @@
 
 #include "sound_files.h"
 #include "temp_folder.h"
+#include "whole_files.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@
 namespace toolkit {
 namespace {
 
-using game::test::TempFolder;
+using testing_support::TempFolder;
 
 bool FluidSynthIsLoaded() {
     std::ifstream maps("/proc/self/maps");
@@ -26,7 +27,7 @@ bool FluidSynthIsLoaded() {
 
 class MusicModuleTest : public ::testing::Test {
 protected:
-    MusicModuleTest() { game::test::WriteFileBytes(song_, pomlette::test::MidiFileBytes(1.0)); }
+    MusicModuleTest() { testing_support::WriteFileBytes(song_, pomlette::test::MidiFileBytes(1.0)); }
 
     void openSong() {
         player_.setFileName(QString::fromStdString(song_.string()));
@@ -64,7 +65,8 @@ class BadMusicModule : public MusicModuleTest, public ::testing::WithParamInterf
 TEST_P(BadMusicModule, EveryOpenFailsAndOneLineSaysWhy) {
     const std::filesystem::path moduleFolder = folder_.path() / "modules";
     std::filesystem::create_directory(moduleFolder);
-    if (GetParam().moduleBytes) game::test::WriteFileBytes(moduleFolder / kMusicModuleFileName, GetParam().moduleBytes);
+    if (GetParam().moduleBytes)
+        testing_support::WriteFileBytes(moduleFolder / kMusicModuleFileName, GetParam().moduleBytes);
     player_.setMusicModuleFolders({moduleFolder});
 
     ::testing::internal::CaptureStderr();

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/platform/scoped_environment.h"
-#include "tests/platform/temp_folder.h"
+#include "temp_folder.h"
 #include "tests/support/non_regular_files.h"
 
 namespace platform = sonomerge::platform;
@@ -28,7 +28,7 @@ class ProfileValues : public ::testing::TestWithParam<ProfileCase> {};
 TEST_P(ProfileValues, ReadsLikeThePrivateProfileReader) {
     const ProfileCase& c = GetParam();
     TempFolder folder;
-    const std::string file = folder.WriteText("SETTINGS.INI", c.contents);
+    const std::string file = folder.write("SETTINGS.INI", c.contents);
     EXPECT_EQ(platform::GetPrivateProfileInt(c.section, c.key, -7, file.c_str()), c.expected);
 }
 
@@ -89,7 +89,7 @@ class ProfileNonRegular : public ::testing::TestWithParam<testing_support::NonRe
 // A FIFO would block the reader for ever and /dev/zero make it spin: both read as a missing file.
 TEST_P(ProfileNonRegular, GivesDefault) {
     TempFolder folder;
-    const std::filesystem::path path = folder.Path() / "SONOMERGE.INI";
+    const std::filesystem::path path = folder.path() / "SONOMERGE.INI";
     GetParam().make(path);
     EXPECT_EQ(platform::GetPrivateProfileInt("default", "Remix", 11, path.c_str()), 11);
 }
@@ -99,30 +99,30 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ProfileNonRegular, ::testing::ValuesIn(testing_s
 
 TEST(ProfileLocation, MissingFileGivesDefault) {
     TempFolder folder;
-    const std::string missing = (folder.Path() / "NONE.INI").string();
+    const std::string missing = (folder.path() / "NONE.INI").string();
     EXPECT_EQ(platform::GetPrivateProfileInt("default", "Remix", 11, missing.c_str()), 11);
 }
 
 TEST(ProfileLocation, BareNameIsFoundInTheConfigurationFolder) {
     TempFolder folder;
-    folder.WriteText("SONOMERGE.INI", "[default]\nRemix=2\n");
-    ScopedEnvironment config("XDG_CONFIG_HOME", folder.Path().string());
+    folder.write("SONOMERGE.INI", "[default]\nRemix=2\n");
+    ScopedEnvironment config("XDG_CONFIG_HOME", folder.path().string());
     EXPECT_EQ(platform::GetPrivateProfileInt("default", "Remix", 1, "SONOMERGE.INI"), 2);
 }
 
 TEST(ProfileLocation, WithoutXdgConfigHomeTheHomeConfigFolderIsUsed) {
     TempFolder home;
-    std::filesystem::create_directories(home.Path() / ".config");
-    home.WriteText(".config/SONOMERGE.INI", "[default]\nRemix=2\n");
+    std::filesystem::create_directories(home.path() / ".config");
+    home.write(".config/SONOMERGE.INI", "[default]\nRemix=2\n");
     ScopedEnvironment config("XDG_CONFIG_HOME", std::nullopt);
-    ScopedEnvironment homeVariable("HOME", home.Path().string());
+    ScopedEnvironment homeVariable("HOME", home.path().string());
     EXPECT_EQ(platform::GetPrivateProfileInt("default", "Remix", 1, "SONOMERGE.INI"), 2);
 }
 
 TEST(ProfileLocation, RelativeXdgConfigHomeIsIgnored) {
     TempFolder home;
     ScopedEnvironment config("XDG_CONFIG_HOME", "relative/folder");
-    ScopedEnvironment homeVariable("HOME", home.Path().string());
+    ScopedEnvironment homeVariable("HOME", home.path().string());
     EXPECT_EQ(platform::GetPrivateProfileInt("default", "Remix", 1, "SONOMERGE.INI"), 1);
 }
 

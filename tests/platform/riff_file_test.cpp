@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "tests/platform/riff_builder.h"
-#include "tests/platform/temp_folder.h"
+#include "tests/support/wav_builder.h"
+#include "temp_folder.h"
 #include "tests/support/non_regular_files.h"
 
 namespace platform = sonomerge::platform;
@@ -30,7 +30,7 @@ protected:
         image_ = std::make_unique<uint8_t[]>(bytes.size());
         std::copy(bytes.begin(), bytes.end(), image_.get());
         if (GetParam() == Source::Disk) {
-            path_ = folder_.Write("image.riff", bytes);
+            path_ = folder_.write("image.riff", bytes);
             return Keep(platform::mmioOpen(path_.c_str(), nullptr, platform::MMIO_ALLOCBUF | platform::MMIO_READ));
         }
         platform::MMIOINFO info;
@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(BothSources, RiffFile, ::testing::Values(Source::Disk, 
 
 TEST(RiffOpen, MissingFileFails) {
     TempFolder folder;
-    const std::string missing = (folder.Path() / "missing.wav").string();
+    const std::string missing = (folder.path() / "missing.wav").string();
     EXPECT_EQ(platform::mmioOpen(missing.c_str(), nullptr, platform::MMIO_READ), nullptr);
 }
 
@@ -171,7 +171,7 @@ class RiffOpenNonRegular : public ::testing::TestWithParam<testing_support::NonR
 // A folder, a FIFO or a device never gives a wave: refused at once, as a missing file is.
 TEST_P(RiffOpenNonRegular, FailsAsAMissingFileDoes) {
     TempFolder folder;
-    const std::filesystem::path path = folder.Path() / "sound.wav";
+    const std::filesystem::path path = folder.path() / "sound.wav";
     GetParam().make(path);
     platform::MMIOINFO info;
     EXPECT_EQ(platform::mmioOpen(path.c_str(), &info, platform::MMIO_READ | platform::MMIO_ALLOCBUF), nullptr);

@@ -8,14 +8,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include "whole_files.h"
 #include "platform/wave_out.h"
 #include "sound_files.h"
+#include "temp_folder.h"
 
 namespace platform = sonomerge::platform;
 
@@ -136,13 +136,9 @@ TEST_F(SdlStream, ResetReturnsHeldBlocksAtOnceAndZeroesThePosition) {
     for (WaveHeader* header : headers()) EXPECT_EQ(waveOutUnprepareHeader(device, header), MMSYSERR_NOERROR);
 }
 
-Bytes readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST_F(SdlStream, DiskDriverRecordsTheBlocksBackToBack) {
-    const auto file = std::filesystem::temp_directory_path() / ("sdl-disk-" + std::to_string(::getpid()) + ".raw");
+    const testing_support::TempFolder folder;
+    const auto file = folder.path() / "disk.raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
     setenv("SDL_DISKAUDIODELAY", "1", 1);
@@ -158,8 +154,8 @@ TEST_F(SdlStream, DiskDriverRecordsTheBlocksBackToBack) {
 
     Bytes expected = first.bytes;
     expected.insert(expected.end(), second.bytes.begin(), second.bytes.end());
-    const std::optional<Bytes> narrowed = pomlette::test::NarrowedFromS16(readFile(file));
-    std::filesystem::remove(file);
+    const std::string bytes = testing_support::ReadFileBytes(file);
+    const std::optional<Bytes> narrowed = pomlette::test::NarrowedFromS16(Bytes(bytes.begin(), bytes.end()));
     // SDL is handed 16-bit samples, each one of the written bytes widened.
     ASSERT_TRUE(narrowed.has_value());
     const Bytes& recorded = *narrowed;
@@ -174,7 +170,8 @@ TEST_F(SdlStream, DiskDriverRecordsTheBlocksBackToBack) {
 // The SDL device is taken by the first block, not by the open: a stream that holds nothing
 // is no stream at the sound server. The disk driver makes its file when its device opens.
 TEST_F(SdlStream, TheFirstBlockWrittenOpensTheSdlDevice) {
-    const auto file = std::filesystem::temp_directory_path() / ("sdl-first-" + std::to_string(::getpid()) + ".raw");
+    const testing_support::TempFolder folder;
+    const auto file = folder.path() / "first.raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
     setenv("SDL_DISKAUDIODELAY", "1", 1);
@@ -185,7 +182,6 @@ TEST_F(SdlStream, TheFirstBlockWrittenOpensTheSdlDevice) {
     ASSERT_EQ(waveOutWrite(device, &first.header), MMSYSERR_NOERROR);
     EXPECT_TRUE(std::filesystem::exists(file));
     ASSERT_TRUE(dispatchUntil([&] { return doneHeaders.size() == 1; }));
-    std::filesystem::remove(file);
 }
 
 // The next write opens the device again, so that a sound server that comes back is used;

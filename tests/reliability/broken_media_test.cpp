@@ -2,18 +2,23 @@
 // the next cue still sounds; a slideshow of broken BMPs runs through to its end. No box shows.
 
 #include "case_names.h"
+#include "build_folders.h"
 #include "game_windows_fixture.h"
 
 #include "game/program_folder.h"
 #include "game/roll_state.h"
 #include "sound_files.h"
-#include "temp_folder.h"
+#include "whole_files.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 namespace game::test {
+
+using testing_support::ReadFileBytes;
+using testing_support::WriteFileBytes;
+
 namespace {
 
 using pomlette::test::DistinctSamples;
@@ -23,8 +28,7 @@ using test::PrintTo;
 
 // A file of the built game: dat/ and cg/ beside the game's program.
 std::string BuiltFile(const std::string& folder, const std::string& name) {
-    const char* binDir = std::getenv("POMLETTE_BIN_DIR");
-    return ReadFileBytes(std::filesystem::path(binDir ? binDir : "") / folder / name);
+    return ReadFileBytes(testing_support::BuiltProgramFolder() / folder / name);
 }
 
 struct Damage {

@@ -3,6 +3,7 @@
 // always either the old or the new complete file.
 
 #include "case_names.h"
+#include "whole_files.h"
 #include "game_process.h"
 #include "tests/support/non_regular_files.h"
 
@@ -17,6 +18,10 @@
 #include <unistd.h>
 
 namespace game::test {
+
+using testing_support::ReadFileBytes;
+using testing_support::WriteFileBytes;
+
 namespace {
 
 using test::PrintTo;  // the case tables live in this unnamed namespace

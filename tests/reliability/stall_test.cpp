@@ -3,16 +3,16 @@
 // is heard to its end and a play asked for after the stop is heard at once.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <thread>
 
 #include "child_process.h"
-#include "tests/mixer/wav_image.h"
+#include "whole_files.h"
+#include "temp_folder.h"
+#include "tests/support/wav_builder.h"
 #include "tests/tools/tool_process.h"
 
 namespace {
@@ -34,34 +34,28 @@ void PrintTo(const StallCase& c, std::ostream* os) { *os << c.name; }
 class StalledPlayer : public ::testing::TestWithParam<StallCase> {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "sonomerge-stall-XXXXXX").string();
-        folder_ = mkdtemp(pattern.data());
         std::filesystem::create_directory(folder_ / "config");
-        WriteWave("sound.wav", Constant(SoundBytes, SoundLevel));
-        WriteWave("mark.wav", Constant(BytesPerSecond / 2, MarkLevel));
+        scratch_.write("sound.wav", WavImage({}, Constant(SoundBytes, SoundLevel)));
+        scratch_.write("mark.wav", WavImage({}, Constant(BytesPerSecond / 2, MarkLevel)));
     }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
 
-    void WriteWave(const std::string& name, const Bytes& samples) const {
-        const Bytes image = WavImage({}, samples);
-        std::ofstream(folder_ / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
-    }
     size_t Recorded() const {
         std::error_code error;
         const auto size = std::filesystem::file_size(Recording(), error);
         return error ? 0 : size_t(size);
     }
     std::filesystem::path Recording() const { return folder_ / "recording.raw"; }
-    std::filesystem::path folder_;
+    TempFolder scratch_;
+    const std::filesystem::path folder_ = scratch_.path();
 };
 
 TEST_P(StalledPlayer, LosesNoSoundAndIsNotLateAfterwards) {
-    const auto player = StartTool(
-        "stall_player", {GetParam().option, (folder_ / "sound.wav").string(), (folder_ / "mark.wav").string()},
-        {{"SDL_AUDIODRIVER", "disk"},
-         {"SDL_DISKAUDIOFILE", Recording().string()},
-         {"XDG_CONFIG_HOME", (folder_ / "config").string()}},
+    const auto player = std::make_unique<RunningTool>(
+        "stall_player",
+        std::vector<std::string>{GetParam().option, (folder_ / "sound.wav").string(), (folder_ / "mark.wav").string()},
+        std::map<std::string, std::string>{{"SDL_AUDIODRIVER", "disk"},
+                                           {"SDL_DISKAUDIOFILE", Recording().string()},
+                                           {"XDG_CONFIG_HOME", (folder_ / "config").string()}},
         folder_);
     ASSERT_TRUE(WaitFor([&] { return Recorded() >= 2 * BytesPerSecond; }, std::chrono::seconds(20)));
     kill(player->pid(), SIGSTOP);

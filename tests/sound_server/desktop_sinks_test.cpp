@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "heard_sound.h"
+#include "build_folders.h"
 #include "sound_level.h"
 #include "sound_server.h"
 
@@ -19,9 +20,7 @@ using pomlette::test::LevelOf;
 using pomlette::test::LevelOfU8;
 using pomlette::test::LongestSteadyRun;
 
-std::filesystem::path BuiltProgram(const std::string& name) {
-    return std::filesystem::path(std::getenv("POMLETTE_BIN_DIR")) / name;
-}
+std::filesystem::path BuiltProgram(const std::string& name) { return testing_support::BuiltProgramFolder() / name; }
 
 struct ServerCase {
     const char* name;
@@ -56,9 +55,10 @@ TEST_P(DesktopSinks, EveryEffectAtItsLevelWithNoPopBeforeDuringOrAfter) {
         const auto rendered = LevelOfU8(sound);
         MonitorRecording monitor(server_, server_.sink(DefaultSinkName));
 
-        const pid_t play = Spawn({BuiltProgram("sonomerge-play").string(), file.string()}, server_.clientEnvironment(),
-                                 "/dev/null", server_.folder() / "play.err");
-        ASSERT_EQ(WaitForExit(play), 0);
+        const ExitStatus played = RunProgram(
+            {BuiltProgram("sonomerge-play").string(), file.string()},
+            ChildOptions().withEnvironment(server_.clientEnvironment()).withErrors(server_.folder() / "play.err"));
+        ASSERT_TRUE(played.exited && played.code == 0) << played.describe();
 
         const std::vector<double> samples = samplesOf(monitor.stop());
         const auto heard = LevelOf(samples, 1.0 / 256);

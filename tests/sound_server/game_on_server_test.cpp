@@ -4,6 +4,7 @@
 // after the game; and on PipeWire in a desktop's format, cues that open and close without a pop.
 
 #include "game_windows_fixture.h"
+#include "build_folders.h"
 
 #include "heard_sound.h"
 #include "sound_level.h"
@@ -12,7 +13,7 @@
 #include "game/program_folder.h"
 #include "platform/offline_audio.h"
 #include "sound_files.h"
-#include "temp_folder.h"
+#include "whole_files.h"
 
 #include <QTest>
 
@@ -24,6 +25,9 @@
 namespace platform = sonomerge::platform;
 
 namespace game::test {
+
+using testing_support::ReadFileBytes;
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -34,7 +38,7 @@ using sound_server::RenderedSound;
 using sound_server::SinkInput;
 
 std::string BuiltDat(const std::string& name) {
-    return ReadFileBytes(std::filesystem::path(std::getenv("POMLETTE_BIN_DIR")) / "dat" / name);
+    return ReadFileBytes(testing_support::BuiltProgramFolder() / "dat" / name);
 }
 
 class GameOnServer : public GameWindows {

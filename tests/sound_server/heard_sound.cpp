@@ -1,4 +1,5 @@
 #include "heard_sound.h"
+#include "build_folders.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -27,17 +28,15 @@ std::vector<uint8_t> WaveData(const std::filesystem::path& file) {
 }  // namespace
 
 std::vector<uint8_t> RenderedSound(const std::filesystem::path& wavFile, const std::filesystem::path& scratch) {
-    const char* binDir = std::getenv("POMLETTE_BIN_DIR");
-    if (binDir == nullptr) throw std::runtime_error("POMLETTE_BIN_DIR is not set");
     const std::filesystem::path script = scratch / "render.txt";
     const std::filesystem::path output = scratch / "render.wav";
     const auto length = std::filesystem::file_size(wavFile);
     std::ofstream(script) << "activate on\nopen 0\nload cue " << std::filesystem::absolute(wavFile).string()
                           << "\nplay 0 cue\nrun " << length + 11025 << "\n";
-    const pid_t render =
-        Spawn({(std::filesystem::path(binDir) / "sonomerge-render").string(), script.string(), output.string()}, {},
-              "/dev/null", "/dev/null");
-    if (WaitForExit(render) != 0) throw std::runtime_error("sonomerge-render failed on " + wavFile.string());
+    const ExitStatus rendered = RunProgram(
+        {(testing_support::BuiltProgramFolder() / "sonomerge-render").string(), script.string(), output.string()});
+    if (rendered.code != 0 || !rendered.exited)
+        throw std::runtime_error("sonomerge-render failed on " + wavFile.string());
     const std::vector<uint8_t> data = WaveData(output);
     const auto sounding = [](uint8_t sample) { return sample != Silence; };
     const auto first = std::find_if(data.begin(), data.end(), sounding);
@@ -46,7 +45,7 @@ std::vector<uint8_t> RenderedSound(const std::filesystem::path& wavFile, const s
 }
 
 double MedianEffectRmsDbfs(const std::filesystem::path& scratch) {
-    const std::filesystem::path dat = std::filesystem::path(std::getenv("POMLETTE_BIN_DIR")) / "dat";
+    const std::filesystem::path dat = testing_support::BuiltProgramFolder() / "dat";
     std::vector<double> levels;
     for (const char* effect :
          {"1.wav", "bye.wav", "nya.wav", "pi.wav", "2.wav", "nn.wav", "kya.wav", "gara.wav", "ken.wav", "get.wav"})

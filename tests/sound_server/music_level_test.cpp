@@ -5,16 +5,18 @@
 
 #include "music/media_player.h"
 
+#include "build_folders.h"
+
+#include "whole_files.h"
 #include "heard_sound.h"
 #include "sound_level.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 namespace toolkit {
@@ -22,22 +24,19 @@ namespace {
 
 using pomlette::test::LevelOfS16;
 
-std::filesystem::path BuiltDat(const std::string& name) {
-    return std::filesystem::path(std::getenv("POMLETTE_BIN_DIR")) / "dat" / name;
-}
+std::filesystem::path BuiltDat(const std::string& name) { return testing_support::BuiltProgramFolder() / "dat" / name; }
 
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    const std::string bytes = testing_support::ReadFileBytes(file);
+    return {bytes.begin(), bytes.end()};
 }
 
 class TuneLevel : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(TuneLevel, IsWithinSixDecibelsOfTheEffectsAndNeverClips) {
     // A folder of this run's own: the two tunes and other checkouts' runs measure at once.
-    const std::filesystem::path scratch =
-        std::filesystem::temp_directory_path() / ("tune-level-" + std::to_string(getpid()));
-    std::filesystem::create_directories(scratch);
+    const testing_support::TempFolder folder;
+    const std::filesystem::path& scratch = folder.path();
     const std::filesystem::path recording = scratch / "music.raw";
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
     ::setenv("SDL_DISKAUDIOFILE", recording.c_str(), 1);
@@ -54,7 +53,6 @@ TEST_P(TuneLevel, IsWithinSixDecibelsOfTheEffectsAndNeverClips) {
     }
     const auto level = LevelOfS16(ReadBytes(recording));
     const double effects = sound_server::MedianEffectRmsDbfs(scratch);
-    std::filesystem::remove_all(scratch);
 
     RecordProperty("rms_dbfs", std::to_string(level.rmsDbfs));
     RecordProperty("peak_dbfs", std::to_string(level.peakDbfs));

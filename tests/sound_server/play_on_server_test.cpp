@@ -9,15 +9,15 @@
 #include <fstream>
 #include <iterator>
 
+#include "whole_files.h"
+#include "build_folders.h"
 #include "heard_sound.h"
 #include "sound_server.h"
 
 namespace sound_server {
 namespace {
 
-std::filesystem::path BuiltDat(const std::string& name) {
-    return std::filesystem::path(std::getenv("POMLETTE_BIN_DIR")) / "dat" / name;
-}
+std::filesystem::path BuiltDat(const std::string& name) { return testing_support::BuiltProgramFolder() / "dat" / name; }
 
 struct PlayRun {
     int exitCode = -1;
@@ -34,15 +34,15 @@ protected:
     void writeIni(const std::string& text) const { sound_server::WriteByteExactIni(server_.folder() / "config", text); }
 
     PlayRun play(const std::vector<std::string>& arguments) const {
-        std::vector<std::string> argv{
-            (std::filesystem::path(std::getenv("POMLETTE_BIN_DIR")) / "sonomerge-play").string()};
+        std::vector<std::string> argv{(testing_support::BuiltProgramFolder() / "sonomerge-play").string()};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         auto environment = server_.clientEnvironment();
         environment["XDG_CONFIG_HOME"] = (server_.folder() / "config").string();
         const auto out = server_.folder() / "play.out";
-        const int exitCode = WaitForExit(Spawn(argv, environment, out, server_.folder() / "play.err"));
-        std::ifstream in(out);
-        return {exitCode, std::string(std::istreambuf_iterator<char>(in), {})};
+        const ExitStatus status = RunProgram(
+            argv,
+            ChildOptions().withEnvironment(environment).withOutput(out).withErrors(server_.folder() / "play.err"));
+        return {status.exited ? status.code : -1, testing_support::ReadFileBytes(out)};
     }
 
     const NullSink& sink(const std::string& name) const {

@@ -1,34 +1,29 @@
 #include "sound_server.h"
 
 #include <signal.h>
-#include <stdlib.h>
 
-#include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "whole_files.h"
 
 namespace sound_server {
 namespace {
 
 using namespace std::chrono_literals;
 
-std::filesystem::path MakeFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "sound-server-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a folder for the sound server");
-    return pattern;
-}
+using testing_support::ReadFileBytes;
 
-std::string ReadAll(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-int RunToEnd(const std::vector<std::string>& argv, const std::map<std::string, std::string>& environment,
+int RunToEnd(std::vector<std::string> argv, const std::map<std::string, std::string>& environment,
              const std::filesystem::path& outFile) {
-    return WaitForExit(Spawn(argv, environment, outFile, "/dev/null"));
+    return RunProgram(std::move(argv), ChildOptions().withEnvironment(environment).withOutput(outFile)).code;
+}
+
+// A line its writer has finished, or nothing yet.
+bool HoldsALine(const std::filesystem::path& file) {
+    return std::filesystem::exists(file) && ReadFileBytes(file).find('\n') != std::string::npos;
 }
 
 }  // namespace
@@ -51,7 +46,7 @@ void WriteByteExactIni(const std::filesystem::path& configFolder, const std::str
 }
 
 SoundServer::SoundServer(std::vector<NullSink> sinks, std::string defaultSink, ServerKind kind)
-    : kind_(kind), sinks_(std::move(sinks)), defaultSink_(std::move(defaultSink)), folder_(MakeFolder()) {
+    : kind_(kind), sinks_(std::move(sinks)), defaultSink_(std::move(defaultSink)), folder_(temp_.path()) {
     // Only what the tests need: the clients' socket and the sinks. No session bus, no
     // hardware, no idle exit, no autospawn of another server by a client. The sinks never
     // rewind, so that their monitors hear exactly what they played.
@@ -83,25 +78,23 @@ SoundServer::SoundServer(std::vector<NullSink> sinks, std::string defaultSink, S
     start();
 }
 
-SoundServer::~SoundServer() {
-    stop();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-}
+SoundServer::~SoundServer() { stop(); }
 
 void SoundServer::start() {
     if (running()) return;
-    pid_ = kind_ == ServerKind::PulseAudio ? spawnPulseAudio() : spawnPipeWire();
+    server_ = kind_ == ServerKind::PulseAudio ? spawnPulseAudio() : spawnPipeWire();
     const bool answers = WaitFor(
         [this] {
-            if (HasEnded(pid_))
-                throw std::runtime_error("the sound server ended at start:\n" + ReadAll(folder_ / "server.log"));
+            if (server_->ended()) {
+                server_.reset();
+                throw std::runtime_error("the sound server ended at start:\n" + ReadFileBytes(folder_ / "server.log"));
+            }
             return RunToEnd({"pactl", "info"}, clientEnvironment(), "/dev/null") == 0;
         },
         15s);
     if (!answers) {
         stop(true);
-        throw std::runtime_error("the sound server does not answer:\n" + ReadAll(folder_ / "server.log"));
+        throw std::runtime_error("the sound server does not answer:\n" + ReadFileBytes(folder_ / "server.log"));
     }
     if (kind_ != ServerKind::PipeWire) return;
     try {
@@ -124,29 +117,30 @@ std::filesystem::path SoundServer::pulseSocket() const {
     return kind_ == ServerKind::PulseAudio ? folder_ / "native" : folder_ / "runtime" / "pulse" / "native";
 }
 
-pid_t SoundServer::spawnPulseAudio() const {
+std::unique_ptr<ChildProcess> SoundServer::spawnPulseAudio() const {
     // As root it runs without --system: -n and the file load only our modules. Blocks go
     // over the socket (no shared memory): shared memfd blocks trip an assertion in the
     // server under heavy load. Not real-time either, so that a busy machine cannot get it
     // killed for its CPU time.
-    return Spawn({"pulseaudio", "-n", "-F", (folder_ / "server.pa").string(), "--exit-idle-time=-1", "--daemonize=no",
-                  "--disallow-exit", "--use-pid-file=no", "--disable-shm=yes", "--realtime=no", "--high-priority=no",
-                  "--log-target=stderr"},
-                 serverEnvironment(), "/dev/null", folder_ / "server.log");
+    return std::make_unique<ChildProcess>(
+        std::vector<std::string>{"pulseaudio", "-n", "-F", (folder_ / "server.pa").string(), "--exit-idle-time=-1",
+                                 "--daemonize=no", "--disallow-exit", "--use-pid-file=no", "--disable-shm=yes",
+                                 "--realtime=no", "--high-priority=no", "--log-target=stderr"},
+        ChildOptions().withEnvironment(serverEnvironment()).withErrors(folder_ / "server.log"));
 }
 
-pid_t SoundServer::spawnPipeWire() {
+std::unique_ptr<ChildProcess> SoundServer::spawnPipeWire() {
     const std::filesystem::path scriptPid = folder_ / "script.pid";
     std::filesystem::remove(scriptPid);
-    const pid_t session =
-        Spawn({"dbus-run-session", "--", "sh", "-c", "cd \"$0\" && exec sh pipewire.sh", folder_.string()},
-              serverEnvironment(), "/dev/null", folder_ / "server.log");
-    const auto written = [&] { return ReadAll(scriptPid).find('\n') != std::string::npos; };
-    if (!WaitFor([&] { return written() || HasEnded(session); }, 10s) || !written()) {
-        StopProcess(session, SIGKILL);
-        throw std::runtime_error("PipeWire did not start:\n" + ReadAll(folder_ / "server.log"));
+    auto session = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"dbus-run-session", "--", "sh", "-c", "cd \"$0\" && exec sh pipewire.sh",
+                                 folder_.string()},
+        ChildOptions().withEnvironment(serverEnvironment()).withErrors(folder_ / "server.log"));
+    if (!WaitFor([&] { return HoldsALine(scriptPid) || session->ended(); }, 10s) || !HoldsALine(scriptPid)) {
+        session->stop(SIGKILL);
+        throw std::runtime_error("PipeWire did not start:\n" + ReadFileBytes(folder_ / "server.log"));
     }
-    scriptPid_ = std::stoi(ReadAll(scriptPid));
+    scriptPid_ = std::stoi(ReadFileBytes(scriptPid));
     return session;
 }
 
@@ -170,16 +164,16 @@ void SoundServer::addPipeWireSinks() const {
 void SoundServer::stop(bool crash) {
     if (!running()) return;
     if (kind_ == ServerKind::PulseAudio) {
-        StopProcess(pid_, crash ? SIGKILL : SIGTERM);
+        server_->stop(crash ? SIGKILL : SIGTERM, 5s);
     } else {
         // Killed as a crash kills them; then the script ends, and the session's bus with it.
         if (crash)
             for (const char* server : {"pipewire.pid", "wireplumber.pid", "pipewire-pulse.pid"})
-                ::kill(std::stoi(ReadAll(folder_ / server)), SIGKILL);
+                ::kill(std::stoi(ReadFileBytes(folder_ / server)), SIGKILL);
         ::kill(scriptPid_, SIGTERM);
-        StopProcess(pid_, 0);
+        if (!server_->waitFor(5s)) server_->stop(SIGKILL, 5s);
     }
-    pid_ = -1;
+    server_.reset();
 }
 
 std::map<std::string, std::string> SoundServer::clientEnvironment() const {
@@ -200,7 +194,7 @@ std::string SoundServer::pactl(const std::vector<std::string>& arguments) const 
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     const std::filesystem::path out = folder_ / "pactl.out";
     RunToEnd(argv, clientEnvironment(), out);
-    return ReadAll(out);
+    return ReadFileBytes(out);
 }
 
 const NullSink& SoundServer::sink(const std::string& name) const {
@@ -227,23 +221,23 @@ MonitorRecording::MonitorRecording(const SoundServer& server, const NullSink& si
     const std::string before = sourceOutputs();
     // Small fragments: parec writes what it has been sent, and a stop loses what is still
     // at the server.
-    pid_ =
-        Spawn({"parec", "--device=" + sink.name + ".monitor", "--latency-msec=10", "--raw", "--format=" + sink.format,
-               "--rate=" + std::to_string(sink.rate), "--channels=" + std::to_string(sink.channels)},
-              server.clientEnvironment(), file_, "/dev/null");
+    parec_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"parec", "--device=" + sink.name + ".monitor", "--latency-msec=10", "--raw",
+                                 "--format=" + sink.format, "--rate=" + std::to_string(sink.rate),
+                                 "--channels=" + std::to_string(sink.channels)},
+        ChildOptions().withEnvironment(server.clientEnvironment()).withOutput(file_));
     // Recording from the moment the monitor has its reader.
     if (!WaitFor([&] { return sourceOutputs() != before; }, 10s))
         throw std::runtime_error("parec did not start on " + sink.name);
 }
 
-MonitorRecording::~MonitorRecording() { StopProcess(pid_, SIGINT); }
+MonitorRecording::~MonitorRecording() { parec_->stop(SIGINT, 5s); }
 
 std::vector<uint8_t> MonitorRecording::stop() {
     // What the sink played last is still on its way to parec.
     std::this_thread::sleep_for(100ms);
-    StopProcess(pid_, SIGINT);
-    pid_ = -1;
-    const std::string bytes = ReadAll(file_);
+    parec_->stop(SIGINT, 5s);
+    const std::string bytes = ReadFileBytes(file_);
     return {bytes.begin(), bytes.end()};
 }
 

@@ -11,10 +11,12 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "child_process.h"
+#include "temp_folder.h"
 
 namespace sound_server {
 
@@ -54,8 +56,8 @@ public:
     // Ends the server: SIGKILL, as a crash ends it, or SIGTERM.
     void stop(bool crash = false);
     ServerKind kind() const { return kind_; }
-    bool running() const { return pid_ > 0; }
-    pid_t pid() const { return pid_; }
+    bool running() const { return server_ != nullptr; }
+    pid_t pid() const { return server_ ? server_->pid() : -1; }
 
     // What a client needs to play on this server and on no other, SDL included.
     std::map<std::string, std::string> clientEnvironment() const;
@@ -72,18 +74,19 @@ public:
     const std::filesystem::path& folder() const { return folder_; }
 
 private:
-    pid_t spawnPulseAudio() const;
-    pid_t spawnPipeWire();
+    std::unique_ptr<testing_support::ChildProcess> spawnPulseAudio() const;
+    std::unique_ptr<testing_support::ChildProcess> spawnPipeWire();
     // PipeWire's null sinks are made once its PulseAudio layer answers.
     void addPipeWireSinks() const;
     std::map<std::string, std::string> serverEnvironment() const;
     std::filesystem::path pulseSocket() const;
 
+    testing_support::TempFolder temp_;
     ServerKind kind_;
     std::vector<NullSink> sinks_;
     std::string defaultSink_;
     std::filesystem::path folder_;
-    pid_t pid_ = -1;        // the server, or the session that runs PipeWire's
+    std::unique_ptr<testing_support::ChildProcess> server_;  // the server, or the session that runs PipeWire's
     pid_t scriptPid_ = -1;  // PipeWire's: the script that starts and ends its three programs
 };
 
@@ -102,7 +105,7 @@ public:
 
 private:
     std::filesystem::path file_;
-    pid_t pid_ = -1;
+    std::unique_ptr<testing_support::ChildProcess> parec_;
 };
 
 // Writes SONOMERGE.INI into the folder, with a device buffer long enough that a busy machine
@@ -110,10 +113,10 @@ private:
 // benchmarks, and heard whole in the level tests).
 void WriteByteExactIni(const std::filesystem::path& configFolder, const std::string& text);
 
-using testing_support::HasEnded;
-using testing_support::Spawn;
-using testing_support::StopProcess;
+using testing_support::ChildOptions;
+using testing_support::ChildProcess;
+using testing_support::ExitStatus;
+using testing_support::RunProgram;
 using testing_support::WaitFor;
-using testing_support::WaitForExit;
 
 }  // namespace sound_server

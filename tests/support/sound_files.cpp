@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "tests/mixer/wav_image.h"
+#include "tests/support/wav_builder.h"
 
 namespace pomlette::test {
 namespace {

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -12,7 +10,9 @@
 #include <fstream>
 #include <thread>
 
-#include "tests/mixer/wav_image.h"
+#include "whole_files.h"
+#include "temp_folder.h"
+#include "tests/support/wav_builder.h"
 #include "tool_process.h"
 
 using namespace testing_support;
@@ -25,19 +25,12 @@ const Bytes kSecond = Pattern(500, 60);
 class PlayTool : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "sonomerge-play-XXXXXX").string();
-        folder = mkdtemp(pattern.data());
         std::filesystem::create_directory(folder / "config");
         writeWav("first.wav", kFirst);
         writeWav("second.wav", kSecond);
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
 
-    void writeWav(const std::string& name, const Bytes& samples) const {
-        const Bytes image = WavImage({}, samples);
-        std::ofstream(folder / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-    }
+    void writeWav(const std::string& name, const Bytes& samples) const { scratch.write(name, WavImage({}, samples)); }
     ToolRun play(const std::vector<std::string>& arguments, std::map<std::string, std::string> environment = {}) const {
         environment.emplace("XDG_CONFIG_HOME", (folder / "config").string());
         environment.emplace("SDL_AUDIODRIVER", "dummy");
@@ -45,7 +38,8 @@ protected:
     }
     std::string path(const std::string& name) const { return (folder / name).string(); }
 
-    std::filesystem::path folder;
+    TempFolder scratch;
+    const std::filesystem::path folder = scratch.path();
 };
 
 const std::string kSessionLines = "device: System audio output device\nformat: 1 x 8 bit, 11025 Hz\n";
@@ -141,9 +135,11 @@ class PlayStop : public PlayTool, public ::testing::WithParamInterface<StopCase>
 // a minute, and exits as a shell reports a stop by that signal.
 TEST_P(PlayStop, EndsThePlayAndExitsWithTheSignalsCode) {
     writeWav("minute.wav", Pattern(60 * 11025));
-    const auto tool =
-        StartTool("sonomerge-play", {path("minute.wav")},
-                  {{"XDG_CONFIG_HOME", (folder / "config").string()}, {"SDL_AUDIODRIVER", "dummy"}}, folder);
+    const auto tool = std::make_unique<RunningTool>(
+        "sonomerge-play", std::vector<std::string>{path("minute.wav")},
+        std::map<std::string, std::string>{{"XDG_CONFIG_HOME", (folder / "config").string()},
+                                           {"SDL_AUDIODRIVER", "dummy"}},
+        folder);
     // The session lines come once the device is taken and the play is about to be queued.
     for (int i = 0; i < 500 && tool->outputSoFar() != kSessionLines; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,8 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "tests/mixer/wav_image.h"
+#include "whole_files.h"
+#include "temp_folder.h"
 #include "tests/support/non_regular_files.h"
+#include "tests/support/wav_builder.h"
 #include "tool_process.h"
 
 using namespace testing_support;
@@ -42,26 +42,17 @@ Bytes monoWav(const Bytes& samples) { return WavImage({}, samples); }
 // A folder of its own with an empty configuration folder, removed afterwards.
 class ToolFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "sonomerge-tool-XXXXXX").string();
-        folder = mkdtemp(pattern.data());
-        std::filesystem::create_directory(folder / "config");
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
+    void SetUp() override { std::filesystem::create_directory(folder / "config"); }
 
-    void write(const std::string& name, const std::string& text) const {
-        std::ofstream(folder / name, std::ios::binary) << text;
-    }
-    void write(const std::string& name, const Bytes& bytes) const {
-        std::ofstream(folder / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
+    void write(const std::string& name, const std::string& text) const { scratch.write(name, text); }
+    void write(const std::string& name, const Bytes& bytes) const { scratch.write(name, bytes); }
     ToolRun render(std::vector<std::string> arguments) const {
         return RunTool("sonomerge-render", arguments, {{"XDG_CONFIG_HOME", (folder / "config").string()}}, folder);
     }
     std::string path(const std::string& name) const { return (folder / name).string(); }
 
-    std::filesystem::path folder;
+    TempFolder scratch;
+    const std::filesystem::path folder = scratch.path();
 };
 
 struct WavData {
@@ -71,7 +62,7 @@ struct WavData {
 };
 
 WavData readWav(const std::filesystem::path& path) {
-    const std::string file = ReadText(path);
+    const std::string file = ReadFileBytes(path);
     const auto u16 = [&](size_t at) { return uint16_t(uint8_t(file[at]) | uint8_t(file[at + 1]) << 8); };
     const auto u32 = [&](size_t at) { return uint32_t(u16(at)) | uint32_t(u16(at + 2)) << 16; };
     if (file.size() < 44 || file.compare(0, 4, "RIFF") != 0 || file.compare(8, 8, "WAVEfmt ") != 0 ||
@@ -110,7 +101,7 @@ TEST_P(RenderScenarios, ProduceTheExpectedBytes) {
     for (size_t at; (at = errors.find("{dir}")) != std::string::npos;) errors.replace(at, 5, folder.string() + "/");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, errors);
-    EXPECT_EQ(ReadText(folder / "log.txt"), scenario.log);
+    EXPECT_EQ(ReadFileBytes(folder / "log.txt"), scenario.log);
     const WavData out = readWav(folder / "out.wav");
     EXPECT_EQ(out.channels, scenario.channels);
     EXPECT_EQ(out.rate, 11025u);
@@ -440,7 +431,7 @@ TEST_F(ToolFolder, OutputIntoAFifoIsACompleteWaveFile) {
     write("script.txt", kPlayOne + "run 99999\n");
     MakeFifo(folder / "out.wav");
     std::string received;
-    std::thread reader([&] { received = ReadText(folder / "out.wav"); });
+    std::thread reader([&] { received = ReadFileBytes(folder / "out.wav"); });
     const ToolRun run = render({path("script.txt"), path("out.wav")});
     reader.join();
     EXPECT_EQ(run.exitCode, 0) << run.err;

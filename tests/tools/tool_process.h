@@ -7,10 +7,11 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "child_process.h"
 
 namespace testing_support {
 
@@ -20,15 +21,14 @@ struct ToolRun {
     std::string err;
 };
 
-// A program started and not yet waited for; killed and reaped if it is still running at the end.
+// A program of POMLETTE_BIN_DIR started and not yet waited for; killed if it is still running at
+// the end. Its streams go into files in scratch.
 class RunningTool {
 public:
-    RunningTool(pid_t pid, std::filesystem::path outPath, std::filesystem::path errPath);
-    ~RunningTool();
-    RunningTool(const RunningTool&) = delete;
-    RunningTool& operator=(const RunningTool&) = delete;
+    RunningTool(const std::string& program, const std::vector<std::string>& arguments,
+                const std::map<std::string, std::string>& environment, const std::filesystem::path& scratch);
 
-    pid_t pid() const { return pid_; }
+    pid_t pid() const { return process_.pid(); }
     // What it has written to its standard output so far.
     std::string outputSoFar() const;
     // Its run once it has ended; nothing when it is still running after `limit`.
@@ -36,21 +36,16 @@ public:
     ToolRun wait();
 
 private:
-    ToolRun collect(int status);
+    ToolRun collect(const ExitStatus& status) const;
 
-    pid_t pid_;
     std::filesystem::path outPath_;
     std::filesystem::path errPath_;
+    ChildProcess process_;
 };
 
-// The program is looked up in POMLETTE_BIN_DIR; scratch holds the captured streams.
-std::unique_ptr<RunningTool> StartTool(const std::string& program, const std::vector<std::string>& arguments,
-                                       const std::map<std::string, std::string>& environment,
-                                       const std::filesystem::path& scratch);
 ToolRun RunTool(const std::string& program, const std::vector<std::string>& arguments,
                 const std::map<std::string, std::string>& environment, const std::filesystem::path& scratch);
 
-std::string ReadText(const std::filesystem::path& path);
 // What SDL's disk driver wrote, back in the mixer's 8-bit bytes: SDL is handed each one widened
 // to 16 bits. A failed expectation, and nothing, when the file holds other samples.
 std::string ReadDiskRecording(const std::filesystem::path& path);

@@ -1,5 +1,6 @@
 #pragma once
-// Builds RIFF images byte by byte for tests, including damaged ones.
+// RIFF images built byte by byte, damaged ones too, and PCM WAV images, for the tests, the
+// fuzzers' seeds and the benchmarks.
 
 #include <cstdint>
 #include <initializer_list>
@@ -18,7 +19,10 @@ inline void Append16(Bytes& bytes, uint16_t value) {
     bytes.push_back(uint8_t(value));
     bytes.push_back(uint8_t(value >> 8));
 }
-inline void AppendId(Bytes& bytes, const std::string& id) { bytes.insert(bytes.end(), id.begin(), id.begin() + 4); }
+// Byte by byte: GCC 12 takes a ranged insert of the four for an overflow at -O2.
+inline void AppendId(Bytes& bytes, const std::string& id) {
+    for (size_t i = 0; i < 4; ++i) bytes.push_back(uint8_t(id.at(i)));
+}
 
 // A chunk with its header, data and pad byte; claimedSize replaces the true size in the header.
 inline Bytes Chunk(const std::string& id, const Bytes& data, std::optional<uint32_t> claimedSize = std::nullopt) {
@@ -44,5 +48,40 @@ inline Bytes Riff(const std::string& formType, std::initializer_list<Bytes> chun
     for (const Bytes& chunk : chunks) body.insert(body.end(), chunk.begin(), chunk.end());
     return Chunk("RIFF", body, claimedSize);
 }
+
+struct PcmFormat {
+    uint16_t channels = 1;
+    uint32_t rate = 11025;
+    uint16_t bits = 8;
+    uint16_t tag = 1;
+};
+
+inline Bytes FormatRecord(const PcmFormat& format) {
+    Bytes bytes;
+    const uint16_t align = uint16_t(format.channels * format.bits / 8);
+    Append16(bytes, format.tag);
+    Append16(bytes, format.channels);
+    Append32(bytes, format.rate);
+    Append32(bytes, format.rate * align);
+    Append16(bytes, align);
+    Append16(bytes, format.bits);
+    return bytes;
+}
+
+inline Bytes WavImage(const PcmFormat& format, const Bytes& samples) {
+    return Riff("WAVE", {Chunk("fmt ", FormatRecord(format)), Chunk("data", samples)});
+}
+
+// Distinct 8-bit sample bytes, none of them silence, so that every misplaced byte shows.
+inline Bytes Pattern(size_t length, uint8_t seed = 1) {
+    Bytes bytes(length);
+    for (size_t i = 0; i < length; ++i) {
+        uint8_t value = uint8_t(seed + i * 7 + i / 256);
+        bytes[i] = value == 128 ? 129 : value;
+    }
+    return bytes;
+}
+
+inline Bytes Constant(size_t length, uint8_t value) { return Bytes(length, value); }
 
 }  // namespace testing_support
