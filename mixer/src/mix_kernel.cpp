@@ -73,18 +73,16 @@ void MixBaseline(uint8_t* target, const uint8_t* const* sources, int count, size
 #define SONOMERGE_END_TARGET _Pragma("GCC pop_options")
 #endif
 
-// Pins a loaded vector in a register: the compiler would otherwise fold the load into each of
-// its uses and read the same bytes twice.
-template <class Vec>
-[[gnu::always_inline]] inline void ReadOnce(Vec& v) {
-    asm("" : "+v"(v));
-}
+// ReadOnce pins a loaded vector in a register: the compiler would otherwise fold the load into
+// each of its uses and read the same bytes twice. It lives inside each region, where clang knows
+// the vector registers of that width.
 
 SONOMERGE_BEGIN_AVX2
 namespace {
 namespace avx2 {
 using Vec = __m256i;
 constexpr size_t Width = 32;
+[[gnu::always_inline]] inline void ReadOnce(Vec& v) { asm("" : "+v"(v)); }
 inline Vec Load(const uint8_t* p) {
     Vec v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     ReadOnce(v);
@@ -135,6 +133,7 @@ namespace {
 namespace avx512bw {
 using Vec = __m512i;
 constexpr size_t Width = 64;
+[[gnu::always_inline]] inline void ReadOnce(Vec& v) { asm("" : "+v"(v)); }
 inline Vec Load(const uint8_t* p) {
     Vec v = _mm512_loadu_si512(p);
     ReadOnce(v);
