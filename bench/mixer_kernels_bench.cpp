@@ -26,6 +26,7 @@
 #include "platform/offline_audio.h"
 #include "platform/riff_file.h"
 #include "sonomerge/sonomerge.h"
+#include "sonomerge/qt_event_loop.h"
 
 namespace platform = sonomerge::platform;
 
@@ -318,6 +319,7 @@ public:
         if (device_ == Device::Offline) platform::offline::uninstall();
     }
 
+    sonomerge::MixSession& Session() const { return *session_; }
     int32_t BlockLength() const { return session_->blockLength; }
     const sonomerge::MixWave& Wave(int channel) const { return *waves_[channel]; }
     int32_t MixPosition() const { return session_->mixPosition; }
@@ -348,7 +350,7 @@ void BM_MixNextBlock(benchmark::State& state) {
     int64_t blocks = 0;
     for (auto _ : state) {
         if (++blocks % 1024 == 0) plays.Rewind();
-        benchmark::DoNotOptimize(sonomerge::MixNextBlock(block.get(), false));
+        benchmark::DoNotOptimize(sonomerge::MixNextBlock(plays.Session(), block.get(), false));
         benchmark::ClobberMemory();
     }
     SetBytes(state, MaxBytes);
@@ -400,6 +402,7 @@ void BM_MixNextBlockThroughTheDevice(benchmark::State& state) {
     static char name[] = "bench_mixer_kernels";
     static char* argv[] = {name, nullptr};
     static QCoreApplication application(argc, argv);
+    sonomerge::DeliverMessagesInQtEventLoop();
     std::unique_ptr<EightPlays> plays;
     try {
         plays = std::make_unique<EightPlays>(EightPlays::Device::SdlAudioThread);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "fuzz_session.h"
+#include "mixer_state.h"
 #include "platform/offline_audio.h"
 #include "play_checker.h"
 #include "sonomerge/mixer.h"
@@ -139,17 +140,21 @@ private:
                                .loops = LoopChoices[options & 3]};
         const size_t id = channels_.size();
         channels_.push_back(-1);
-        channels_[id] = mixer_.play(channel % 9, waves_[slot], play, [this, id, name = call.wave](int heard) {
-            if (heard != channels_[id]) Broken("a completion came with another channel than its play's");
-            if (!completed_.insert(id).second) Broken("a completion came twice");
-            checker_.Notice(heard, name, platform::offline::elapsed());
-        });
+        channels_[id] = mixer_
+                            .play(channel % 9, waves_[slot], play,
+                                  [this, id, name = call.wave](int heard) {
+                                      if (heard != channels_[id])
+                                          Broken("a completion came with another channel than its play's");
+                                      if (!completed_.insert(id).second) Broken("a completion came twice");
+                                      checker_.Notice(heard, name, platform::offline::elapsed());
+                                  })
+                            .channel();
         return call;
     }
 
     void Advance(uint32_t bytes) {
         platform::offline::advance(bytes);
-        if (mixer_.busy() != fuzzing::PlayChecker::HoldsAPlayThatCanEnd())
+        if (mixer_.busy() != checker_.HoldsAPlayThatCanEnd())
             Broken("busy() does not tell whether a play that can end is queued");
     }
 
@@ -165,7 +170,7 @@ private:
     }
 
     Mixer mixer_;
-    fuzzing::PlayChecker checker_;
+    fuzzing::PlayChecker checker_{[this] { return &detail::MixerAccess::SessionOf(mixer_); }};
     sonomerge::Wave waves_[Slots];
     std::string names_[Slots];
     int loads_ = 0;

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "platform/offline_audio.h"
-#include "session.h"
+#include "classic_session.h"
 #include "temp_folder.h"
 
 namespace platform = sonomerge::platform;
@@ -29,7 +29,7 @@ hMixSession SessionFor(uint8_t choice) {
     static int current = -1;
     const int wanted = choice % 6;
     if (wanted != current) {
-        if (currentSession) SonomergeEndSession(currentSession);
+        if (ClassicSession()) SonomergeEndSession(ClassicSession());
         SessionConfig config;
         config.flags = ConfigChannels | ConfigRate;
         config.channelCount = uint16_t(wanted / 3 + 1);
@@ -37,7 +37,7 @@ hMixSession SessionFor(uint8_t choice) {
         SonomergeInit(&config);
         current = wanted;
     }
-    return currentSession;
+    return ClassicSession();
 }
 
 void LoadAndFree(hMixSession session, const void* source, uint32_t flags) {

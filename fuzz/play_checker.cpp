@@ -21,33 +21,36 @@ using namespace sonomerge;
 
 uint64_t Now() { return platform::offline::elapsed(); }
 
+// A play announced to a notify window, or to a Mixer by its token.
+bool Notified(const PlayNode& node) { return node.params.notifyWindow != nullptr || node.token != 0; }
+
 }  // namespace
 
-std::vector<PlayChecker::Queued> PlayChecker::Snapshot() {
+std::vector<PlayChecker::Queued> PlayChecker::Snapshot() const {
     std::vector<Queued> queued;
-    const MixSession* session = currentSession;
+    const MixSession* session = session_();
     if (!session) return queued;
     for (int channel = 0; channel < ChannelCountMax; ++channel) {
         if (session->channels[channel] == ClosedChannel()) continue;
         for (const PlayNode* node = session->channels[channel]; node; node = node->next)
-            queued.push_back({node, channel, false, node->params.notifyWindow != nullptr,
-                              (node->params.flags & PlayReplace) != 0, node->startPosition, node->endPosition});
+            queued.push_back({node, channel, false, Notified(*node), (node->params.flags & PlayReplace) != 0,
+                              node->startPosition, node->endPosition});
     }
     if (const PlayNode* tail = session->pendingTail) {
         const PlayNode* node = tail;
         do {
             node = node->next;
-            queued.push_back({node, node->params.channel, true, node->params.notifyWindow != nullptr,
-                              (node->params.flags & PlayReplace) != 0, 0, 0});
+            queued.push_back(
+                {node, node->params.channel, true, Notified(*node), (node->params.flags & PlayReplace) != 0, 0, 0});
         } while (node != tail);
     }
     return queued;
 }
 
-std::optional<int32_t> PlayChecker::DevicePosition() {
-    const MixSession* session = currentSession;
+std::optional<int32_t> PlayChecker::DevicePosition() const {
+    const MixSession* session = session_();
     if (!session || !session->active || !session->device) return std::nullopt;
-    return CurrentPlayPosition(session->device, 1);
+    return CurrentPlayPosition(*session, 1);
 }
 
 void PlayChecker::Before() { positionBefore_ = DevicePosition(); }
@@ -138,7 +141,7 @@ void PlayChecker::Retire(const std::vector<Queued>& now, const CheckedCall& call
 
 // The plays new since the last call, and those placed now: when their notice is due at the latest.
 void PlayChecker::Place(const std::vector<Queued>& now, const CheckedCall& call) {
-    const MixSession* session = currentSession;
+    const MixSession* session = session_();
     const std::optional<int32_t> position = DevicePosition();
     for (const Queued& queued : now) {
         auto [entry, added] = tracked_.try_emplace(queued.node, Tracked{call.wave, std::nullopt});
@@ -166,7 +169,7 @@ void PlayChecker::MatchNotices() {
     heard_.clear();
 }
 
-bool PlayChecker::HoldsAPlayThatCanEnd() {
+bool PlayChecker::HoldsAPlayThatCanEnd() const {
     const std::vector<Queued> queued = Snapshot();
     return std::any_of(queued.begin(), queued.end(),
                        [](const Queued& play) { return !play.pending && play.end != MAXINT; });

@@ -8,10 +8,12 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "session_record.h"
@@ -29,6 +31,9 @@ struct CheckedCall {
 
 class PlayChecker {
 public:
+    // session: the session checked, or null while there is none.
+    explicit PlayChecker(std::function<const sonomerge::MixSession*()> session) : session_(std::move(session)) {}
+
     // Before each call.
     void Before();
     // A finished-play notice, dispatched at time (bytes since the offline device's start).
@@ -38,7 +43,7 @@ public:
     void Finish();
 
     // Whether the engine holds a placed play that can end: what a wait waits for.
-    static bool HoldsAPlayThatCanEnd();
+    bool HoldsAPlayThatCanEnd() const;
 
 private:
     struct Queued {
@@ -64,13 +69,14 @@ private:
         uint64_t time;
     };
 
-    static std::vector<Queued> Snapshot();
-    static std::optional<int32_t> DevicePosition();
+    std::vector<Queued> Snapshot() const;
+    std::optional<int32_t> DevicePosition() const;
     void Delay(uint64_t bytes);
     void Retire(const std::vector<Queued>& now, const CheckedCall& call);
     void Place(const std::vector<Queued>& now, const CheckedCall& call);
     void MatchNotices();
 
+    std::function<const sonomerge::MixSession*()> session_;
     std::vector<Queued> queued_;
     std::map<const sonomerge::PlayNode*, Tracked> tracked_;
     std::array<std::deque<Due>, sonomerge::ChannelCountMax> due_;

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "classic_session.h"
 #include "platform/offline_audio.h"
 #include "play_checker.h"
 #include "render_script.h"
@@ -167,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::ostringstream log;
         std::ostringstream errors;
         ScriptRunner runner(SonomergeInit(&config), waveFolder, &log, [](std::span<const uint8_t>) {});
-        fuzzing::PlayChecker checker;
+        fuzzing::PlayChecker checker(&ClassicSession);
         NoticeReader notices(log);
         const auto execute = [&](const ScriptCommand& command) {
             const size_t reported = errors.str().size();
@@ -179,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             checker.After(call);
         };
         for (const ScriptCommand& command : *commands) execute(command);
-        for (uint32_t drained = 0; drained < DrainBytesMax && fuzzing::PlayChecker::HoldsAPlayThatCanEnd();
+        for (uint32_t drained = 0; drained < DrainBytesMax && checker.HoldsAPlayThatCanEnd();
              drained += DrainBlockBytes)
             execute(drain);
         execute(dispatch);

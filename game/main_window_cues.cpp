@@ -5,6 +5,7 @@
 
 #include "game/main_window.h"
 #include "game/program_folder.h"
+#include "sonomerge/qt_event_loop.h"
 
 namespace game {
 namespace {
@@ -16,6 +17,8 @@ constexpr std::chrono::seconds kMixerRetryTime{3};
 }  // namespace
 
 void TForm1::createMixer() {
+    // The device's block-done messages are handled in the window's event loop.
+    sonomerge::DeliverMessagesInQtEventLoop();
     mixerTriedAt_ = std::chrono::steady_clock::now();
     try {
         // As the stored layout does it: the device first, then channel 0.

@@ -14,6 +14,10 @@ void setClockSource(ClockSource source) { clockSource.store(source); }
 
 uint32_t timeGetTime() {
     if (const ClockSource source = clockSource.load()) return source();
+    return systemMilliseconds();
+}
+
+uint32_t systemMilliseconds() {
     const auto sinceBoot = std::chrono::steady_clock::now().time_since_epoch();
     // Wraps after 49.7 days, as the classic clock does.
     return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceBoot).count());

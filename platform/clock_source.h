@@ -7,5 +7,6 @@ namespace sonomerge::platform {
 
 using ClockSource = uint32_t (*)();
 void setClockSource(ClockSource source);  // null: the system's monotonic clock
+uint32_t systemMilliseconds();
 
 }  // namespace sonomerge::platform

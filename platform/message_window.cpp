@@ -1,13 +1,9 @@
 // Message windows. Each thread that creates windows has a mailbox; a post appends to the
-// mailbox of the window's thread and, when a Qt application exists, wakes that thread's
-// event loop with a posted event, whose handling delivers the mailbox. Without an event
-// loop (tools, tests, the offline driver) DispatchPendingMessages() delivers it.
+// mailbox of the window's thread and, when that thread has installed a wake-up, calls it so
+// that the thread's event loop delivers the mailbox. Without one (tools, tests, the offline
+// driver) DispatchPendingMessages() delivers it.
 
 #include "sonomerge/platform/message_window.h"
-
-#include <QCoreApplication>
-#include <QEvent>
-#include <QObject>
 
 #include <condition_variable>
 #include <cstdio>
@@ -29,14 +25,6 @@ constexpr uint32_t ERROR_CANNOT_FIND_WND_CLASS = 1407;
 
 thread_local uint32_t lastError = 0;
 
-const QEvent::Type kWake = static_cast<QEvent::Type>(QEvent::registerEventType());
-
-// Lives on the mailbox's thread, so Qt delivers its wake-up there.
-class Waker final : public QObject {
-public:
-    bool event(QEvent* event) override;
-};
-
 struct Message {
     HWND window;
     uint32_t message;
@@ -49,7 +37,7 @@ struct Mailbox {
     std::deque<Message> messages;
     std::condition_variable arrived;
     bool wakePending = false;
-    Waker waker;
+    WakeUp wakeUp;
 };
 
 thread_local std::shared_ptr<Mailbox> threadMailbox;
@@ -67,22 +55,13 @@ std::map<std::string, WNDPROC> classes;
 std::mutex windowsMutex;
 std::set<HWND> windows;
 
-bool Waker::event(QEvent* event) {
-    if (event->type() != kWake) return QObject::event(event);
-    {
-        std::lock_guard lock(ownMailbox().mutex);
-        ownMailbox().wakePending = false;
-    }
-    DispatchPendingMessages();
-    return true;
-}
-
 }  // namespace
 
 struct MessageWindow {
     WNDPROC procedure;
     std::shared_ptr<Mailbox> mailbox;
     std::thread::id thread;
+    void* userData;
 };
 
 bool RegisterClass(const WindowClass& windowClass) {
@@ -100,7 +79,7 @@ bool RegisterClass(const WindowClass& windowClass) {
 
 uint32_t GetLastError() { return lastError; }
 
-HWND CreateWindow(const std::string& className) {
+HWND CreateWindow(const std::string& className, void* userData) {
     WNDPROC procedure = nullptr;
     {
         std::lock_guard lock(classesMutex);
@@ -112,11 +91,13 @@ HWND CreateWindow(const std::string& className) {
         procedure = found->second;
     }
     ownMailbox();
-    auto* window = new MessageWindow{procedure, threadMailbox, std::this_thread::get_id()};
+    auto* window = new MessageWindow{procedure, threadMailbox, std::this_thread::get_id(), userData};
     std::lock_guard lock(windowsMutex);
     windows.insert(window);
     return window;
 }
+
+void* GetWindowUserData(HWND window) { return window->userData; }
 
 bool DestroyWindow(HWND window) {
     std::lock_guard lock(windowsMutex);
@@ -145,22 +126,34 @@ bool PostMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
         return false;
     }
     Mailbox& mailbox = *window->mailbox;
-    bool wake = false;
+    WakeUp wake;
     {
         std::lock_guard mailboxLock(mailbox.mutex);
         mailbox.messages.push_back({window, message, wParam, lParam});
         mailbox.arrived.notify_one();
-        if (!mailbox.wakePending && QCoreApplication::instance() != nullptr) {
+        if (!mailbox.wakePending && mailbox.wakeUp) {
             mailbox.wakePending = true;
-            wake = true;
+            wake = mailbox.wakeUp;
         }
     }
-    if (wake) QCoreApplication::postEvent(&mailbox.waker, new QEvent(kWake));
+    if (wake) wake();
     return true;
+}
+
+void SetWakeUp(WakeUp wakeUp) {
+    Mailbox& mailbox = ownMailbox();
+    std::lock_guard lock(mailbox.mutex);
+    mailbox.wakeUp = std::move(wakeUp);
+    mailbox.wakePending = false;
 }
 
 int DispatchPendingMessages() {
     Mailbox& mailbox = ownMailbox();
+    {
+        // What is posted from now on wakes the thread again.
+        std::lock_guard lock(mailbox.mutex);
+        mailbox.wakePending = false;
+    }
     int delivered = 0;
     for (;;) {
         Message next{};

@@ -27,7 +27,7 @@ public:
 
     std::vector<uint8_t> advance(uint32_t bytes);
     uint64_t elapsed() const { return time_; }
-    uint32_t milliseconds() const { return static_cast<uint32_t>(time_ * 1000 / bytesPerSecond_); }
+    uint32_t milliseconds() override { return static_cast<uint32_t>(time_ * 1000 / bytesPerSecond_); }
     void streamClosed() { stream_ = nullptr; }
 
 private:

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/clock_source.h"
 #include "platform/wave_out.h"
 
 namespace sonomerge::platform {
@@ -18,6 +19,8 @@ public:
     // The name by which other audio code of this process opens the same output (SDL's name
     // of it); empty for the desktop's default output.
     virtual std::string outputName(int /*deviceId*/) { return {}; }
+    // The millisecond clock that goes with the driver's streams: the system's, or simulated time.
+    virtual uint32_t milliseconds() { return systemMilliseconds(); }
     // Opens a stream on a checked device id in a format that passed the query.
     virtual MMRESULT open(int deviceId, const WaveFormat& format, HWND callback,
                           std::unique_ptr<WaveOutDevice>& stream) = 0;

@@ -63,11 +63,15 @@ void setProductName(WaveOutCaps& caps, const char* name) {
     std::copy(name, name + length, caps.productName);
 }
 
-uint32_t waveOutGetNumDevs() { return activeWaveDriver().deviceCount(); }
+uint32_t waveOutGetNumDevs() { return waveOutGetNumDevs(activeWaveDriver()); }
+uint32_t waveOutGetNumDevs(WaveDriver& driver) { return driver.deviceCount(); }
 
 MMRESULT waveOutGetDevCaps(int deviceId, WaveOutCaps* caps) {
+    return waveOutGetDevCaps(activeWaveDriver(), deviceId, caps);
+}
+
+MMRESULT waveOutGetDevCaps(WaveDriver& driver, int deviceId, WaveOutCaps* caps) {
     if (caps == nullptr) return MMSYSERR_INVALPARAM;
-    WaveDriver& driver = activeWaveDriver();
     if (const MMRESULT result = checkDeviceId(driver, deviceId); result != MMSYSERR_NOERROR) return result;
     *caps = driver.capabilities(deviceId);
     return MMSYSERR_NOERROR;
@@ -80,9 +84,13 @@ std::string waveOutGetOutputName(int deviceId) {
 }
 
 MMRESULT waveOutOpen(HWAVEOUT* device, int deviceId, const WaveFormat& format, HWND callback, uint32_t flags) {
+    return waveOutOpen(activeWaveDriver(), device, deviceId, format, callback, flags);
+}
+
+MMRESULT waveOutOpen(WaveDriver& driver, HWAVEOUT* device, int deviceId, const WaveFormat& format, HWND callback,
+                     uint32_t flags) {
     const bool query = (flags & WAVE_FORMAT_QUERY) != 0;
     if (!query && device == nullptr) return MMSYSERR_INVALPARAM;
-    WaveDriver& driver = activeWaveDriver();
     if (const MMRESULT result = checkDeviceId(driver, deviceId); result != MMSYSERR_NOERROR) return result;
     if (!playable(format, driver.capabilities(deviceId))) return WAVERR_BADFORMAT;
     if (query) return MMSYSERR_NOERROR;

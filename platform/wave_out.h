@@ -38,6 +38,8 @@ struct WaveOutCaps {
 struct WaveOutDevice;  // one open device, owned by its driver
 using HWAVEOUT = WaveOutDevice*;
 
+class WaveDriver;
+
 uint32_t waveOutGetNumDevs();
 MMRESULT waveOutGetDevCaps(int deviceId, WaveOutCaps* caps);
 // The device's full name as SDL knows it, for playing other sound on the same output; empty
@@ -56,6 +58,13 @@ MMRESULT waveOutReset(HWAVEOUT device);
 // Bytes of the open format played since the device was opened or last reset.
 MMRESULT waveOutGetPosition(HWAVEOUT device, uint32_t* bytes);
 MMRESULT waveOutClose(HWAVEOUT device);
+
+// The calls that name a device, on a given driver: for a caller that keeps to the driver it
+// started on whichever is active later. The calls above use the active driver.
+uint32_t waveOutGetNumDevs(WaveDriver& driver);
+MMRESULT waveOutGetDevCaps(WaveDriver& driver, int deviceId, WaveOutCaps* caps);
+MMRESULT waveOutOpen(WaveDriver& driver, HWAVEOUT* device, int deviceId, const WaveFormat& format, HWND callback,
+                     uint32_t flags);
 
 // Stops whatever the simple sound player plays (the only use the mixer has for it).
 void sndPlaySoundStop();

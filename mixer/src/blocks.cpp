@@ -8,11 +8,8 @@
 
 namespace sonomerge {
 
-WaveBlock* blockSlots[BlockSlotCount] = {};
-WaveBlock* queueHead = nullptr;
-WaveBlock* queueTail = nullptr;
-
-void AllocateBlocks(platform::HWAVEOUT device) {
+void AllocateBlocks(MixSession& session) {
+    WaveBlock** blockSlots = session.blockSlots;
     for (int slot = 0; slot < BlockSlotCount; ++slot) {
         WaveBlock* block = new (std::nothrow) WaveBlock;
         if (!block) {
@@ -20,40 +17,40 @@ void AllocateBlocks(platform::HWAVEOUT device) {
                 delete blockSlots[allocated];
                 blockSlots[allocated] = nullptr;
             }
-            throw ESonomergeError(messages::OutOfMemory);
+            throw Error(Errc::OutOfMemory, messages::OutOfMemory);
         }
         block->header.data = block->samples;
-        block->header.bufferLength = uint32_t(currentSession->blockLength);
+        block->header.bufferLength = uint32_t(session.blockLength);
         block->header.flags = 0;
         block->header.loops = 0;
         block->free = true;
         blockSlots[slot] = block;
     }
-    for (WaveBlock* block : blockSlots) {
-        const platform::MMRESULT result = platform::waveOutPrepareHeader(device, &block->header);
+    for (WaveBlock* block : session.blockSlots) {
+        const platform::MMRESULT result = platform::waveOutPrepareHeader(session.device, &block->header);
         if (result != platform::MMSYSERR_NOERROR) {
-            FreeBlocks(device);
-            throw ESonomergeError("Unable to prepare wave header #" + std::to_string(result));
+            FreeBlocks(session);
+            throw Error(Errc::DeviceFailed, "Unable to prepare wave header #" + std::to_string(result));
         }
         block->header.flags |= platform::WHDR_DONE;
     }
 }
 
-void FreeBlocks(platform::HWAVEOUT device) {
-    for (WaveBlock*& block : blockSlots) {
+void FreeBlocks(MixSession& session) {
+    for (WaveBlock*& block : session.blockSlots) {
         if (!block) continue;
-        platform::waveOutUnprepareHeader(device, &block->header);
+        platform::waveOutUnprepareHeader(session.device, &block->header);
         delete block;
         block = nullptr;
     }
 }
 
-WaveBlock* TakeFreeBlock() {
-    for (int slot = 0; slot < currentSession->blockCount; ++slot) {
-        WaveBlock* block = blockSlots[slot];
+WaveBlock* TakeFreeBlock(MixSession& session) {
+    for (int slot = 0; slot < session.blockCount; ++slot) {
+        WaveBlock* block = session.blockSlots[slot];
         if (!block || !block->free) continue;
         block->free = false;
-        block->header.bufferLength = uint32_t(currentSession->blockLength);
+        block->header.bufferLength = uint32_t(session.blockLength);
         block->header.data = block->samples;
         return block;
     }
@@ -62,7 +59,9 @@ WaveBlock* TakeFreeBlock() {
 
 void ReleaseBlock(WaveBlock* block) { block->free = true; }
 
-void AppendBlock(WaveBlock* block) {
+void AppendBlock(MixSession& session, WaveBlock* block) {
+    WaveBlock*& queueHead = session.queueHead;
+    WaveBlock*& queueTail = session.queueTail;
     if (block == queueTail && block) {
         platform::MessageBeep(1);  // the caller's fault; linking it again would make a cycle
         return;
@@ -75,7 +74,9 @@ void AppendBlock(WaveBlock* block) {
     queueTail = block;
 }
 
-void UnlinkBlock(WaveBlock* block) {
+void UnlinkBlock(MixSession& session, WaveBlock* block) {
+    WaveBlock*& queueHead = session.queueHead;
+    WaveBlock*& queueTail = session.queueTail;
     if (!queueHead || !block) return;
     if (block == queueHead) {
         queueHead = block->next;
@@ -92,10 +93,10 @@ void UnlinkBlock(WaveBlock* block) {
     block->next = nullptr;
 }
 
-void DrainDeviceQueue() {
-    while (queueHead) {
-        ReleaseBlock(queueHead);
-        UnlinkBlock(queueHead);
+void DrainDeviceQueue(MixSession& session) {
+    while (session.queueHead) {
+        ReleaseBlock(session.queueHead);
+        UnlinkBlock(session, session.queueHead);
     }
 }
 

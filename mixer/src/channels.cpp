@@ -3,10 +3,9 @@
 #include <cstdlib>
 
 #include "device.h"
+#include "engine.h"
 #include "messages.h"
-#include "node_pool.h"
 #include "positions.h"
-#include "sonomerge/sonomerge.h"
 
 namespace sonomerge {
 namespace {
@@ -58,7 +57,7 @@ void DropPending(MixSession& session, Predicate drop) {
     for (PlayNode* node = TakePendingList(session); node;) {
         PlayNode* next = node->next;
         if (drop(*node))
-            ReturnNode(node);
+            session.nodes.Return(node);
         else
             AppendPending(session, node);
         node = next;
@@ -77,10 +76,10 @@ bool PlaceRequest(MixSession& session, PlayNode* node, int32_t now) {
     int64_t start;
     bool needRemix;
     if (node->params.flags & PlayReplace) {
-        ReturnNodeList(head);
+        session.nodes.ReturnList(head);
         head = node;
         start = immediate ? now : session.mixPosition;
-        needRemix = queueHead != nullptr;
+        needRemix = session.queueHead != nullptr;
     } else if (head) {
         PlayNode* last = LastOf(head);
         last->next = node;
@@ -98,8 +97,8 @@ bool PlaceRequest(MixSession& session, PlayNode* node, int32_t now) {
 }
 
 void PlacePendingRequests(MixSession& session) {
-    RebaseIfIdle();
-    const int32_t now = CurrentPlayPosition(session.device, session.goodWavePos);
+    RebaseIfIdle(session);
+    const int32_t now = CurrentPlayPosition(session, session.goodWavePos);
     bool needRemix = false;
     PlayNode* last = nullptr;
     for (PlayNode* node = TakePendingList(session); node;) {
@@ -110,12 +109,12 @@ void PlacePendingRequests(MixSession& session) {
         node = next;
     }
     if (needRemix) {
-        session.remix(last->startPosition, last);
+        session.remix(session, last->startPosition, last);
         return;
     }
-    const bool startsIdle = queueHead == nullptr;
+    const bool startsIdle = session.queueHead == nullptr;
     if (startsIdle) platform::waveOutPause(session.device);
-    FillFreeBlocks();
+    FillFreeBlocks(session);
     if (startsIdle) platform::waveOutRestart(session.device);
 }
 
@@ -125,114 +124,141 @@ void ForEachChannel(int32_t channel, bool all, Visit visit) {
     for (int each = 0; each < ChannelCountMax; ++each) visit(each);
 }
 
-}  // namespace
-
-void SonomergeOpenChannel(hMixSession handle, int32_t channel, int32_t mode) {
-    MixSession* session = CheckSession(handle);
-    currentSession = session;
-    if (mode > ChannelCount) throw ESonomergeError("Invalid Flags");
-    if (mode == ChannelSingle && !IsValidChannel(channel)) throw ESonomergeError(messages::InvalidChannel);
-    if (mode == ChannelCount && (channel < 1 || channel > ChannelCountMax))
-        throw ESonomergeError("Invalid number of channels");
-    switch (mode) {
-        case ChannelSingle:
-            if (IsOpen(*session, channel)) throw ESonomergeError("The channel has already been opened");
-            session->channels[channel] = nullptr;
-            ++session->openChannels;
-            return;
-        case ChannelAll:
-            return OpenClosedChannels(*session, ChannelCountMax);
-        case ChannelCount:
-            return OpenClosedChannels(*session, channel);
-        default:
-            throw ESonomergeError("Invalid flag");
-    }
-}
-
-void SonomergePlay(MixPlayParams* params) {
-    if (!params) throw ESonomergeError("nil parameters pointer passed to SonomergePlay");
-    MixSession* session = CheckSession(params->session);
-    currentSession = session;
-    MixWave* wave = params->wave;
-    if (!wave) throw ESonomergeError("nil wave pointer passed to SonomergePlay!");
-    if (!session->active) throw ESonomergeError("Wave device not allocated, call SonomergeActivate(hMixSession,TRUE)");
-    if (session->openChannels == 0) throw ESonomergeError("You must open a channel before you can play a wave");
-    int32_t channel = params->channel;
-    if (params->flags & PlayAnyChannel) {
-        channel = ChooseAnyChannel(*session);
-        params->channel = channel;
-    } else if (!IsValidChannel(channel)) {
-        throw ESonomergeError(messages::InvalidChannel);
-    }
-    session->playCounter = int32_t(uint32_t(session->playCounter) + 1);
-    session->channelStamp[channel] = session->playCounter;
-    if (!IsOpen(*session, channel)) throw ESonomergeError(messages::ChannelNotOpen);
-    PlayNode* node = TakeNode();
-    if (!node) throw ESonomergeError("Not enough memory");
-    node->params = *params;
-    node->params.channel = channel;
-    node->wave = wave;
-    // Whole frames only: a half frame at the end of a looped stereo wave would swap its sides.
-    const uint32_t frameBytes = std::max<uint16_t>(session->format.blockAlign, 1);
-    node->length = int32_t(std::min<uint32_t>(wave->header.bufferLength, MAXINT) / frameBytes * frameBytes);
-    node->data = wave->header.data;
-    AppendPending(*session, node);
-    if (params->flags & PlayWait) return;
-    PlacePendingRequests(*session);
-}
-
-void SonomergeFlushChannel(hMixSession handle, int32_t channel, uint32_t flags) {
-    MixSession* session = CheckSession(handle);
-    currentSession = session;
-    const bool all = flags & ChannelAll;
-    if (!all) {
-        if (!IsValidChannel(channel)) throw ESonomergeError(messages::InvalidChannel);
-        if (!IsOpen(*session, channel)) throw ESonomergeError(messages::ChannelNotOpen);
-    }
+// Takes every queued play that drop picks off the channels; true when one went.
+template <typename Predicate>
+bool DropQueued(MixSession& session, Predicate drop) {
     bool dropped = false;
-    ForEachChannel(channel, all, [&](int each) {
-        PlayNode*& head = session->channels[each];
-        if (head == ClosedChannel() || !head) return;
-        ReturnNodeList(head);
-        head = nullptr;
-        dropped = true;
-    });
-    if (dropped && !(flags & FlushNoRemix) && session->active)
-        session->remix(CurrentPlayPosition(session->device, session->goodWavePos), nullptr);
-}
-
-void SonomergeCloseChannel(hMixSession handle, int32_t channel, uint32_t flags) {
-    MixSession* session = CheckSession(handle);
-    currentSession = session;
-    SonomergeFlushChannel(handle, channel, flags | FlushNoRemix);
-    ForEachChannel(channel, flags & ChannelAll, [&](int each) {
-        if (!IsOpen(*session, each)) return;
-        session->channels[each] = ClosedChannel();
-        --session->openChannels;
-        // A held request must not reach a channel that is gone.
-        DropPending(*session, [each](const PlayNode& node) { return node.params.channel == each; });
-    });
-}
-
-void SonomergeFreeWave(hMixSession handle, MixWave* wave) {
-    MixSession* session = CheckSession(handle);
-    if (!wave) throw ESonomergeError("The given pointer was not valid");
-    for (PlayNode*& head : session->channels) {
+    for (PlayNode*& head : session.channels) {
         if (head == ClosedChannel()) continue;
         for (PlayNode** link = &head; *link;) {
             PlayNode* node = *link;
-            if (node->wave != wave) {
+            if (!drop(*node)) {
                 link = &node->next;
                 continue;
             }
             *link = node->next;
-            ReturnNode(node);
+            session.nodes.Return(node);
+            dropped = true;
         }
     }
+    return dropped;
+}
+
+void RemixWithout(MixSession& session) {
+    if (session.active) session.remix(session, CurrentPlayPosition(session, session.goodWavePos), nullptr);
+}
+
+}  // namespace
+
+void OpenChannel(MixSession& session, int32_t channel, int32_t mode) {
+    if (mode > ChannelCount) throw Error(Errc::InvalidArgument, "Invalid Flags");
+    if (mode == ChannelSingle && !IsValidChannel(channel)) throw Error(Errc::InvalidArgument, messages::InvalidChannel);
+    if (mode == ChannelCount && (channel < 1 || channel > ChannelCountMax))
+        throw Error(Errc::InvalidArgument, "Invalid number of channels");
+    switch (mode) {
+        case ChannelSingle:
+            if (IsOpen(session, channel)) throw Error(Errc::ChannelAlreadyOpen, "The channel has already been opened");
+            session.channels[channel] = nullptr;
+            ++session.openChannels;
+            return;
+        case ChannelAll:
+            return OpenClosedChannels(session, ChannelCountMax);
+        case ChannelCount:
+            return OpenClosedChannels(session, channel);
+        default:
+            throw Error(Errc::InvalidArgument, "Invalid flag");
+    }
+}
+
+void QueuePlay(MixSession& session, MixPlayParams& params, PlayToken token) {
+    MixWave* wave = params.wave;
+    if (!wave) throw Error(Errc::InvalidArgument, "nil wave pointer passed to SonomergePlay!");
+    if (!session.active)
+        throw Error(Errc::DeviceNotTaken, "Wave device not allocated, call SonomergeActivate(hMixSession,TRUE)");
+    if (session.openChannels == 0)
+        throw Error(Errc::ChannelNotOpen, "You must open a channel before you can play a wave");
+    int32_t channel = params.channel;
+    if (params.flags & PlayAnyChannel) {
+        channel = ChooseAnyChannel(session);
+        params.channel = channel;
+    } else if (!IsValidChannel(channel)) {
+        throw Error(Errc::InvalidArgument, messages::InvalidChannel);
+    }
+    session.playCounter = int32_t(uint32_t(session.playCounter) + 1);
+    session.channelStamp[channel] = session.playCounter;
+    if (!IsOpen(session, channel)) throw Error(Errc::ChannelNotOpen, messages::ChannelNotOpen);
+    PlayNode* node = session.nodes.Take();
+    if (!node) throw Error(Errc::OutOfMemory, "Not enough memory");
+    node->params = params;
+    node->params.channel = channel;
+    node->wave = wave;
+    // Whole frames only: a half frame at the end of a looped stereo wave would swap its sides.
+    const uint32_t frameBytes = std::max<uint16_t>(session.format.blockAlign, 1);
+    node->length = int32_t(std::min<uint32_t>(wave->header.bufferLength, MAXINT) / frameBytes * frameBytes);
+    node->data = wave->header.data;
+    node->token = token;
+    AppendPending(session, node);
+    if (params.flags & PlayWait) return;
+    PlacePendingRequests(session);
+}
+
+void FlushChannel(MixSession& session, int32_t channel, uint32_t flags) {
+    const bool all = flags & ChannelAll;
+    if (!all) {
+        if (!IsValidChannel(channel)) throw Error(Errc::InvalidArgument, messages::InvalidChannel);
+        if (!IsOpen(session, channel)) throw Error(Errc::ChannelNotOpen, messages::ChannelNotOpen);
+    }
+    bool dropped = false;
+    ForEachChannel(channel, all, [&](int each) {
+        PlayNode*& head = session.channels[each];
+        if (head == ClosedChannel() || !head) return;
+        session.nodes.ReturnList(head);
+        head = nullptr;
+        dropped = true;
+    });
+    if (dropped && !(flags & FlushNoRemix)) RemixWithout(session);
+}
+
+void CloseChannel(MixSession& session, int32_t channel, uint32_t flags) {
+    FlushChannel(session, channel, flags | FlushNoRemix);
+    ForEachChannel(channel, flags & ChannelAll, [&](int each) {
+        if (!IsOpen(session, each)) return;
+        session.channels[each] = ClosedChannel();
+        --session.openChannels;
+        // A held request must not reach a channel that is gone.
+        DropPending(session, [each](const PlayNode& node) { return node.params.channel == each; });
+    });
+}
+
+void FreeWave(MixSession& session, MixWave* wave) {
+    if (!wave) throw Error(Errc::InvalidArgument, "The given pointer was not valid");
+    DropQueued(session, [wave](const PlayNode& node) { return node.wave == wave; });
     // Held requests of the wave go too: the wave is gone when they would be placed.
-    DropPending(*session, [wave](const PlayNode& node) { return node.wave == wave; });
+    DropPending(session, [wave](const PlayNode& node) { return node.wave == wave; });
     std::free(wave->header.data);
     delete wave;
+}
+
+bool IsQueued(const MixSession& session, PlayToken token) {
+    for (PlayNode* head : session.channels) {
+        if (head == ClosedChannel()) continue;
+        for (const PlayNode* node = head; node; node = node->next)
+            if (node->token == token) return true;
+    }
+    if (!session.pendingTail) return false;
+    const PlayNode* node = session.pendingTail;
+    do {
+        if (node->token == token) return true;
+        node = node->next;
+    } while (node != session.pendingTail);
+    return false;
+}
+
+void StopPlay(MixSession& session, PlayToken token) {
+    if (!token) return;
+    const auto ours = [token](const PlayNode& node) { return node.token == token; };
+    DropPending(session, ours);
+    if (DropQueued(session, ours)) RemixWithout(session);
 }
 
 }  // namespace sonomerge

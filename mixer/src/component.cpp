@@ -6,7 +6,7 @@ namespace sonomerge {
 
 TSonomerge::TSonomerge() {
     session_ = SonomergeInitDefault();
-    if (!session_) throw ESonomergeError("Initialization failed (SonomergeInit)");
+    if (!session_) throw Error(Errc::Platform, "Initialization failed (SonomergeInit)");
     params_.size = 24;
     params_.session = session_;
 }

@@ -8,24 +8,23 @@
 namespace sonomerge {
 namespace {
 
-[[noreturn]] void FailAfterFreeing(uint8_t* buffer, const char* message) {
+[[noreturn]] void FailAfterFreeing(uint8_t* buffer, Errc code, const char* message) {
     std::free(buffer);
-    throw ESonomergeError(message);
+    throw Error(code, message);
 }
 
-[[noreturn]] void FailAsEmpty(uint8_t* buffer) {
-    std::free(buffer);
-    throw NothingConverted();
-}
+// A conversion whose result holds no whole output frame: the memory message, as the classic
+// entries have it, but no memory ran out.
+[[noreturn]] void FailAsEmpty(uint8_t* buffer) { FailAfterFreeing(buffer, Errc::BadWave, messages::OutOfMemory); }
 
-// A new buffer of frames × frameBytes bytes; an empty result raises NothingConverted, one too
+// A new buffer of frames × frameBytes bytes; an empty result raises as FailAsEmpty, one too
 // large to hold the memory message, and the input is freed before raising.
 uint8_t* AllocateFrames(uint8_t* input, int64_t frames, int64_t frameBytes, int32_t& byteCount) {
     const int64_t bytes = frames * frameBytes;
     if (frames <= 0) FailAsEmpty(input);
-    if (bytes > INT32_MAX) FailAfterFreeing(input, messages::OutOfMemory);
+    if (bytes > INT32_MAX) FailAfterFreeing(input, Errc::OutOfMemory, messages::OutOfMemory);
     auto* output = static_cast<uint8_t*>(std::malloc(size_t(bytes)));
-    if (!output) FailAfterFreeing(input, messages::OutOfMemory);
+    if (!output) FailAfterFreeing(input, Errc::OutOfMemory, messages::OutOfMemory);
     byteCount = int32_t(bytes);
     return output;
 }
@@ -109,8 +108,6 @@ void AverageFrames(uint8_t* output, const uint8_t* input, uint16_t channels, uin
 
 }  // namespace
 
-NothingConverted::NothingConverted() : ESonomergeError(messages::OutOfMemory) {}
-
 int64_t ConvertedLength(const platform::WaveFormat& output, const platform::WaveFormat& input, int32_t byteCount) {
     // A wave the conversion refuses is left to it, with its own message.
     const uint16_t bits = input.bitsPerSample;
@@ -126,7 +123,7 @@ int64_t ConvertedLength(const platform::WaveFormat& output, const platform::Wave
 uint8_t* ConvertWave(const platform::WaveFormat& output, const platform::WaveFormat& input, uint8_t* buffer,
                      int32_t& byteCount) {
     // Only mono and stereo at a real rate have a defined conversion.
-    if (!IsConvertible(input)) FailAfterFreeing(buffer, "File format not supported");
+    if (!IsConvertible(input)) FailAfterFreeing(buffer, Errc::UnsupportedFormat, "File format not supported");
     if (!IsOutputFormat(output, input)) {
         buffer = ConvertBits(buffer, input.bitsPerSample, output.bitsPerSample, byteCount);
         buffer = ConvertChannels(buffer, input.channels, output.channels, byteCount);
@@ -139,7 +136,7 @@ uint8_t* ConvertWave(const platform::WaveFormat& output, const platform::WaveFor
 
 uint8_t* ConvertBits(uint8_t* buffer, uint16_t inputBits, uint16_t /*outputBits: always 8*/, int32_t& byteCount) {
     if (inputBits == 8) return buffer;
-    if (inputBits != 16) FailAfterFreeing(buffer, "File format not supported");
+    if (inputBits != 16) FailAfterFreeing(buffer, Errc::UnsupportedFormat, "File format not supported");
     const int32_t samples = byteCount / 2;
     uint8_t* output = AllocateFrames(buffer, samples, 1, byteCount);
     for (int32_t i = 0; i < samples; ++i) output[i] = uint8_t(buffer[2 * i + 1] + 128);

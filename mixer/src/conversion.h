@@ -6,16 +6,8 @@
 #include <cstdint>
 
 #include "platform/wave_out.h"
-#include "sonomerge/error.h"
 
 namespace sonomerge {
-
-// A conversion whose result would hold no whole output frame. Its message is the memory
-// message, as the classic entries have it; the facade reports it as a bad wave.
-class NothingConverted : public ESonomergeError {
-public:
-    NothingConverted();
-};
 
 // The most bytes a wave may hold after conversion (256 MiB, over six hours at 11,025 bytes per
 // second): a small file at a very low rate would otherwise be raised to gigabytes.

@@ -1,30 +1,33 @@
 // Taking and releasing the output device, and the service of its block-done messages.
+#include "device.h"
+
 #include <cstdio>
 #include <string>
 
-#include "device.h"
+#include "engine.h"
 #include "mixing.h"
-#include "sonomerge/sonomerge.h"
 
 namespace sonomerge {
 
-MixSession* deviceOwner = nullptr;
-
-void OpenOutputDevice() {
-    MixSession& session = *currentSession;
+void OpenOutputDevice(MixSession& session) {
     if (session.device) return;
-    session.callbackWindow = platform::CreateWindow(CallbackClassName);
-    if (!session.callbackWindow) throw ESonomergeError("Failed to create callback window");
-    const platform::MMRESULT result = platform::waveOutOpen(&session.device, session.deviceId, session.format,
-                                                            session.callbackWindow, platform::CALLBACK_WINDOW);
+    session.callbackWindow = platform::CreateWindow(CallbackClassName, &session);
+    if (!session.callbackWindow) throw Error(Errc::DeviceFailed, "Failed to create callback window");
+    const platform::MMRESULT result =
+        platform::waveOutOpen(*session.driver, &session.device, session.deviceId, session.format,
+                              session.callbackWindow, platform::CALLBACK_WINDOW);
     if ((result & 0xFFFF) != 0) {
         platform::DestroyWindow(session.callbackWindow);
         session.callbackWindow = nullptr;
         session.device = nullptr;
-        throw ESonomergeError("Failed to open waveform output device #" + std::to_string(result));
+        // Sessions no longer share one device claim: another session holds the device when the
+        // driver says its stream is taken.
+        if (result == platform::MMSYSERR_ALLOCATED)
+            throw Error(Errc::DeviceBusy, "Resource is already allocated to a process");
+        throw Error(Errc::DeviceFailed, "Failed to open waveform output device #" + std::to_string(result));
     }
     try {
-        AllocateBlocks(session.device);
+        AllocateBlocks(session);
     } catch (...) {
         platform::waveOutClose(session.device);
         session.device = nullptr;
@@ -34,84 +37,77 @@ void OpenOutputDevice() {
     }
 }
 
-void CloseOutputDevice(MixSession* session) {
-    if (!session->active || !session->device) return;
-    ResetDevice(session->device);
-    DrainDeviceQueue();
-    FreeBlocks(session->device);
-    platform::waveOutClose(session->device);
-    session->device = nullptr;
-    platform::DestroyWindow(session->callbackWindow);  // with it the messages the reset posted
-    session->callbackWindow = nullptr;
+void CloseOutputDevice(MixSession& session) {
+    if (!session.active || !session.device) return;
+    ResetDevice(session);
+    DrainDeviceQueue(session);
+    FreeBlocks(session);
+    platform::waveOutClose(session.device);
+    session.device = nullptr;
+    platform::DestroyWindow(session.callbackWindow);  // with it the messages the reset posted
+    session.callbackWindow = nullptr;
+    session.finishedPosted = false;
 }
 
-void FillFreeBlocks() {
-    while (MixNextBlock(TakeFreeBlock(), true)) {}
+void FillFreeBlocks(MixSession& session) {
+    while (MixNextBlock(session, TakeFreeBlock(session), true)) {}
 }
 
-void ServiceOutput() {
-    deviceOwner = currentSession;
-    if (!deviceOwner) return;
+void ServiceOutput(MixSession& session) {
     bool lost = false;
-    for (WaveBlock* block = queueHead; block;) {
+    for (WaveBlock* block = session.queueHead; block;) {
         if (block->header.flags & platform::WHDR_DONE) {
             lost = lost || (block->header.flags & platform::WHDR_LOST) != 0;
-            UnlinkBlock(block);
+            UnlinkBlock(session, block);
             ReleaseBlock(block);
-            block = queueHead;
+            block = session.queueHead;
         } else {
             block = block->next;
         }
     }
     // Blocks that a lost device handed back were never heard, and neither will their plays be.
     if (lost)
-        RetireEveryPlay();
+        RetireEveryPlay(session);
     else
-        RetireFinishedPlays();
-    FillFreeBlocks();
+        RetireFinishedPlays(session);
+    FillFreeBlocks(session);
 }
 
 platform::LRESULT CallbackWindowProc(platform::HWND window, uint32_t message, platform::WPARAM wParam,
                                      platform::LPARAM lParam) {
+    auto* session = static_cast<MixSession*>(platform::GetWindowUserData(window));
+    if (message == FinishedPlaysWaiting) {
+        session->finishedPosted = false;
+        if (session->onFinished) session->onFinished();
+        return 0;
+    }
     if (message != platform::MM_WOM_DONE) return platform::DefWindowProc(window, message, wParam, lParam);
     // Nobody waits for this message: a failure is told and the stream goes on.
     try {
-        ServiceOutput();
+        ServiceOutput(*session);
     } catch (const ESonomergeError& error) {
         std::fprintf(stderr, "sonomerge: %s\n", error.what());
     }
     return 0;
 }
 
-void SonomergeActivate(hMixSession handle, bool on) {
-    MixSession* session = CheckSession(handle);
-    currentSession = session;
+void Activate(MixSession& session, bool on) {
     if (on) {
-        if (deviceOwner) {
-            if (deviceOwner == session) return;
-            throw ESonomergeError("Resource is already allocated to a process");
-        }
-        deviceOwner = session;
+        if (session.active) return;
         platform::sndPlaySoundStop();
-        try {
-            OpenOutputDevice();
-        } catch (...) {
-            deviceOwner = nullptr;  // a failed activation leaves no claim behind
-            throw;
-        }
-        session->active = true;
-        RebasePosition(session->mixPosition);
-        FillFreeBlocks();
+        OpenOutputDevice(session);
+        session.active = true;
+        RebasePosition(session, session.mixPosition);
+        FillFreeBlocks(session);
         return;
     }
-    if (session->active) {
-        session->mixPosition = CurrentPlayPosition(session->device, session->goodWavePos);
+    if (session.active) {
+        session.mixPosition = CurrentPlayPosition(session, session.goodWavePos);
         // The done messages that would retire the plays the device has finished go with it.
-        RetireFinishedPlays();
+        RetireFinishedPlays(session);
     }
     CloseOutputDevice(session);
-    session->active = false;
-    if (deviceOwner == session) deviceOwner = nullptr;
+    session.active = false;
 }
 
 }  // namespace sonomerge

@@ -1,5 +1,5 @@
 #pragma once
-// The output device of the session: its blocks, its queue, its clock, and taking and releasing it.
+// The output device of a session: its blocks, its queue, its clock, and taking and releasing it.
 
 #include <cstdint>
 
@@ -8,43 +8,31 @@
 
 namespace sonomerge {
 
-constexpr int BlockSlotCount = 6;
+// The callback window's message that tells finished plays with a token are waiting.
+constexpr uint32_t FinishedPlaysWaiting = 0x0401;
 
-struct WaveBlock {
-    platform::WaveHeader header;  // first, so the header the device hands back is the block
-    bool free = true;
-    WaveBlock* next = nullptr;
-    uint8_t samples[BlockSampleCapacity];
-};
+void OpenOutputDevice(MixSession& session);
+void CloseOutputDevice(MixSession& session);
+void AllocateBlocks(MixSession& session);
+void FreeBlocks(MixSession& session);
 
-// The session that has taken the device; null while nobody has.
-extern MixSession* deviceOwner;
-extern WaveBlock* blockSlots[BlockSlotCount];
-extern WaveBlock* queueHead;
-extern WaveBlock* queueTail;
-
-void OpenOutputDevice();
-void CloseOutputDevice(MixSession* session);
-void AllocateBlocks(platform::HWAVEOUT device);
-void FreeBlocks(platform::HWAVEOUT device);
-
-WaveBlock* TakeFreeBlock();
+WaveBlock* TakeFreeBlock(MixSession& session);
 void ReleaseBlock(WaveBlock* block);
-void AppendBlock(WaveBlock* block);
-void UnlinkBlock(WaveBlock* block);
-void DrainDeviceQueue();
+void AppendBlock(MixSession& session, WaveBlock* block);
+void UnlinkBlock(MixSession& session, WaveBlock* block);
+void DrainDeviceQueue(MixSession& session);
 
 // Mixes and writes free blocks as long as there is something to play.
-void FillFreeBlocks();
-void ServiceOutput();
+void FillFreeBlocks(MixSession& session);
+void ServiceOutput(MixSession& session);
 platform::LRESULT CallbackWindowProc(platform::HWND window, uint32_t message, platform::WPARAM wParam,
                                      platform::LPARAM lParam);
 
-int32_t CurrentPlayPosition(platform::HWAVEOUT device, uint8_t useDevice);
-void RebasePosition(int32_t position);
+int32_t CurrentPlayPosition(const MixSession& session, uint8_t useDevice);
+void RebasePosition(MixSession& session, int32_t position);
 // Both clocks read distance bytes less from now on; distance is a whole number of seconds.
-void MoveClockBack(int32_t distance);
-void ResetDevice(platform::HWAVEOUT device);
-void RebaseIfIdle();
+void MoveClockBack(MixSession& session, int32_t distance);
+void ResetDevice(MixSession& session);
+void RebaseIfIdle(MixSession& session);
 
 }  // namespace sonomerge

@@ -9,8 +9,7 @@
 #include "conversion.h"
 #include "messages.h"
 #include "platform/riff_file.h"
-#include "session.h"
-#include "sonomerge/sonomerge.h"
+#include "engine.h"
 
 namespace sonomerge {
 namespace {
@@ -68,9 +67,9 @@ void OpenResource(LoadState& state, const void* source, platform::HINSTANCE inst
     const char* name = static_cast<const char*>(source);
     platform::HRSRC found = platform::FindResource(instance, name, "WAVE");
     state.resource = platform::LoadResource(instance, found);
-    if (!state.resource) throw ESonomergeError("Failed to open \"WAVE\" resource " + ResourceName(source));
+    if (!state.resource) throw Error(Errc::OpenFailed, "Failed to open \"WAVE\" resource " + ResourceName(source));
     const void* bytes = platform::LockResource(state.resource);
-    if (!bytes) throw ESonomergeError("Failed to lock \"WAVE\" resource");
+    if (!bytes) throw Error(Errc::OpenFailed, "Failed to lock \"WAVE\" resource");
     platform::MMIOINFO info;
     info.fccIOProc = platform::FOURCC_MEM;
     info.pchBuffer = static_cast<const uint8_t*>(bytes);
@@ -78,8 +77,8 @@ void OpenResource(LoadState& state, const void* source, platform::HINSTANCE inst
     info.adwInfo[0] = 0;
     state.file = OpenMemory(info);
     if (!state.file)
-        throw ESonomergeError("Failed to open resource, mmioOpen error= " + std::to_string(info.wErrorRet) +
-                              ".#13May need to make sure resource is marked read-write");
+        throw Error(Errc::OpenFailed, "Failed to open resource, mmioOpen error= " + std::to_string(info.wErrorRet) +
+                                          ".#13May need to make sure resource is marked read-write");
 }
 
 void OpenSource(LoadState& state, const void* source, platform::HINSTANCE instance, SourceKind kind) {
@@ -89,13 +88,14 @@ void OpenSource(LoadState& state, const void* source, platform::HINSTANCE instan
         if (source) info = *static_cast<const platform::MMIOINFO*>(source);
         state.file = OpenMemory(info);
         if (!state.file)
-            throw ESonomergeError("Failed to open memory file, mmioOpen error=" + std::to_string(info.wErrorRet) +
-                                  ".#13May need to make sure memory is read-write");
+            throw Error(Errc::OpenFailed,
+                        "Failed to open memory file, mmioOpen error=" + std::to_string(info.wErrorRet) +
+                            ".#13May need to make sure memory is read-write");
         return;
     }
     const char* fileName = source ? static_cast<const char*>(source) : "";
     state.file = platform::mmioOpen(fileName, nullptr, platform::MMIO_ALLOCBUF | platform::MMIO_READ);
-    if (!state.file) throw ESonomergeError(std::string("Failed to open wave file ") + fileName);
+    if (!state.file) throw Error(Errc::OpenFailed, std::string("Failed to open wave file ") + fileName);
 }
 
 void SetName(MixWave& wave, const void* source, SourceKind kind) {
@@ -111,52 +111,50 @@ void SetName(MixWave& wave, const void* source, SourceKind kind) {
 
 }  // namespace
 
-MixWave* SonomergeOpenWave(hMixSession handle, const void* source, platform::HINSTANCE instance, uint32_t flags) {
-    MixSession* session = CheckSession(handle);
-    currentSession = session;
-    if (platform::waveOutOpen(nullptr, session->deviceId, session->format, nullptr, platform::WAVE_FORMAT_QUERY) !=
-        platform::MMSYSERR_NOERROR)
-        throw ESonomergeError("The waveform device can´t play this format");
+MixWave* OpenWave(MixSession& session, const void* source, platform::HINSTANCE instance, uint32_t flags) {
+    if (platform::waveOutOpen(*session.driver, nullptr, session.deviceId, session.format, nullptr,
+                              platform::WAVE_FORMAT_QUERY) != platform::MMSYSERR_NOERROR)
+        throw Error(Errc::UnsupportedFormat, "The waveform device can´t play this format");
 
     LoadState state;
     state.wave.reset(new (std::nothrow) MixWave);
-    if (!state.wave) throw ESonomergeError(messages::OutOfMemory);
+    if (!state.wave) throw Error(Errc::OutOfMemory, messages::OutOfMemory);
     OpenSource(state, source, instance, KindOf(flags));
 
     platform::MMCKINFO riff;
     riff.fccType = mmioFOURCC('W', 'A', 'V', 'E');
     if (platform::mmioDescend(state.file, &riff, nullptr, platform::MMIO_FINDRIFF) != 0)
-        throw ESonomergeError("This is not a WAVE file");
+        throw Error(Errc::BadWave, "This is not a WAVE file");
     platform::MMCKINFO chunk;
     chunk.ckid = mmioFOURCC('f', 'm', 't', ' ');
     if (platform::mmioDescend(state.file, &chunk, &riff, platform::MMIO_FINDCHUNK) != 0)
-        throw ESonomergeError("WAVE file is corrupted");
+        throw Error(Errc::BadWave, "WAVE file is corrupted");
     uint8_t formatBytes[FormatRecordBytes];
     if (platform::mmioRead(state.file, formatBytes, FormatRecordBytes) != int32_t(FormatRecordBytes))
-        throw ESonomergeError("Failed to read format chunk");
+        throw Error(Errc::BadWave, "Failed to read format chunk");
     state.wave->fileFormat = DecodeFormat(formatBytes);
     if (state.wave->fileFormat.formatTag != platform::WAVE_FORMAT_PCM)
-        throw ESonomergeError("The file is not a PCM file");
+        throw Error(Errc::BadWave, "The file is not a PCM file");
 
     platform::mmioAscend(state.file, &chunk, 0);
     chunk.ckid = mmioFOURCC('d', 'a', 't', 'a');
     if (platform::mmioDescend(state.file, &chunk, &riff, platform::MMIO_FINDCHUNK) != 0)
-        throw ESonomergeError("WAVE file has no data chunk");
-    if (chunk.cksize == 0) throw ESonomergeError("The data chunk has no data");
+        throw Error(Errc::BadWave, "WAVE file has no data chunk");
+    if (chunk.cksize == 0) throw Error(Errc::BadWave, "The data chunk has no data");
     // A header may claim more than the file holds: such a claim is never allocated.
     if (chunk.cksize > platform::mmioBytesLeft(state.file) || chunk.cksize > uint32_t(INT32_MAX))
-        throw ESonomergeError("Failed to read data chunk");
+        throw Error(Errc::BadWave, "Failed to read data chunk");
     int32_t byteCount = int32_t(chunk.cksize);
-    if (ConvertedLength(session->format, state.wave->fileFormat, byteCount) > MaxWaveBytes)
-        throw ESonomergeError(messages::OutOfMemory);
+    if (ConvertedLength(session.format, state.wave->fileFormat, byteCount) > MaxWaveBytes)
+        throw Error(Errc::OutOfMemory, messages::OutOfMemory);
     state.samples = static_cast<uint8_t*>(std::malloc(size_t(byteCount)));
-    if (!state.samples) throw ESonomergeError(messages::OutOfMemory);
+    if (!state.samples) throw Error(Errc::OutOfMemory, messages::OutOfMemory);
     if (platform::mmioRead(state.file, state.samples, byteCount) != byteCount)
-        throw ESonomergeError("Failed to read data chunk");
+        throw Error(Errc::BadWave, "Failed to read data chunk");
 
     uint8_t* converted =
-        ConvertWave(session->format, state.wave->fileFormat, std::exchange(state.samples, nullptr), byteCount);
-    if (!converted) throw ESonomergeError("Failed to convert wave format");
+        ConvertWave(session.format, state.wave->fileFormat, std::exchange(state.samples, nullptr), byteCount);
+    if (!converted) throw Error(Errc::UnsupportedFormat, "Failed to convert wave format");
     platform::mmioClose(std::exchange(state.file, nullptr), 0);
     if (state.resource) platform::FreeResource(std::exchange(state.resource, nullptr));
 

@@ -5,10 +5,10 @@
 #include <climits>
 #include <utility>
 
-#include "error_codes.h"
+#include "engine.h"
 #include "mixer_state.h"
+#include "session.h"
 #include "sonomerge/platform/memory_file.h"
-#include "sonomerge/entries.h"
 
 namespace sonomerge {
 
@@ -50,14 +50,22 @@ void Wave::reset() noexcept {
     owner_.reset();
 }
 
+bool Play::active() const {
+    const auto owner = owner_.lock();
+    return owner && IsQueued(owner->Session(), token_);
+}
+
+void Play::stop() {
+    if (const auto owner = owner_.lock()) owner->Stop(token_);
+}
+
 Mixer::Mixer(const MixerOptions& options) : state_(std::make_shared<detail::MixerState>(options)) {}
 
 Mixer::~Mixer() = default;
 
 Wave Mixer::load(const std::filesystem::path& file) {
     const std::string name = file.string();
-    MixWave* wave =
-        detail::Engine([&] { return SonomergeOpenWave(state_->Session(), name.c_str(), nullptr, OpenFromFile); });
+    MixWave* wave = OpenWave(state_->Session(), name.c_str(), nullptr, OpenFromFile);
     return Wave(state_->Adopt(wave), state_);
 }
 
@@ -66,50 +74,34 @@ Wave Mixer::load(std::span<const std::byte> image) {
     memory.fccIOProc = platform::FOURCC_MEM;
     memory.pchBuffer = reinterpret_cast<const uint8_t*>(image.data());
     memory.cchBuffer = int32_t(std::min<size_t>(image.size(), INT32_MAX));
-    MixWave* wave =
-        detail::Engine([&] { return SonomergeOpenWave(state_->Session(), &memory, nullptr, OpenFromMemory); });
+    MixWave* wave = OpenWave(state_->Session(), &memory, nullptr, OpenFromMemory);
     return Wave(state_->Adopt(wave), state_);
 }
 
-int Mixer::play(int channel, const Wave& wave, const PlayOptions& options, Completion done) {
+Play Mixer::play(int channel, const Wave& wave, const PlayOptions& options, Completion done) {
     if (wave.wave_ && wave.owner_.lock() != state_)
         throw Error(Errc::InvalidArgument, "The wave was loaded by another mixer");
     MixPlayParams params;
-    params.session = state_->Session();
+    params.session = &state_->Session();
     params.channel = channel;
     params.wave = wave.wave_;
-    params.notifyWindow = state_->Notices();
     params.flags = FlagsOf(options);
     params.loops = options.loops;
-    state_->Tracker().NoteRetired(*params.session);
-    detail::Engine([&] { SonomergePlay(&params); });
-    state_->Tracker().Requested(params.channel, params.wave, params.flags, params.loops, std::move(done));
-    return params.channel;
+    const PlayToken token = state_->NextToken();
+    QueuePlay(state_->Session(), params, token);
+    state_->Track(token, std::move(done));
+    return Play(params.channel, token, state_);
 }
 
-void Mixer::flush(int channel) {
-    state_->Tracker().NoteRetired(*state_->Session());
-    detail::Engine([&] { SonomergeFlushChannel(state_->Session(), channel, 0); });
-    state_->Tracker().Flushed(channel);
-}
+void Mixer::flush(int channel) { FlushChannel(state_->Session(), channel, 0); }
 
-void Mixer::flushAll() {
-    state_->Tracker().NoteRetired(*state_->Session());
-    detail::Engine([&] { SonomergeFlushChannel(state_->Session(), 0, ChannelAll); });
-    for (int channel = 0; channel < ChannelCountMax; ++channel) state_->Tracker().Flushed(channel);
-}
+void Mixer::flushAll() { FlushChannel(state_->Session(), 0, ChannelAll); }
 
-void Mixer::open(int channel) {
-    detail::Engine([&] { SonomergeOpenChannel(state_->Session(), channel, ChannelSingle); });
-}
+void Mixer::open(int channel) { OpenChannel(state_->Session(), channel, ChannelSingle); }
 
-void Mixer::close(int channel) {
-    state_->Tracker().NoteRetired(*state_->Session());
-    detail::Engine([&] { SonomergeCloseChannel(state_->Session(), channel, 0); });
-    state_->Tracker().Closed(channel);
-}
+void Mixer::close(int channel) { CloseChannel(state_->Session(), channel, 0); }
 
-bool Mixer::busy() const { return state_->Tracker().Busy(); }
+bool Mixer::busy() const { return state_->Busy(); }
 
 void Mixer::wait() {
     while (!wait(WaitSlice)) {}
@@ -133,8 +125,6 @@ int Mixer::pump() {
     return handled;
 }
 
-SessionSettings Mixer::settings() const {
-    return detail::Engine([&] { return SonomergeGetSettings(state_->Session()); });
-}
+SessionSettings Mixer::settings() const { return SettingsOf(state_->Session()); }
 
 }  // namespace sonomerge

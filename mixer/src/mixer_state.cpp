@@ -1,24 +1,15 @@
 #include "mixer_state.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
-#include "error_codes.h"
-#include "sonomerge/entries.h"
+#include "engine.h"
+#include "session.h"
 
 namespace sonomerge::detail {
 namespace {
-
-constexpr const char* NoticeClassName = "SonomergeMixerNotices";
-
-// One session per process, so one Mixer: the notice window's procedure finds it here.
-MixerState* liveMixer = nullptr;
-
-platform::LRESULT NoticeProcedure(platform::HWND window, uint32_t message, platform::WPARAM wParam,
-                                  platform::LPARAM lParam) {
-    if (message != platform::MM_WOM_DONE || !liveMixer) return platform::DefWindowProc(window, message, wParam, lParam);
-    liveMixer->Finished(int(wParam), reinterpret_cast<const MixWave*>(lParam));
-    return 0;
-}
 
 uint16_t RateCodeOf(uint32_t rate) {
     switch (rate) {
@@ -53,35 +44,30 @@ SessionOverrides OverridesOf(const MixerOptions& options) {
             .blockLength = options.blockLength};
 }
 
+// A first play that loops for ever, or that was queued behind one and so never starts.
+bool Endless(const PlayNode* head) { return head->params.loops == LoopForever || head->startPosition == MAXINT; }
+
 }  // namespace
 
 void MixerState::EndSession::operator()(MixSession* session) const {
     try {
-        SonomergeEndSession(session);
+        sonomerge::EndSession(session);
     } catch (const ESonomergeError& failure) {
         std::fprintf(stderr, "sonomerge: %s\n", failure.what());
     }
 }
 
-void MixerState::Destroy::operator()(platform::MessageWindow* window) const { platform::DestroyWindow(window); }
-
 MixerState::MixerState(const MixerOptions& options) {
     const SessionConfig config = ConfigOf(options);
-    session_.reset(Engine([&] { return StartSession(&config, OverridesOf(options)); }));
-    platform::RegisterClass({NoticeClassName, &NoticeProcedure});  // once per process; later calls fail harmlessly
-    notices_.reset(platform::CreateWindow(NoticeClassName));
-    if (!notices_) throw Error(Errc::Platform, "Failed to create notice window");
-    Engine([&] {
-        SonomergeActivate(Session(), true);
-        if (options.channels != 0) SonomergeOpenChannel(Session(), options.channels, ChannelCount);
-    });
-    liveMixer = this;
+    session_.reset(StartSession(&config, OverridesOf(options)));
+    session_->onFinished = [this] { Announce(); };
+    Activate(*session_, true);
+    if (options.channels != 0) OpenChannel(*session_, options.channels, ChannelCount);
 }
 
 MixerState::~MixerState() {
-    liveMixer = nullptr;
     try {
-        for (MixWave* wave : waves_) SonomergeFreeWave(Session(), wave);
+        for (MixWave* wave : waves_) FreeWave(*session_, wave);
     } catch (const ESonomergeError& failure) {
         std::fprintf(stderr, "sonomerge: %s\n", failure.what());
     }
@@ -93,19 +79,52 @@ MixWave* MixerState::Adopt(MixWave* wave) {
 }
 
 void MixerState::Free(MixWave* wave) {
-    tracker_.NoteRetired(*Session());
     waves_.erase(wave);
-    SonomergeFreeWave(Session(), wave);
-    tracker_.WaveFreed(wave);
+    FreeWave(*session_, wave);
 }
 
-void MixerState::Finished(int channel, const MixWave* wave) {
-    Completion done = tracker_.Finished(channel, wave);
+void MixerState::Track(PlayToken token, Completion done) {
     if (!done) return;
-    try {
-        done(channel);
-    } catch (...) {
-        if (!failure_) failure_ = std::current_exception();
+    // The session holds no more plays than its pool: past that, some completions are stale.
+    if (completions_.size() >= size_t(NodePoolSize)) ForgetDropped();
+    completions_.emplace(token, std::move(done));
+}
+
+void MixerState::ForgetDropped() {
+    const std::vector<FinishedPlay>& finished = session_->finished;
+    std::erase_if(completions_, [&](const auto& entry) {
+        const PlayToken token = entry.first;
+        return !IsQueued(*session_, token) &&
+               std::none_of(finished.begin(), finished.end(),
+                            [token](const FinishedPlay& play) { return play.token == token; });
+    });
+}
+
+void MixerState::Stop(PlayToken token) {
+    if (!IsQueued(*session_, token)) return;
+    completions_.erase(token);
+    StopPlay(*session_, token);
+}
+
+bool MixerState::Busy() const {
+    if (!session_->finished.empty()) return true;
+    // A play behind an endless first one never ends either.
+    return std::any_of(std::begin(session_->channels), std::end(session_->channels),
+                       [](const PlayNode* head) { return head && head != ClosedChannel() && !Endless(head); });
+}
+
+void MixerState::Announce() {
+    const std::vector<FinishedPlay> finished = std::exchange(session_->finished, {});
+    for (const FinishedPlay& play : finished) {
+        const auto found = completions_.find(play.token);
+        if (found == completions_.end()) continue;
+        const Completion done = std::move(found->second);
+        completions_.erase(found);
+        try {
+            done(play.channel);
+        } catch (...) {
+            if (!failure_) failure_ = std::current_exception();
+        }
     }
 }
 

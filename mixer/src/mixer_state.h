@@ -1,12 +1,14 @@
 #pragma once
-// What a Mixer owns: the session, the window its plays' notices come to, the waves it loaded
-// and the tracker that finds each notice's completion.
+// What a Mixer owns: its session, the waves it loaded and the completions of its plays, found
+// again by the tokens the session hands back with its finished plays.
 
 #include <exception>
+#include <memory>
 #include <set>
+#include <unordered_map>
 
-#include "play_tracker.h"
-#include "session.h"
+#include "session_record.h"
+#include "sonomerge/mixer.h"
 
 namespace sonomerge::detail {
 
@@ -17,14 +19,17 @@ public:
     MixerState(const MixerState&) = delete;
     MixerState& operator=(const MixerState&) = delete;
 
-    hMixSession Session() const { return session_.get(); }
-    platform::HWND Notices() const { return notices_.get(); }
-    PlayTracker& Tracker() { return tracker_; }
+    MixSession& Session() const { return *session_; }
 
     MixWave* Adopt(MixWave* wave);
     void Free(MixWave* wave);
-    // Called from the notice window: the play's completion, or its failure kept for the waiter.
-    void Finished(int channel, const MixWave* wave);
+
+    PlayToken NextToken() { return ++lastToken_; }
+    // The play has been queued: its completion waits for its finished notice.
+    void Track(PlayToken token, Completion done);
+    void Stop(PlayToken token);
+    // True while a play that can end has not yet been announced.
+    bool Busy() const;
     // The first failure of a completion since the last call, thrown here.
     void RethrowFailure();
 
@@ -32,15 +37,22 @@ private:
     struct EndSession {
         void operator()(MixSession* session) const;
     };
-    struct Destroy {
-        void operator()(platform::MessageWindow* window) const;
-    };
+
+    // The session's wake-up: calls the completions of the plays it has finished.
+    void Announce();
+    // Forgets the completions of plays dropped without a notice.
+    void ForgetDropped();
 
     std::unique_ptr<MixSession, EndSession> session_;
-    std::unique_ptr<platform::MessageWindow, Destroy> notices_;
-    PlayTracker tracker_;
     std::set<MixWave*> waves_;
+    std::unordered_map<PlayToken, Completion> completions_;
+    PlayToken lastToken_ = 0;
     std::exception_ptr failure_;
+};
+
+// The session under a Mixer, for the project's own tests and fuzzers.
+struct MixerAccess {
+    static const MixSession& SessionOf(const Mixer& mixer) { return mixer.state_->Session(); }
 };
 
 }  // namespace sonomerge::detail

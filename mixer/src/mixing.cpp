@@ -105,8 +105,16 @@ Stretch MixStretch(Cursors& cursors, int64_t pos, int64_t remaining, uint8_t* ta
     return {end - pos, end == firstEnd};
 }
 
-void RetirePlaysEndedBy(int32_t played) {
-    MixSession& session = *currentSession;
+// The finished play goes to its owner's list; the callback window's message wakes the owner once
+// every engine call has returned.
+void TellFinished(MixSession& session, int channel, PlayToken token) {
+    session.finished.push_back({channel, token});
+    if (session.finishedPosted || !session.callbackWindow) return;
+    session.finishedPosted =
+        platform::PostMessage(session.callbackWindow, FinishedPlaysWaiting, platform::WPARAM(0), platform::LPARAM(0));
+}
+
+void RetirePlaysEndedBy(MixSession& session, int32_t played) {
     for (int channel = 0; channel < ChannelCountMax; ++channel) {
         PlayNode*& head = session.channels[channel];
         if (head == ClosedChannel()) continue;
@@ -116,28 +124,28 @@ void RetirePlaysEndedBy(int32_t played) {
             if (finished->params.notifyWindow)
                 platform::PostMessage(finished->params.notifyWindow, platform::MM_WOM_DONE, platform::WPARAM(channel),
                                       reinterpret_cast<platform::LPARAM>(finished->wave));
-            ReturnNode(finished);
+            if (finished->token) TellFinished(session, channel, finished->token);
+            session.nodes.Return(finished);
         }
     }
 }
 
 }  // namespace
 
-void WriteBlock(WaveBlock* block) {
-    const platform::MMRESULT result = platform::waveOutWrite(currentSession->device, &block->header);
+void WriteBlock(MixSession& session, WaveBlock* block) {
+    const platform::MMRESULT result = platform::waveOutWrite(session.device, &block->header);
     if (result != platform::MMSYSERR_NOERROR) {
         ReleaseBlock(block);
-        UnlinkBlock(block);
+        UnlinkBlock(session, block);
         // A device that cannot be had will play none of the queued plays: none is left waiting.
-        if (result == platform::MMSYSERR_NODRIVER) RetireEveryPlay();
-        throw ESonomergeError("Failed to write block to device");
+        if (result == platform::MMSYSERR_NODRIVER) RetireEveryPlay(session);
+        throw Error(Errc::DeviceFailed, "Failed to write block to device");
     }
 }
 
-bool MixNextBlock(WaveBlock* block, bool write) {
+bool MixNextBlock(MixSession& session, WaveBlock* block, bool write) {
     if (!block) return false;
-    RebaseBeforeOverflow();
-    MixSession& session = *currentSession;
+    RebaseBeforeOverflow(session);
     Cursors cursors(session);
     if (cursors.Count() == 0) {
         if (write) ReleaseBlock(block);
@@ -155,43 +163,41 @@ bool MixNextBlock(WaveBlock* block, bool write) {
     }
     session.mixPosition += session.blockLength;
     if (write) {
-        AppendBlock(block);
-        WriteBlock(block);
+        AppendBlock(session, block);
+        WriteBlock(session, block);
     }
     return true;
 }
 
-void RetireFinishedPlays() { RetirePlaysEndedBy(CurrentPlayPosition(currentSession->device, 1)); }
+void RetireFinishedPlays(MixSession& session) { RetirePlaysEndedBy(session, CurrentPlayPosition(session, 1)); }
 
-void RetireEveryPlay() { RetirePlaysEndedBy(MAXINT); }
+void RetireEveryPlay(MixSession& session) { RetirePlaysEndedBy(session, MAXINT); }
 
-void RemixRewind(int32_t /*startPosition*/, PlayNode* /*node*/) {
-    MixSession& session = *currentSession;
+void RemixRewind(MixSession& session, int32_t /*startPosition*/, PlayNode* /*node*/) {
     // The device lets go of its blocks before they are mixed again, so that no block is
     // rewritten while the device may still be playing it. The reset re-bases the stream to the
     // position being heard, and the blocks are mixed again from there: every play keeps the
     // start it was given, so a new one is heard from its own start and the others go on
     // without a jump.
-    ResetDevice(session.device);
-    DrainDeviceQueue();
-    for (WaveBlock* block = TakeFreeBlock(); block; block = TakeFreeBlock()) {
-        if (!MixNextBlock(block, false)) {
+    ResetDevice(session);
+    DrainDeviceQueue(session);
+    for (WaveBlock* block = TakeFreeBlock(session); block; block = TakeFreeBlock(session)) {
+        if (!MixNextBlock(session, block, false)) {
             ReleaseBlock(block);
             break;
         }
-        AppendBlock(block);
+        AppendBlock(session, block);
     }
     platform::waveOutPause(session.device);
-    for (WaveBlock* block = queueHead; block;) {
+    for (WaveBlock* block = session.queueHead; block;) {
         WaveBlock* next = block->next;
-        WriteBlock(block);
+        WriteBlock(session, block);
         block = next;
     }
     platform::waveOutRestart(session.device);
 }
 
-void RemixDefer(int32_t /*startPosition*/, PlayNode* node) {
-    MixSession& session = *currentSession;
+void RemixDefer(MixSession& session, int32_t /*startPosition*/, PlayNode* node) {
     // Only a play that would start inside the queued blocks is moved: one already due after
     // them (behind its channel's last play, or behind an endless one) keeps its place, or it
     // would sound together with the play before it.
@@ -201,7 +207,7 @@ void RemixDefer(int32_t /*startPosition*/, PlayNode* node) {
         if (node->endPosition != MAXINT)
             node->endPosition = int32_t(std::min<int64_t>(int64_t(node->endPosition) + shift, MAXINT));
     }
-    ServiceOutput();
+    ServiceOutput(session);
 }
 
 }  // namespace sonomerge

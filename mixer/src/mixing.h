@@ -9,12 +9,14 @@ namespace sonomerge {
 
 // Mixes the block from mixPosition on and, with write, queues and writes it. False when
 // block is null or nothing is left to play (a taken block is then handed back when writing).
-bool MixNextBlock(WaveBlock* block, bool write);
-void WriteBlock(WaveBlock* block);
-void RetireFinishedPlays();
+bool MixNextBlock(MixSession& session, WaveBlock* block, bool write);
+void WriteBlock(MixSession& session, WaveBlock* block);
+// Takes off every play heard to its end; its notice goes to its notify window and, for a play
+// with a token, to session.finished.
+void RetireFinishedPlays(MixSession& session);
 // Every queued play as if heard to its end, announced as such: for a device that lost them.
-void RetireEveryPlay();
-void RemixRewind(int32_t startPosition, PlayNode* node);
-void RemixDefer(int32_t startPosition, PlayNode* node);
+void RetireEveryPlay(MixSession& session);
+void RemixRewind(MixSession& session, int32_t startPosition, PlayNode* node);
+void RemixDefer(MixSession& session, int32_t startPosition, PlayNode* node);
 
 }  // namespace sonomerge

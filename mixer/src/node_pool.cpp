@@ -1,36 +1,31 @@
 #include "node_pool.h"
 
 namespace sonomerge {
-namespace {
 
-PlayNode nodePool[NodePoolSize];
-PlayNode* freeNodes = nullptr;
-
-}  // namespace
-
-PlayNode* TakeNode() {
-    PlayNode* node = freeNodes;
+PlayNode* NodePool::Take() {
+    PlayNode* node = free_;
     if (!node) return nullptr;
-    freeNodes = node->next;
+    free_ = node->next;
     node->next = nullptr;
     return node;
 }
 
-void ReturnNode(PlayNode* node) {
+void NodePool::Return(PlayNode* node) {
     if (!node) return;
-    node->next = freeNodes;
-    freeNodes = node;
+    node->token = 0;
+    node->next = free_;
+    free_ = node;
 }
 
-void ResetNodePool() {
-    for (int i = 0; i < NodePoolSize; ++i) nodePool[i].next = i + 1 < NodePoolSize ? &nodePool[i + 1] : nullptr;
-    freeNodes = &nodePool[0];
+void NodePool::Reset() {
+    for (int i = 0; i < NodePoolSize; ++i) nodes_[i].next = i + 1 < NodePoolSize ? &nodes_[i + 1] : nullptr;
+    free_ = &nodes_[0];
 }
 
-void ReturnNodeList(PlayNode* first) {
+void NodePool::ReturnList(PlayNode* first) {
     while (first) {
         PlayNode* next = first->next;
-        ReturnNode(first);
+        Return(first);
         first = next;
     }
 }

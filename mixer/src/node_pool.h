@@ -1,16 +1,43 @@
 #pragma once
-// The fixed pool of play nodes; free nodes are used last-in first-out.
+// The play nodes and their fixed pool of 100; free nodes are used last-in first-out.
 
-#include "session_record.h"
+#include <cstdint>
+
+#include "sonomerge/types.h"
 
 namespace sonomerge {
 
+// Names a play to whoever queued it; it comes back with the play's finished notice. 0: none.
+using PlayToken = uint64_t;
+
+struct PlayNode {
+    PlayNode* next = nullptr;
+    MixPlayParams params;
+    MixWave* wave = nullptr;
+    int32_t length = 0;
+    int32_t startPosition = 0;
+    int32_t endPosition = 0;
+    const uint8_t* data = nullptr;
+    PlayToken token = 0;
+};
+
 constexpr int NodePoolSize = 100;
 
-PlayNode* TakeNode();  // null when the pool is empty
-void ReturnNode(PlayNode* node);
-void ResetNodePool();
-// Returns every node of a list linked through next.
-void ReturnNodeList(PlayNode* first);
+class NodePool {
+public:
+    NodePool() { Reset(); }
+    NodePool(const NodePool&) = delete;
+    NodePool& operator=(const NodePool&) = delete;
+
+    PlayNode* Take();  // null when the pool is empty
+    void Return(PlayNode* node);
+    // Returns every node of a list linked through next.
+    void ReturnList(PlayNode* first);
+    void Reset();
+
+private:
+    PlayNode nodes_[NodePoolSize];
+    PlayNode* free_ = nullptr;
+};
 
 }  // namespace sonomerge

@@ -51,15 +51,14 @@ int32_t StartBehind(const MixSession& session, int32_t endPosition) {
     return endPosition + 1;
 }
 
-void RebaseBeforeOverflow() {
-    MixSession& session = *currentSession;
+void RebaseBeforeOverflow(MixSession& session) {
     if (session.mixPosition < RebaseLimit) return;
     // Whole seconds, so that the timer's milliseconds move back exactly; about half the limit,
     // so that what the device is still playing keeps positive positions.
     const int32_t second = int32_t(std::max<uint32_t>(session.format.avgBytesPerSec, 1));
     const int32_t distance = RebaseLimit / 2 / second * second;
     session.mixPosition -= distance;
-    MoveClockBack(distance);
+    MoveClockBack(session, distance);
     for (PlayNode* head : session.channels) {
         if (head == ClosedChannel()) continue;
         const PlayNode* previous = nullptr;

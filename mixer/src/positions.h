@@ -18,6 +18,6 @@ int32_t EndPositionOf(int64_t start, uint16_t loops, int32_t length);
 int32_t StartBehind(const MixSession& session, int32_t endPosition);
 // Moves the whole stream back by whole seconds once the mix position reaches RebaseLimit:
 // every queued play, the mix position and both clocks alike, so that nothing heard changes.
-void RebaseBeforeOverflow();
+void RebaseBeforeOverflow(MixSession& session);
 
 }  // namespace sonomerge

@@ -8,21 +8,18 @@
 #include <string>
 
 #include "device.h"
+#include "engine.h"
 #include "messages.h"
 #include "mixing.h"
-#include "node_pool.h"
 #include "platform/profile.h"
 #include "files/sdl_audio.h"
+#include "platform/wave_driver.h"
 #include "sonomerge/sonomerge.h"
 
 namespace sonomerge {
-
-MixSession* currentSession = nullptr;
-
 namespace {
 
 constexpr const char* ProfileName = "SONOMERGE.INI";
-bool debugEnabled = false;
 
 int32_t ReadProfileInt(const char* section, const char* key, int32_t defaultValue) {
     return platform::GetPrivateProfileInt(section, key, defaultValue, ProfileName);
@@ -66,72 +63,62 @@ void LogSession(const MixSession& session) {
                  session.goodWavePos == 1 ? "device" : "timer", session.remix == RemixDefer ? "defer" : "rewind");
 }
 
-int32_t ChosenDevice(const SessionOverrides& overrides, uint32_t deviceCount) {
+int32_t ChosenDevice(platform::WaveDriver& driver, const SessionOverrides& overrides, uint32_t deviceCount) {
     if (overrides.deviceName) {
         for (uint32_t id = 0; id < deviceCount; ++id) {
             platform::WaveOutCaps caps;
-            if (platform::waveOutGetDevCaps(int(id), &caps) == platform::MMSYSERR_NOERROR &&
+            if (platform::waveOutGetDevCaps(driver, int(id), &caps) == platform::MMSYSERR_NOERROR &&
                 *overrides.deviceName == caps.productName)
                 return int32_t(id);
         }
-        throw ESonomergeError("No wave output device named " + *overrides.deviceName);
+        throw Error(Errc::NoDevice, "No wave output device named " + *overrides.deviceName);
     }
     const int32_t id = *overrides.deviceId;
     if (id != platform::WAVE_MAPPER && (id < 0 || int64_t(id) >= int64_t(deviceCount)))
-        throw ESonomergeError("No wave output device #" + std::to_string(id));
+        throw Error(Errc::NoDevice, "No wave output device #" + std::to_string(id));
     return id;
+}
+
+// The callback window class is the process's; registering it again is no failure.
+void RegisterCallbackClass() {
+    if (!platform::RegisterClass({CallbackClassName, CallbackWindowProc})) {
+        const uint32_t error = platform::GetLastError();
+        if (error != platform::ERROR_CLASS_ALREADY_EXISTS && error != 0)
+            throw Error(Errc::Platform, "Error registering class #" + std::to_string(error));
+    }
 }
 
 struct SessionDeleter {
     void operator()(MixSession* session) const {
-        *session = MixSession{};
-        currentSession = nullptr;
+        session->tag = session->tailTag = 0;
         delete session;
     }
 };
 
 }  // namespace
 
-MixSession* CheckSession(hMixSession session) {
-    // Only the live session is looked into: a stale handle must not be read.
-    if (!session || session != currentSession || session->tag != SessionTag || session->tailTag != SessionTag)
-        throw ESonomergeError("Invalid Session handle");
-    return session;
-}
-
-void PrepareUnit() {
-    debugEnabled = ReadProfileInt("general", "debug", 0) != 0;
-    if (!platform::RegisterClass({CallbackClassName, CallbackWindowProc})) {
-        const uint32_t error = platform::GetLastError();
-        if (error != platform::ERROR_CLASS_ALREADY_EXISTS && error != 0)
-            throw ESonomergeError("Error registering class #" + std::to_string(error));
-    }
-    ResetNodePool();
-}
-
-int32_t ChooseBlockLength(int32_t defaultLength, const platform::WaveFormat& format) {
-    const int32_t deviceLength = ReadProfileInt(currentSession->deviceName, "WaveBlockLen", 0);
+int32_t ChooseBlockLength(const MixSession& session, int32_t defaultLength) {
+    const int32_t deviceLength = ReadProfileInt(session.deviceName, "WaveBlockLen", 0);
     if (deviceLength != 0) return std::clamp(deviceLength, 512, BlockSampleCapacity);
     if (defaultLength != 0) return std::clamp(defaultLength, 512, BlockSampleCapacity);
     // 44,100 samples per second would want 8,192: a block holds no more than its buffer.
-    return std::min<int32_t>(int32_t(format.samplesPerSec / 11025) * 2048, BlockSampleCapacity);
+    return std::min<int32_t>(int32_t(session.format.samplesPerSec / 11025) * 2048, BlockSampleCapacity);
 }
 
-hMixSession SonomergeInit(const SessionConfig* config) { return StartSession(config, {}); }
-
-hMixSession StartSession(const SessionConfig* config, const SessionOverrides& overrides) {
-    if (currentSession) throw ESonomergeError("Session already initialized");
-    PrepareUnit();
+MixSession* StartSession(const SessionConfig* config, const SessionOverrides& overrides) {
+    const bool debugEnabled = ReadProfileInt("general", "debug", 0) != 0;
+    RegisterCallbackClass();
     if (config && config->size != 10) config = nullptr;
-    const uint32_t deviceCount = platform::waveOutGetNumDevs();
-    if (deviceCount == 0) throw ESonomergeError("No wave output devices available");
+    platform::WaveDriver& driver = platform::activeWaveDriver();
+    const uint32_t deviceCount = platform::waveOutGetNumDevs(driver);
+    if (deviceCount == 0) throw Error(Errc::NoDevice, "No wave output devices available");
     const bool deviceChosen = overrides.deviceId || overrides.deviceName;
-    const int32_t chosenDevice = deviceChosen ? ChosenDevice(overrides, deviceCount) : 0;
+    const int32_t chosenDevice = deviceChosen ? ChosenDevice(driver, overrides, deviceCount) : 0;
 
     std::unique_ptr<MixSession, SessionDeleter> session(new (std::nothrow) MixSession{});
-    if (!session) throw ESonomergeError(messages::OutOfMemory);
-    currentSession = session.get();
+    if (!session) throw Error(Errc::OutOfMemory, messages::OutOfMemory);
     session->tag = session->tailTag = SessionTag;
+    session->driver = &driver;
     std::fill(std::begin(session->channels), std::end(session->channels), ClosedChannel());
     SetOutputFormat(*session, 1, 11025);
 
@@ -140,18 +127,19 @@ hMixSession StartSession(const SessionConfig* config, const SessionOverrides& ov
     if (int64_t(session->deviceId) >= int64_t(deviceCount)) session->deviceId = platform::WAVE_MAPPER;
 
     platform::WaveOutCaps caps;
-    if (platform::waveOutGetDevCaps(session->deviceId, &caps) != platform::MMSYSERR_NOERROR) {
+    if (platform::waveOutGetDevCaps(driver, session->deviceId, &caps) != platform::MMSYSERR_NOERROR) {
         caps = platform::WaveOutCaps{};
         std::strcpy(caps.productName, "Unknown Device");
     }
     caps.productName[sizeof caps.productName - 1] = '\0';
     const std::string productName = caps.productName;
     if (caps.support & platform::WAVECAPS_SYNC)
-        throw ESonomergeError(productName +
-                              " is a syncronous (blocking) wave output device.  This will not permit audio to "
-                              "play while other applications are running");
+        throw Error(Errc::DeviceRefused,
+                    productName +
+                        " is a syncronous (blocking) wave output device.  This will not permit audio to "
+                        "play while other applications are running");
     if (ReadProfileInt("not compatible", productName.c_str(), 0) != 0)
-        throw ESonomergeError(productName + " is not compatible with the realtime sonomerger");
+        throw Error(Errc::DeviceRefused, productName + " is not compatible with the realtime sonomerger");
 
     std::strcpy(session->deviceName, productName.c_str());
     const char* device = session->deviceName;
@@ -164,7 +152,7 @@ hMixSession StartSession(const SessionConfig* config, const SessionOverrides& ov
     if (config && (config->flags & ConfigRate) && IsRateCode(config->rateCode)) rateCode = config->rateCode;
     SetOutputFormat(*session, stereo ? 2 : 1, SamplesPerSecondOf(rateCode));
     const int32_t blockLength = overrides.blockLength ? std::clamp(*overrides.blockLength, 512, BlockSampleCapacity)
-                                                      : ChooseBlockLength(defaults.waveBlockLen, session->format);
+                                                      : ChooseBlockLength(*session, defaults.waveBlockLen);
     // An odd block in stereo would start every other block between the two bytes of a frame.
     session->blockLength = blockLength - blockLength % session->format.blockAlign;
     // The audio device's own buffer, in time: how soon a play is heard against how much a busy
@@ -175,13 +163,13 @@ hMixSession StartSession(const SessionConfig* config, const SessionOverrides& ov
     return session.release();
 }
 
-hMixSession SonomergeInitDefault() {
-    SessionConfig config;
-    return SonomergeInit(&config);
+void EndSession(MixSession* session) {
+    std::unique_ptr<MixSession, SessionDeleter> ending(session);
+    Activate(*session, false);
+    CloseChannel(*session, 0, ChannelAll);
 }
 
-SessionSettings SonomergeGetSettings(hMixSession handle) {
-    const MixSession& session = *CheckSession(handle);
+SessionSettings SettingsOf(const MixSession& session) {
     SessionSettings settings;
     settings.deviceId = session.deviceId;
     settings.deviceName = session.deviceName;
@@ -194,13 +182,6 @@ SessionSettings SonomergeGetSettings(hMixSession handle) {
     settings.positions = session.goodWavePos == 1 ? PositionSource::Device : PositionSource::Timer;
     settings.remix = session.remix == RemixDefer ? RemixStrategyKind::Defer : RemixStrategyKind::Rewind;
     return settings;
-}
-
-void SonomergeEndSession(hMixSession handle) {
-    currentSession = CheckSession(handle);
-    SonomergeActivate(handle, false);
-    SonomergeCloseChannel(handle, 0, ChannelAll);
-    SessionDeleter{}(handle);
 }
 
 }  // namespace sonomerge

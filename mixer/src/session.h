@@ -1,19 +1,16 @@
 #pragma once
-// The one session of the process and the routines every entry shares.
+// Creating and ending a session, and what it has settled on.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "session_record.h"
+#include "sonomerge/settings.h"
 
 namespace sonomerge {
 
 constexpr const char* CallbackClassName = "Sonomerge32";
-constexpr int32_t BlockSampleCapacity = 4096;
-
-// The session the internal routines work on; null while none exists.
-extern MixSession* currentSession;
 
 // Choices a caller may make beyond SessionConfig; what is left unset SONOMERGE.INI decides.
 struct SessionOverrides {
@@ -23,13 +20,15 @@ struct SessionOverrides {
     std::optional<int32_t> blockLength;     // clamped 512..4,096 as the INI value is
 };
 
-// SonomergeInit with the overrides applied. Raises what SonomergeInit raises, and
-// "No wave output device #N" or "No wave output device named NAME" for a device not there.
-hMixSession StartSession(const SessionConfig* config, const SessionOverrides& overrides);
+// A new session on the active driver, from config (null, or one whose size is 10), the overrides,
+// SONOMERGE.INI and the device's capabilities; EndSession frees it. Raises what SonomergeInit
+// raises but "Session already initialized", and "No wave output device #N" or "No wave output
+// device named NAME" for a device not there.
+MixSession* StartSession(const SessionConfig* config, const SessionOverrides& overrides);
+// Releases the device, closes every channel and frees the session.
+void EndSession(MixSession* session);
+SessionSettings SettingsOf(const MixSession& session);
 
-// The record behind a live handle; raises "Invalid Session handle" for anything else.
-MixSession* CheckSession(hMixSession session);
-void PrepareUnit();
-int32_t ChooseBlockLength(int32_t defaultLength, const platform::WaveFormat& format);
+int32_t ChooseBlockLength(const MixSession& session, int32_t defaultLength);
 
 }  // namespace sonomerge

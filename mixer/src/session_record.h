@@ -1,30 +1,44 @@
 #pragma once
-// The session record and the play nodes: the mixer's own, behind its handles.
+// The session record: the engine of one mixer, owning its play nodes, its output blocks and
+// their queue, its device and its clocks. The classic handle and the facade both point at one.
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
+#include "node_pool.h"
 #include "platform/wave_out.h"
 #include "sonomerge/types.h"
 
 namespace sonomerge {
+namespace platform {
+class WaveDriver;
+}
 
 constexpr uint16_t SessionTag = 0x5432;
+constexpr int BlockSlotCount = 6;
+constexpr int32_t BlockSampleCapacity = 4096;
 
-struct PlayNode {
-    PlayNode* next = nullptr;
-    MixPlayParams params;
-    MixWave* wave = nullptr;
-    int32_t length = 0;
-    int32_t startPosition = 0;
-    int32_t endPosition = 0;
-    const uint8_t* data = nullptr;
+struct WaveBlock {
+    platform::WaveHeader header;  // first, so the header the device hands back is the block
+    bool free = true;
+    WaveBlock* next = nullptr;
+    uint8_t samples[BlockSampleCapacity];
 };
 
-using RemixStrategy = void (*)(int32_t startPosition, PlayNode* node);
-using PositionAdjustment = int32_t (*)(uint32_t deviceBytes);
+// The notice of a finished play that was queued with a token.
+struct FinishedPlay {
+    int channel;
+    PlayToken token;
+};
+
+struct MixSession;
+using RemixStrategy = void (*)(MixSession& session, int32_t startPosition, PlayNode* node);
+using PositionAdjustment = int32_t (*)(const MixSession& session, uint32_t deviceBytes);
 
 struct MixSession {
     uint16_t tag = 0;
+    platform::WaveDriver* driver = nullptr;  // the driver the session started on, for its device and clock
     platform::HWND callbackWindow = nullptr;
     platform::HWAVEOUT device = nullptr;
     bool active = false;
@@ -44,6 +58,15 @@ struct MixSession {
     RemixStrategy remix = nullptr;
     PositionAdjustment adjustPosition = nullptr;
     PlayNode* pendingTail = nullptr;
+    NodePool nodes;
+    WaveBlock* blockSlots[BlockSlotCount] = {};
+    WaveBlock* queueHead = nullptr;  // the blocks handed to the device, in order
+    WaveBlock* queueTail = nullptr;
+    // Notices of finished plays with a token, until the owner takes them; onFinished is its
+    // wake-up, called on the session's thread outside every engine call.
+    std::vector<FinishedPlay> finished;
+    std::function<void()> onFinished;
+    bool finishedPosted = false;
     uint16_t tailTag = 0;
 };
 

@@ -28,13 +28,13 @@ PARTS = [
      ["toolkit/form.h", "game/main_window.h", "sonomerge/mixer.h", "platform/wave_out.h"]),
     ("mixer/src/session.cpp",
      ["platform/wave_out.h", "sonomerge/mixer.h"],
-     ["toolkit/form.h", "music/media_player.h", "game/main_window.h", "files/qt_idle_close.h"]),
+     ["toolkit/form.h", "music/media_player.h", "game/main_window.h", "files/qt_idle_close.h", "QObject"]),
     ("platform/wave_out.cpp",
      ["platform/riff_file.h", "files/regular_file.h", "sonomerge/platform/wave_format.h"],
-     ["toolkit/form.h", "music/media_player.h", "game/main_window.h", "session.h"]),
+     ["toolkit/form.h", "music/media_player.h", "game/main_window.h", "session.h", "files/qt_idle_close.h", "QObject"]),
     ("files/regular_file.cpp",
      ["files/idle_close.h"],
-     ["platform/wave_out.h", "sonomerge/mixer.h", "toolkit/form.h", "game/records.h"]),
+     ["platform/wave_out.h", "sonomerge/mixer.h", "toolkit/form.h", "game/records.h", "QObject"]),
 ]
 
 

@@ -83,7 +83,7 @@ TEST_F(Component, FailedActivationKeepsTheOldValue) {
 TEST_F(Component, CreationWithoutADeviceFailsAndLeavesNothing) {
     Install({.count = 0});
     EXPECT_EQ(FailureOf([] { TSonomerge mixer; }), "No wave output devices available");
-    EXPECT_EQ(currentSession, nullptr);
+    EXPECT_EQ(ClassicSession(), nullptr);
     Install();
     TSonomerge mixer;
     EXPECT_NE(mixer.Session(), nullptr);
@@ -109,10 +109,10 @@ TEST_F(Component, DestructionWithQueuedPlaysEndsEverythingButTheGamesWaves) {
         mixer.Play(0, kept, nullptr, 0, 0);
         platform::offline::advance(100);
     }
-    EXPECT_EQ(currentSession, nullptr);
+    EXPECT_EQ(ClassicSession(), nullptr);
     EXPECT_EQ(FailureOf([] { SonomergeInit(nullptr); }), "no failure");  // session and device claim are gone
     EXPECT_EQ(kept->header.bufferLength, 30000u);                        // still the game's
-    SonomergeFreeWave(currentSession, kept);
+    SonomergeFreeWave(ClassicSession(), kept);
 }
 
 TEST_F(Component, PlaysOnChannelZeroFollowEachOther) {

@@ -64,6 +64,16 @@ sonomerge::Wave Load(Mixer& mixer, const Bytes& samples, const PcmFormat& format
     return mixer.load(std::as_bytes(std::span(image)));
 }
 
+// True once no stream holds the offline device, as when every Mixer has ended its session.
+bool OfflineDeviceFree() {
+    if (platform::waveOutGetNumDevs() == 0) return true;
+    platform::HWAVEOUT probe = nullptr;
+    if (platform::waveOutOpen(&probe, 0, platform::Pcm8Format(1, 11025), nullptr, 0) != platform::MMSYSERR_NOERROR)
+        return false;
+    platform::waveOutClose(probe);
+    return true;
+}
+
 uint32_t FlagsOf(const PlayOptions& options) {
     return (options.replace ? PlayReplace : 0) | (options.anyChannel ? PlayAnyChannel : 0) |
            (options.immediate ? PlayImmediate : 0) | (options.wait ? PlayWait : 0);
@@ -256,7 +266,7 @@ TEST_P(FacadeFailure, RaisesTheMixersWordsWithACode) {
         EXPECT_EQ(error.what(), failure.message);
         EXPECT_EQ(error.code(), failure.code);
     }
-    EXPECT_EQ(currentSession, nullptr);  // every Mixer has ended its session
+    EXPECT_TRUE(OfflineDeviceFree());  // every Mixer has ended its session
 }
 
 const Bytes notAWave = Riff("AVI ", {Chunk("fmt ", Bytes(16, 0))});
@@ -264,7 +274,12 @@ const Bytes twentyFourBit = WavImage({.bits = 24}, Bytes(30, 1));
 const Bytes halfASixteenBitSample = WavImage({.bits = 16}, Bytes(1, 1));
 
 const FailureCase failures[] = {
-    {"SecondMixer", {}, [](Mixer&) { Mixer second; }, {}, "Session already initialized", Errc::SessionExists},
+    {"SecondMixerOnTheOneOfflineStream",
+     {},
+     [](Mixer&) { Mixer second; },
+     {},
+     "Resource is already allocated to a process",
+     Errc::DeviceBusy},
     {"NoDevice", {.count = 0}, nullptr, {}, "No wave output devices available", Errc::NoDevice},
     {"UnknownOutputName",
      {},
@@ -377,6 +392,20 @@ TEST_F(FacadeMixer, EndlessPlaysAndWhatWaitsBehindThemAreNotWaitedFor) {
     EXPECT_FALSE(mixer.busy());
 }
 
+// Its place was never known: it does not start when the endless play before it goes.
+TEST_F(FacadeMixer, APlayBehindADroppedEndlessOneIsStillNotWaitedFor) {
+    Install();
+    Mixer mixer;
+    sonomerge::Wave endless = Load(mixer, Pattern(300));
+    const sonomerge::Wave behind = Load(mixer, Pattern(200));
+    mixer.play(0, endless, {.loops = PlayOptions::forever});
+    const Play never = mixer.play(0, behind);
+    endless.reset();
+    EXPECT_TRUE(never.active());
+    EXPECT_FALSE(mixer.busy());
+    EXPECT_TRUE(mixer.wait(std::chrono::milliseconds(0)));
+}
+
 TEST_F(FacadeMixer, APlayOfOneByteIsAnnouncedOnceAndNotWaitedForAfterwards) {
     Install();
     Mixer mixer;
@@ -399,7 +428,7 @@ TEST_F(FacadeMixer, AnyChannelReturnsTheChannelItsCompletionIsCalledWith) {
     std::vector<int> returned, announced;
     for (int i = 0; i < 3; ++i)
         returned.push_back(
-            mixer.play(0, wave, {.anyChannel = true}, [&](int channel) { announced.push_back(channel); }));
+            mixer.play(0, wave, {.anyChannel = true}, [&](int channel) { announced.push_back(channel); }).channel());
     platform::offline::advance(8000);
     EXPECT_EQ(returned, (std::vector{0, 1, 2}));
     EXPECT_EQ(announced, returned);
@@ -417,7 +446,7 @@ TEST_F(FacadeMixer, WavesMoveAndOutliveTheirMixerSafely) {
         EXPECT_EQ(survivor.size(), size);
         mixer.play(0, survivor);
     }
-    EXPECT_EQ(currentSession, nullptr);
+    EXPECT_TRUE(OfflineDeviceFree());
     EXPECT_FALSE(survivor);  // freed with its mixer
     Mixer next;
     EXPECT_EQ(FailureOf([&] { next.play(0, survivor); }), "The wave was loaded by another mixer");
@@ -440,6 +469,119 @@ TEST_F(FacadeMixer, ACompletionThatThrowsSurfacesFromPump) {
         },
         std::runtime_error);
     EXPECT_EQ(mixer.pump(), 0);  // told once
+}
+
+// The next bytes of time on the offline device, played or silent.
+Bytes Emitted(uint32_t bytes) { return platform::offline::advance(bytes); }
+
+bool AllSilence(const Bytes& bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](uint8_t byte) { return byte == 128; });
+}
+
+// Plays placed and retired by the device's byte count, so that a stop lands where it is heard.
+class FacadePlays : public OfflineMixerTest {
+protected:
+    void SetUp() override {
+        WriteIni("[default]\nGoodWavePos=1\n");
+        Install();
+    }
+};
+
+TEST_F(FacadePlays, APlayIsActiveUntilHeardToItsEnd) {
+    Mixer mixer;
+    const Bytes samples = Pattern(1500, 7);
+    const sonomerge::Wave wave = Load(mixer, samples);
+    int announced = 0;
+    const Play play = mixer.play(2, wave, {}, [&](int) { ++announced; });
+    EXPECT_EQ(play.channel(), 2);
+    EXPECT_TRUE(play.active());
+    const Bytes heard = Emitted(6000);
+    EXPECT_TRUE(SameStream(heard, ExpectedStream(6000).Play(0, samples).Result()));
+    EXPECT_FALSE(play.active());
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(Play{}.channel(), -1);
+    EXPECT_FALSE(Play{}.active());
+}
+
+// Each case stops one of the plays; the others sound and are announced as if it had never been.
+struct StopCase {
+    const char* name;
+    PlayOptions first;  // the play that is stopped, on channel 0
+    uint32_t before;    // bytes heard before the stop
+};
+std::ostream& operator<<(std::ostream& out, const StopCase& c) { return out << c.name; }
+
+class FacadePlayStop : public FacadePlays, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(FacadePlayStop, DropsThePlayAtOnceWithoutItsCompletion) {
+    const StopCase& c = GetParam();
+    Mixer mixer;
+    const Bytes stopped = Pattern(9000, 5), behind = Pattern(700, 60);
+    const sonomerge::Wave first = Load(mixer, stopped), second = Load(mixer, behind);
+    std::vector<int> announced;
+    Play play = mixer.play(0, first, c.first, [&](int) { announced.push_back(0); });
+    const Play next = mixer.play(1, second, {}, [&](int) { announced.push_back(1); });
+    Emitted(c.before);
+    play.stop();
+    EXPECT_FALSE(play.active());
+    EXPECT_TRUE(next.active());
+    play.stop();  // no longer active: nothing happens
+    Emitted(12000);
+    EXPECT_EQ(announced, std::vector{1});
+    EXPECT_FALSE(mixer.busy());
+    // Nothing of the stopped play sounds after the blocks written before the stop.
+    EXPECT_TRUE(AllSilence(Emitted(20000)));
+}
+
+const StopCase stopCases[] = {
+    {"WhileSounding", {}, 2000},
+    {"BeforeItStarts", {}, 0},
+    {"WhileHeldBack", {.wait = true}, 500},
+    {"AnEndlessOne", {.loops = PlayOptions::forever}, 3000},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, FacadePlayStop, ::testing::ValuesIn(stopCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FacadePlays, AStoppedPlaySilencesTheWrittenBlocksFromWhereItIsHeard) {
+    Mixer mixer;
+    const Bytes samples = Pattern(9000, 5);
+    const sonomerge::Wave wave = Load(mixer, samples);
+    Play play = mixer.play(0, wave);
+    const Bytes before = Emitted(1000);
+    play.stop();
+    EXPECT_TRUE(SameStream(before, ExpectedStream(1000).Play(0, samples).Result()));
+    EXPECT_TRUE(AllSilence(Emitted(9000)));  // the re-mixed blocks start where the device was
+}
+
+TEST_F(FacadePlays, APlayBehindAStoppedOneKeepsItsPlace) {
+    Mixer mixer;
+    const Bytes firstSamples = Pattern(800, 5), secondSamples = Pattern(600, 70);
+    const sonomerge::Wave first = Load(mixer, firstSamples), second = Load(mixer, secondSamples);
+    mixer.play(0, first);
+    Play middle = mixer.play(0, first);
+    int announced = 0;
+    mixer.play(0, second, {}, [&](int) { ++announced; });
+    middle.stop();
+    // Each play behind another was placed at the mix position, one block further on each time;
+    // the third keeps its place with silence where the second would have sounded.
+    const size_t third = 2 * size_t(mixer.settings().blockLength);
+    const Bytes heard = Emitted(8000);
+    EXPECT_TRUE(SameStream(heard, ExpectedStream(8000).Play(0, firstSamples).Play(third, secondSamples).Result()));
+    EXPECT_EQ(announced, 1);
+}
+
+TEST_F(FacadeMixer, APlayOutlivesItsMixerSafely) {
+    Install();
+    Play play;
+    {
+        Mixer mixer;
+        const sonomerge::Wave wave = Load(mixer, Pattern(500));
+        play = mixer.play(0, wave, {.loops = PlayOptions::forever});
+        EXPECT_TRUE(play.active());
+    }
+    EXPECT_FALSE(play.active());
+    play.stop();
+    EXPECT_EQ(play.channel(), 0);
 }
 
 }  // namespace

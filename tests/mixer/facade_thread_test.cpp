@@ -7,9 +7,14 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <algorithm>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/offline_audio.h"
+#include "sonomerge/qt_event_loop.h"
 #include "tests/support/wav_builder.h"
 #include "tests/platform/scoped_environment.h"
 #include "temp_folder.h"
@@ -61,6 +66,7 @@ TEST(FacadeThreads, AQtEventLoopOnTheOwningThreadCallsTheCompletionsToo) {
     char name[] = "facade_thread_test";
     char* argv[] = {name, nullptr};
     QCoreApplication application(argc, argv);
+    sonomerge::DeliverMessagesInQtEventLoop();
     Mixer mixer;
     const Bytes image = WavImage({}, Pattern(1500, 3));
     const sonomerge::Wave wave = mixer.load(std::as_bytes(std::span(image)));
@@ -75,6 +81,45 @@ TEST(FacadeThreads, AQtEventLoopOnTheOwningThreadCallsTheCompletionsToo) {
     QCoreApplication::exec();
     EXPECT_EQ(threads, std::vector<std::thread::id>(2, std::this_thread::get_id()));  // both, here
     EXPECT_FALSE(mixer.busy());
+}
+
+// A Mixer on SDL's device and one on the offline device, side by side: each has its own session,
+// device, clock and completions, and ending one leaves the other playing.
+TEST(FacadeThreads, AMixerOnTheDeviceAndAnOfflineOneShareNothing) {
+    TempFolder folder;
+    ScopedEnvironment config("XDG_CONFIG_HOME", folder.path().string());
+    ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
+    folder.write("SONOMERGE.INI", "[default]\nGoodWavePos=1\n");
+    std::vector<std::string> completed;
+    auto live = std::make_unique<Mixer>();  // on SDL: the offline device is not installed yet
+    platform::offline::install();
+    Mixer offline;
+    EXPECT_EQ(offline.settings().deviceName, "Offline Renderer");
+    EXPECT_NE(live->settings().deviceName, "Offline Renderer");
+
+    const Bytes liveSamples = Pattern(3000, 9), offlineSamples = Pattern(2500, 4);
+    const Bytes liveImage = WavImage({}, liveSamples), offlineImage = WavImage({}, offlineSamples);
+    const sonomerge::Wave liveWave = live->load(std::as_bytes(std::span(liveImage)));
+    const sonomerge::Wave offlineWave = offline.load(std::as_bytes(std::span(offlineImage)));
+    EXPECT_THROW(offline.play(0, liveWave), Error);  // another mixer's wave
+    live->play(0, liveWave, {}, [&](int channel) { completed.push_back("live " + std::to_string(channel)); });
+    offline.play(3, offlineWave, {}, [&](int channel) { completed.push_back("offline " + std::to_string(channel)); });
+
+    // The offline stream is its play alone, and its time passes only when advanced.
+    const Bytes heard = platform::offline::advance(8000);
+    Bytes expected(offlineSamples.begin(), offlineSamples.end() - 1);
+    expected.resize(heard.size(), 128);
+    EXPECT_EQ(heard, expected);
+    EXPECT_FALSE(offline.busy());
+    ASSERT_TRUE(live->wait(std::chrono::seconds(30)));  // a guard, not a measure
+    EXPECT_EQ(std::count(completed.begin(), completed.end(), "offline 3"), 1);
+    EXPECT_EQ(std::count(completed.begin(), completed.end(), "live 0"), 1);
+    EXPECT_EQ(completed.size(), 2u);
+
+    live.reset();
+    offline.play(0, offlineWave);
+    const Bytes again = platform::offline::advance(3000);
+    EXPECT_TRUE(std::equal(offlineSamples.begin(), offlineSamples.end() - 1, again.begin()));
 }
 
 }  // namespace

@@ -24,10 +24,7 @@ protected:
         return SonomergeOpenWave(session_, path.c_str(), nullptr, OpenFromFile);
     }
     MixWave* LoadMemory(const Bytes& image) {
-        platform::MMIOINFO info;
-        info.fccIOProc = platform::FOURCC_MEM;
-        info.pchBuffer = image.data();
-        info.cchBuffer = int32_t(image.size());
+        platform::MMIOINFO info = MemoryFileOf(image);
         return SonomergeOpenWave(session_, &info, nullptr, OpenFromMemory);
     }
     static Bytes Samples(const MixWave* wave) {

@@ -30,7 +30,7 @@ protected:
         endless_ = Pattern(300, 3);
         Play(0, Wave(endless_), 0, LoopForever);
         SonomergeActivate(session_, false);
-        RebasePosition(position);
+        RebasePosition(*session_, position);
         SonomergeActivate(session_, true);
         startTime_ = platform::offline::elapsed();
         start_ = position;
@@ -111,8 +111,8 @@ TEST_F(LongStream, EndsOutOfReachAreFoundOnceTheStreamIsMovedBack) {
     }
     EXPECT_EQ(Queue(1)[3]->startPosition, starts[3] - shift);
     EXPECT_EQ(Queue(1)[3]->endPosition, starts[3] - shift + 799);
-    EXPECT_EQ(CurrentPlayPosition(session_->device, 1), BelowTheLimit + 11907 - shift);
-    EXPECT_EQ(CurrentPlayPosition(session_->device, 0), BelowTheLimit + 11907 - shift);
+    EXPECT_EQ(CurrentPlayPosition(*session_, 1), BelowTheLimit + 11907 - shift);
+    EXPECT_EQ(CurrentPlayPosition(*session_, 0), BelowTheLimit + 11907 - shift);
     EXPECT_TRUE(SameStream(heard, WithEndless(heard.size()).Add(6144, f).Result()));
 }
 

@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/offline_audio.h"
+#include "platform/riff_file.h"
+#include "classic_session.h"
 #include "session.h"
 #include "sonomerge/sonomerge.h"
 #include "tests/platform/scoped_environment.h"
@@ -14,6 +18,15 @@
 namespace platform = sonomerge::platform;
 
 namespace testing_support {
+
+// A memory file over the image, as SonomergeOpenWave takes it with OpenFromMemory.
+inline platform::MMIOINFO MemoryFileOf(const std::vector<uint8_t>& image) {
+    platform::MMIOINFO info;
+    info.fccIOProc = platform::FOURCC_MEM;
+    info.pchBuffer = image.data();
+    info.cchBuffer = int32_t(image.size());
+    return info;
+}
 
 // The message text of what call raises, or "no failure".
 template <typename Call>
@@ -31,7 +44,7 @@ protected:
     OfflineMixerTest() : config_("XDG_CONFIG_HOME", folder_.path().string()) {}
 
     ~OfflineMixerTest() override {
-        if (sonomerge::currentSession) sonomerge::SonomergeEndSession(sonomerge::currentSession);
+        if (sonomerge::ClassicSession()) sonomerge::SonomergeEndSession(sonomerge::ClassicSession());
         platform::offline::uninstall();
     }
 

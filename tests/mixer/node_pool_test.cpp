@@ -9,37 +9,37 @@ namespace {
 using namespace sonomerge;
 
 TEST(NodePool, HoldsAHundredNodesThenNone) {
-    ResetNodePool();
+    NodePool pool;
     std::set<PlayNode*> taken;
     for (int i = 0; i < NodePoolSize; ++i) {
-        PlayNode* node = TakeNode();
+        PlayNode* node = pool.Take();
         ASSERT_NE(node, nullptr) << i;
         EXPECT_EQ(node->next, nullptr);
         taken.insert(node);
     }
     EXPECT_EQ(taken.size(), size_t(NodePoolSize));
-    EXPECT_EQ(TakeNode(), nullptr);
+    EXPECT_EQ(pool.Take(), nullptr);
 }
 
 TEST(NodePool, GivesNodesInArrayOrderAndTakesThemBackLastInFirstOut) {
-    ResetNodePool();
-    PlayNode* first = TakeNode();
-    PlayNode* second = TakeNode();
+    NodePool pool;
+    PlayNode* first = pool.Take();
+    PlayNode* second = pool.Take();
     EXPECT_EQ(second, first + 1);
-    ReturnNode(first);
-    ReturnNode(second);
-    ReturnNode(nullptr);  // ignored
-    EXPECT_EQ(TakeNode(), second);
-    EXPECT_EQ(TakeNode(), first);
-    EXPECT_EQ(TakeNode(), first + 2);
+    pool.Return(first);
+    pool.Return(second);
+    pool.Return(nullptr);  // ignored
+    EXPECT_EQ(pool.Take(), second);
+    EXPECT_EQ(pool.Take(), first);
+    EXPECT_EQ(pool.Take(), first + 2);
 }
 
 TEST(NodePool, ResetRecoversEveryNode) {
-    ResetNodePool();
-    while (TakeNode()) {}
-    ResetNodePool();
+    NodePool pool;
+    while (pool.Take()) {}
+    pool.Reset();
     int count = 0;
-    while (TakeNode()) ++count;
+    while (pool.Take()) ++count;
     EXPECT_EQ(count, NodePoolSize);
 }
 

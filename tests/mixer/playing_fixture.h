@@ -59,7 +59,7 @@ struct Notice {
 class PlayingMixerTest : public OfflineMixerTest {
 protected:
     ~PlayingMixerTest() override {
-        if (sonomerge::currentSession)
+        if (sonomerge::ClassicSession())
             for (sonomerge::MixWave* wave : waves_) sonomerge::SonomergeFreeWave(session_, wave);
         if (noticeWindow_) platform::DestroyWindow(noticeWindow_);
     }
@@ -74,10 +74,7 @@ protected:
     sonomerge::MixWave* Wave(const Bytes& samples) {
         const Bytes image =
             WavImage({.channels = session_->format.channels, .rate = session_->format.samplesPerSec}, samples);
-        platform::MMIOINFO info;
-        info.fccIOProc = platform::FOURCC_MEM;
-        info.pchBuffer = image.data();
-        info.cchBuffer = int32_t(image.size());
+        platform::MMIOINFO info = MemoryFileOf(image);
         waves_.push_back(sonomerge::SonomergeOpenWave(session_, &info, nullptr, sonomerge::OpenFromMemory));
         return waves_.back();
     }
@@ -107,10 +104,10 @@ protected:
         return nodes;
     }
 
-    static int FreeNodeCount() {
+    int FreeNodeCount() const {
         std::vector<sonomerge::PlayNode*> taken;
-        while (sonomerge::PlayNode* node = sonomerge::TakeNode()) taken.push_back(node);
-        for (auto it = taken.rbegin(); it != taken.rend(); ++it) sonomerge::ReturnNode(*it);
+        while (sonomerge::PlayNode* node = session_->nodes.Take()) taken.push_back(node);
+        for (auto it = taken.rbegin(); it != taken.rend(); ++it) session_->nodes.Return(*it);
         return int(taken.size());
     }
 

@@ -154,7 +154,7 @@ TEST_P(SessionRefused, WithItsMessageAndLeavesNoSession) {
     WriteIni(c.ini);
     Install(c.devices);
     EXPECT_EQ(FailureOf([] { SonomergeInit(nullptr); }), c.message);
-    EXPECT_EQ(currentSession, nullptr);
+    EXPECT_EQ(ClassicSession(), nullptr);
     EXPECT_EQ(FailureOf([] { SonomergeInit(nullptr); }), c.message);  // not "Session already initialized"
 }
 
@@ -179,9 +179,9 @@ TEST_F(SessionLife, ZeroInNotCompatibleSectionAllowsTheDevice) {
 TEST_F(SessionLife, SecondSessionRefusedUntilTheFirstEnds) {
     hMixSession first = StartSession();
     EXPECT_EQ(FailureOf([] { SonomergeInit(nullptr); }), "Session already initialized");
-    EXPECT_EQ(currentSession, first);
+    EXPECT_EQ(ClassicSession(), first);
     SonomergeEndSession(first);
-    EXPECT_EQ(currentSession, nullptr);
+    EXPECT_EQ(ClassicSession(), nullptr);
     EXPECT_NE(StartSession(), nullptr);
 }
 
@@ -216,7 +216,7 @@ TEST_F(SessionLife, EndingReleasesTheDeviceAndClosesTheChannels) {
     SonomergeActivate(session, true);
     SonomergeOpenChannel(session, 0, ChannelAll);
     SonomergeEndSession(session);
-    EXPECT_EQ(currentSession, nullptr);
+    EXPECT_EQ(ClassicSession(), nullptr);
     hMixSession next = StartSession();
     EXPECT_NO_THROW(SonomergeActivate(next, true));  // the device claim went with the old session
 }

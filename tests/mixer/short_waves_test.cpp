@@ -32,7 +32,7 @@ protected:
         return wave;
     }
     ~OneBytePlay() override {
-        if (currentSession)
+        if (ClassicSession())
             for (MixWave* wave : loaded_) SonomergeFreeWave(session_, wave);
     }
 
@@ -98,7 +98,7 @@ protected:
         return wave_;
     }
     ~StereoSession() override {
-        if (currentSession && wave_) SonomergeFreeWave(session_, wave_);
+        if (ClassicSession() && wave_) SonomergeFreeWave(session_, wave_);
     }
 
 private:

@@ -1,6 +1,8 @@
 // Byte-exact streams of the offline device: block mixing, re-mixing and the device's blocks.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "mixing.h"
 #include "platform/clock.h"
 #include "tests/mixer/playing_fixture.h"
@@ -102,7 +104,7 @@ TEST_F(Streaming, PlayStartingInsideABlockHasSilenceBeforeIt) {
     Start();
     SonomergeActivate(session_, false);  // the block is mixed by hand
     const Bytes a = Pattern(3000);
-    PlayNode* node = TakeNode();
+    PlayNode* node = session_->nodes.Take();
     node->wave = Wave(a);
     node->data = node->wave->header.data;
     node->length = 3000;
@@ -111,7 +113,7 @@ TEST_F(Streaming, PlayStartingInsideABlockHasSilenceBeforeIt) {
     session_->channels[0] = node;
     session_->mixPosition = 0;
     auto block = std::make_unique<WaveBlock>();
-    ASSERT_TRUE(MixNextBlock(block.get(), false));
+    ASSERT_TRUE(MixNextBlock(*session_, block.get(), false));
     EXPECT_TRUE(SameStream(Bytes(block->samples, block->samples + 2048), ExpectedStream(2048).Play(500, a).Result()));
     EXPECT_EQ(session_->mixPosition, 2048);
 }
@@ -148,8 +150,8 @@ TEST_F(Streaming, IdleDeviceRunsDry) {
     const Bytes a = Pattern(100);
     Play(0, Wave(a));
     EXPECT_TRUE(SameStream(Run(5000), ExpectedStream(5000).Play(0, a).Result()));
-    EXPECT_EQ(queueHead, nullptr);
-    for (int slot = 0; slot < session_->blockCount; ++slot) EXPECT_TRUE(blockSlots[slot]->free) << slot;
+    EXPECT_EQ(session_->queueHead, nullptr);
+    for (int slot = 0; slot < session_->blockCount; ++slot) EXPECT_TRUE(session_->blockSlots[slot]->free) << slot;
     EXPECT_EQ(session_->mixPosition, 2048);
     EXPECT_TRUE(Queue(0).empty());
 }
@@ -163,9 +165,9 @@ TEST_F(Streaming, WaveBlocksTwoUsesTheFirstTwoSlotsOnly) {
         const Bytes part = Run(1000);
         heard.insert(heard.end(), part.begin(), part.end());
         for (int slot = 2; slot < BlockSlotCount; ++slot) {
-            ASSERT_NE(blockSlots[slot], nullptr);  // prepared all the same
-            EXPECT_TRUE(blockSlots[slot]->free);
-            EXPECT_FALSE(blockSlots[slot]->header.flags & platform::WHDR_INQUEUE) << slot;
+            ASSERT_NE(session_->blockSlots[slot], nullptr);  // prepared all the same
+            EXPECT_TRUE(session_->blockSlots[slot]->free);
+            EXPECT_FALSE(session_->blockSlots[slot]->header.flags & platform::WHDR_INQUEUE) << slot;
         }
     }
     EXPECT_TRUE(SameStream(heard, ExpectedStream(10000).Play(0, a).Result()));
@@ -209,7 +211,7 @@ TEST_F(Streaming, ActivationTwiceDoesNothingAndReleaseOfAnInactiveSessionIsHarml
     SonomergeActivate(session_, false);
     EXPECT_FALSE(session_->active);
     EXPECT_EQ(session_->callbackWindow, nullptr);
-    for (WaveBlock* block : blockSlots) EXPECT_EQ(block, nullptr);
+    for (WaveBlock* block : session_->blockSlots) EXPECT_EQ(block, nullptr);
 }
 
 TEST_F(Streaming, FailedActivationLeavesNoClaim) {
@@ -217,7 +219,7 @@ TEST_F(Streaming, FailedActivationLeavesNoClaim) {
     SonomergeActivate(session_, false);
     session_->deviceId = 5;
     EXPECT_EQ(FailureOf([&] { SonomergeActivate(session_, true); }), "Failed to open waveform output device #2");
-    EXPECT_EQ(deviceOwner, nullptr);
+    EXPECT_FALSE(session_->active);  // a failed activation leaves no claim behind
     EXPECT_EQ(session_->callbackWindow, nullptr);
     session_->deviceId = 0;
     SonomergeActivate(session_, true);
@@ -252,7 +254,7 @@ TEST_F(Streaming, TimerPositionsOfAStereoStreamAreEven) {
     Start("", &stereo);
     for (uint32_t step : {1u, 3u, 7u, 11u, 13u, 101u}) {
         Run(step);
-        EXPECT_EQ(CurrentPlayPosition(session_->device, 0) % 2, 0);
+        EXPECT_EQ(CurrentPlayPosition(*session_, 0) % 2, 0);
     }
 }
 
@@ -260,62 +262,64 @@ TEST_F(Streaming, TimerPositionsHoldBeyondThirtyTwoBitProducts) {
     Start();
     session_->timerBase = platform::timeGetTime() - 200000;  // 200 seconds ago
     // The clock alone: with the device, what it has played would bound the reading.
-    EXPECT_EQ(CurrentPlayPosition(nullptr, 0), int32_t(int64_t(200000) * 11025 / 1000));
+    const platform::HWAVEOUT device = std::exchange(session_->device, nullptr);
+    EXPECT_EQ(CurrentPlayPosition(*session_, 0), int32_t(int64_t(200000) * 11025 / 1000));
+    session_->device = device;
 }
 
 TEST_F(Streaming, DevicePositionsFollowTheRebasing) {
     Start("[default]\nGoodWavePos=1\n");
     Play(0, Wave(Pattern(20000)));
     Run(700);
-    EXPECT_EQ(CurrentPlayPosition(session_->device, 1), 700);
-    RebasePosition(5000);
-    EXPECT_EQ(CurrentPlayPosition(session_->device, 1), 5000);
+    EXPECT_EQ(CurrentPlayPosition(*session_, 1), 700);
+    RebasePosition(*session_, 5000);
+    EXPECT_EQ(CurrentPlayPosition(*session_, 1), 5000);
     Run(10);
-    EXPECT_EQ(CurrentPlayPosition(session_->device, 1), 5010);
-    RebasePosition(3);
+    EXPECT_EQ(CurrentPlayPosition(*session_, 1), 5010);
+    RebasePosition(*session_, 3);
     Run(10);
-    EXPECT_EQ(CurrentPlayPosition(session_->device, 1), 13);
+    EXPECT_EQ(CurrentPlayPosition(*session_, 1), 13);
 }
 
 TEST_F(Streaming, DamagedQueueOperationsDoNotLoop) {
     Start();
-    WaveBlock* block = TakeFreeBlock();
-    AppendBlock(block);
-    AppendBlock(block);  // a fault of the caller: beeps, links nothing
+    WaveBlock* block = TakeFreeBlock(*session_);
+    AppendBlock(*session_, block);
+    AppendBlock(*session_, block);  // a fault of the caller: beeps, links nothing
     EXPECT_EQ(block->next, nullptr);
-    UnlinkBlock(blockSlots[5]);  // not queued: nothing happens
-    EXPECT_EQ(queueHead, block);
-    UnlinkBlock(block);
-    EXPECT_EQ(queueHead, nullptr);
-    EXPECT_EQ(queueTail, nullptr);
+    UnlinkBlock(*session_, session_->blockSlots[5]);  // not queued: nothing happens
+    EXPECT_EQ(session_->queueHead, block);
+    UnlinkBlock(*session_, block);
+    EXPECT_EQ(session_->queueHead, nullptr);
+    EXPECT_EQ(session_->queueTail, nullptr);
     ReleaseBlock(block);
 }
 
 TEST_F(Streaming, RefusedWriteIsRaisedByThePlayRequest) {
     Start();
-    platform::waveOutUnprepareHeader(session_->device, &blockSlots[0]->header);
+    platform::waveOutUnprepareHeader(session_->device, &session_->blockSlots[0]->header);
     EXPECT_EQ(FailureOf([&] { Play(0, Wave(Pattern(100))); }), "Failed to write block to device");
-    EXPECT_EQ(queueHead, nullptr);
-    EXPECT_TRUE(blockSlots[0]->free);
+    EXPECT_EQ(session_->queueHead, nullptr);
+    EXPECT_TRUE(session_->blockSlots[0]->free);
 }
 
 TEST_F(Streaming, FailureWhileServicingTheDeviceIsToldAndTheStreamGoesOn) {
     Start();
     MixWave* wave = Wave(Pattern(20000));
-    PlayNode* node = TakeNode();  // queued by hand, so that no block is written yet
+    PlayNode* node = session_->nodes.Take();  // queued by hand, so that no block is written yet
     node->wave = wave;
     node->data = wave->header.data;
     node->length = 20000;
     node->endPosition = 19999;
     session_->channels[0] = node;
-    platform::waveOutUnprepareHeader(session_->device, &blockSlots[0]->header);
+    platform::waveOutUnprepareHeader(session_->device, &session_->blockSlots[0]->header);
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(CallbackWindowProc(session_->callbackWindow, platform::MM_WOM_DONE, 0, 0), 0);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "sonomerge: Failed to write block to device\n");
-    EXPECT_EQ(queueHead, nullptr);
-    platform::waveOutPrepareHeader(session_->device, &blockSlots[0]->header);
+    EXPECT_EQ(session_->queueHead, nullptr);
+    platform::waveOutPrepareHeader(session_->device, &session_->blockSlots[0]->header);
     CallbackWindowProc(session_->callbackWindow, platform::MM_WOM_DONE, 0, 0);
-    EXPECT_NE(queueHead, nullptr);
+    EXPECT_NE(session_->queueHead, nullptr);
 }
 
 }  // namespace

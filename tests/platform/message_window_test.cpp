@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sonomerge/platform/message_window.h"
+#include "sonomerge/qt_event_loop.h"
 
 namespace platform = sonomerge::platform;
 
@@ -178,6 +179,7 @@ TEST(MessageWindowEventLoop, DeliversPostsFromOtherThreadsWithoutExplicitDispatc
     char name[] = "message_window_test";
     char* argv[] = {name, nullptr};
     QCoreApplication application(argc, argv);
+    sonomerge::DeliverMessagesInQtEventLoop();
     received.clear();
     RegisterClass({"Quitter", &quittingProcedure});
     HWND window = CreateWindow("Quitter");

@@ -142,8 +142,8 @@ protected:
     void ExpectBlocksAccountedFor() {
         if (!session_->active) return;
         int free = 0, queued = 0;
-        for (int i = 0; i < session_->blockCount; ++i) free += blockSlots[i]->free ? 1 : 0;
-        for (const WaveBlock* block = queueHead; block; block = block->next) {
+        for (int i = 0; i < session_->blockCount; ++i) free += session_->blockSlots[i]->free ? 1 : 0;
+        for (const WaveBlock* block = session_->queueHead; block; block = block->next) {
             ASSERT_FALSE(block->free);
             ASSERT_LE(++queued, session_->blockCount);
         }

@@ -12,6 +12,7 @@
 #include "session_report.h"
 #include "sonomerge/component.h"
 #include "stop_signal.h"
+#include "sonomerge/qt_event_loop.h"
 
 using namespace sonomerge;
 using namespace sonomerge::tools;
@@ -28,6 +29,7 @@ constexpr int ExitBySignal = 128;
 int main(int argc, char** argv) {
     StopSignal::block();
     QCoreApplication application(argc, argv);
+    sonomerge::DeliverMessagesInQtEventLoop();
     std::string error;
     const auto options = ParsePlayOptions(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options) {

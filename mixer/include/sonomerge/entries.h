@@ -1,6 +1,6 @@
 #pragma once
 // The mixer's procedural entries; each takes the session handle first and checks it
-// ("Invalid Session handle"), and raises ESonomergeError on failure. All of them, and the
+// ("Invalid Session handle"), and raises Error (an ESonomergeError with its Errc) on failure. All of them, and the
 // event loop that delivers the device's messages, belong on the thread that created the session.
 
 #include <cstdint>
@@ -25,8 +25,9 @@ SONOMERGE_API void SonomergeEndSession(hMixSession session);
 SONOMERGE_API SessionSettings SonomergeGetSettings(hMixSession session);
 
 // Takes (on) or releases the output device. Taking it opens the device, prepares the blocks and
-// goes on with the plays still queued; raises "Resource is already allocated to a process" when
-// another session holds it, or "Failed to open waveform output device #code".
+// goes on with the plays still queued; taking it again changes nothing. Raises "Resource is
+// already allocated to a process" when another session holds the device (its driver plays one
+// stream at a time), or "Failed to open waveform output device #code".
 // Releasing it keeps the queued plays for the next activation.
 SONOMERGE_API void SonomergeActivate(hMixSession session, bool on);
 

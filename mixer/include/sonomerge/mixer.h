@@ -1,13 +1,16 @@
 #pragma once
-// sonomerge::Mixer: the mixer as a C++ object. It opens the process's one session, takes the
-// output device and opens the channels; Waves are loaded through it and played on its channels,
-// each play with an optional completion called once it has been heard to its end.
+// sonomerge::Mixer: the mixer as a C++ object. It opens a session of its own, takes the output
+// device and opens the channels; Waves are loaded through it and played on its channels, each
+// play with an optional completion called once it has been heard to its end. Mixers share
+// nothing: a program may hold several, each with its own device, and beside the classic session.
 //
-// Thread rules. A Mixer, its Waves and every call on them belong to the thread that created the
-// Mixer. The audio device runs on a thread of its own and only posts messages to that thread;
-// they are handled, and completions called, on the owning thread while it is inside wait() or
-// pump(), or inside a Qt event loop when the program runs one there. A completion may call the
-// Mixer (play again, flush, ...) but must not destroy it. Nothing here locks.
+// Thread rules. A Mixer, its Waves, its Plays and every call on them belong to the thread that
+// created the Mixer. The audio device runs on a thread of its own and only posts messages to that
+// thread; they are handled, and completions called, on the owning thread while it is inside
+// wait() or pump(), or inside an event loop that a wake-up of the thread's message windows
+// drives (platform::SetWakeUp; a Qt program installs one that posts into its event loop). A
+// completion may call the Mixer (play again, flush, ...) but must not destroy it. Nothing here
+// locks.
 
 #include <chrono>
 #include <cstddef>
@@ -24,34 +27,6 @@
 #include "sonomerge/settings.h"
 
 namespace sonomerge {
-
-// What went wrong, by kind; the message text says it in the mixer's own words.
-enum class Errc {
-    InvalidSession = 1,  // "Invalid Session handle"
-    SessionExists,       // "Session already initialized": one Mixer (or session) per process
-    NoDevice,            // no output device, or none of the number or name asked for
-    DeviceRefused,       // the device is synchronous or listed as not compatible
-    DeviceBusy,          // another session holds the device
-    DeviceFailed,        // the device, its callback window or its blocks failed
-    DeviceNotTaken,      // the session does not hold the device
-    OutOfMemory,         // memory, or the 100 queued plays, ran out
-    OpenFailed,          // the wave's file, resource or memory image could not be opened
-    BadWave,             // not a PCM WAVE image, or a damaged one
-    UnsupportedFormat,   // samples or an output format the mixer cannot play
-    InvalidArgument,     // a channel number, count, flag, rate or wave that is not valid
-    ChannelNotOpen,      // the channel (or every channel) is closed
-    ChannelAlreadyOpen,
-    Platform,  // the platform refused a service ("Error registering class #N")
-};
-
-class SONOMERGE_API Error : public ESonomergeError {
-public:
-    Error(Errc code, const std::string& message) : ESonomergeError(message), code_(code) {}
-    Errc code() const noexcept { return code_; }
-
-private:
-    Errc code_;
-};
 
 struct MixerOptions {
     bool stereo = false;                    // two output channels, when the device has them
@@ -79,8 +54,31 @@ using Completion = std::function<void(int channel)>;
 
 namespace detail {
 class MixerState;
-}
+struct MixerAccess;
+}  // namespace detail
 struct MixWave;
+
+// One play as queued. It is active until it has been heard to its end or dropped: stopped,
+// flushed, replaced, its channel closed or its wave freed.
+class Play {
+public:
+    Play() = default;
+
+    int channel() const noexcept { return channel_; }  // where it was queued; -1 for no play
+    bool active() const;
+    // Drops the play, whether held back, queued or sounding, without calling its completion; the
+    // written blocks are re-mixed without it as by a flush. A play no longer active is left be.
+    void stop();
+
+private:
+    friend class Mixer;
+    Play(int channel, uint64_t token, std::weak_ptr<detail::MixerState> owner)
+        : channel_(channel), token_(token), owner_(std::move(owner)) {}
+
+    int channel_ = -1;
+    uint64_t token_ = 0;
+    std::weak_ptr<detail::MixerState> owner_;
+};
 
 // A loaded wave, already in the mixer's output format. Freeing it (destruction, reset, or a
 // move onto it) drops its queued plays; what the written blocks hold of it still sounds.
@@ -105,7 +103,7 @@ private:
 
 class SONOMERGE_API Mixer {
 public:
-    // Opens the session, takes the device and opens the channels; raises Error.
+    // Opens a session, takes the device and opens the channels; raises Error.
     explicit Mixer(const MixerOptions& options = {});
     // Frees the waves still loaded, closes the channels, releases the device, ends the session.
     ~Mixer();
@@ -116,8 +114,8 @@ public:
     Wave load(const std::filesystem::path& file);
     Wave load(std::span<const std::byte> image);
 
-    // Queues the wave on the channel (0..7) and returns the channel used.
-    int play(int channel, const Wave& wave, const PlayOptions& options = {}, Completion done = {});
+    // Queues the wave on the channel (0..7); the Play tells the channel used.
+    Play play(int channel, const Wave& wave, const PlayOptions& options = {}, Completion done = {});
     void flush(int channel);  // drops the channel's queue; the written blocks are re-mixed
     void flushAll();
     void open(int channel);
@@ -137,6 +135,7 @@ public:
     SessionSettings settings() const;
 
 private:
+    friend struct detail::MixerAccess;
     std::shared_ptr<detail::MixerState> state_;
 };
 

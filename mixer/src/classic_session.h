@@ -1,0 +1,11 @@
+#pragma once
+// The classic entries' one session of the process.
+
+#include "session_record.h"
+
+namespace sonomerge {
+
+// The session SonomergeInit made and SonomergeEndSession has not ended; null while none lives.
+MixSession* ClassicSession();
+
+}  // namespace sonomerge

@@ -1,0 +1,28 @@
+#pragma once
+// The engine's operations on one session. The classic entries check their handle and call
+// these; the facade calls them on the session it owns. Each raises Error.
+
+#include <cstdint>
+
+#include "sonomerge/platform/resources.h"
+#include "session_record.h"
+#include "sonomerge/error.h"
+
+namespace sonomerge {
+
+void Activate(MixSession& session, bool on);
+MixWave* OpenWave(MixSession& session, const void* source, platform::HINSTANCE instance, uint32_t flags);
+void FreeWave(MixSession& session, MixWave* wave);
+void OpenChannel(MixSession& session, int32_t channel, int32_t mode);
+// SonomergePlay on the session; params->session is not looked at. A play with a token comes
+// back in session.finished once heard to its end (a notify window gets its message as well).
+void QueuePlay(MixSession& session, MixPlayParams& params, PlayToken token);
+void FlushChannel(MixSession& session, int32_t channel, uint32_t flags);
+void CloseChannel(MixSession& session, int32_t channel, uint32_t flags);
+
+// True while the play is held back, queued or sounding: neither retired nor dropped.
+bool IsQueued(const MixSession& session, PlayToken token);
+// Drops the play without a notice; the written blocks are re-mixed without it as by a flush.
+void StopPlay(MixSession& session, PlayToken token);
+
+}  // namespace sonomerge
