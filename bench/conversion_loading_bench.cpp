@@ -16,6 +16,8 @@
 #include "platform/offline_audio.h"
 #include "sonomerge/sonomerge.h"
 
+namespace platform = sonomerge::platform;
+
 namespace {
 
 constexpr bench::PcmFormat Cd{2, 44100, 16};

@@ -28,6 +28,8 @@
 #include "sonomerge/sonomerge.h"
 #include "sonomerge/qt_event_loop.h"
 
+namespace platform = sonomerge::platform;
+
 namespace {
 
 constexpr int MaxSources = 8;

@@ -1,13 +1,11 @@
 #include "files/regular_file.h"
 
-#include <QFile>
-
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace platform {
+namespace files {
 
 int OpenRegularFile(const char* path) {
     // Without O_NONBLOCK, opening a FIFO waits until someone opens it for writing.
@@ -29,15 +27,4 @@ int OpenRegularFile(const char* path) {
     return fd;
 }
 
-bool OpenRegularFile(QFile& file, const QString& path) {
-    const int fd = OpenRegularFile(QFile::encodeName(path).constData());
-    if (fd < 0) return false;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        errno = EIO;
-        return false;
-    }
-    return true;
-}
-
-}  // namespace platform
+}  // namespace files

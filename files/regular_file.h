@@ -2,17 +2,11 @@
 // Opening a file that is to be read to its end. A FIFO, a device or a folder never ends or
 // never answers, so a reader takes only regular files, and the open never waits for a writer.
 
-class QFile;
-class QString;
-
-namespace platform {
+namespace files {
 
 // A read-only, close-on-exec descriptor of path when it names a regular file (links followed),
 // owned by the caller; -1 with errno set otherwise. Anything that is not a regular file fails
 // with ENOENT, so that callers report it the way they report a missing file.
 int OpenRegularFile(const char* path);
 
-// The same for Qt's readers: opens file read-only on path, or returns false with errno set.
-bool OpenRegularFile(QFile& file, const QString& path);
-
-}  // namespace platform
+}  // namespace files

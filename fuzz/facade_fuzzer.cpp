@@ -23,6 +23,8 @@
 #include "sonomerge/mixer.h"
 #include "tests/support/wav_builder.h"
 
+namespace platform = sonomerge::platform;
+
 namespace {
 
 using namespace sonomerge;

@@ -6,6 +6,8 @@
 #include "classic_session.h"
 #include "temp_folder.h"
 
+namespace platform = sonomerge::platform;
+
 namespace fuzzing {
 namespace {
 

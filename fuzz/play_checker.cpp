@@ -7,6 +7,8 @@
 #include "device.h"
 #include "platform/offline_audio.h"
 
+namespace platform = sonomerge::platform;
+
 namespace fuzzing {
 namespace {
 

@@ -11,6 +11,8 @@
 #include "sonomerge/sonomerge.h"
 #include "temp_folder.h"
 
+namespace platform = sonomerge::platform;
+
 namespace {
 
 std::string profilePath;

@@ -25,6 +25,8 @@
 #include "temp_folder.h"
 #include "wav_builder.h"
 
+namespace platform = sonomerge::platform;
+
 namespace {
 
 using namespace sonomerge;

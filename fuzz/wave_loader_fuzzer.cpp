@@ -9,6 +9,8 @@
 #include "platform/riff_file.h"
 #include "sonomerge/sonomerge.h"
 
+namespace platform = sonomerge::platform;
+
 using namespace sonomerge;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -5,7 +5,6 @@
 
 #include "game/main_window.h"
 #include "game/program_folder.h"
-#include "platform/wave_out.h"
 #include "sonomerge/qt_event_loop.h"
 
 namespace game {
@@ -38,8 +37,7 @@ void TForm1::createMixer() {
         return;
     }
     // Music and effects from the same speakers: the mixer's output, or the default one.
-    const int32_t deviceId = sonomerge::SonomergeGetSettings(Sonomerge1->Session()).deviceId;
-    mid_p->setOutputName(QString::fromStdString(platform::waveOutGetOutputName(deviceId)));
+    mid_p->setOutputName(QString::fromStdString(sonomerge::SonomergeGetSettings(Sonomerge1->Session()).outputName));
 }
 
 bool TForm1::mixerReady() {

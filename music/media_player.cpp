@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "files/regular_file.h"
+#include "files/regular_qfile.h"
 #include "music/midi_file_shape.h"
 #include "music/midi_output.h"
 #include "music/music_module.h"
@@ -59,7 +59,7 @@ MidiOutput& MediaPlayer::output() {
 void MediaPlayer::Open() {
     Close();
     QFile file;
-    if (!platform::OpenRegularFile(file, fileName_))
+    if (!files::OpenRegularFile(file, fileName_))
         throw MediaPlayerError("Cannot open " + fileName_.toStdString() + ": " + std::strerror(errno));
     QByteArray bytes = file.readAll();
     if (!isStandardMidiFile(bytes)) throw MediaPlayerError(fileName_.toStdString() + " is not a MIDI file");

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "music/media_player_error.h"
-#include "platform/sdl_audio.h"
+#include "files/sdl_audio.h"
 
 namespace toolkit {
 namespace {
 
-using Clock = platform::IdleClose::Clock;
+using Clock = files::IdleClose::Clock;
 
 // A rendered sample above this is heard: -60 dBFS.
 constexpr int kAudibleSample = 32;
@@ -42,8 +42,8 @@ private:
 MidiOutput::MidiOutput(std::unique_ptr<MidiSynth> synth)
     : synth_(std::move(synth)),
       idleClose_(
-          platform::IdleClose::DefaultIdleTime, [this] { return idleSince(); }, [this] { closeIdle(); }) {
-    if (!platform::initSdlAudio()) failWithSdlError("No audio output for music");
+          files::IdleClose::DefaultIdleTime, [this] { return idleSince(); }, [this] { closeIdle(); }) {
+    if (!files::initSdlAudio()) failWithSdlError("No audio output for music");
 }
 
 MidiOutput::~MidiOutput() {
@@ -60,7 +60,7 @@ void MidiOutput::openDevice() {
     wanted.freq = kMusicSampleRate;
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 2;
-    wanted.samples = platform::sdlBufferFrames(kMusicSampleRate);
+    wanted.samples = files::sdlBufferFrames(kMusicSampleRate);
     wanted.callback = &MidiOutput::renderInto;
     wanted.userdata = this;
     SDL_AudioSpec obtained{};

@@ -10,7 +10,7 @@
 
 #include <SDL.h>
 
-#include "files/idle_close.h"
+#include "files/qt_idle_close.h"
 #include "music/midi_synth.h"
 
 namespace toolkit {
@@ -38,14 +38,14 @@ private:
     void openDevice();
     void closeDevice();
     void closeIdle();
-    std::optional<platform::IdleClose::Clock::time_point> idleSince() const;
+    std::optional<files::IdleClose::Clock::time_point> idleSince() const;
 
     std::unique_ptr<MidiSynth> synth_;  // its song swapped only while the audio thread is locked out
     std::string outputName_;
-    std::string openedName_;                              // the output the open device plays on
-    SDL_AudioDeviceID device_ = 0;                        // 0 while closed
-    platform::IdleClose::Clock::time_point soundedAt_{};  // the last render with events ahead or heard
-    platform::IdleClose idleClose_;
+    std::string openedName_;                           // the output the open device plays on
+    SDL_AudioDeviceID device_ = 0;                     // 0 while closed
+    files::IdleClose::Clock::time_point soundedAt_{};  // the last render with events ahead or heard
+    files::QtIdleClose idleClose_;
 };
 
 }  // namespace toolkit

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace platform {
+namespace sonomerge::platform {
 
 constexpr uint8_t kSilence = 128;
 
@@ -54,4 +54,4 @@ void BlockQueue::recycle(Block& block) {
     if (holding_ == Holding::CopiesBytes) spare_.push_back(std::move(block.bytes));
 }
 
-}  // namespace platform
+}  // namespace sonomerge::platform

@@ -11,7 +11,7 @@
 
 #include "platform/wave_out.h"
 
-namespace platform {
+namespace sonomerge::platform {
 
 class BlockQueue {
 public:
@@ -50,4 +50,4 @@ private:
     bool paused_ = false;
 };
 
-}  // namespace platform
+}  // namespace sonomerge::platform

@@ -5,7 +5,7 @@
 
 #include "platform/clock_source.h"
 
-namespace platform {
+namespace sonomerge::platform {
 namespace {
 std::atomic<ClockSource> clockSource{nullptr};
 }
@@ -23,4 +23,4 @@ uint32_t systemMilliseconds() {
     return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceBoot).count());
 }
 
-}  // namespace platform
+}  // namespace sonomerge::platform

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-namespace platform {
+namespace sonomerge::platform {
 
 uint32_t timeGetTime();
 
-}  // namespace platform
+}  // namespace sonomerge::platform

@@ -3,10 +3,10 @@
 
 #include <cstdint>
 
-namespace platform {
+namespace sonomerge::platform {
 
 using ClockSource = uint32_t (*)();
 void setClockSource(ClockSource source);  // null: the system's monotonic clock
 uint32_t systemMilliseconds();
 
-}  // namespace platform
+}  // namespace sonomerge::platform

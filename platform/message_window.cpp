@@ -15,7 +15,7 @@
 #include <set>
 #include <thread>
 
-namespace platform {
+namespace sonomerge::platform {
 namespace {
 
 constexpr uint32_t ERROR_ACCESS_DENIED = 5;
@@ -183,4 +183,4 @@ LRESULT DefWindowProc(HWND, uint32_t, WPARAM, LPARAM) { return 0; }
 
 void MessageBeep(uint32_t type) { std::fprintf(stderr, "\abeep %u: the audio device queue is damaged\n", type); }
 
-}  // namespace platform
+}  // namespace sonomerge::platform

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace platform::offline {
+namespace sonomerge::platform::offline {
 
 struct DeviceList {
     uint32_t count = 1;
@@ -34,4 +34,4 @@ std::vector<uint8_t> advance(uint32_t bytes);
 // Bytes of time since installation.
 uint64_t elapsed();
 
-}  // namespace platform::offline
+}  // namespace sonomerge::platform::offline

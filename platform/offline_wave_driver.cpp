@@ -8,7 +8,7 @@
 #include "platform/wave_driver.h"
 #include "platform/wave_stream.h"
 
-namespace platform::offline {
+namespace sonomerge::platform::offline {
 namespace {
 
 constexpr uint8_t kSilence = 128;
@@ -143,4 +143,4 @@ std::vector<uint8_t> advance(uint32_t bytes) { return installedDriver().advance(
 
 uint64_t elapsed() { return installedDriver().elapsed(); }
 
-}  // namespace platform::offline
+}  // namespace sonomerge::platform::offline

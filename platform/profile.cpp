@@ -12,7 +12,7 @@
 
 #include "files/regular_file.h"
 
-namespace platform {
+namespace sonomerge::platform {
 namespace {
 
 std::string ResolveProfilePath(const std::string& fileName) {
@@ -149,7 +149,7 @@ private:
 int32_t GetPrivateProfileInt(const char* section, const char* key, int32_t defaultValue, const char* fileName) {
     const std::string path = ResolveProfilePath(fileName ? fileName : "");
     if (path.empty() || !section || !key) return defaultValue;
-    const int fd = OpenRegularFile(path.c_str());
+    const int fd = files::OpenRegularFile(path.c_str());
     if (fd < 0) return defaultValue;
     std::FILE* file = fdopen(fd, "r");
     if (!file) {
@@ -162,4 +162,4 @@ int32_t GetPrivateProfileInt(const char* section, const char* key, int32_t defau
     return found ? value.value_or(defaultValue) : defaultValue;
 }
 
-}  // namespace platform
+}  // namespace sonomerge::platform

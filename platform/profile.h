@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace platform {
+namespace sonomerge::platform {
 
 // Reads key in section of fileName as a decimal integer. Section and key names match without
 // regard to case; the value's surrounding blanks are ignored and a leading integer with an
@@ -13,4 +13,4 @@ namespace platform {
 // configuration folder ($XDG_CONFIG_HOME, else ~/.config).
 int32_t GetPrivateProfileInt(const char* section, const char* key, int32_t defaultValue, const char* fileName);
 
-}  // namespace platform
+}  // namespace sonomerge::platform

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <memory>
 
-namespace platform {
+namespace sonomerge::platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -89,4 +89,4 @@ std::optional<std::string> pulseDefaultOutputName() {
     return answer.description;
 }
 
-}  // namespace platform
+}  // namespace sonomerge::platform

@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
-namespace platform {
+namespace sonomerge::platform {
 
 // The default sink's description, as SDL names the sink; nullopt when no server answers within a
 // second or it names no default.
 std::optional<std::string> pulseDefaultOutputName();
 
-}  // namespace platform
+}  // namespace sonomerge::platform

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-namespace platform {
+namespace sonomerge::platform {
 namespace {
 
 std::atomic<HINSTANCE> programModule{nullptr};
@@ -36,4 +36,4 @@ uint32_t SizeofResource(HINSTANCE /*module*/, HRSRC resource) {
 
 bool FreeResource(HGLOBAL /*loaded*/) { return true; }
 
-}  // namespace platform
+}  // namespace sonomerge::platform

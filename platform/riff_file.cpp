@@ -11,7 +11,7 @@
 
 #include "files/regular_file.h"
 
-namespace platform {
+namespace sonomerge::platform {
 
 struct MmioFile {
     std::FILE* stream = nullptr;      // a file on disk, or else
@@ -75,7 +75,7 @@ HMMIO OpenDiskFile(const char* fileName, MMIOINFO* info, uint32_t flags) {
     };
     std::unique_ptr<MmioFile> file(new (std::nothrow) MmioFile);
     if (!file) return fail(MMIOERR_OUTOFMEMORY);
-    const int fd = OpenRegularFile(fileName);
+    const int fd = files::OpenRegularFile(fileName);
     if (fd < 0) return fail(MMIOERR_FILENOTFOUND);
     file->stream = fdopen(fd, "rb");
     if (!file->stream) {
@@ -162,4 +162,4 @@ uint32_t mmioBytesLeft(HMMIO file) {
     return uint32_t(std::min<uint64_t>(file->size - file->position, UINT32_MAX));
 }
 
-}  // namespace platform
+}  // namespace sonomerge::platform

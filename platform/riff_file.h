@@ -7,7 +7,7 @@
 
 #include "sonomerge/platform/memory_file.h"
 
-namespace platform {
+namespace sonomerge::platform {
 
 constexpr uint32_t MMIO_READ = 0x0000;
 constexpr uint32_t MMIO_ALLOCBUF = 0x00010000;
@@ -48,4 +48,4 @@ MMRESULT mmioClose(HMMIO file, uint32_t flags);
 // Bytes between the current position and the end of the file (0 when beyond it).
 uint32_t mmioBytesLeft(HMMIO file);
 
-}  // namespace platform
+}  // namespace sonomerge::platform

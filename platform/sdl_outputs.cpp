@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-namespace platform {
+namespace sonomerge::platform {
 namespace {
 
 // Backends that cannot list their devices still open a default one under this name.
@@ -68,4 +68,4 @@ std::vector<SdlOutput> listSdlOutputs() {
     return outputs;
 }
 
-}  // namespace platform
+}  // namespace sonomerge::platform

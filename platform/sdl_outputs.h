@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace sonomerge::platform {
 
 struct SdlOutput {
     std::string name;        // as SDL names it
@@ -17,4 +17,4 @@ struct SdlOutput {
 
 std::vector<SdlOutput> listSdlOutputs();
 
-}  // namespace platform
+}  // namespace sonomerge::platform

@@ -16,12 +16,12 @@
 #include <thread>
 
 #include "platform/block_queue.h"
-#include "files/idle_close.h"
-#include "platform/sdl_audio.h"
+#include "files/sdl_audio.h"
+#include "platform/idle_close.h"
 #include "platform/sdl_outputs.h"
 #include "platform/wave_stream.h"
 
-namespace platform {
+namespace sonomerge::platform {
 namespace {
 
 constexpr uint16_t kDefaultChannels = 2;
@@ -82,7 +82,7 @@ private:
             if (!queue_.empty()) heldAt_ = soundedAt_ = IdleClose::Clock::now();
             queue_.play(out + samples, samples, [this](WaveHeader* header) { announceDone(header); });
         }
-        widenToS16(out, samples);
+        files::widenToS16(out, samples);
     }
     void returnAll(bool lost = false) {
         heldAt_ = IdleClose::Clock::now();
@@ -140,7 +140,7 @@ SdlStream::SdlStream(HWND callback, std::string outputName, const WaveFormat& fo
     wanted_.freq = static_cast<int>(format.samplesPerSec);
     wanted_.format = AUDIO_S16SYS;
     wanted_.channels = static_cast<Uint8>(format.channels);
-    wanted_.samples = sdlBufferFrames(wanted_.freq);
+    wanted_.samples = files::sdlBufferFrames(wanted_.freq);
     // SDL's buffer, and as much again at the sound server, with a margin for scheduling.
     drainTime_ =
         std::chrono::microseconds(2'000'000LL * wanted_.samples / wanted_.freq) + std::chrono::milliseconds(20);
@@ -227,7 +227,7 @@ private:
 
     bool ready() {
         std::lock_guard lock(initMutex_);
-        if (!initialised_ && initSdlAudio()) {
+        if (!initialised_ && files::initSdlAudio()) {
             SDL_AddEventWatch(&onSdlEvent, nullptr);
             initialised_ = true;
         }
@@ -259,4 +259,4 @@ WaveDriver& sdlWaveDriver() {
     return driver;
 }
 
-}  // namespace platform
+}  // namespace sonomerge::platform

@@ -3,8 +3,8 @@
 
 #include "platform/wave_driver.h"
 
-namespace platform {
+namespace sonomerge::platform {
 
 WaveDriver& sdlWaveDriver();
 
-}  // namespace platform
+}  // namespace sonomerge::platform

@@ -4,7 +4,7 @@
 
 #include "platform/sdl_wave_driver.h"
 
-namespace platform {
+namespace sonomerge::platform {
 namespace {
 std::atomic<WaveDriver*> installedDriver{nullptr};
 }
@@ -16,4 +16,4 @@ WaveDriver& activeWaveDriver() {
 
 void setActiveWaveDriver(WaveDriver* driver) { installedDriver.store(driver); }
 
-}  // namespace platform
+}  // namespace sonomerge::platform

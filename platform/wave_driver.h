@@ -8,7 +8,7 @@
 #include "platform/clock_source.h"
 #include "platform/wave_out.h"
 
-namespace platform {
+namespace sonomerge::platform {
 
 class WaveDriver {
 public:
@@ -33,4 +33,4 @@ void setActiveWaveDriver(WaveDriver* driver);  // null: back to the SDL driver
 // Copies a product name into the caps, cut to 31 bytes without splitting a UTF-8 character.
 void setProductName(WaveOutCaps& caps, const char* name);
 
-}  // namespace platform
+}  // namespace sonomerge::platform

@@ -10,7 +10,7 @@
 #include "platform/wave_driver.h"
 #include "platform/wave_stream.h"
 
-namespace platform {
+namespace sonomerge::platform {
 namespace {
 
 constexpr uint32_t kLowestRate = 1'000;
@@ -175,4 +175,4 @@ MMRESULT waveOutClose(HWAVEOUT device) {
 // Nothing in this system plays through a simple sound player, so there is nothing to stop.
 void sndPlaySoundStop() {}
 
-}  // namespace platform
+}  // namespace sonomerge::platform

@@ -9,7 +9,7 @@
 #include "sonomerge/platform/message_window.h"
 #include "sonomerge/platform/wave_format.h"
 
-namespace platform {
+namespace sonomerge::platform {
 
 using MMRESULT = uint32_t;
 constexpr MMRESULT MMSYSERR_NOERROR = 0;
@@ -69,4 +69,4 @@ MMRESULT waveOutOpen(WaveDriver& driver, HWAVEOUT* device, int deviceId, const W
 // Stops whatever the simple sound player plays (the only use the mixer has for it).
 void sndPlaySoundStop();
 
-}  // namespace platform
+}  // namespace sonomerge::platform

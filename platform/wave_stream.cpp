@@ -1,6 +1,6 @@
 #include "platform/wave_stream.h"
 
-namespace platform {
+namespace sonomerge::platform {
 
 void WaveOutDevice::announceDone(WaveHeader* header, bool lost) {
     header->flags.fetch_and(~WHDR_INQUEUE);
@@ -9,4 +9,4 @@ void WaveOutDevice::announceDone(WaveHeader* header, bool lost) {
         PostMessage(callback_, MM_WOM_DONE, reinterpret_cast<WPARAM>(this), reinterpret_cast<LPARAM>(header));
 }
 
-}  // namespace platform
+}  // namespace sonomerge::platform

@@ -3,7 +3,7 @@
 
 #include "platform/wave_out.h"
 
-namespace platform {
+namespace sonomerge::platform {
 
 struct WaveOutDevice {
     explicit WaveOutDevice(HWND callback) : callback_(callback) {}
@@ -28,4 +28,4 @@ private:
     HWND callback_;
 };
 
-}  // namespace platform
+}  // namespace sonomerge::platform

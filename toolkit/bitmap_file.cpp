@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "files/regular_file.h"
+#include "files/regular_qfile.h"
 
 namespace toolkit {
 
@@ -17,7 +17,7 @@ QImage embeddedBitmap(const QString& resource) { return QImage(resource, "BMP");
 
 QImage loadBitmapFile(const QString& path) {
     QFile file;
-    if (!platform::OpenRegularFile(file, path))
+    if (!files::OpenRegularFile(file, path))
         throw PictureLoadError(QStringLiteral("Cannot open %1").arg(path).toStdString());
     try {
         return decodeBitmap(file.readAll());

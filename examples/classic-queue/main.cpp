@@ -20,8 +20,10 @@ std::map<const sonomerge::MixWave*, std::string> names;
 size_t playing = 0;
 
 // MM_WOM_DONE: wParam is the channel, lParam the MixWave that was played.
-platform::LRESULT onNotice(platform::HWND window, uint32_t message, platform::WPARAM channel, platform::LPARAM wave) {
-    if (message != platform::MM_WOM_DONE) return platform::DefWindowProc(window, message, channel, wave);
+sonomerge::platform::LRESULT onNotice(sonomerge::platform::HWND window, uint32_t message,
+                                      sonomerge::platform::WPARAM channel, sonomerge::platform::LPARAM wave) {
+    if (message != sonomerge::platform::MM_WOM_DONE)
+        return sonomerge::platform::DefWindowProc(window, message, channel, wave);
     std::cout << "played " << names[reinterpret_cast<const sonomerge::MixWave*>(wave)] << " on channel " << channel
               << '\n';
     --playing;

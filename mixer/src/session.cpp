@@ -12,8 +12,9 @@
 #include "messages.h"
 #include "mixing.h"
 #include "platform/profile.h"
-#include "platform/sdl_audio.h"
+#include "files/sdl_audio.h"
 #include "platform/wave_driver.h"
+#include "sonomerge/sonomerge.h"
 
 namespace sonomerge {
 namespace {
@@ -156,8 +157,8 @@ MixSession* StartSession(const SessionConfig* config, const SessionOverrides& ov
     session->blockLength = blockLength - blockLength % session->format.blockAlign;
     // The audio device's own buffer, in time: how soon a play is heard against how much a busy
     // machine may delay the audio thread.
-    platform::setSdlBufferTime(std::chrono::milliseconds(
-        ReadProfileInt("general", "DeviceBufferMs", int32_t(platform::kDefaultSdlBufferTime.count()))));
+    files::setSdlBufferTime(std::chrono::milliseconds(
+        ReadProfileInt("general", "DeviceBufferMs", int32_t(files::kDefaultSdlBufferTime.count()))));
     if (debugEnabled) LogSession(*session);
     return session.release();
 }
@@ -172,6 +173,7 @@ SessionSettings SettingsOf(const MixSession& session) {
     SessionSettings settings;
     settings.deviceId = session.deviceId;
     settings.deviceName = session.deviceName;
+    settings.outputName = platform::waveOutGetOutputName(session.deviceId);
     settings.channels = session.format.channels;
     settings.samplesPerSec = session.format.samplesPerSec;
     settings.bitsPerSample = session.format.bitsPerSample;

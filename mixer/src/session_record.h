@@ -10,11 +10,10 @@
 #include "platform/wave_out.h"
 #include "sonomerge/types.h"
 
+namespace sonomerge {
 namespace platform {
 class WaveDriver;
 }
-
-namespace sonomerge {
 
 constexpr uint16_t SessionTag = 0x5432;
 constexpr int BlockSlotCount = 6;

@@ -1,4 +1,5 @@
 #include "files/regular_file.h"
+#include "files/regular_qfile.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ using testing_support::TempFolder;
 TEST(RegularFile, OpensForBlockingReads) {
     TempFolder folder;
     const std::string path = folder.write("plain.txt", "abc");
-    const int fd = platform::OpenRegularFile(path.c_str());
+    const int fd = files::OpenRegularFile(path.c_str());
     ASSERT_GE(fd, 0);
     EXPECT_EQ(::fcntl(fd, F_GETFL) & (O_NONBLOCK | O_ACCMODE), O_RDONLY);
     EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
@@ -33,7 +34,7 @@ TEST(RegularFile, LinkToARegularFileIsFollowed) {
     TempFolder folder;
     const std::string path = folder.write("plain.txt", "abc");
     std::filesystem::create_symlink(path, folder.path() / "link.txt");
-    const int fd = platform::OpenRegularFile((folder.path() / "link.txt").c_str());
+    const int fd = files::OpenRegularFile((folder.path() / "link.txt").c_str());
     EXPECT_GE(fd, 0);
     ::close(fd);
 }
@@ -41,7 +42,7 @@ TEST(RegularFile, LinkToARegularFileIsFollowed) {
 TEST(RegularFile, MissingFileFails) {
     TempFolder folder;
     errno = 0;
-    EXPECT_EQ(platform::OpenRegularFile((folder.path() / "missing").c_str()), -1);
+    EXPECT_EQ(files::OpenRegularFile((folder.path() / "missing").c_str()), -1);
     EXPECT_EQ(errno, ENOENT);
 }
 
@@ -53,11 +54,11 @@ TEST_P(NotARegularFile, FailsAsAMissingFileDoes) {
     const std::filesystem::path path = folder.path() / "data";
     GetParam().make(path);
     errno = 0;
-    EXPECT_EQ(platform::OpenRegularFile(path.c_str()), -1);
+    EXPECT_EQ(files::OpenRegularFile(path.c_str()), -1);
     EXPECT_EQ(errno, ENOENT);
 
     QFile file;
-    EXPECT_FALSE(platform::OpenRegularFile(file, QString::fromStdString(path.string())));
+    EXPECT_FALSE(files::OpenRegularFile(file, QString::fromStdString(path.string())));
     EXPECT_EQ(errno, ENOENT);
     EXPECT_FALSE(file.isOpen());
 }

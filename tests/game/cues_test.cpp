@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <map>
 
+namespace platform = sonomerge::platform;
+
 namespace game::test {
 namespace {
 

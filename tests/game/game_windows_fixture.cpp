@@ -11,6 +11,8 @@
 #include "sound_files.h"
 #include "whole_files.h"
 
+namespace platform = sonomerge::platform;
+
 namespace game::test {
 
 using testing_support::ReadFileBytes;

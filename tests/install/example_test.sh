@@ -11,7 +11,8 @@ export SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=$work/config
 
 case $way in
     cmake)
-        cmake -S "$source" -B "$work/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+        # The package needs no Qt: the configure is asked not to find it.
+        cmake -S "$source" -B "$work/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON \
             -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_CXX_FLAGS="$flags" >"$work/log" 2>&1 ||
             { cat "$work/log"; exit 1; }
         cmake --build "$work/build" >"$work/log" 2>&1 || { cat "$work/log"; exit 1; }

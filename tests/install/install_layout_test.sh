@@ -31,7 +31,7 @@ for picture in pic_bak pic0 pic1 pic2 pic3 pic4 pic5 pic6 pic7 pic8 pic9; do exp
 expect -s share/applications/jp.example.Pomlette.desktop
 expect -s share/metainfo/jp.example.Pomlette.metainfo.xml
 for file in include/sonomerge/sonomerge.h include/sonomerge/component.h include/sonomerge/platform/wave_format.h \
-            include/sonomerge/mixer.h lib/libsonomerge.a lib/libsonomerge-platform.a lib/pkgconfig/sonomerge.pc \
+            include/sonomerge/mixer.h include/sonomerge/export.h lib/libsonomerge.a lib/pkgconfig/sonomerge.pc \
             lib/cmake/Sonomerge/SonomergeConfig.cmake lib/cmake/Sonomerge/SonomergeConfigVersion.cmake; do
     expect -s "$file"
 done

@@ -6,6 +6,8 @@
 
 #include "tests/mixer/playing_fixture.h"
 
+namespace platform = sonomerge::platform;
+
 namespace {
 
 using namespace sonomerge;

@@ -11,6 +11,8 @@
 #include "sonomerge/error.h"
 #include "tests/support/wav_builder.h"
 
+namespace platform = sonomerge::platform;
+
 namespace {
 
 using sonomerge::ESonomergeError;

@@ -12,6 +12,8 @@
 
 #include "tests/mixer/playing_fixture.h"
 
+namespace platform = sonomerge::platform;
+
 namespace {
 
 using namespace sonomerge;

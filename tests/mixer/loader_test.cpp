@@ -7,6 +7,8 @@
 #include "tests/mixer/mixer_fixture.h"
 #include "tests/support/wav_builder.h"
 
+namespace platform = sonomerge::platform;
+
 namespace {
 
 using namespace sonomerge;

@@ -5,6 +5,8 @@
 #include "positions.h"
 #include "tests/mixer/playing_fixture.h"
 
+namespace platform = sonomerge::platform;
+
 namespace {
 
 using namespace sonomerge;

@@ -15,6 +15,8 @@
 #include "tests/platform/scoped_environment.h"
 #include "temp_folder.h"
 
+namespace platform = sonomerge::platform;
+
 namespace testing_support {
 
 // A memory file over the image, as SonomergeOpenWave takes it with OpenFromMemory.

@@ -11,6 +11,8 @@
 #include "tests/mixer/mixer_fixture.h"
 #include "tests/support/wav_builder.h"
 
+namespace platform = sonomerge::platform;
+
 namespace testing_support {
 
 // The bytes a device should emit: silence with sources added at stream positions.

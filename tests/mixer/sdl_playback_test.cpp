@@ -13,6 +13,8 @@
 #include "tests/platform/scoped_environment.h"
 #include "temp_folder.h"
 
+namespace platform = sonomerge::platform;
+
 namespace {
 
 using namespace sonomerge;

@@ -6,6 +6,8 @@
 #include "mixing.h"
 #include "tests/mixer/mixer_fixture.h"
 
+namespace platform = sonomerge::platform;
+
 namespace {
 
 using namespace sonomerge;

@@ -7,6 +7,8 @@
 #include "platform/clock.h"
 #include "tests/mixer/playing_fixture.h"
 
+namespace platform = sonomerge::platform;
+
 namespace {
 
 using namespace sonomerge;

@@ -13,6 +13,8 @@
 #include "sonomerge/platform/message_window.h"
 #include "sonomerge/qt_event_loop.h"
 
+namespace platform = sonomerge::platform;
+
 using namespace platform;
 
 namespace {

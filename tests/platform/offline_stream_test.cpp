@@ -10,6 +10,8 @@
 #include "platform/offline_audio.h"
 #include "platform/wave_out.h"
 
+namespace platform = sonomerge::platform;
+
 using namespace platform;
 
 namespace {

@@ -6,6 +6,8 @@
 #include "temp_folder.h"
 #include "tests/support/non_regular_files.h"
 
+namespace platform = sonomerge::platform;
+
 namespace {
 
 using testing_support::ScopedEnvironment;

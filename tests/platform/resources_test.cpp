@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace platform = sonomerge::platform;
+
 namespace {
 
 const uint8_t kClick[] = {1, 2, 3};

@@ -8,6 +8,8 @@
 #include "temp_folder.h"
 #include "tests/support/non_regular_files.h"
 
+namespace platform = sonomerge::platform;
+
 namespace {
 
 using namespace testing_support;

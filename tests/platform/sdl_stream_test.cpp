@@ -17,6 +17,8 @@
 #include "sound_files.h"
 #include "temp_folder.h"
 
+namespace platform = sonomerge::platform;
+
 using namespace platform;
 
 namespace {

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <cstdlib>
 
+namespace platform = sonomerge::platform;
+
 namespace game::test {
 namespace {
 

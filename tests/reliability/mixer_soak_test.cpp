@@ -17,6 +17,8 @@
 
 #include "tests/mixer/playing_fixture.h"
 
+namespace platform = sonomerge::platform;
+
 namespace {
 
 using namespace sonomerge;

@@ -14,6 +14,8 @@
 #include "platform/sdl_outputs.h"
 #include "sound_server.h"
 
+namespace platform = sonomerge::platform;
+
 namespace sound_server {
 namespace {
 

@@ -22,6 +22,8 @@
 #include <cstdlib>
 #include <fstream>
 
+namespace platform = sonomerge::platform;
+
 namespace game::test {
 
 using testing_support::ReadFileBytes;

@@ -10,7 +10,7 @@
 namespace sonomerge::tools {
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
-    const int fd = platform::OpenRegularFile(path.c_str());
+    const int fd = files::OpenRegularFile(path.c_str());
     if (fd < 0) return std::nullopt;
     std::optional<std::string> bytes;
     struct stat status {};

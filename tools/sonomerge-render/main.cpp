@@ -15,6 +15,8 @@
 #include "session_report.h"
 #include "wav_writer.h"
 
+namespace platform = sonomerge::platform;
+
 using namespace sonomerge;
 using namespace sonomerge::tools;
 

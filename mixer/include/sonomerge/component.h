@@ -4,10 +4,11 @@
 #include <cstdint>
 
 #include "sonomerge/entries.h"
+#include "sonomerge/export.h"
 
 namespace sonomerge {
 
-class TSonomerge {
+class SONOMERGE_API TSonomerge {
 public:
     // Creates the process's session (SonomergeInitDefault); raises what that raises, or
     // "Initialization failed (SonomergeInit)". Neither takes the device nor opens a channel.

@@ -5,8 +5,9 @@
 
 #include <cstdint>
 
-#include "sonomerge/platform/resources.h"
 #include "sonomerge/error.h"
+#include "sonomerge/export.h"
+#include "sonomerge/platform/resources.h"
 #include "sonomerge/settings.h"
 #include "sonomerge/types.h"
 
@@ -15,20 +16,20 @@ namespace sonomerge {
 // Creates the process's session from config (null, or a SessionConfig whose size is 10),
 // SONOMERGE.INI and the device's capabilities. Raises "Session already initialized", "No wave
 // output devices available", or the device's name with why it is refused.
-hMixSession SonomergeInit(const SessionConfig* config);
+SONOMERGE_API hMixSession SonomergeInit(const SessionConfig* config);
 // SonomergeInit with no stereo and no rate asked for: mono, rate from SONOMERGE.INI.
-hMixSession SonomergeInitDefault();
+SONOMERGE_API hMixSession SonomergeInitDefault();
 // Releases the device, closes every channel and frees the session; the handle is dead after.
-void SonomergeEndSession(hMixSession session);
+SONOMERGE_API void SonomergeEndSession(hMixSession session);
 // What the session has settled on, for tools and callers that report it.
-SessionSettings SonomergeGetSettings(hMixSession session);
+SONOMERGE_API SessionSettings SonomergeGetSettings(hMixSession session);
 
 // Takes (on) or releases the output device. Taking it opens the device, prepares the blocks and
 // goes on with the plays still queued; taking it again changes nothing. Raises "Resource is
 // already allocated to a process" when another session holds the device (its driver plays one
 // stream at a time), or "Failed to open waveform output device #code".
 // Releasing it keeps the queued plays for the next activation.
-void SonomergeActivate(hMixSession session, bool on);
+SONOMERGE_API void SonomergeActivate(hMixSession session, bool on);
 
 // Loads a PCM WAV image and converts it to the session's output format. source: a file name
 // (OpenFromFile), a resource name or MAKEINTRESOURCE number (OpenFromResource, in instance), or
@@ -38,26 +39,27 @@ void SonomergeActivate(hMixSession session, bool on);
 // file", "The file is not a PCM file", ...) or not converted ("File format not supported").
 // A wave that would hold more than 256 MiB in the output format is refused with the memory
 // message ("Unable to allocate memory for waveform data. ...") before its samples are read.
-MixWave* SonomergeOpenWave(hMixSession session, const void* source, platform::HINSTANCE instance, uint32_t flags);
+SONOMERGE_API MixWave* SonomergeOpenWave(hMixSession session, const void* source, platform::HINSTANCE instance,
+                                         uint32_t flags);
 // Drops every queued play of the wave (no notices) and frees it; raises "The given pointer was
 // not valid" for null. What the written blocks hold of it still sounds.
-void SonomergeFreeWave(hMixSession session, MixWave* wave);
+SONOMERGE_API void SonomergeFreeWave(hMixSession session, MixWave* wave);
 
 // Opens one channel (ChannelSingle), all eight (ChannelAll) or channels 0..channel-1
 // (ChannelCount). Raises "Invalid channel number", "Invalid number of channels", "The channel
 // has already been opened" or "Invalid Flags".
-void SonomergeOpenChannel(hMixSession session, int32_t channel, int32_t mode);
+SONOMERGE_API void SonomergeOpenChannel(hMixSession session, int32_t channel, int32_t mode);
 // Queues params->wave on params->channel (or on a channel it picks, written back, with
 // PlayAnyChannel); see the Play* flags. When the device has played it to its end, MM_WOM_DONE
 // (wParam: channel, lParam: the MixWave) is posted to params->notifyWindow, if any. Raises
 // when the session does not hold the device, no channel or not this one is open, or more than
 // 100 plays are queued ("Not enough memory").
-void SonomergePlay(MixPlayParams* params);
+SONOMERGE_API void SonomergePlay(MixPlayParams* params);
 // Drops the plays queued on one channel or, with ChannelAll, on all (no notices). Unless
 // FlushNoRemix is given, the written blocks are re-mixed without them. Raises "Invalid channel
 // number" or "The specified channel was not open" for a single channel.
-void SonomergeFlushChannel(hMixSession session, int32_t channel, uint32_t flags);
+SONOMERGE_API void SonomergeFlushChannel(hMixSession session, int32_t channel, uint32_t flags);
 // Flushes without re-mix, then closes the channel (or all with ChannelAll); raises as the flush.
-void SonomergeCloseChannel(hMixSession session, int32_t channel, uint32_t flags);
+SONOMERGE_API void SonomergeCloseChannel(hMixSession session, int32_t channel, uint32_t flags);
 
 }  // namespace sonomerge

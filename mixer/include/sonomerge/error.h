@@ -3,10 +3,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "sonomerge/export.h"
+
 namespace sonomerge {
 
 // Every mixer failure; it carries the message text only.
-class ESonomergeError : public std::runtime_error {
+class SONOMERGE_API ESonomergeError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };

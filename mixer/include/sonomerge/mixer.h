@@ -23,6 +23,7 @@
 #include <string>
 
 #include "sonomerge/error.h"
+#include "sonomerge/export.h"
 #include "sonomerge/settings.h"
 
 namespace sonomerge {
@@ -81,7 +82,7 @@ private:
 
 // A loaded wave, already in the mixer's output format. Freeing it (destruction, reset, or a
 // move onto it) drops its queued plays; what the written blocks hold of it still sounds.
-class Wave {
+class SONOMERGE_API Wave {
 public:
     Wave() = default;
     Wave(Wave&& other) noexcept;
@@ -100,7 +101,7 @@ private:
     std::weak_ptr<detail::MixerState> owner_;  // the Mixer frees what is left when it goes
 };
 
-class Mixer {
+class SONOMERGE_API Mixer {
 public:
     // Opens a session, takes the device and opens the channels; raises Error.
     explicit Mixer(const MixerOptions& options = {});

@@ -13,7 +13,8 @@ enum class RemixStrategyKind { Rewind, Defer };
 struct SessionSettings {
     int32_t deviceId = 0;  // -1: the default device
     std::string deviceName;
-    uint16_t channels = 1;  // output: 1 mono, 2 stereo, always 8-bit unsigned samples
+    std::string outputName;  // the system's name of the output it plays on; empty: the default
+    uint16_t channels = 1;   // output: 1 mono, 2 stereo, always 8-bit unsigned samples
     uint32_t samplesPerSec = 11025;
     uint16_t bitsPerSample = 8;
     int32_t blockLength = 0;  // bytes in each output block

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace platform {
+namespace sonomerge::platform {
 
 using FOURCC = uint32_t;
 constexpr FOURCC mmioFOURCC(char a, char b, char c, char d) {
@@ -25,4 +25,4 @@ struct MMIOINFO {
     uint32_t adwInfo[3] = {};
 };
 
-}  // namespace platform
+}  // namespace sonomerge::platform

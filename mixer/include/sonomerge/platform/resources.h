@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <span>
 
-namespace platform {
+#include "sonomerge/export.h"
+
+namespace sonomerge::platform {
 
 struct ResourceEntry {
     const char* type;  // e.g. "WAVE"
@@ -26,13 +28,13 @@ inline const char* MAKEINTRESOURCE(uint16_t id) { return reinterpret_cast<const 
 inline bool IS_INTRESOURCE(const void* name) { return (reinterpret_cast<uintptr_t>(name) >> 16) == 0; }
 
 // The program's own module, used when a call names no module; empty unless the program sets one.
-void SetProgramModule(HINSTANCE module);
+SONOMERGE_API void SetProgramModule(HINSTANCE module);
 
 // Names and types match without regard to case, as resource names do.
-HRSRC FindResource(HINSTANCE module, const char* name, const char* type);
-HGLOBAL LoadResource(HINSTANCE module, HRSRC resource);
-const void* LockResource(HGLOBAL loaded);
-uint32_t SizeofResource(HINSTANCE module, HRSRC resource);
-bool FreeResource(HGLOBAL loaded);
+SONOMERGE_API HRSRC FindResource(HINSTANCE module, const char* name, const char* type);
+SONOMERGE_API HGLOBAL LoadResource(HINSTANCE module, HRSRC resource);
+SONOMERGE_API const void* LockResource(HGLOBAL loaded);
+SONOMERGE_API uint32_t SizeofResource(HINSTANCE module, HRSRC resource);
+SONOMERGE_API bool FreeResource(HGLOBAL loaded);
 
-}  // namespace platform
+}  // namespace sonomerge::platform

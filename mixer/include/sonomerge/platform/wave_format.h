@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
-namespace platform {
+namespace sonomerge::platform {
 
 constexpr uint16_t WAVE_FORMAT_PCM = 1;
 constexpr uint32_t MM_WOM_DONE = 0x3BD;  // posted to the callback window for each finished block
@@ -39,4 +39,4 @@ struct WaveHeader {
     WaveHeader* nextQueued = nullptr;  // the driver's own link while the header is queued
 };
 
-}  // namespace platform
+}  // namespace sonomerge::platform

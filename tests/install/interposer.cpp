@@ -1,0 +1,47 @@
+// A program that defines names the mixer uses inside: the clock under its old top-level name
+// and, against a shared library, under the mixer's own internal name. The mixer keeps its own
+// clock, so neither is ever called. Plays the WAV file given and says how it went.
+//   interposer FILE.wav
+
+#include <sonomerge/mixer.h>
+
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <iostream>
+
+namespace {
+int calls = 0;
+}
+
+namespace platform {
+uint32_t timeGetTime() {
+    ++calls;
+    return 0;
+}
+}  // namespace platform
+
+#ifdef SONOMERGE_INTERNAL_NAMES
+namespace sonomerge::platform {
+uint32_t timeGetTime() {
+    ++calls;
+    return 0;
+}
+}  // namespace sonomerge::platform
+#endif
+
+int main(int argc, char** argv) {
+    if (argc != 2) return 2;
+    try {
+        sonomerge::Mixer mixer;
+        const sonomerge::Wave wave = mixer.load(argv[1]);
+        bool played = false;
+        mixer.play(0, wave, {}, [&](int) { played = true; });
+        mixer.wait(std::chrono::seconds(10));
+        std::cout << (played ? "played" : "not played") << ", program's clock called " << calls << " times\n";
+        return played && calls == 0 ? 0 : 1;
+    } catch (const std::exception& error) {
+        std::cerr << error.what() << '\n';
+        return 1;
+    }
+}
