@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 
 #include "device.h"
@@ -103,13 +104,26 @@ void PlayChecker::After(const CheckedCall& call) {
 // The plays gone since the last call: dropped by the call, or finished and due to be announced.
 void PlayChecker::Retire(const std::vector<Queued>& now, const CheckedCall& call) {
     using Kind = CheckedCall::Kind;
-    std::set<const PlayNode*> present;
-    std::set<int> replaced;
+    std::set<const PlayNode*> before, present, heldNow;
+    for (const Queued& queued : queued_) before.insert(queued.node);
     for (const Queued& queued : now) {
         present.insert(queued.node);
-        if (!queued.pending && queued.replace) replaced.insert(queued.channel);
+        if (queued.pending) heldNow.insert(queued.node);
     }
-    for (const Queued& gone : queued_) {
+    // Where a replacing play was placed by this call, in request order: what its channel held
+    // then goes with it. Not only a replacing play still queued counts: a held one placed in the
+    // past may have ended at once, and what it replaced (an endless play even) went all the same.
+    constexpr size_t NewPlay = SIZE_MAX;
+    std::map<int, size_t> replacedUpTo;
+    if (call.kind == Kind::Play) {
+        for (size_t at = 0; at < queued_.size(); ++at)
+            if (queued_[at].pending && queued_[at].replace && !heldNow.count(queued_[at].node))
+                replacedUpTo[queued_[at].channel] = at;
+        for (const Queued& queued : now)  // the call's own play, placed last
+            if (!queued.pending && queued.replace && !before.count(queued.node)) replacedUpTo[queued.channel] = NewPlay;
+    }
+    for (size_t at = 0; at < queued_.size(); ++at) {
+        const Queued& gone = queued_[at];
         if (present.count(gone.node)) continue;
         bool dropped = false;
         switch (call.kind) {
@@ -121,9 +135,11 @@ void PlayChecker::Retire(const std::vector<Queued>& now, const CheckedCall& call
             case Kind::Flush:
                 dropped = call.all || gone.channel == call.channel;
                 break;
-            case Kind::Play:
-                dropped = replaced.count(gone.channel) > 0;
+            case Kind::Play: {
+                const auto replacing = replacedUpTo.find(gone.channel);
+                dropped = replacing != replacedUpTo.end() && at < replacing->second;
                 break;
+            }
             default:
                 break;
         }

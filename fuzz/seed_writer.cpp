@@ -83,6 +83,13 @@ void WriteFacadeSeeds(const fs::path& folder) {
     Write(folder / "held_immediate_deferred",
           {0x09, load(1, 6), play(1), 3, AnyChannel, play(1), 2, AnyChannel | 1, call(3, 2), load(1, 6), call(6, 31),
            play(1), 3, Held | Immediate | AnyChannel | Replace | 2, play(1)});
+    // Held plays placed together on channel 0: an endless one, then a replacing one that ends at
+    // once. The endless play is dropped, not finished; only the replacing play and the one after
+    // it are announced.
+    Write(folder / "held_replace_ends_at_once",
+          {0x09, 0xc8, 0x09, 0x97, 0x03, 0x09, 0x09, 0x09, 0x3e, 0xfe, 0x09, 0x7e, 0x29, 0x0a, 0x3b,
+           0x09, 0x97, 0x03, 0x09, 0x09, 0x09, 0x7e, 0x29, 0x0a, 0x3b, 0x09, 0x97, 0x03, 0x09, 0x3e,
+           0xfe, 0x7e, 0x29, 0x0a, 0x3b, 0xfc, 0xc1, 0x09, 0x03, 0x09, 0x12, 0x3e, 0x09});
     Write(folder / "close_open_free_device_positions", {0x12, load(0, 7), play(0), 3, AnyChannel, call(3, 3),
                                                         call(4, 3), play(0), 3, 0, call(6, 5), call(5, 0), Wait});
 }
