@@ -227,8 +227,7 @@ TEST(MediaPlayerRecording, PlaysTheSongOnceThenFallsSilent) {
     ::setenv("SDL_DISKAUDIODELAY", "1", 1);  // faster than real time
 
     auto readRecording = [&] {
-        std::ifstream in(recording, std::ios::binary);
-        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        const std::string bytes = testing_support::ReadFileBytes(recording);
         std::vector<int16_t> samples(bytes.size() / sizeof(int16_t));
         std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(int16_t));
         return samples;

@@ -1,8 +1,8 @@
 #include "whole_files.h"
 
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
+#include <vector>
 
 namespace testing_support {
 
@@ -15,7 +15,12 @@ void WriteFileBytes(const std::filesystem::path& file, std::string_view bytes) {
 std::string ReadFileBytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + file.string());
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // In large pieces: a recording read while it grows can reach hundreds of MB.
+    std::string bytes;
+    std::vector<char> piece(1 << 20);
+    while (in.read(piece.data(), std::streamsize(piece.size())) || in.gcount() > 0)
+        bytes.append(piece.data(), size_t(in.gcount()));
+    return bytes;
 }
 
 }  // namespace testing_support
