@@ -1,5 +1,7 @@
 #include "mix_kernel.h"
 
+#include "mix_kernel_build.h"
+
 #include <algorithm>
 #include <array>
 #include <type_traits>
@@ -30,27 +32,6 @@ template <int Count>
     }
 }
 
-// Calls mix with count (2..8) as a compile-time constant, so that each count has loops of its own.
-template <class Mix>
-[[gnu::always_inline]] inline void WithFixedCount(int count, Mix&& mix) {
-    switch (count) {
-        case 2:
-            return mix(std::integral_constant<int, 2>());
-        case 3:
-            return mix(std::integral_constant<int, 3>());
-        case 4:
-            return mix(std::integral_constant<int, 4>());
-        case 5:
-            return mix(std::integral_constant<int, 5>());
-        case 6:
-            return mix(std::integral_constant<int, 6>());
-        case 7:
-            return mix(std::integral_constant<int, 7>());
-        default:
-            return mix(std::integral_constant<int, 8>());
-    }
-}
-
 using MixEntry = void (*)(uint8_t*, const uint8_t* const*, int, size_t);
 
 // The machine's baseline (SSE2 on x86-64): the plain loops, vectorised by the compiler.
@@ -61,18 +42,6 @@ void MixBaseline(uint8_t* target, const uint8_t* const* sources, int count, size
 }  // namespace
 
 #if defined(__x86_64__) || defined(__i386__)
-// Regions compiled for one instruction set, whatever the rest of the file is built for.
-#if defined(__clang__)
-#define SONOMERGE_BEGIN_AVX2 _Pragma("clang attribute push(__attribute__((target(\"avx2\"))), apply_to = function)")
-#define SONOMERGE_BEGIN_AVX512BW \
-    _Pragma("clang attribute push(__attribute__((target(\"avx512bw\"))), apply_to = function)")
-#define SONOMERGE_END_TARGET _Pragma("clang attribute pop")
-#else
-#define SONOMERGE_BEGIN_AVX2 _Pragma("GCC push_options") _Pragma("GCC target(\"avx2\")")
-#define SONOMERGE_BEGIN_AVX512BW _Pragma("GCC push_options") _Pragma("GCC target(\"avx512bw\")")
-#define SONOMERGE_END_TARGET _Pragma("GCC pop_options")
-#endif
-
 // ReadOnce pins a loaded vector in a register: the compiler would otherwise fold the load into
 // each of its uses and read the same bytes twice. It lives inside each region, where clang knows
 // the vector registers of that width.
