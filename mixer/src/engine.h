@@ -16,7 +16,8 @@ void FreeWave(MixSession& session, MixWave* wave);
 void OpenChannel(MixSession& session, int32_t channel, int32_t mode);
 // SonomergePlay on the session; params->session is not looked at. A play with a token comes
 // back in session.finished once heard to its end (a notify window gets its message as well).
-void QueuePlay(MixSession& session, MixPlayParams& params, PlayToken token);
+// The voice gives it a volume and pan; the classic entries play at unity.
+void QueuePlay(MixSession& session, MixPlayParams& params, PlayToken token, const PlayVoice& voice = {});
 void FlushChannel(MixSession& session, int32_t channel, uint32_t flags);
 void CloseChannel(MixSession& session, int32_t channel, uint32_t flags);
 
@@ -24,5 +25,10 @@ void CloseChannel(MixSession& session, int32_t channel, uint32_t flags);
 bool IsQueued(const MixSession& session, PlayToken token);
 // Drops the play without a notice; the written blocks are re-mixed without it as by a flush.
 void StopPlay(MixSession& session, PlayToken token);
+// The voice of the play held back, queued or sounding; null for none.
+const PlayVoice* VoiceOf(const MixSession& session, PlayToken token);
+// Gives the play a new voice, heard from the next block mixed; the written blocks keep theirs.
+// A play no longer queued is left be.
+void SetVoice(MixSession& session, PlayToken token, const PlayVoice& voice);
 
 }  // namespace sonomerge

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine.h"
+#include "gain.h"
 #include "mixer_state.h"
 #include "session.h"
 #include "sonomerge/platform/memory_file.h"
@@ -19,6 +20,24 @@ namespace {
 uint32_t FlagsOf(const PlayOptions& options) {
     return (options.replace ? PlayReplace : 0) | (options.anyChannel ? PlayAnyChannel : 0) |
            (options.immediate ? PlayImmediate : 0) | (options.wait ? PlayWait : 0);
+}
+
+// The voice of a play while it is queued; silence at the centre once it is not.
+PlayVoice VoiceNow(const std::weak_ptr<detail::MixerState>& owner, PlayToken token) {
+    const auto state = owner.lock();
+    const PlayVoice* voice = state ? VoiceOf(state->Session(), token) : nullptr;
+    return voice ? *voice : PlayVoice{.volume = 0, .pan = 0};
+}
+
+// Changes the voice of a play that is still queued.
+template <class Change>
+void ChangeVoice(const std::weak_ptr<detail::MixerState>& owner, PlayToken token, Change change) {
+    const auto state = owner.lock();
+    const PlayVoice* voice = state ? VoiceOf(state->Session(), token) : nullptr;
+    if (!voice) return;
+    PlayVoice changed = *voice;
+    change(changed);
+    SetVoice(state->Session(), token, changed);
 }
 
 // How long one wait for a message may last before the mixer looks again.
@@ -59,6 +78,20 @@ void Play::stop() {
     if (const auto owner = owner_.lock()) owner->Stop(token_);
 }
 
+void Play::setVolume(float volume) {
+    CheckVolume(volume);
+    ChangeVoice(owner_, token_, [volume](PlayVoice& voice) { voice.volume = volume; });
+}
+
+void Play::setPan(float pan) {
+    CheckPan(pan);
+    ChangeVoice(owner_, token_, [pan](PlayVoice& voice) { voice.pan = pan; });
+}
+
+float Play::volume() const { return VoiceNow(owner_, token_).volume; }
+
+float Play::pan() const { return VoiceNow(owner_, token_).pan; }
+
 Mixer::Mixer(const MixerOptions& options) : state_(std::make_shared<detail::MixerState>(options)) {}
 
 Mixer::~Mixer() = default;
@@ -81,6 +114,8 @@ Wave Mixer::load(std::span<const std::byte> image) {
 Play Mixer::play(int channel, const Wave& wave, const PlayOptions& options, Completion done) {
     if (wave.wave_ && wave.owner_.lock() != state_)
         throw Error(Errc::InvalidArgument, "The wave was loaded by another mixer");
+    CheckVolume(options.volume);
+    CheckPan(options.pan);
     MixPlayParams params;
     params.session = &state_->Session();
     params.channel = channel;
@@ -88,7 +123,7 @@ Play Mixer::play(int channel, const Wave& wave, const PlayOptions& options, Comp
     params.flags = FlagsOf(options);
     params.loops = options.loops;
     const PlayToken token = state_->NextToken();
-    QueuePlay(state_->Session(), params, token);
+    QueuePlay(state_->Session(), params, token, {.volume = options.volume, .pan = options.pan});
     state_->Track(token, std::move(done));
     return Play(params.channel, token, state_);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "mix_gain_kernel.h"
 #include "mix_kernel.h"
 #include "node_pool.h"
 #include "positions.h"
@@ -80,11 +81,13 @@ struct Stretch {
 };
 
 // Mixes from pos the stretch up to the next start, end or wrap of a play: silence where none
-// sounds yet, or none is left.
+// sounds yet, or none is left. Plays all at unity take the unity mixer, whose bytes they are.
 Stretch MixStretch(Cursors& cursors, int64_t pos, int64_t remaining, uint8_t* target) {
     int64_t end = pos + remaining;
     int64_t firstEnd = INT64_MAX;
     const uint8_t* sources[ChannelCountMax];
+    StereoGain gains[ChannelCountMax];
+    bool unity = true;
     int count = 0;
     for (int i = 0; i < cursors.Count(); ++i) {
         const PlayNode& node = *cursors[i];
@@ -95,13 +98,18 @@ Stretch MixStretch(Cursors& cursors, int64_t pos, int64_t remaining, uint8_t* ta
         }
         const int64_t offset = cursors.OffsetAt(i, pos);
         if (node.params.loops != 0) end = std::min<int64_t>(end, pos + node.length - offset);
+        // One byte a sample: in stereo an odd position is a right sample.
+        gains[count] = FacingFrom(node.gain, pos & 1);
+        unity &= node.gain == StereoGain{};
         sources[count++] = node.data + offset;
     }
     end = std::min(end, firstEnd);
     if (count == 0)
         std::memset(target, Silence, size_t(end - pos));
-    else
+    else if (unity)
         MixSamples(target, sources, count, size_t(end - pos));
+    else
+        MixWithGains(target, sources, gains, count, size_t(end - pos));
     return {end - pos, end == firstEnd};
 }
 

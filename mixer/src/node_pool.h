@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "gain.h"
 #include "sonomerge/types.h"
 
 namespace sonomerge {
@@ -19,6 +20,8 @@ struct PlayNode {
     int32_t endPosition = 0;
     const uint8_t* data = nullptr;
     PlayToken token = 0;
+    PlayVoice voice;  // as the facade set it; gain is what its samples are multiplied by
+    StereoGain gain;
 };
 
 constexpr int NodePoolSize = 100;
