@@ -12,20 +12,28 @@
 namespace sonomerge {
 namespace {
 
-// Byte terms count 16ths of a step. A byte sum starts at silence and the half step that rounds it.
+// Byte terms count 16ths of a step; a sum starts at silence and the half step that rounds it.
 constexpr int TermBits = 4;
-constexpr int16_t ByteSumStart = 128 << TermBits | 1 << (TermBits - 1);
+constexpr int SilenceAndHalf = 128 << TermBits | 1 << (TermBits - 1);
 constexpr int32_t WordSumStart = 1 << (GainBits - 1);
 constexpr int MaxSources = 8;
 
 inline uint16_t GainAt(const StereoGain& gain, size_t i) { return i & 1 ? gain.right : gain.left; }
 
+// The start of a byte sum on one side: less the silence of every source, ⌊128 G / 256⌋.
+int16_t ByteSumStart(const StereoGain* gains, int count, uint16_t StereoGain::*side) {
+    int start = SilenceAndHalf;
+    for (int k = 0; k < count; ++k) start -= gains[k].*side / 2;
+    return int16_t(start);
+}
+
 // The rules one sample at a time: for stretches shorter than a vector, and CPUs without vectors.
 void MixBytesOneByOne(uint8_t* target, const uint8_t* const* sources, const StereoGain* gains, int count, size_t n) {
+    const int starts[2] = {ByteSumStart(gains, count, &StereoGain::left),
+                           ByteSumStart(gains, count, &StereoGain::right)};
     for (size_t i = 0; i < n; ++i) {
-        int sum = ByteSumStart;
-        for (int k = 0; k < count; ++k)
-            sum += ((int(sources[k][i]) - 128) * GainAt(gains[k], i)) >> (GainBits - TermBits);
+        int sum = starts[i & 1];
+        for (int k = 0; k < count; ++k) sum += (sources[k][i] * GainAt(gains[k], i)) >> (GainBits - TermBits);
         target[i] = uint8_t(std::clamp(sum >> TermBits, 0, 255));
     }
 }
@@ -38,20 +46,18 @@ void MixWordsOneByOne(int16_t* target, const int16_t* const* sources, const Ster
     }
 }
 
-// The sources, with the first again at gain 0 (it adds nothing) where the vector loops want one
-// more: they take two sources at least, and the word loops take them in pairs.
-template <class Sample>
-struct PaddedSources {
-    PaddedSources(const Sample* const* from, const StereoGain* withGains, int n, bool inPairs) : count(n) {
+// The sources, with the first again at gain 0 (it adds nothing) where the count is odd: the
+// word loops take them in pairs.
+struct PairedSources {
+    PairedSources(const int16_t* const* from, const StereoGain* withGains, int n) : count(n) {
         std::copy_n(from, n, sources.begin());
         std::copy_n(withGains, n, gains.begin());
-        if (count == 1 || (inPairs && count % 2 == 1)) {
-            sources[size_t(count)] = from[0];
-            gains[size_t(count)] = {0, 0};
-            ++count;
-        }
+        if (count % 2 == 0) return;
+        sources[size_t(count)] = from[0];
+        gains[size_t(count)] = {0, 0};
+        ++count;
     }
-    std::array<const Sample*, MaxSources> sources;
+    std::array<const int16_t*, MaxSources> sources;
     std::array<StereoGain, MaxSources> gains;
     int count;
 };
@@ -63,21 +69,27 @@ namespace {
 namespace sse2 {
 using Vec = __m128i;
 constexpr size_t Width = 16;
-inline Vec Load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+// Pinned in a register, as the unity mixer's loads are: the compiler would otherwise read the
+// same bytes again for each use.
+inline Vec Load(const void* p) {
+    Vec v = _mm_loadu_si128(static_cast<const __m128i*>(p));
+    asm("" : "+x"(v));
+    return v;
+}
 inline void Store(void* p, Vec v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
-inline Vec Bytes(uint8_t value) { return _mm_set1_epi8(char(value)); }
 inline Vec Words(int16_t value) { return _mm_set1_epi16(value); }
 inline Vec Ints(int32_t value) { return _mm_set1_epi32(value); }
 inline Vec Alternating(uint32_t even, uint32_t odd) { return _mm_set_epi32(int(odd), int(even), int(odd), int(even)); }
-inline Vec Xor(Vec a, Vec b) { return _mm_xor_si128(a, b); }
 inline Vec And(Vec a, Vec b) { return _mm_and_si128(a, b); }
 inline Vec Or(Vec a, Vec b) { return _mm_or_si128(a, b); }
 inline Vec AddWords(Vec a, Vec b) { return _mm_add_epi16(a, b); }
-inline Vec MultiplyHigh(Vec a, Vec b) { return _mm_mulhi_epi16(a, b); }
+inline Vec MultiplyHigh(Vec a, Vec b) { return _mm_mulhi_epu16(a, b); }
 inline Vec IntoHighByte(Vec v) { return _mm_slli_epi16(v, 8); }
 inline Vec ClampedByte(Vec sum) {
     return _mm_min_epi16(_mm_max_epi16(_mm_srai_epi16(sum, TermBits), _mm_setzero_si128()), Words(255));
 }
+// The even sums' bytes and the odd sums' between them.
+inline Vec ClampedBytes(Vec even, Vec odd) { return Or(ClampedByte(even), IntoHighByte(ClampedByte(odd))); }
 inline Vec InterleaveLowWords(Vec a, Vec b) { return _mm_unpacklo_epi16(a, b); }
 inline Vec InterleaveHighWords(Vec a, Vec b) { return _mm_unpackhi_epi16(a, b); }
 inline Vec MultiplyAddPairs(Vec a, Vec b) { return _mm_madd_epi16(a, b); }
@@ -93,20 +105,26 @@ namespace {
 namespace avx2 {
 using Vec = __m256i;
 constexpr size_t Width = 32;
-inline Vec Load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+inline Vec Load(const void* p) {
+    Vec v = _mm256_loadu_si256(static_cast<const __m256i*>(p));
+    asm("" : "+v"(v));
+    return v;
+}
 inline void Store(void* p, Vec v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
-inline Vec Bytes(uint8_t value) { return _mm256_set1_epi8(char(value)); }
 inline Vec Words(int16_t value) { return _mm256_set1_epi16(value); }
 inline Vec Ints(int32_t value) { return _mm256_set1_epi32(value); }
 inline Vec Alternating(uint32_t even, uint32_t odd) { return _mm256_set1_epi64x(int64_t(uint64_t(odd) << 32 | even)); }
-inline Vec Xor(Vec a, Vec b) { return _mm256_xor_si256(a, b); }
 inline Vec And(Vec a, Vec b) { return _mm256_and_si256(a, b); }
-inline Vec Or(Vec a, Vec b) { return _mm256_or_si256(a, b); }
 inline Vec AddWords(Vec a, Vec b) { return _mm256_add_epi16(a, b); }
-inline Vec MultiplyHigh(Vec a, Vec b) { return _mm256_mulhi_epi16(a, b); }
+inline Vec MultiplyHigh(Vec a, Vec b) { return _mm256_mulhi_epu16(a, b); }
 inline Vec IntoHighByte(Vec v) { return _mm256_slli_epi16(v, 8); }
-inline Vec ClampedByte(Vec sum) {
-    return _mm256_min_epi16(_mm256_max_epi16(_mm256_srai_epi16(sum, TermBits), _mm256_setzero_si256()), Words(255));
+// The saturating pack clamps, eight even bytes then eight odd ones in each half; the shuffle
+// puts each odd byte after its even one.
+inline Vec ClampedBytes(Vec even, Vec odd) {
+    const Vec packed = _mm256_packus_epi16(_mm256_srai_epi16(even, TermBits), _mm256_srai_epi16(odd, TermBits));
+    const Vec order = _mm256_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 0, 8, 1, 9, 2, 10, 3, 11,
+                                       4, 12, 5, 13, 6, 14, 7, 15);
+    return _mm256_shuffle_epi8(packed, order);
 }
 inline Vec InterleaveLowWords(Vec a, Vec b) { return _mm256_unpacklo_epi16(a, b); }
 inline Vec InterleaveHighWords(Vec a, Vec b) { return _mm256_unpackhi_epi16(a, b); }
@@ -147,15 +165,14 @@ const GainEntries& WidestEntries() {
 void MixBytes(const GainEntries& entries, uint8_t* target, const uint8_t* const* sources, const StereoGain* gains,
               int count, size_t n) {
     if (n < entries.width) return MixBytesOneByOne(target, sources, gains, count, n);
-    const PaddedSources<uint8_t> padded(sources, gains, count, false);
-    entries.bytes(target, padded.sources.data(), padded.gains.data(), padded.count, n);
+    entries.bytes(target, sources, gains, count, n);
 }
 
 void MixWords(const GainEntries& entries, int16_t* target, const int16_t* const* sources, const StereoGain* gains,
               int count, size_t n) {
     if (n * sizeof(int16_t) < entries.width) return MixWordsOneByOne(target, sources, gains, count, n);
-    const PaddedSources<int16_t> padded(sources, gains, count, true);
-    entries.words(target, padded.sources.data(), padded.gains.data(), padded.count, n);
+    const PairedSources paired(sources, gains, count);
+    entries.words(target, paired.sources.data(), paired.gains.data(), paired.count, n);
 }
 
 }  // namespace

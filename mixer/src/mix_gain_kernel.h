@@ -12,9 +12,10 @@
 
 namespace sonomerge {
 
-// Unsigned 8-bit samples: 128 + Σ g (s − 128), clamped to 0..255. Each term is taken in 16ths
-// of a step, rounded down, and the sum rounded to the nearest step, halves up:
-//   clamp(128 + ((Σ ⌊(s − 128) G / 256⌋ + 8) >> 4)), the gain g being G / 4096.
+// Unsigned 8-bit samples: 128 + Σ g (s − 128), clamped to 0..255. Each source adds, in 16ths of
+// a step, its sample and the silence it is measured from, each scaled and rounded down, so that
+// silence adds nothing; the sum is rounded to the nearest step, halves up:
+//   clamp(128 + ((Σ (⌊s G / 256⌋ − ⌊G / 2⌋) + 8) >> 4)), the gain g being G / 4096.
 // A unity term is exact, so that unity gains give the bytes of MixSamples.
 void MixWithGainsWith(MixInstructions set, uint8_t* target, const uint8_t* const* sources, const StereoGain* gains,
                       int count, size_t n);

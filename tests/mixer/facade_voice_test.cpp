@@ -33,7 +33,8 @@ Gains GainsOf(float volume, float pan, bool stereo) {
 }
 
 // The bytes a device should emit for plays with gains that change at stream positions: each
-// term in 16ths of a step rounded down, their sum to the nearest step with halves up, clamped.
+// sample and its silence scaled to 16ths of a step and rounded down, their sum to the nearest
+// step with halves up, clamped.
 class GainedStream {
 public:
     explicit GainedStream(size_t length) : sixteenths_(length, 0) {}
@@ -51,7 +52,7 @@ public:
             const size_t at = position + i;
             while (next < changes.size() && changes[next].position <= at) gains = changes[next++].gains;
             const int gain = at % 2 ? gains.right : gains.left;
-            sixteenths_[at] += int(std::floor((source[i % source.size()] - 128.0) * gain / 256));
+            sixteenths_[at] += int(std::floor(source[i % source.size()] * gain / 256.0) - std::floor(gain / 2.0));
         }
         return *this;
     }

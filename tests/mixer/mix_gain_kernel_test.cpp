@@ -21,14 +21,15 @@ constexpr uint16_t Half = UnityGain / 2;
 
 uint16_t GainAt(const StereoGain& gain, size_t i) { return i % 2 ? gain.right : gain.left; }
 
-// 128 + Σ g (s − 128): each term in 16ths of a step rounded down, the sum to the nearest step
-// with halves up, clamped once.
+// 128 + Σ g (s − 128): each sample and its silence scaled to 16ths of a step and rounded down,
+// the sum to the nearest step with halves up, clamped once.
 Bytes ReferenceBytes(const std::vector<Bytes>& sources, const std::vector<StereoGain>& gains, size_t n) {
     Bytes out(n);
     for (size_t i = 0; i < n; ++i) {
         double sixteenths = 0;
         for (size_t k = 0; k < sources.size(); ++k)
-            sixteenths += std::floor((sources[k][i] - 128.0) * GainAt(gains[k], i) / 256);
+            sixteenths +=
+                std::floor(sources[k][i] * GainAt(gains[k], i) / 256.0) - std::floor(GainAt(gains[k], i) / 2.0);
         out[i] = uint8_t(std::clamp(128 + std::floor((sixteenths + 8) / 16), 0.0, 255.0));
     }
     return out;
