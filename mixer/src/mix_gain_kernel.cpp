@@ -77,19 +77,15 @@ inline Vec Load(const void* p) {
     return v;
 }
 inline void Store(void* p, Vec v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
-inline Vec Words(int16_t value) { return _mm_set1_epi16(value); }
 inline Vec Ints(int32_t value) { return _mm_set1_epi32(value); }
 inline Vec Alternating(uint32_t even, uint32_t odd) { return _mm_set_epi32(int(odd), int(even), int(odd), int(even)); }
-inline Vec And(Vec a, Vec b) { return _mm_and_si128(a, b); }
-inline Vec Or(Vec a, Vec b) { return _mm_or_si128(a, b); }
 inline Vec AddWords(Vec a, Vec b) { return _mm_add_epi16(a, b); }
 inline Vec MultiplyHigh(Vec a, Vec b) { return _mm_mulhi_epu16(a, b); }
-inline Vec IntoHighByte(Vec v) { return _mm_slli_epi16(v, 8); }
-inline Vec ClampedByte(Vec sum) {
-    return _mm_min_epi16(_mm_max_epi16(_mm_srai_epi16(sum, TermBits), _mm_setzero_si128()), Words(255));
+inline Vec IntoHighBytesLow(Vec v) { return _mm_unpacklo_epi8(_mm_setzero_si128(), v); }
+inline Vec IntoHighBytesHigh(Vec v) { return _mm_unpackhi_epi8(_mm_setzero_si128(), v); }
+inline Vec ClampedBytes(Vec low, Vec high) {
+    return _mm_packus_epi16(_mm_srai_epi16(low, TermBits), _mm_srai_epi16(high, TermBits));
 }
-// The even sums' bytes and the odd sums' between them.
-inline Vec ClampedBytes(Vec even, Vec odd) { return Or(ClampedByte(even), IntoHighByte(ClampedByte(odd))); }
 inline Vec InterleaveLowWords(Vec a, Vec b) { return _mm_unpacklo_epi16(a, b); }
 inline Vec InterleaveHighWords(Vec a, Vec b) { return _mm_unpackhi_epi16(a, b); }
 inline Vec MultiplyAddPairs(Vec a, Vec b) { return _mm_madd_epi16(a, b); }
@@ -111,20 +107,14 @@ inline Vec Load(const void* p) {
     return v;
 }
 inline void Store(void* p, Vec v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
-inline Vec Words(int16_t value) { return _mm256_set1_epi16(value); }
 inline Vec Ints(int32_t value) { return _mm256_set1_epi32(value); }
 inline Vec Alternating(uint32_t even, uint32_t odd) { return _mm256_set1_epi64x(int64_t(uint64_t(odd) << 32 | even)); }
-inline Vec And(Vec a, Vec b) { return _mm256_and_si256(a, b); }
 inline Vec AddWords(Vec a, Vec b) { return _mm256_add_epi16(a, b); }
 inline Vec MultiplyHigh(Vec a, Vec b) { return _mm256_mulhi_epu16(a, b); }
-inline Vec IntoHighByte(Vec v) { return _mm256_slli_epi16(v, 8); }
-// The saturating pack clamps, eight even bytes then eight odd ones in each half; the shuffle
-// puts each odd byte after its even one.
-inline Vec ClampedBytes(Vec even, Vec odd) {
-    const Vec packed = _mm256_packus_epi16(_mm256_srai_epi16(even, TermBits), _mm256_srai_epi16(odd, TermBits));
-    const Vec order = _mm256_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 0, 8, 1, 9, 2, 10, 3, 11,
-                                       4, 12, 5, 13, 6, 14, 7, 15);
-    return _mm256_shuffle_epi8(packed, order);
+inline Vec IntoHighBytesLow(Vec v) { return _mm256_unpacklo_epi8(_mm256_setzero_si256(), v); }
+inline Vec IntoHighBytesHigh(Vec v) { return _mm256_unpackhi_epi8(_mm256_setzero_si256(), v); }
+inline Vec ClampedBytes(Vec low, Vec high) {
+    return _mm256_packus_epi16(_mm256_srai_epi16(low, TermBits), _mm256_srai_epi16(high, TermBits));
 }
 inline Vec InterleaveLowWords(Vec a, Vec b) { return _mm256_unpacklo_epi16(a, b); }
 inline Vec InterleaveHighWords(Vec a, Vec b) { return _mm256_unpackhi_epi16(a, b); }
