@@ -53,6 +53,20 @@ std::vector<const Sample*> PointersOf(const std::vector<std::vector<Sample>>& so
     return pointers;
 }
 
+// Mixes constant sources, each at its gain, one sample at a time and in vectors; the even
+// (left) samples must come out as left, the odd ones as right.
+template <class Sample>
+void ExpectConstantMix(const std::vector<Sample>& values, const std::vector<StereoGain>& gains, Sample left,
+                       Sample right) {
+    std::vector<std::vector<Sample>> sources;
+    for (Sample value : values) sources.emplace_back(100, value);
+    for (size_t n : {size_t(7), size_t(100)}) {
+        std::vector<Sample> out(n);
+        sonomerge::MixWithGains(out.data(), PointersOf(sources).data(), gains.data(), int(sources.size()), n);
+        for (size_t i = 0; i < n; ++i) ASSERT_EQ(out[i], i % 2 ? right : left) << "sample " << i << " of " << n;
+    }
+}
+
 // Constant sources, each with its gain; the mixed even (left) and odd (right) samples.
 struct ByteCase {
     const char* name;
@@ -65,14 +79,7 @@ void PrintTo(const ByteCase& c, std::ostream* os) { *os << c.name; }
 class BytesWithGains : public ::testing::TestWithParam<ByteCase> {};
 
 TEST_P(BytesWithGains, RoundsHalvesUpAndClampsOnce) {
-    const ByteCase& c = GetParam();
-    std::vector<Bytes> sources;
-    for (uint8_t value : c.values) sources.emplace_back(100, value);
-    for (size_t n : {size_t(7), size_t(100)}) {  // one sample at a time, and in vectors
-        Bytes out(n);
-        sonomerge::MixWithGains(out.data(), PointersOf(sources).data(), c.gains.data(), int(sources.size()), n);
-        for (size_t i = 0; i < n; ++i) ASSERT_EQ(out[i], i % 2 ? c.right : c.left) << "sample " << i << " of " << n;
-    }
+    ExpectConstantMix(GetParam().values, GetParam().gains, GetParam().left, GetParam().right);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,14 +112,7 @@ void PrintTo(const WordCase& c, std::ostream* os) { *os << c.name; }
 class WordsWithGains : public ::testing::TestWithParam<WordCase> {};
 
 TEST_P(WordsWithGains, RoundsOnceHalvesUpAndClampsOnce) {
-    const WordCase& c = GetParam();
-    std::vector<Words> sources;
-    for (int16_t value : c.values) sources.emplace_back(100, value);
-    for (size_t n : {size_t(7), size_t(100)}) {
-        Words out(n);
-        sonomerge::MixWithGains(out.data(), PointersOf(sources).data(), c.gains.data(), int(sources.size()), n);
-        for (size_t i = 0; i < n; ++i) ASSERT_EQ(out[i], i % 2 ? c.right : c.left) << "sample " << i << " of " << n;
-    }
+    ExpectConstantMix(GetParam().values, GetParam().gains, GetParam().left, GetParam().right);
 }
 
 INSTANTIATE_TEST_SUITE_P(
