@@ -72,8 +72,11 @@ std::shared_ptr<MixerState> MixerState::Start(const MixerOptions& options) {
 }
 
 void MixerState::End(std::shared_ptr<MixerState> state) {
+    // Outside a completion it ends here, with its last owner.
+    if (state->announcing_ == 0) return;
     // The session is at work under the completion: it ends when the completion returns.
-    if (state->announcing_ > 0) state->self_ = std::move(state);
+    state->ended_ = true;
+    state->self_ = std::move(state);
 }
 
 void MixerState::Abandon(std::shared_ptr<MixerState> state) {
@@ -157,6 +160,8 @@ bool MixerState::Sounding() const {
 }
 
 void MixerState::Announce() {
+    // Once the Mixer is gone, what its program would be told is no longer wanted.
+    if (ended_) return;
     const std::vector<FinishedPlay> finished = std::exchange(session_->finished, {});
     ++announcing_;
     for (const FinishedPlay& play : finished) {
@@ -169,8 +174,7 @@ void MixerState::Announce() {
         } catch (...) {
             if (!failure_) failure_ = std::current_exception();
         }
-        // The Mixer is gone: what its program would be told next is no longer wanted.
-        if (self_) break;
+        if (ended_) break;
     }
     if (--announcing_ > 0) return;
     // The last owner may be this hold, and then the state ends here: nothing of it is used after.

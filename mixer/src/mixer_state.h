@@ -38,7 +38,7 @@ public:
     }
     MixSession& Session() const { return *session_; }
     // True once the Mixer has let go of its state inside a completion.
-    bool Ending() const { return self_ != nullptr; }
+    bool Ending() const { return ended_; }
 
     MixWave* Adopt(MixWave* wave);
     void Free(MixWave* wave);
@@ -71,6 +71,7 @@ private:
     PlayToken lastToken_ = 0;
     std::exception_ptr failure_;
     int announcing_ = 0;  // completions being called, one inside another's pump included
+    bool ended_ = false;
     // The state itself, held while a completion that ended its Mixer runs.
     std::shared_ptr<MixerState> self_;
 };

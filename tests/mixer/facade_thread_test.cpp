@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/offline_audio.h"
+#include "sonomerge/platform/message_window.h"
 #include "sonomerge/qt_event_loop.h"
 #include "temp_folder.h"
 #include "tests/platform/scoped_environment.h"
@@ -234,7 +235,7 @@ TEST_F(OwnedMixer, AWaveDestroyedOnAnotherThreadIsLeftToItsMixer) {
 }
 
 // Both plays end in the same block: the second completion is due with the first, whose Mixer
-// is ended inside wait() or pump().
+// is ended inside wait() or pump(); a third play, longer, is never announced either.
 enum class Delivery { Wait, Pump };
 
 class EndedInACompletion : public OwnedMixer, public ::testing::WithParamInterface<Delivery> {};
@@ -247,6 +248,7 @@ TEST_P(EndedInACompletion, EndsTheMixerOnceTheCompletionReturns) {
         called.push_back(-1);  // the completion goes on after the Mixer's destructor
     });
     mixer_->play(1, wave_, {}, [&](int channel) { called.push_back(channel); });
+    mixer_->play(2, wave_, {.loops = 2}, [&](int channel) { called.push_back(channel); });
     Mixer* const mixer = mixer_.get();
     if (GetParam() == Delivery::Wait) {
         EXPECT_TRUE(mixer->wait(std::chrono::seconds(30)));  // a guard, not a measure
@@ -257,6 +259,8 @@ TEST_P(EndedInACompletion, EndsTheMixerOnceTheCompletionReturns) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the third would have ended
+    platform::DispatchPendingMessages();
     EXPECT_EQ(called, (std::vector{0, -1}));
     EXPECT_FALSE(wave_);  // freed with its Mixer
     // The device is free for another Mixer, which plays to its end.
