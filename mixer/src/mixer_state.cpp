@@ -81,9 +81,10 @@ void MixerState::End(std::shared_ptr<MixerState> state) {
 
 void MixerState::Abandon(std::shared_ptr<MixerState> state) {
     static std::mutex mutex;
-    static std::vector<std::shared_ptr<MixerState>> abandoned;
+    // Never destroyed: at the process's end its driver may be gone before it.
+    static auto* const abandoned = new std::vector<std::shared_ptr<MixerState>>;
     const std::lock_guard lock(mutex);
-    abandoned.push_back(std::move(state));
+    abandoned->push_back(std::move(state));
 }
 
 void MixerState::RaiseWrongThread() {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "files/sdl_audio.h"
@@ -284,6 +285,22 @@ TEST_F(FacadeRules, AMixerEndedInACompletionEndsOnceTheCompletionReturns) {
     const sonomerge::Wave again = Load(next, samples);
     next.play(0, again);
     EXPECT_TRUE(SameStream(Emitted(1000), ExpectedStream(1000).Play(0, samples).Result()));
+}
+
+// It cannot be ended there: the session belongs to its thread. It is left, with its device.
+TEST_F(FacadeRules, AMixerDestroyedOnAnotherThreadIsLeftAsItIs) {
+    Install();
+    auto mixer = std::make_unique<Mixer>();
+    testing::internal::CaptureStderr();
+    std::thread([&] { mixer.reset(); }).join();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "sonomerge: a Mixer cannot be ended on another thread than its own; it is left as it is\n");
+    try {
+        Mixer second;
+        FAIL() << "the offline device was let go";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.code(), Errc::DeviceBusy);
+    }
 }
 
 }  // namespace
