@@ -35,30 +35,32 @@ namespace sonomerge {
 // named). A value out of range, given here or read from the file, raises Errc::InvalidArgument
 // with a message that names the option and where it came from.
 struct MixerOptions {
-    bool stereo = false;                      // two output channels, when the device has them
-    std::optional<uint32_t> rate;             // 11025, 22050 or 44100; else "SamplesPerSec"
-    std::optional<int> output;                // device number, -1 the default device; else "WaveOutDevice"
-    std::optional<std::string> outputName;    // the device by the name it reports; before output
-    std::optional<int> blockCount;            // output blocks in use, 2..6 (4); else "WaveBlocks"
-    std::optional<int> blockLength;           // bytes in a block, 512..4096 (about 46 ms); else "WaveBlockLen"
-    int channels = 8;                         // channels 0..channels-1 are opened, 0..8
-    bool readIni = false;                     // take what is left unset from SONOMERGE.INI
+    bool stereo = false;                    // two output channels, when the device has them
+    std::optional<uint32_t> rate;           // 11025, 22050 or 44100; else "SamplesPerSec"
+    std::optional<int> output;              // device number, -1 the default device; else "WaveOutDevice"
+    std::optional<std::string> outputName;  // the device by the name it reports; before output
+    std::optional<int> blockCount;          // output blocks in use, 2..6; else "WaveBlocks"
+    std::optional<int> blockLength;         // bytes in a block, 512..4096; else "WaveBlockLen"
+    int channels = 8;                       // channels 0..channels-1 are opened, 0..8
+
+    // Whether what is left unset comes from SONOMERGE.INI; else blocks default to 4 of about 46 ms.
+    bool readIni = false;
     std::optional<RemixStrategyKind> remix;   // Rewind (the default) or Defer; else "Remix"
     std::optional<PositionSource> positions;  // Timer (the default) or Device; else "GoodWavePos"
     std::optional<int> deviceBufferMs;        // the device's own buffer, 5..500 ms (23); else "DeviceBufferMs"
 };
 
+// A play is immediate by default: it starts at the position heard now, or right behind the
+// channel's last play when that ends later (the written blocks are re-mixed). Not immediate, it
+// starts no earlier than the end of the blocks already written, as the classic entries place it.
 struct PlayOptions {
     static constexpr uint16_t forever = 0xFFFF;
 
     bool replace = false;     // drop what is queued on the channel; this play is its only one
     bool anyChannel = false;  // the least recently used open channel, an idle one first
-    // Start at the position heard now, or behind the channel's last play if that ends later (the
-    // written blocks are re-mixed); false: no earlier than the end of the blocks already
-    // written, as the classic entries place a play.
-    bool immediate = true;
-    bool wait = false;   // held back until the next play without it, then placed before it
-    uint16_t loops = 0;  // passes after the first; forever plays until dropped
+    bool immediate = true;    // start at the position heard now (above); false: after the written blocks
+    bool wait = false;        // held back until the next play without it, then placed before it
+    uint16_t loops = 0;       // passes after the first; forever plays until dropped
 };
 
 // Called with the channel the play was on, once the device has played it to its end. A play
@@ -94,7 +96,8 @@ private:
     int channel_ = -1;
     uint64_t token_ = 0;
     std::weak_ptr<detail::MixerState> owner_;
-    std::thread::id thread_ = std::this_thread::get_id();  // the Mixer's: plays are made on it
+    // The Mixer's: plays are made on it.
+    std::thread::id thread_ = std::this_thread::get_id();
 };
 
 // A loaded wave, already in the mixer's output format. Freeing it (destruction, reset, or a
@@ -120,8 +123,9 @@ private:
     bool onOwnerThread() const noexcept { return std::this_thread::get_id() == thread_; }
 
     MixWave* wave_ = nullptr;
-    std::weak_ptr<detail::MixerState> owner_;              // the Mixer frees what is left when it goes
-    std::thread::id thread_ = std::this_thread::get_id();  // the Mixer's: waves are loaded on it
+    std::weak_ptr<detail::MixerState> owner_;  // the Mixer frees what is left when it goes
+    // The Mixer's: waves are loaded on it.
+    std::thread::id thread_ = std::this_thread::get_id();
 };
 
 class SONOMERGE_API Mixer {
