@@ -8,6 +8,8 @@
 #include <immintrin.h>
 #endif
 
+#include "instruction_regions.h"
+
 namespace sonomerge {
 namespace {
 
@@ -61,18 +63,6 @@ void MixBaseline(uint8_t* target, const uint8_t* const* sources, int count, size
 }  // namespace
 
 #if defined(__x86_64__) || defined(__i386__)
-// Regions compiled for one instruction set, whatever the rest of the file is built for.
-#if defined(__clang__)
-#define SONOMERGE_BEGIN_AVX2 _Pragma("clang attribute push(__attribute__((target(\"avx2\"))), apply_to = function)")
-#define SONOMERGE_BEGIN_AVX512BW \
-    _Pragma("clang attribute push(__attribute__((target(\"avx512bw\"))), apply_to = function)")
-#define SONOMERGE_END_TARGET _Pragma("clang attribute pop")
-#else
-#define SONOMERGE_BEGIN_AVX2 _Pragma("GCC push_options") _Pragma("GCC target(\"avx2\")")
-#define SONOMERGE_BEGIN_AVX512BW _Pragma("GCC push_options") _Pragma("GCC target(\"avx512bw\")")
-#define SONOMERGE_END_TARGET _Pragma("GCC pop_options")
-#endif
-
 // ReadOnce pins a loaded vector in a register: the compiler would otherwise fold the load into
 // each of its uses and read the same bytes twice. It lives inside each region, where clang knows
 // the vector registers of that width.

@@ -4,72 +4,145 @@
 #include <array>
 #include <utility>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+#include "instruction_regions.h"
+
 namespace sonomerge {
 namespace {
 
-// Sums in 32 bits, so that eight full-scale samples are still exact, and the clamp comes once,
-// at the end. A fixed count lets the compiler unroll the sources and vectorise the samples;
-// always inlined, so that it is vectorised for the instruction set of the code it is inlined
-// into.
+// The rule itself, sample by sample from first to n: sums in 32 bits, so that eight full-scale
+// samples are still exact, and the clamp once, at the end. The vector mixers take it for
+// stretches shorter than a vector, and a machine without them for everything.
 template <int Count>
-[[gnu::always_inline]] inline void MixFixed(int16_t* __restrict target, const int16_t* const* sources, size_t n) {
-    std::array<const int16_t*, Count> from;
-    std::copy_n(sources, Count, from.begin());
-    for (size_t i = 0; i < n; ++i) {
+[[gnu::always_inline]] inline void MixFixed(int16_t* __restrict target, const int16_t* const* from, size_t first,
+                                            size_t n) {
+    for (size_t i = first; i < n; ++i) {
         int32_t sum = 0;
-        for (int k = 0; k < Count; ++k) sum += from[size_t(k)][i];
+        for (int k = 0; k < Count; ++k) sum += from[k][i];
         target[i] = int16_t(std::clamp<int32_t>(sum, INT16_MIN, INT16_MAX));
     }
 }
 
-// The mixer for one instruction set and each count, as the compiler builds it for that set.
-struct Baseline {
-    template <int Count>
+template <int Count>
+struct ScalarKernel {
     static void Mix(int16_t* target, const int16_t* const* sources, size_t n) {
-        MixFixed<Count>(target, sources, n);
+        MixFixed<Count>(target, sources, 0, n);
     }
 };
-#if defined(__x86_64__) || defined(__i386__)
-struct Avx2 {
-    template <int Count>
-    [[gnu::target("avx2")]] static void Mix(int16_t* target, const int16_t* const* sources, size_t n) {
-        MixFixed<Count>(target, sources, n);
-    }
-};
-struct Avx512bw {
-    template <int Count>
-    [[gnu::target("avx512bw")]] static void Mix(int16_t* target, const int16_t* const* sources, size_t n) {
-        MixFixed<Count>(target, sources, n);
-    }
-};
+
+}  // namespace
+
+#if defined(__SSE2__)
+// ReadOnce pins a loaded vector in a register: the compiler would otherwise fold the load into
+// both of its interleavings and read the same samples twice.
+namespace {
+namespace sse2 {
+using Vec = __m128i;
+constexpr size_t Lanes = 8;
+[[gnu::always_inline]] inline void ReadOnce(Vec& v) { asm("" : "+x"(v)); }
+inline Vec Load(const int16_t* p) {
+    Vec v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    ReadOnce(v);
+    return v;
+}
+inline void Store(int16_t* p, Vec v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+inline Vec Zero() { return _mm_setzero_si128(); }
+inline Vec Add(Vec a, Vec b) { return _mm_add_epi32(a, b); }
+inline Vec InterleaveLow(Vec a, Vec b) { return _mm_unpacklo_epi16(a, b); }
+inline Vec InterleaveHigh(Vec a, Vec b) { return _mm_unpackhi_epi16(a, b); }
+inline Vec PairSums(Vec v) { return _mm_madd_epi16(v, _mm_set1_epi16(1)); }
+inline Vec PackClamped(Vec low, Vec high) { return _mm_packs_epi32(low, high); }
+#include "mix_kernel16.inc"
+}  // namespace sse2
+}  // namespace
 #endif
+
+#if defined(__x86_64__) || defined(__i386__)
+SONOMERGE_BEGIN_AVX2
+namespace {
+namespace avx2 {
+using Vec = __m256i;
+constexpr size_t Lanes = 16;
+[[gnu::always_inline]] inline void ReadOnce(Vec& v) { asm("" : "+v"(v)); }
+inline Vec Load(const int16_t* p) {
+    Vec v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    ReadOnce(v);
+    return v;
+}
+inline void Store(int16_t* p, Vec v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+inline Vec Zero() { return _mm256_setzero_si256(); }
+inline Vec Add(Vec a, Vec b) { return _mm256_add_epi32(a, b); }
+// Within each 128-bit half, as the pack below works: the samples come out in order.
+inline Vec InterleaveLow(Vec a, Vec b) { return _mm256_unpacklo_epi16(a, b); }
+inline Vec InterleaveHigh(Vec a, Vec b) { return _mm256_unpackhi_epi16(a, b); }
+inline Vec PairSums(Vec v) { return _mm256_madd_epi16(v, _mm256_set1_epi16(1)); }
+inline Vec PackClamped(Vec low, Vec high) { return _mm256_packs_epi32(low, high); }
+#include "mix_kernel16.inc"
+}  // namespace avx2
+}  // namespace
+SONOMERGE_END_TARGET
+
+SONOMERGE_BEGIN_AVX512BW
+namespace {
+namespace avx512bw {
+using Vec = __m512i;
+constexpr size_t Lanes = 32;
+[[gnu::always_inline]] inline void ReadOnce(Vec& v) { asm("" : "+v"(v)); }
+inline Vec Load(const int16_t* p) {
+    Vec v = _mm512_loadu_si512(p);
+    ReadOnce(v);
+    return v;
+}
+inline void Store(int16_t* p, Vec v) { _mm512_storeu_si512(p, v); }
+inline Vec Zero() { return _mm512_setzero_si512(); }
+inline Vec Add(Vec a, Vec b) { return _mm512_add_epi32(a, b); }
+inline Vec InterleaveLow(Vec a, Vec b) { return _mm512_unpacklo_epi16(a, b); }
+inline Vec InterleaveHigh(Vec a, Vec b) { return _mm512_unpackhi_epi16(a, b); }
+inline Vec PairSums(Vec v) { return _mm512_madd_epi16(v, _mm512_set1_epi16(1)); }
+inline Vec PackClamped(Vec low, Vec high) { return _mm512_packs_epi32(low, high); }
+#include "mix_kernel16.inc"
+}  // namespace avx512bw
+}  // namespace
+SONOMERGE_END_TARGET
+#endif
+
+namespace {
 
 using Entry = void (*)(int16_t*, const int16_t* const*, size_t);
 constexpr int FewestSources = 2;
-using Entries = std::array<Entry, 7>;  // for 2..8 sources
+constexpr int MostSources = 8;
+using Entries = std::array<Entry, MostSources - FewestSources + 1>;
 
-template <class Set, size_t... Index>
+// One entry for each count, so that each count has loops of its own.
+template <template <int> class Kernel, size_t... Index>
 constexpr Entries EntriesOf(std::index_sequence<Index...>) {
-    return {&Set::template Mix<int(Index) + FewestSources>...};
+    return {&Kernel<int(Index) + FewestSources>::Mix...};
 }
-template <class Set>
+template <template <int> class Kernel>
 constexpr Entries EntriesOf() {
-    return EntriesOf<Set>(std::make_index_sequence<std::tuple_size_v<Entries>>());
+    return EntriesOf<Kernel>(std::make_index_sequence<std::tuple_size_v<Entries>>());
 }
 
 const Entries& EntriesFor(MixInstructions set) {
-    static constexpr Entries baseline = EntriesOf<Baseline>();
 #if defined(__x86_64__) || defined(__i386__)
-    static constexpr Entries avx2 = EntriesOf<Avx2>();
-    static constexpr Entries avx512bw = EntriesOf<Avx512bw>();
+    static constexpr Entries avx2 = EntriesOf<avx2::Kernel>();
+    static constexpr Entries avx512bw = EntriesOf<avx512bw::Kernel>();
     if (set == MixInstructions::Avx2) return avx2;
     if (set == MixInstructions::Avx512bw) return avx512bw;
+#endif
+#if defined(__SSE2__)
+    static constexpr Entries baseline = EntriesOf<sse2::Kernel>();
+#else
+    static constexpr Entries baseline = EntriesOf<ScalarKernel>();
 #endif
     return baseline;
 }
 
 Entry EntryFor(const Entries& entries, int count) {
-    return entries[size_t(std::clamp(count, FewestSources, 8) - FewestSources)];
+    return entries[size_t(std::clamp(count, FewestSources, MostSources) - FewestSources)];
 }
 
 }  // namespace
