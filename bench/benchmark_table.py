@@ -61,6 +61,16 @@ DIFFERENT_ALGORITHMS = ("; different algorithms: ours a box average down and lin
                         "its own resampler")
 
 
+def wider_build_rows(what, benchmark):
+    """Each build of a mixer against the next narrower one, 8 sources into 4,096 bytes."""
+    return [Row(f"{what}, 8 sources, 4,096 B, {SETS[index]} build",
+                f"{benchmark}/set:{index}/sources:8/bytes:4096", f"the {SETS[index - 1]} build",
+                f"{benchmark}/set:{index - 1}/sources:8/bytes:4096", 1.0, "faster",
+                cause=f"{SETS[index]} and {SETS[index - 1]} are the same loops; wider vectors pay off only "
+                      f"while the loads keep up.", instructions=SETS[index], cpu_bound="yes")
+            for index in (1, 2)]
+
+
 def mixer_rows():
     rows = []
     for size in (512, 2048, 4096):
@@ -91,12 +101,7 @@ def mixer_rows():
                                       "on each 32 bytes of output on the four vector pipes, and at 512 B some "
                                       "10 ns a call more (the choice of loop, its constants and pointers); the "
                                       "figures lie within the ranges of each other's repetitions.", **mixed))
-    for index in (1, 2):
-        rows.append(Row(f"`MixSamples`, 8 sources, 4,096 B, {SETS[index]} build",
-                        f"BM_MixSamplesWith/set:{index}/sources:8/bytes:4096", f"the {SETS[index - 1]} build",
-                        f"BM_MixSamplesWith/set:{index - 1}/sources:8/bytes:4096", 1.0, "faster",
-                        cause=f"{SETS[index]} and {SETS[index - 1]} are the same loops; wider vectors pay off only "
-                              f"while the loads keep up.", instructions=SETS[index], cpu_bound="yes"))
+    rows += wider_build_rows("`MixSamples`", "BM_MixSamplesWith")
     for index, name in enumerate(SETS):
         rows.append(Row(f"`MixSamples`, 8 sources, 4,096 B, {name} build",
                         f"BM_MixSamplesWith/set:{index}/sources:8/bytes:4096",
@@ -136,12 +141,7 @@ def wide_rows():
         if size == 4096:  # the chain's runs count samples: 2,048 of them
             rows.append(Row(what, ours, SDL_CHAIN_S16, f"BM_SdlMixChainS16/sources:8/bytes:{size // 2}", 0.125,
                             "8x faster", **mixed))
-    for index in (1, 2):
-        rows.append(Row(f"`MixSamples16`, 8 sources, 4,096 B, {SETS[index]} build",
-                        f"BM_MixSamples16With/set:{index}/sources:8/bytes:4096", f"the {SETS[index - 1]} build",
-                        f"BM_MixSamples16With/set:{index - 1}/sources:8/bytes:4096", 1.0, "faster",
-                        cause=f"{SETS[index]} and {SETS[index - 1]} are the same loops; wider vectors pay off only "
-                              f"while the loads keep up.", instructions=SETS[index], cpu_bound="yes"))
+    rows += wider_build_rows("`MixSamples16`", "BM_MixSamples16With")
     return rows
 
 

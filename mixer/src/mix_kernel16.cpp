@@ -64,16 +64,8 @@ inline Vec PackClamped(Vec low, Vec high) { return _mm_packs_epi32(low, high); }
 SONOMERGE_BEGIN_AVX2
 namespace {
 namespace avx2 {
-using Vec = __m256i;
+#include "mix_vectors_avx2.inc"
 constexpr size_t Lanes = 16;
-[[gnu::always_inline]] inline void ReadOnce(Vec& v) { asm("" : "+v"(v)); }
-inline Vec Load(const int16_t* p) {
-    Vec v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    ReadOnce(v);
-    return v;
-}
-inline void Store(int16_t* p, Vec v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
-inline Vec Zero() { return _mm256_setzero_si256(); }
 inline Vec Add(Vec a, Vec b) { return _mm256_add_epi32(a, b); }
 // Within each 128-bit half, as the pack below works: the samples come out in order.
 inline Vec InterleaveLow(Vec a, Vec b) { return _mm256_unpacklo_epi16(a, b); }
@@ -88,16 +80,8 @@ SONOMERGE_END_TARGET
 SONOMERGE_BEGIN_AVX512BW
 namespace {
 namespace avx512bw {
-using Vec = __m512i;
+#include "mix_vectors_avx512bw.inc"
 constexpr size_t Lanes = 32;
-[[gnu::always_inline]] inline void ReadOnce(Vec& v) { asm("" : "+v"(v)); }
-inline Vec Load(const int16_t* p) {
-    Vec v = _mm512_loadu_si512(p);
-    ReadOnce(v);
-    return v;
-}
-inline void Store(int16_t* p, Vec v) { _mm512_storeu_si512(p, v); }
-inline Vec Zero() { return _mm512_setzero_si512(); }
 inline Vec Add(Vec a, Vec b) { return _mm512_add_epi32(a, b); }
 inline Vec InterleaveLow(Vec a, Vec b) { return _mm512_unpacklo_epi16(a, b); }
 inline Vec InterleaveHigh(Vec a, Vec b) { return _mm512_unpackhi_epi16(a, b); }
