@@ -51,15 +51,16 @@ uint32_t SamplesPerSecondOf(int32_t rateCode) {
 
 bool IsRateCode(uint16_t code) { return code == 11 || code == 22 || code == 44; }
 
-void SetOutputFormat(MixSession& session, uint16_t channels, uint32_t samplesPerSec) {
-    session.format = platform::Pcm8Format(channels, samplesPerSec);
+void SetOutputFormat(MixSession& session, uint16_t channels, uint32_t samplesPerSec, uint16_t bitsPerSample = 8) {
+    session.format = platform::PcmFormat(channels, samplesPerSec, bitsPerSample);
 }
 
 void LogSession(const MixSession& session) {
-    std::fprintf(stderr, "sonomerge: device %d \"%s\", %u x 8 bit, %u Hz, %d blocks of %d bytes, %s positions, %s\n",
+    std::fprintf(stderr, "sonomerge: device %d \"%s\", %u x %u bit, %u Hz, %d blocks of %d bytes, %s positions, %s\n",
                  session.deviceId, session.deviceName, unsigned(session.format.channels),
-                 unsigned(session.format.samplesPerSec), session.blockCount, session.blockLength,
-                 session.goodWavePos == 1 ? "device" : "timer", session.remix == RemixDefer ? "defer" : "rewind");
+                 unsigned(session.format.bitsPerSample), unsigned(session.format.samplesPerSec), session.blockCount,
+                 session.blockLength, session.goodWavePos == 1 ? "device" : "timer",
+                 session.remix == RemixDefer ? "defer" : "rewind");
 }
 
 int32_t ChosenDevice(platform::WaveDriver& driver, const SessionOverrides& overrides, uint32_t deviceCount) {
@@ -158,12 +159,13 @@ MixSession* StartSession(const SessionConfig* config, const SessionOverrides& ov
     int32_t rateCode =
         readsIni ? ReadProfileInt(device, "SamplesPerSec", ReadProfileInt("default", "SamplesPerSec", 11)) : 11;
     if (config && (config->flags & ConfigRate) && IsRateCode(config->rateCode)) rateCode = config->rateCode;
-    SetOutputFormat(*session, stereo ? 2 : 1, SamplesPerSecondOf(rateCode));
+    SetOutputFormat(*session, stereo ? 2 : 1, overrides.samplesPerSec.value_or(SamplesPerSecondOf(rateCode)),
+                    overrides.bitsPerSample);
     if (overrides.ini == IniUse::Classic)
         ReadClassicSettings(*session);
     else
         ApplyMixerSettings(*session, overrides);
-    // An odd block in stereo would start every other block between the two bytes of a frame.
+    // A block of part of a frame would start the next one between the bytes of a frame.
     session->blockLength -= session->blockLength % session->format.blockAlign;
     if (debugEnabled) LogSession(*session);
     return session.release();

@@ -26,6 +26,8 @@ struct SessionOverrides {
     std::optional<std::string> deviceName;  // the device whose product name this is
     std::optional<int32_t> blockCount;      // 2..6
     std::optional<int32_t> blockLength;     // 512..4,096
+    std::optional<uint32_t> samplesPerSec;  // any rate the device takes; before the rate code
+    uint16_t bitsPerSample = 8;             // 8: unsigned samples, 16: signed ones
     std::optional<RemixStrategyKind> remix;
     std::optional<PositionSource> positions;
     std::optional<int32_t> deviceBufferMs;  // 5..500
