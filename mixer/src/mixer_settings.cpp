@@ -8,6 +8,7 @@
 #include "checked_value.h"
 #include "files/sdl_audio.h"
 #include "mixing.h"
+#include "sonomerge/error.h"
 
 namespace sonomerge {
 namespace {
@@ -60,6 +61,14 @@ int32_t DefaultBlockLength(const MixSession& session) {
 }
 
 }  // namespace
+
+std::optional<int32_t> MixerRateCode(const MixSession& session, IniUse use) {
+    const std::optional<IniValue> code = MixerIni(session, use).DeviceKey("SamplesPerSec");
+    if (code && code->value != 11 && code->value != 22 && code->value != 44)
+        throw Error(Errc::InvalidArgument,
+                    "rate code " + std::to_string(code->value) + " is not 11, 22 or 44 (" + code->from + ")");
+    return code ? std::optional(code->value) : std::nullopt;
+}
 
 void ApplyMixerSettings(MixSession& session, const SessionOverrides& overrides) {
     const MixerIni ini(session, overrides.ini);

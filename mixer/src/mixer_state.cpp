@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "checked_value.h"
-
 #include "engine.h"
 #include "session.h"
 

@@ -156,8 +156,11 @@ MixSession* StartSession(const SessionConfig* config, const SessionOverrides& ov
     std::strcpy(session->deviceName, productName.c_str());
     const char* device = session->deviceName;
     const bool stereo = config && (config->flags & ConfigChannels) && config->channelCount > 1 && caps.channels > 1;
-    int32_t rateCode =
-        readsIni ? ReadProfileInt(device, "SamplesPerSec", ReadProfileInt("default", "SamplesPerSec", 11)) : 11;
+    int32_t rateCode = 11;
+    if (overrides.ini == IniUse::Classic)
+        rateCode = ReadProfileInt(device, "SamplesPerSec", ReadProfileInt("default", "SamplesPerSec", 11));
+    else if (!overrides.samplesPerSec)
+        rateCode = MixerRateCode(*session, overrides.ini).value_or(11);
     if (config && (config->flags & ConfigRate) && IsRateCode(config->rateCode)) rateCode = config->rateCode;
     SetOutputFormat(*session, stereo ? 2 : 1, overrides.samplesPerSec.value_or(SamplesPerSecondOf(rateCode)),
                     overrides.bitsPerSample);

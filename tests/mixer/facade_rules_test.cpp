@@ -79,11 +79,17 @@ const OptionCase outOfRange[] = {
     {"PositionsCodeInTheIni", readIni, "[Offline Renderer]\nGoodWavePos=257\n",
      "positions 257 is out of range 0..1 (SONOMERGE.INI [Offline Renderer] GoodWavePos)"},
     {"ChannelsInCode", {.channels = -1}, "", "channels -1 is out of range 0..8 (MixerOptions)"},
+    {"RateCodeInTheIni", readIni, "[default]\nSamplesPerSec=48\n",
+     "rate code 48 is not 11, 22 or 44 (SONOMERGE.INI [default] SamplesPerSec)"},
     // The program's own value stands: the file's for the same setting is not looked at.
     {"CodeBeforeTheIni",
      {.blockCount = 7, .readIni = true},
      "[default]\nWaveBlocks=4\n",
      "blockCount 7 is out of range 2..6 (MixerOptions)"},
+    {"TheRateInCodeLeavesTheIniCodeUnread",
+     {.rate = 22050, .blockCount = 1, .readIni = true},
+     "[default]\nSamplesPerSec=48\n",
+     "blockCount 1 is out of range 2..6 (MixerOptions)"},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, OutOfRange, ::testing::ValuesIn(outOfRange),
                          [](const auto& info) { return std::string(info.param.name); });
