@@ -36,6 +36,7 @@ struct MixerOptions {
     std::optional<int> blockCount;          // output blocks in use, 2..6; else "WaveBlocks"
     std::optional<int> blockLength;         // bytes in a block, 512..4096; else "WaveBlockLen"
     int channels = 8;                       // channels 0..channels-1 are opened, 0..8
+    bool wholeFactorRates = false;          // the classic entries' rate rule: wrong pitch off 11,025 × 2^n
 };
 
 struct PlayOptions {
