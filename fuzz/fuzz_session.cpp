@@ -4,6 +4,7 @@
 
 #include "platform/offline_audio.h"
 #include "classic_session.h"
+#include "session_record.h"
 #include "temp_folder.h"
 
 namespace platform = sonomerge::platform;
@@ -28,6 +29,7 @@ std::string PrepareFuzzSession() {
 hMixSession SessionFor(uint8_t choice) {
     static int current = -1;
     const int wanted = choice % 6;
+    const int rules = choice / 6 % 3;
     if (wanted != current) {
         if (ClassicSession()) SonomergeEndSession(ClassicSession());
         SessionConfig config;
@@ -37,6 +39,7 @@ hMixSession SessionFor(uint8_t choice) {
         SonomergeInit(&config);
         current = wanted;
     }
+    ClassicSession()->loadRules = rules == 0 ? LoadRules{} : LoadRules{.moreEncodings = true, .exactRates = rules == 1};
     return ClassicSession();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The session the wave fuzzers load into, on the offline device and away from the developer's
-// own SONOMERGE.INI: a choice byte picks its output format, so every conversion path is reached.
+// own SONOMERGE.INI: a choice byte picks its output format and its loading rules (the classic
+// entries' or a Mixer's, exact or by whole factors), so every conversion path is reached.
 
 #include <cstdint>
 #include <string>
@@ -13,7 +14,9 @@ namespace fuzzing {
 // the offline device.
 std::string PrepareFuzzSession();
 
-// The session for the choice (six output formats), created anew only when the choice changes.
+// The session for the choice: one of six output formats (choice % 6), created anew only when
+// that changes, loading by one of three rules (choice / 6 % 3: classic, a Mixer's exact ratio,
+// a Mixer's whole factors).
 sonomerge::hMixSession SessionFor(uint8_t choice);
 
 // SonomergeOpenWave of the source; a wave that loads has every converted byte read (a wrong

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,6 +15,8 @@
 #include "conversion.h"
 #include "sample_coding.h"
 #include "sonomerge/error.h"
+#include "tests/support/sound_level.h"
+#include "tests/support/test_signals.h"
 #include "tests/support/wav_builder.h"
 
 namespace platform = sonomerge::platform;
@@ -25,7 +26,10 @@ namespace {
 using namespace sonomerge;
 using testing_support::Bytes;
 using testing_support::FloatSamples;
+using testing_support::FrequencyOf;
+using testing_support::MeanSquare;
 using testing_support::SignedSamples;
+using testing_support::Sweep;
 
 constexpr LoadRules Exact{.moreEncodings = true, .exactRates = true};
 constexpr LoadRules WholeFactors{.moreEncodings = true, .exactRates = false};
@@ -60,58 +64,12 @@ std::vector<int> Signed16Of(const Bytes& bytes) {
     return values;
 }
 
-// Any output as full-scale floats (-1..1), mono.
+// Any output as full-scale levels (-1..1).
 std::vector<double> Levels(const Bytes& bytes, const platform::WaveFormat& output) {
+    if (output.bitsPerSample == 16) return pomlette::test::SamplesOfS16(bytes);
     std::vector<double> levels;
-    if (output.bitsPerSample == 16)
-        for (const int value : Signed16Of(bytes)) levels.push_back(value / 32768.0);
-    else
-        for (const uint8_t byte : bytes) levels.push_back((byte - 128) / 128.0);
+    for (const uint8_t byte : bytes) levels.push_back((byte - 128) / 128.0);
     return levels;
-}
-
-// A float wave of seconds at rate whose phase at each frame is phase(t), amplitude level, faded
-// in and out over 10 ms so that its edges splash no energy across the band.
-template <typename Phase>
-Bytes FloatWave(uint32_t rate, double seconds, double level, Phase phase) {
-    Bytes bytes;
-    const size_t frames = size_t(rate * seconds);
-    for (size_t i = 0; i < frames; ++i) {
-        const double t = double(i) / rate, fade = std::min({1.0, t / 0.01, (seconds - t) / 0.01});
-        const float value = float(level * fade * std::sin(phase(t)));
-        const Bytes sample = FloatSamples({value});
-        bytes.insert(bytes.end(), sample.begin(), sample.end());
-    }
-    return bytes;
-}
-
-Bytes Sine(uint32_t rate, double frequency, double seconds = 1.0) {
-    return FloatWave(rate, seconds, 0.5, [=](double t) { return 2 * std::numbers::pi * frequency * t; });
-}
-
-// The frequency of a sine from its rising zero crossings, each placed between its two samples,
-// over the middle of the wave (the filter's edges left out).
-double FrequencyOf(const std::vector<double>& levels, uint32_t rate) {
-    const size_t margin = levels.size() / 20;
-    double first = -1, last = -1;
-    int crossings = 0;
-    for (size_t i = margin; i + 1 < levels.size() - margin; ++i) {
-        if (levels[i] < 0 && levels[i + 1] >= 0) {
-            const double at = double(i) + levels[i] / (levels[i] - levels[i + 1]);
-            if (first < 0)
-                first = at;
-            else
-                ++crossings;
-            last = at;
-        }
-    }
-    return crossings * double(rate) / (last - first);
-}
-
-double Energy(const std::vector<double>& levels) {
-    double sum = 0;
-    for (const double level : levels) sum += level * level;
-    return sum / double(levels.size());
 }
 
 struct PitchCase {
@@ -129,7 +87,8 @@ TEST_P(ExactPitch, IsTheSourcesWithinATenthOfAPercent) {
     const PitchCase& c = GetParam();
     constexpr double Frequency = 1000;
     const platform::WaveFormat output = Output(1, c.output, c.bits);
-    const Bytes converted = Convert(output, Source(SampleEncoding::Float32, 1, c.input), Sine(c.input, Frequency));
+    const Bytes sine = FloatSamples(Sweep(c.input, 1.0, 0.5, Frequency, Frequency));
+    const Bytes converted = Convert(output, Source(SampleEncoding::Float32, 1, c.input), sine);
     EXPECT_NEAR(FrequencyOf(Levels(converted, output), c.output), Frequency, Frequency * 0.001);
 }
 
@@ -151,14 +110,10 @@ TEST_P(Aliasing, IsFortyDecibelsDownOnASweepAboveTheOutputsNyquist) {
     const uint32_t rate = GetParam();
     constexpr uint32_t Input = 48000;
     const platform::WaveFormat output = Output(1, rate, 16);
-    const auto sweep = [&](double from, double to) {
-        // A linear chirp: the frequency goes from from to to over one second.
-        return FloatWave(Input, 1.0, 0.5,
-                         [=](double t) { return 2 * std::numbers::pi * (from * t + (to - from) * t * t / 2); });
-    };
+    const auto sweep = [&](double from, double to) { return FloatSamples(Sweep(Input, 1.0, 0.5, from, to)); };
     const SourceFormat source = Source(SampleEncoding::Float32, 1, Input);
-    const double passed = Energy(Levels(Convert(output, source, sweep(20, rate * 0.4)), output));
-    const double folded = Energy(Levels(Convert(output, source, sweep(rate / 2.0, Input / 2.0)), output));
+    const double passed = MeanSquare(Levels(Convert(output, source, sweep(20, rate * 0.4)), output));
+    const double folded = MeanSquare(Levels(Convert(output, source, sweep(rate / 2.0, Input / 2.0)), output));
     EXPECT_NEAR(10 * std::log10(passed / 0.125), 0, 0.5);  // a sine of 0.5 holds 0.125
     EXPECT_LT(10 * std::log10(folded / passed), -40);
 }

@@ -93,7 +93,7 @@ inline Bytes SignedSamples(std::initializer_list<int64_t> values, int width) {
 }
 
 // 32-bit IEEE float samples, low byte first.
-inline Bytes FloatSamples(std::initializer_list<float> values) {
+inline Bytes FloatSamples(const std::vector<float>& values) {
     Bytes bytes;
     for (const float value : values) {
         uint32_t bits;
@@ -102,6 +102,7 @@ inline Bytes FloatSamples(std::initializer_list<float> values) {
     }
     return bytes;
 }
+inline Bytes FloatSamples(std::initializer_list<float> values) { return FloatSamples(std::vector<float>(values)); }
 
 inline Bytes WavImage(const PcmFormat& format, const Bytes& samples) {
     return Riff("WAVE", {Chunk("fmt ", FormatRecord(format)), Chunk("data", samples)});
