@@ -17,18 +17,19 @@ constexpr uint8_t SubformatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
 uint16_t Read16(const uint8_t* bytes) { return uint16_t(bytes[0] | bytes[1] << 8); }
 uint32_t Read32(const uint8_t* bytes) { return uint32_t(Read16(bytes)) | uint32_t(Read16(bytes + 2)) << 16; }
 
-std::string Hex(uint32_t value, int digits) {
-    char text[12];
-    std::snprintf(text, sizeof text, "%0*X", digits, unsigned(value));
+std::string TagText(uint16_t tag) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%04X", unsigned(tag));
     return text;
 }
 
 // The GUID as it is written: {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}.
 std::string GuidText(const uint8_t* guid) {
-    std::string text =
-        "{" + Hex(Read32(guid), 8) + "-" + Hex(Read16(guid + 4), 4) + "-" + Hex(Read16(guid + 6), 4) + "-";
-    for (int i = 8; i < 16; ++i) text += (i == 10 ? "-" : "") + Hex(guid[i], 2);
-    return text + "}";
+    char text[40];
+    std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", unsigned(Read32(guid)),
+                  unsigned(Read16(guid + 4)), unsigned(Read16(guid + 6)), guid[8], guid[9], guid[10], guid[11],
+                  guid[12], guid[13], guid[14], guid[15]);
+    return text;
 }
 
 constexpr const char* Encodings = "PCM of 8, 16, 24 or 32 bits, or 32-bit IEEE float";
@@ -100,7 +101,7 @@ SourceFormat DescribeSource(const platform::WaveFormat& record, std::span<const 
     if (tag == WaveFormatExtensible)
         tag = SubformatTag(record, extension);
     else if (tag != platform::WAVE_FORMAT_PCM && tag != WaveFormatIeeeFloat)
-        Unsupported("the format tag 0x" + Hex(tag, 4));
+        Unsupported("the format tag " + TagText(tag));
     SourceFormat source;
     source.encoding = EncodingOf(tag, record.bitsPerSample);
     if (record.channels != 1 && record.channels != 2)
