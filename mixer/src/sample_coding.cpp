@@ -30,6 +30,24 @@ void DecodeAll(const uint8_t* bytes, size_t samples, size_t sampleBytes, float* 
     for (size_t i = 0; i < samples; ++i) out[i] = Decode(bytes + i * sampleBytes);
 }
 
+using DecodeRun = void (*)(const uint8_t* bytes, size_t samples, size_t sampleBytes, float* out);
+
+DecodeRun RunOf(SampleEncoding encoding) {
+    switch (encoding) {
+        case SampleEncoding::Unsigned8:
+            return DecodeAll<Unsigned8>;
+        case SampleEncoding::Signed16:
+            return DecodeAll<Signed16>;
+        case SampleEncoding::Signed24:
+            return DecodeAll<Signed24>;
+        case SampleEncoding::Signed32:
+            return DecodeAll<Signed32>;
+        case SampleEncoding::Float32:
+            break;
+    }
+    return DecodeAll<Float32>;
+}
+
 template <typename Sample, Sample (*Quantise)(float)>
 void QuantiseAll(const float* samples, size_t count, bool duplicated, uint8_t* bytes) {
     for (size_t i = 0; i < count; ++i) {
@@ -43,25 +61,7 @@ void QuantiseAll(const float* samples, size_t count, bool duplicated, uint8_t* b
 }  // namespace
 
 void DecodeFrames(const SourceFormat& source, const uint8_t* bytes, size_t frames, bool toMono, float* samples) {
-    const size_t count = frames * source.channels;
-    const size_t width = source.SampleBytes();
-    switch (source.encoding) {
-        case SampleEncoding::Unsigned8:
-            DecodeAll<Unsigned8>(bytes, count, width, samples);
-            break;
-        case SampleEncoding::Signed16:
-            DecodeAll<Signed16>(bytes, count, width, samples);
-            break;
-        case SampleEncoding::Signed24:
-            DecodeAll<Signed24>(bytes, count, width, samples);
-            break;
-        case SampleEncoding::Signed32:
-            DecodeAll<Signed32>(bytes, count, width, samples);
-            break;
-        case SampleEncoding::Float32:
-            DecodeAll<Float32>(bytes, count, width, samples);
-            break;
-    }
+    RunOf(source.encoding)(bytes, frames * source.channels, source.SampleBytes(), samples);
     if (toMono && source.channels == 2)
         for (size_t i = 0; i < frames; ++i) samples[i] = 0.5f * (samples[2 * i] + samples[2 * i + 1]);
 }

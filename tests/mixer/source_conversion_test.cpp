@@ -92,15 +92,12 @@ TEST_P(ExactPitch, IsTheSourcesWithinATenthOfAPercent) {
     EXPECT_NEAR(FrequencyOf(Levels(converted, output), c.output), Frequency, Frequency * 0.001);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, ExactPitch,
-                         ::testing::Values(PitchCase{48000, 11025, 16}, PitchCase{48000, 22050, 16},
-                                           PitchCase{48000, 44100, 16}, PitchCase{11025, 48000, 16},
-                                           PitchCase{22050, 48000, 16}, PitchCase{44100, 48000, 16},
-                                           PitchCase{48000, 11025, 8}, PitchCase{44100, 48000, 8}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.input) + "_to_" + std::to_string(info.param.output) +
-                                    "_" + std::to_string(info.param.bits) + "_bits";
-                         });
+const PitchCase pitchCases[] = {{48000, 11025, 16}, {48000, 22050, 16}, {48000, 44100, 16}, {11025, 48000, 16},
+                                {22050, 48000, 16}, {44100, 48000, 16}, {48000, 11025, 8},  {44100, 48000, 8}};
+INSTANTIATE_TEST_SUITE_P(Rates, ExactPitch, ::testing::ValuesIn(pitchCases), [](const auto& info) {
+    const PitchCase& c = info.param;
+    return std::to_string(c.input) + "_to_" + std::to_string(c.output) + "_" + std::to_string(c.bits) + "_bits";
+});
 
 // A sweep over the band that the output cannot hold, from its Nyquist frequency to the input's:
 // whatever comes out is folded back. Against a sweep within the band that comes out whole.
