@@ -36,7 +36,7 @@ struct MixerOptions {
     std::optional<int> blockCount;          // output blocks in use, 2..6; else "WaveBlocks"
     std::optional<int> blockLength;         // bytes in a block, 512..4096; else "WaveBlockLen"
     int channels = 8;                       // channels 0..channels-1 are opened, 0..8
-    bool wholeFactorRates = false;          // the classic entries' rate rule: wrong pitch off 11,025 × 2^n
+    bool wholeFactorRates = false;          // rates changed by whole factors, as by the classic entries
 };
 
 struct PlayOptions {
@@ -111,7 +111,10 @@ public:
     Mixer(const Mixer&) = delete;
     Mixer& operator=(const Mixer&) = delete;
 
-    // A PCM WAV file, or a WAV image in memory (read at once; the bytes need not outlive it).
+    // A WAV file, or a WAV image in memory (read at once; the bytes need not outlive it): PCM
+    // of 8 to 32 bits, 32-bit float, or WAVE_FORMAT_EXTENSIBLE with either, mono or stereo, at
+    // any rate; converted to the output format, resampled at the exact ratio unless the options
+    // ask for whole factors.
     Wave load(const std::filesystem::path& file);
     Wave load(std::span<const std::byte> image);
 
