@@ -6,7 +6,6 @@
 #include "sonomerge/error.h"
 
 namespace sonomerge {
-
 namespace {
 
 [[noreturn]] void FailAfterFreeing(uint8_t* buffer, Errc code, const char* message) {
@@ -17,28 +16,6 @@ namespace {
 // A conversion whose result holds no whole output frame: the memory message, as the classic
 // entries have it, but no memory ran out.
 [[noreturn]] void FailAsEmpty(uint8_t* buffer) { FailAfterFreeing(buffer, Errc::BadWave, messages::OutOfMemory); }
-
-}  // namespace
-
-// A new buffer of frames × frameBytes bytes; an empty result raises as FailAsEmpty, one too
-// large to hold the memory message, and the input is freed before raising.
-uint8_t* AllocateFrames(uint8_t* input, int64_t frames, int64_t frameBytes, int32_t& byteCount) {
-    const int64_t bytes = frames * frameBytes;
-    if (frames <= 0) FailAsEmpty(input);
-    if (bytes > INT32_MAX) FailAfterFreeing(input, Errc::OutOfMemory, messages::OutOfMemory);
-    auto* output = static_cast<uint8_t*>(std::malloc(size_t(bytes)));
-    if (!output) FailAfterFreeing(input, Errc::OutOfMemory, messages::OutOfMemory);
-    byteCount = int32_t(bytes);
-    return output;
-}
-
-uint8_t* RequireWholeFrame(const platform::WaveFormat& output, uint8_t* buffer, int32_t byteCount) {
-    // Less than a stereo frame (a wave of one byte, or one 16-bit sample) could never be heard.
-    if (byteCount < output.blockAlign) FailAsEmpty(buffer);
-    return buffer;
-}
-
-namespace {
 
 // The quotient of every possible difference of two bytes by the raising factor, with the
 // fraction dropped towards zero: 511 divisions per wave instead of one per sample.
@@ -93,6 +70,22 @@ uint32_t LoweringFactor(uint32_t inputRate, uint32_t outputRate) {
 }
 
 }  // namespace
+
+uint8_t* AllocateFrames(uint8_t* input, int64_t frames, int64_t frameBytes, int32_t& byteCount) {
+    const int64_t bytes = frames * frameBytes;
+    if (frames <= 0) FailAsEmpty(input);
+    if (bytes > INT32_MAX) FailAfterFreeing(input, Errc::OutOfMemory, messages::OutOfMemory);
+    auto* output = static_cast<uint8_t*>(std::malloc(size_t(bytes)));
+    if (!output) FailAfterFreeing(input, Errc::OutOfMemory, messages::OutOfMemory);
+    byteCount = int32_t(bytes);
+    return output;
+}
+
+uint8_t* RequireWholeFrame(const platform::WaveFormat& output, uint8_t* buffer, int32_t byteCount) {
+    // Less than a stereo frame (a wave of one byte, or one 16-bit sample) could never be heard.
+    if (byteCount < output.blockAlign) FailAsEmpty(buffer);
+    return buffer;
+}
 
 int64_t FramesAtRate(int64_t frames, uint32_t inputRate, uint32_t outputRate) {
     if (inputRate == outputRate) return frames;
