@@ -45,10 +45,10 @@ bool IsOutputFormat(const platform::WaveFormat& output, const SourceFormat& sour
            source.encoding == OutputEncoding(output);
 }
 
-// PCM of 8 or 16 bits into 8-bit output: what the classic entries convert, by their rules.
-bool IsClassic(const platform::WaveFormat& output, const SourceFormat& source) {
-    return OutputEncoding(output) == SampleEncoding::Unsigned8 &&
-           (source.encoding == SampleEncoding::Unsigned8 || source.encoding == SampleEncoding::Signed16);
+// PCM of 8 or 16 bits: what the classic chain converts, by its rules (into 8-bit output, the
+// classic entries' bytes).
+bool IsClassic(const SourceFormat& source) {
+    return source.encoding == SampleEncoding::Unsigned8 || source.encoding == SampleEncoding::Signed16;
 }
 
 platform::WaveFormat ClassicRecordOf(const SourceFormat& source) {
@@ -154,8 +154,7 @@ int64_t ExactFrames(int64_t frames, uint32_t inputRate, uint32_t outputRate) {
 int64_t ConvertedSourceLength(const platform::WaveFormat& output, const SourceFormat& source, const LoadRules& rules,
                               int32_t byteCount) {
     if (IsOutputFormat(output, source)) return byteCount;
-    if (!rules.exactRates && IsClassic(output, source))
-        return ConvertedLength(output, ClassicRecordOf(source), byteCount);
+    if (!rules.exactRates && IsClassic(source)) return ConvertedLength(output, ClassicRecordOf(source), byteCount);
     const int64_t frames = byteCount / source.FrameBytes();
     const int64_t outputFrameBytes = int64_t(output.channels) * (output.bitsPerSample / 8);
     if (!rules.exactRates) return FramesAtRate(frames, source.rate, output.samplesPerSec) * outputFrameBytes;
@@ -165,8 +164,7 @@ int64_t ConvertedSourceLength(const platform::WaveFormat& output, const SourceFo
 uint8_t* ConvertSource(const platform::WaveFormat& output, const SourceFormat& source, const LoadRules& rules,
                        uint8_t* buffer, int32_t& byteCount, ResamplingQuality quality) {
     if (IsOutputFormat(output, source)) return RequireWholeFrame(output, buffer, byteCount);
-    if (!rules.exactRates && IsClassic(output, source))
-        return ConvertWave(output, ClassicRecordOf(source), buffer, byteCount);
+    if (!rules.exactRates && IsClassic(source)) return ConvertWave(output, ClassicRecordOf(source), buffer, byteCount);
     const Shape shape(source, output);
     if (rules.exactRates) return ConvertAtRate(shape, output.samplesPerSec, quality, buffer, byteCount);
     // The classic rate rule on what is already in the output's encoding and channels.
