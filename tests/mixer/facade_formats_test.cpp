@@ -8,6 +8,7 @@
 #include <limits>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "sonomerge/mixer.h"
 #include "source_conversion.h"
@@ -86,6 +87,21 @@ INSTANTIATE_TEST_SUITE_P(
                        return both;
                    }()}),
     [](const auto& info) { return info.param.name; });
+
+// The same levels in a 16-bit Mixer at 48 kHz: three quarters of an 8-bit step are 192.
+TEST_F(MixerFormats, ASixteenBitMixerHearsTheLevelsInSixteenBits) {
+    const Bytes levels = SignedSamples({0, 32767, -32768, 192, -192, 16384, 0}, 2);
+    for (const auto& [name, image] :
+         {std::pair{"float", Image(FormatRecord({.rate = 48000, .bits = 32, .tag = 3}), kFloatLevels)},
+          std::pair{"pcm_32", Image(FormatRecord({.rate = 48000, .bits = 32}), kSigned32Levels)}}) {
+        Mixer mixer({.rate = 48000, .bits = 16});
+        const sonomerge::Wave wave = mixer.load(Write(image));
+        ASSERT_EQ(wave.size(), levels.size()) << name;
+        Bytes expected(levels.begin(), levels.end() - 2);  // a play ends one frame before its last
+        expected.resize(levels.size() + 100, 0);
+        EXPECT_EQ(Heard(mixer, wave), expected) << name;
+    }
+}
 
 TEST_F(MixerFormats, AWaveAtAnotherRateIsResampledToTheExactRatio) {
     Mixer mixer;
