@@ -43,19 +43,19 @@ void WriteWaveSeeds(const fs::path& folder) {
     seed.insert(seed.end(), image.begin(), image.end());
     Write(folder / "pcm_fmt18.wav", seed);
 
-    // What a Mixer reads, by its exact ratio (choices 6 to 11) and by whole factors (12 to 17).
+    // What a Mixer reads, into each kind of Mixer the choice byte picks (fuzz_session.h).
     const struct {
         const char* name;
         uint8_t choice;
         Bytes format;
         size_t frameBytes;
     } mixerWaves[] = {
-        {"pcm24_48000", 6, FormatRecord({1, 48000, 24}), 3},
+        {"pcm24_48000", 18, FormatRecord({1, 48000, 24}), 3},
         {"pcm32_stereo_8000", 10, FormatRecord({2, 8000, 32}), 8},
         {"float_44100", 14, FormatRecord({1, 44100, 32, 3}), 4},
         {"extensible_pcm16_stereo_96000", 7, ExtensibleFormatRecord({2, 96000, 16}, 1, 16), 4},
-        {"extensible_float_22050", 11, ExtensibleFormatRecord({1, 22050, 32}, 3, 32), 4},
-        {"extensible_24_in_32_stereo", 15, ExtensibleFormatRecord({2, 32000, 32}, 1, 24), 8},
+        {"extensible_float_22050", 23, ExtensibleFormatRecord({1, 22050, 32}, 3, 32), 4},
+        {"extensible_24_in_32_stereo", 27, ExtensibleFormatRecord({2, 32000, 32}, 1, 24), 8},
     };
     for (const auto& wave : mixerWaves) {
         const Bytes mixerImage =
