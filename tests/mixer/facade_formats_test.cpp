@@ -19,13 +19,10 @@ namespace {
 using namespace sonomerge;
 using namespace testing_support;
 
-// Mono output at 11,025 Hz (the default), plays placed by the device's byte count.
+// A Mixer's default output, 8-bit mono at 11,025 Hz, on the offline device.
 class MixerFormats : public OfflineMixerTest {
 protected:
-    void SetUp() override {
-        WriteIni("[default]\nGoodWavePos=1\n");
-        Install();
-    }
+    void SetUp() override { Install(); }
 
     std::string Write(const Bytes& image) const { return Folder().write("wave.wav", image).string(); }
 
