@@ -107,6 +107,7 @@ MixerState::MixerState(const MixerOptions& options) {
     const SessionConfig config = ConfigOf(options);
     session_.reset(StartSession(&config, OverridesOf(options)));
     session_->onFinished = [this] { Announce(); };
+    session_->loadRules = {.moreEncodings = true, .exactRates = !options.wholeFactorRates};
     Activate(*session_, true);
     if (options.channels != 0) OpenChannel(*session_, options.channels, ChannelCount);
 }
