@@ -52,12 +52,23 @@ SDL_CHAIN = "`SDL_MixAudioFormat` chain, U8"
 SDL_CHAIN_S16 = "`SDL_MixAudioFormat` chain, S16 (as many samples)"
 SCALAR = "plain rule, vectorised for the same instruction set (sources outer, `int` sums)"
 FLOOR = "bandwidth floor: read the 8 sources, write the block (compiler-vectorised)"
+FLOOR_S16 = "16-bit bandwidth floor: read the 8 sources, write the block, as many bytes (compiler-vectorised)"
 LIMIT = "the machine's limit: read the 8 sources, write the block, widest loads"
 SETS = ("SSE2", "AVX2", "AVX-512BW")
 # A block of 4,096 bytes lasts 46.4 ms at the mixer's fastest format, 44,100 Hz stereo.
 BLOCK_PLAY_NS = 4096 / 88200 * 1e9
 DIFFERENT_ALGORITHMS = ("; different algorithms: ours a box average down and linear steps up, SDL "
                         "its own resampler")
+
+
+def wider_build_rows(what, benchmark):
+    """Each build of a mixer against the next narrower one, 8 sources into 4,096 bytes."""
+    return [Row(f"{what}, 8 sources, 4,096 B, {SETS[index]} build",
+                f"{benchmark}/set:{index}/sources:8/bytes:4096", f"the {SETS[index - 1]} build",
+                f"{benchmark}/set:{index - 1}/sources:8/bytes:4096", 1.0, "faster",
+                cause=f"{SETS[index]} and {SETS[index - 1]} are the same loops; wider vectors pay off only "
+                      f"while the loads keep up.", instructions=SETS[index], cpu_bound="yes")
+            for index in (1, 2)]
 
 
 def mixer_rows():
@@ -90,12 +101,7 @@ def mixer_rows():
                                       "on each 32 bytes of output on the four vector pipes, and at 512 B some "
                                       "10 ns a call more (the choice of loop, its constants and pointers); the "
                                       "figures lie within the ranges of each other's repetitions.", **mixed))
-    for index in (1, 2):
-        rows.append(Row(f"`MixSamples`, 8 sources, 4,096 B, {SETS[index]} build",
-                        f"BM_MixSamplesWith/set:{index}/sources:8/bytes:4096", f"the {SETS[index - 1]} build",
-                        f"BM_MixSamplesWith/set:{index - 1}/sources:8/bytes:4096", 1.0, "faster",
-                        cause=f"{SETS[index]} and {SETS[index - 1]} are the same loops; wider vectors pay off only "
-                              f"while the loads keep up.", instructions=SETS[index], cpu_bound="yes"))
+    rows += wider_build_rows("`MixSamples`", "BM_MixSamplesWith")
     for index, name in enumerate(SETS):
         rows.append(Row(f"`MixSamples`, 8 sources, 4,096 B, {name} build",
                         f"BM_MixSamplesWith/set:{index}/sources:8/bytes:4096",
@@ -119,6 +125,23 @@ def mixer_rows():
             cause="each block comes back as a message that wakes the program's event loop; the waking, "
                   "not the mixing, takes most of the time.", instructions=MIXER_SET),
     ]
+    return rows
+
+
+def wide_rows():
+    """16-bit output: the 16-bit mixer beside its own floor, SDL's S16 chain and its builds."""
+    rows = []
+    mixed = dict(instructions=MIXER_SET, cpu_bound="yes")
+    for size in (512, 2048, 4096):
+        what = f"`MixSamples16`, 8 sources, {size:,} B ({size // 2:,} samples)"
+        ours = f"BM_MixSamples16/sources:8/bytes:{size}"
+        rows.append(Row(what, ours, FLOOR_S16, f"BM_BandwidthFloorS16/bytes:{size}", 2.5, "within 2.5x",
+                        cause="below 4 KiB the eight sources fit in the L1 cache, so the floor runs at the cache's "
+                              "speed and the mixer is bound by its arithmetic.", **mixed))
+        if size == 4096:  # the chain's runs count samples: 2,048 of them
+            rows.append(Row(what, ours, SDL_CHAIN_S16, f"BM_SdlMixChainS16/sources:8/bytes:{size // 2}", 0.125,
+                            "8x faster", **mixed))
+    rows += wider_build_rows("`MixSamples16`", "BM_MixSamples16With")
     return rows
 
 
@@ -244,8 +267,39 @@ def sound_server_rows():
     return rows
 
 
+def mixer_request_rows():
+    def key(name):
+        return f"MixerRequestToSound/{name}_pulseaudio/iterations:1/manual_time"
+    classic = "the same Mixer with the classic session's blocks and placement (3 x 2,048 B, after the written blocks)"
+    return [
+        Row("request to sound through a Mixer on PulseAudio, a play while the stream is open",
+            key("defaults_open_stream"), classic, key("classic_open_stream"), 0.125, "8x faster"),
+        Row("request to sound through a Mixer on PulseAudio, a play while the stream is open",
+            key("defaults_open_stream"), "budget: SDL's device buffer and the server's, 23 ms each", 46e6, 1.0,
+            "within 46 ms"),
+        Row("request to sound through a Mixer on PulseAudio, the first play after idle (no stream at the server)",
+            key("defaults_after_idle"), classic, key("classic_after_idle"), 1.2, "within 1.2x"),
+    ]
+
+
 # Each suite's rows, in the order of the table; a new suite adds its function here.
-ROWS = mixer_rows() + conversion_rows() + drawing_rows() + process_rows() + sound_server_rows()
+ROWS = mixer_rows() + wide_rows() + conversion_rows() + drawing_rows() + process_rows() + sound_server_rows()
+ROWS += mixer_request_rows()
+
+
+def resampling_rows():
+    peer = ("`SDL_AudioStream`, S16 stereo, in SDL's libsamplerate mode (`SDL_HINT_AUDIO_RESAMPLING_MODE` "
+            "`medium`): the same converter")
+    return [
+        Row(f"a Mixer's resampling (libsamplerate, sinc medium), 1 s 16-bit stereo 48,000 Hz to 16-bit stereo "
+            f"{rate:,} Hz", f"Resample/medium/{rate}", peer, f"ResampleInSdl/sdl_stream_libsamplerate_medium/{rate}",
+            1.2, "within 1.2x", cause="the filter takes nearly all the time on both sides; the rest is noise.")
+        for rate in (44100, 11025)
+    ]
+
+
+# The rows of the section on resampling, a table of their own after the notes.
+RESAMPLING_ROWS = resampling_rows()
 
 # The rows of the volume and pan section, a table of their own at the end.
 VOICE_ROWS = voice_rows()
@@ -347,14 +401,14 @@ def instructions_of(row, mixer_set):
     return INSTRUCTIONS.get(row.instructions, row.instructions)
 
 
-def table(runs, mixer_set=None, rows=None):
-    """The table of rows (the main table's by default), and the causes of those that miss their goal."""
+def table(runs, mixer_set=None, rows=ROWS):
+    """The table of the rows, and the causes of those that miss their goal."""
     missed = []
     cpu = cpu_model()
     lines = ["| our code | ours | peer | peer's | ours / peer | goal | result | CPU, our instructions | "
              "ratio depends on the CPU |",
              "|---|---:|---|---:|---:|---|---|---|---|"]
-    for row in ROWS if rows is None else rows:
+    for row in rows:
         ours = figure_of(runs, row.ours, row.spread)
         if isinstance(row.peer, (int, float)):
             theirs = Figure(row.peer, row.peer, row.peer, "ns")
@@ -420,14 +474,17 @@ def main():
     args = parser.parse_args()
     runs, loads, mixer_set = load(args.results)
     text, missed = table(runs, mixer_set)
-    voice_text, voice_missed = table(runs, mixer_set, VOICE_ROWS)
-    print(text + "\n\n" + voice_text)
-    if missed or voice_missed:
-        print("\nRows that miss their goal:\n" + "\n".join(m for m in (missed, voice_missed) if m))
+    resampling, resampling_missed = table(runs, mixer_set, RESAMPLING_ROWS)
+    voice, voice_missed = table(runs, mixer_set, VOICE_ROWS)
+    missed = "\n".join(part for part in (missed, resampling_missed, voice_missed) if part)
+    print(text)
+    print("\n" + resampling)
+    print("\n" + voice)
+    if missed:
+        print("\nRows that miss their goal:\n" + missed)
     if args.markdown:
         with open(args.markdown, "w") as file:
-            file.write(MARKDOWN.format(table=text, missed=missed or "None.", machine="\n".join(machine(runs, loads, mixer_set) + [args.noise]),
-                                       voice_table=voice_text, voice_missed=voice_missed or "None."))
+            file.write(MARKDOWN.format(table=text, resampling=resampling, voice=voice, missed=missed or "None.", machine="\n".join(machine(runs, loads, mixer_set) + [args.noise])))
     return 0
 
 
@@ -531,13 +588,44 @@ each. The sound-server suite runs once.
 - Google Benchmark's "Library was built as DEBUG" warning refers to the Debian package of the
   benchmark library itself; the code measured is built with the `release` preset (`-O3`).
 
+## Request to sound through a Mixer
+
+- A `sonomerge::Mixer` in the benchmark's own process plays on the private PulseAudio server
+  (16-bit stereo 48 kHz null sinks; SDL's audio keeps to the first server it meets, so every
+  Mixer row uses one). A cue loud from its first byte is played on channel 1; the time runs from
+  just before the `play` call to the first frame of at least one 8-bit step at the default
+  sink's monitor, read while it grows; the median of ten plays. "Open stream": an endless play
+  of silence on channel 0 has kept the stream up, with the blocks written ahead, for 500 ms.
+  "After idle": SDL has closed the device and the server lists no stream.
+- The Mixer's defaults: four blocks of 512 bytes at 11,025 Hz (about 46 ms each) and a play
+  placed at the position heard now, the written blocks mixed again. The classic session's:
+  three blocks of 2,048 bytes and a play placed after the blocks already written
+  (`PlayOptions{{.immediate = false}}`), as a Mixer had them before it stopped reading
+  `SONOMERGE.INI` unasked.
+
+## Resampling a Mixer's waves
+
+{resampling}
+
+- Both sides resample the same second of 16-bit stereo noise at 48,000 Hz into 16-bit stereo at
+  44,100 or 11,025 Hz. Ours is the loader's conversion from a fresh heap copy: decoded to floats,
+  filtered by libsamplerate's `SRC_SINC_MEDIUM_QUALITY` in pieces of 4,096 frames, quantised; the
+  peer puts the bytes into an `SDL_AudioStream` of SDL 2.26, flushes it and takes the result,
+  with SDL's audio started on its dummy driver in the libsamplerate mode, where SDL runs the same
+  converter on floats of its own.
+- The suite also runs libsamplerate's best and fastest sinc converters and SDL's own resampler
+  (the stream's default mode), and reports for every row how far down the sound folded back from
+  above the output's Nyquist frequency comes out (`alias_db`): a sweep across that band (from
+  half the output rate to 24 kHz) against a sweep within it (20 Hz to 0.4 times the output
+  rate), both at half scale and faded in and out over 10 ms. To 44,100 and 11,025 Hz: medium
+  −91 and −77 dB, best −82 and −67 dB (its wider band lets more in just above Nyquist), fastest
+  −93 and −86 dB (its band ends at 80% of Nyquist); SDL's own resampler −2.8 and −0.5 dB, as it
+  does not low-pass when it lowers the rate, which makes it 10 to 40 times faster than ours; the
+  classic entries' whole-factor rule 0 dB (48,000 Hz taken over as 44,100) and −10.9 dB.
+
 ## Volume and pan
 
-{voice_table}
-
-Rows that miss their goal:
-
-{voice_missed}
+{voice}
 
 - `MixWithGains` mixes the same eight noise sources on the same buffers as `MixSamples`, each at
   a gain of its own: "at a volume", both sides alike (0.5, 0.73, 0.3, just below 1, 0.125, 0.85,

@@ -11,8 +11,6 @@
 namespace sonomerge::platform::offline {
 namespace {
 
-constexpr uint8_t kSilence = 128;
-
 class OfflineStream;
 
 class OfflineDriver final : public WaveDriver {
@@ -29,18 +27,24 @@ public:
     uint64_t elapsed() const { return time_; }
     uint32_t milliseconds() override { return static_cast<uint32_t>(time_ * 1000 / bytesPerSecond_); }
     void streamClosed() { stream_ = nullptr; }
+    uint8_t silence() const { return silence_; }
 
 private:
+    void dispatchBetweenFrames();
+
     DeviceList devices_;
     OfflineStream* stream_ = nullptr;
     uint64_t time_ = 0;
     uint32_t bytesPerSecond_ = 11025;
+    uint8_t silence_ = 128;  // of the stream last opened, for the time no stream is open
     bool advancing_ = false;
 };
 
 class OfflineStream final : public WaveOutDevice {
 public:
-    OfflineStream(OfflineDriver* driver, HWND callback) : WaveOutDevice(callback), driver_(driver) {}
+    OfflineStream(OfflineDriver* driver, HWND callback, const WaveFormat& format)
+        : WaveOutDevice(callback), driver_(driver), frameBytes_(format.bitsPerSample == 16 ? format.blockAlign : 1),
+          queue_(BlockQueue::Holding::CopiesBytes, SilenceByteOf(format)) {}
     ~OfflineStream() override {
         if (driver_ != nullptr) driver_->streamClosed();
     }
@@ -58,10 +62,15 @@ public:
     uint32_t position() override { return static_cast<uint32_t>(queue_.played()); }
 
     uint8_t playByte() {
-        uint8_t byte = kSilence;
+        uint8_t byte = 0;
         queue_.play(&byte, 1, [this](WaveHeader* header) { announceDone(header); });
+        ++emitted_;
         return byte;
     }
+    // A 16-bit stream is played in whole frames: a message handled between the bytes of a frame
+    // could re-mix the blocks from the frame's start and shift every later sample by a byte.
+    // An 8-bit stream keeps its pace of one byte.
+    bool betweenFrames() const { return emitted_ % frameBytes_ == 0; }
     // The driver goes away first: the stream is finished but its handle stays valid.
     void detach() {
         returnAll();
@@ -74,6 +83,8 @@ private:
     }
 
     OfflineDriver* driver_;
+    uint64_t frameBytes_;
+    uint64_t emitted_ = 0;
     BlockQueue queue_;
 };
 
@@ -91,11 +102,16 @@ WaveOutCaps OfflineDriver::capabilities(int) {
 
 MMRESULT OfflineDriver::open(int, const WaveFormat& format, HWND callback, std::unique_ptr<WaveOutDevice>& stream) {
     if (stream_ != nullptr) return MMSYSERR_ALLOCATED;
-    auto opened = std::make_unique<OfflineStream>(this, callback);
+    auto opened = std::make_unique<OfflineStream>(this, callback, format);
     stream_ = opened.get();
     bytesPerSecond_ = format.avgBytesPerSec;
+    silence_ = SilenceByteOf(format);
     stream = std::move(opened);
     return MMSYSERR_NOERROR;
+}
+
+void OfflineDriver::dispatchBetweenFrames() {
+    if (stream_ == nullptr || stream_->betweenFrames()) DispatchPendingMessages();
 }
 
 std::vector<uint8_t> OfflineDriver::advance(uint32_t bytes) {
@@ -104,11 +120,11 @@ std::vector<uint8_t> OfflineDriver::advance(uint32_t bytes) {
     std::vector<uint8_t> emitted;
     emitted.reserve(bytes);
     for (uint32_t i = 0; i < bytes; ++i) {
-        DispatchPendingMessages();
-        emitted.push_back(stream_ != nullptr ? stream_->playByte() : kSilence);
+        dispatchBetweenFrames();
+        emitted.push_back(stream_ != nullptr ? stream_->playByte() : silence_);
         ++time_;
     }
-    DispatchPendingMessages();
+    dispatchBetweenFrames();
     advancing_ = false;
     return emitted;
 }

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <array>
 
-#include "mix_kernel_build.h"
-
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
+
+#include "fixed_count.h"
+#include "instruction_regions.h"
 
 namespace sonomerge {
 namespace {
@@ -99,20 +100,14 @@ inline Vec PackClamped(Vec low, Vec high) { return _mm_packs_epi32(low, high); }
 SONOMERGE_BEGIN_AVX2
 namespace {
 namespace avx2 {
-using Vec = __m256i;
+#include "mix_vectors_avx2.inc"
 constexpr size_t Width = 32;
-inline Vec Load(const void* p) {
-    Vec v = _mm256_loadu_si256(static_cast<const __m256i*>(p));
-    asm("" : "+v"(v));
-    return v;
-}
-inline void Store(void* p, Vec v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
 inline Vec Ints(int32_t value) { return _mm256_set1_epi32(value); }
 inline Vec Alternating(uint32_t even, uint32_t odd) { return _mm256_set1_epi64x(int64_t(uint64_t(odd) << 32 | even)); }
 inline Vec AddWords(Vec a, Vec b) { return _mm256_add_epi16(a, b); }
 inline Vec MultiplyHigh(Vec a, Vec b) { return _mm256_mulhi_epu16(a, b); }
-inline Vec IntoHighBytesLow(Vec v) { return _mm256_unpacklo_epi8(_mm256_setzero_si256(), v); }
-inline Vec IntoHighBytesHigh(Vec v) { return _mm256_unpackhi_epi8(_mm256_setzero_si256(), v); }
+inline Vec IntoHighBytesLow(Vec v) { return _mm256_unpacklo_epi8(Zero(), v); }
+inline Vec IntoHighBytesHigh(Vec v) { return _mm256_unpackhi_epi8(Zero(), v); }
 inline Vec ClampedBytes(Vec low, Vec high) {
     return _mm256_packus_epi16(_mm256_srai_epi16(low, TermBits), _mm256_srai_epi16(high, TermBits));
 }

@@ -20,7 +20,8 @@ struct PlayNode {
     int32_t endPosition = 0;
     const uint8_t* data = nullptr;
     PlayToken token = 0;
-    PlayVoice voice;  // as the facade set it; gain is what its samples are multiplied by
+    bool notBeforeHeard = false;  // an immediate play never starts before the position heard
+    PlayVoice voice;              // as the facade set it; gain is what its samples are multiplied by
     StereoGain gain;
 };
 

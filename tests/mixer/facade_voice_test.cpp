@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <ostream>
@@ -83,12 +84,11 @@ size_t MixPosition(const Mixer& mixer) { return size_t(detail::MixerAccess::Sess
 
 // Plays placed and retired by the device's byte count, so that what is heard follows the stream
 // positions exactly.
+MixerOptions ByTheDevice(bool stereo = false) { return {.stereo = stereo, .positions = PositionSource::Device}; }
+
 class FacadeVoice : public OfflineMixerTest {
 protected:
-    void SetUp() override {
-        WriteIni("[default]\nGoodWavePos=1\n");
-        Install();
-    }
+    void SetUp() override { Install(); }
 };
 
 struct VoiceChange {
@@ -112,13 +112,12 @@ class FacadeVoiceChanges : public FacadeVoice, public ::testing::WithParamInterf
 TEST_P(FacadeVoiceChanges, AreHeardFromTheNextBlockMixed) {
     const VoiceCase& c = GetParam();
     constexpr uint32_t Length = 44000;
-    Mixer mixer({.stereo = c.stereo});
+    Mixer mixer(ByTheDevice(c.stereo));
     ASSERT_EQ(mixer.settings().channels, c.stereo ? 2 : 1);
     const Bytes changing = Pattern(20000, 5), beside = Pattern(3000, 90);
     const sonomerge::Wave first = Load(mixer, changing), second = Load(mixer, beside);
     Play play = mixer.play(0, first, c.options);
-    const size_t secondStart = MixPosition(mixer);  // behind the blocks written for the first
-    mixer.play(1, second);
+    mixer.play(1, second);  // at the position heard, as the first: the written blocks are mixed again
     std::vector<GainedStream::From> gains{{0, GainsOf(c.options.volume, c.options.pan, c.stereo)}};
     Bytes heard;
     for (const VoiceChange& change : c.changes) {
@@ -133,7 +132,7 @@ TEST_P(FacadeVoiceChanges, AreHeardFromTheNextBlockMixed) {
     }
     Append(heard, Emitted(Length - uint32_t(heard.size())));
     const Bytes expected =
-        GainedStream(Length).Play(0, changing, gains, c.options.loops + 1u).Play(secondStart, beside, {}).Result();
+        GainedStream(Length).Play(0, changing, gains, c.options.loops + 1u).Play(0, beside, {}).Result();
     EXPECT_TRUE(SameStream(heard, expected));
     EXPECT_FALSE(play.active());
 }
@@ -152,24 +151,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, FacadeVoiceChanges, ::testing::ValuesIn(voiceCas
 // Set back to unity and the centre, or given them from the start, plays sound as plays without
 // a voice: the bytes of the plain rule.
 TEST_F(FacadeVoice, UnityAndTheCentreAreTheBytesOfPlainPlays) {
-    Mixer mixer({.stereo = true});
+    Mixer mixer(ByTheDevice(true));
     const Bytes firstSamples = Pattern(9000, 5), secondSamples = Pattern(4000, 70);
     const sonomerge::Wave first = Load(mixer, firstSamples), second = Load(mixer, secondSamples);
     Play play = mixer.play(0, first, {.volume = 1, .pan = 0});
-    const size_t secondStart = MixPosition(mixer);
     mixer.play(1, second);
     play.setVolume(0.5f);
     play.setPan(0.25f);
     play.setVolume(1);
     play.setPan(0);
     const Bytes heard = Emitted(12000);
-    EXPECT_TRUE(
-        SameStream(heard, ExpectedStream(12000).Play(0, firstSamples).Play(secondStart, secondSamples).Result()));
+    EXPECT_TRUE(SameStream(heard, ExpectedStream(12000).Play(0, firstSamples).Play(0, secondSamples).Result()));
 }
 
 // A play held back takes its voice along when it is placed.
 TEST_F(FacadeVoice, AHeldBackPlayKeepsTheVolumeSetMeanwhile) {
-    Mixer mixer;
+    Mixer mixer(ByTheDevice());
     const Bytes samples = Pattern(5000, 9);
     const sonomerge::Wave wave = Load(mixer, samples), silence = Load(mixer, Bytes(100, 128));
     Play held = mixer.play(0, wave, {.wait = true});
@@ -178,6 +175,33 @@ TEST_F(FacadeVoice, AHeldBackPlayKeepsTheVolumeSetMeanwhile) {
     mixer.play(1, silence);
     const Bytes heard = Emitted(8000);
     EXPECT_TRUE(SameStream(heard, GainedStream(8000).Play(0, samples, {{0, GainsOf(0.25f, 0, false)}}).Result()));
+}
+
+// A 16-bit session multiplies the signed samples by the same gains, exactly, and rounds the sum
+// once, halves up: a pan change is heard from the next block mixed there too.
+TEST_F(FacadeVoice, SixteenBitSamplesTakeTheSameGains) {
+    Mixer mixer({.stereo = true, .bits = 16, .positions = PositionSource::Device});
+    ASSERT_EQ(mixer.settings().bitsPerSample, 16);
+    std::vector<int16_t> samples(20000);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t(i * 2731 + i / 7);
+    Bytes bytes(samples.size() * 2);
+    std::memcpy(bytes.data(), samples.data(), bytes.size());
+    const Bytes image = WavImage({.channels = 2, .rate = mixer.settings().samplesPerSec, .bits = 16}, bytes);
+    const sonomerge::Wave wave = mixer.load(std::as_bytes(std::span(image)));
+    Play play = mixer.play(0, wave, {.volume = 0.5f, .pan = -0.5f});
+    Bytes heard = Emitted(4000);
+    const size_t from = MixPosition(mixer) / 2;  // in samples
+    play.setPan(1);
+    Append(heard, Emitted(12000));
+    std::vector<int16_t> expected(heard.size() / 2);
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const Gains gains = i < from ? GainsOf(0.5f, -0.5f, true) : GainsOf(0.5f, 1, true);
+        const double product = double(samples[i]) * (i % 2 ? gains.right : gains.left);
+        expected[i] = int16_t(std::clamp(std::floor((product + Unity / 2) / Unity), -32768.0, 32767.0));
+    }
+    std::vector<int16_t> got(expected.size());
+    std::memcpy(got.data(), heard.data(), heard.size());
+    EXPECT_EQ(got, expected);
 }
 
 struct BadValue {
@@ -204,7 +228,7 @@ protected:
 // Raised alike by the setters, on a play active or not, and by play(), which then queues nothing.
 TEST_P(FacadeVoiceOutOfRange, RaisesInvalidArgument) {
     const BadValue& c = GetParam();
-    Mixer mixer({.stereo = true});
+    Mixer mixer(ByTheDevice(true));
     const sonomerge::Wave wave = Load(mixer, Pattern(3000));
     Play play = mixer.play(0, wave, {.volume = 0.5f, .pan = 0.5f});
     const auto set = [&](Play& target) { c.volume ? target.setVolume(c.value) : target.setPan(c.value); };
@@ -235,11 +259,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, FacadeVoiceOutOfRange, ::testing::ValuesIn(badVa
 TEST_F(FacadeVoice, APlayNoLongerActiveIsLeftBe) {
     Play outlived;
     {
-        Mixer mixer;
+        Mixer mixer(ByTheDevice());
         const sonomerge::Wave wave = Load(mixer, Pattern(500));
         outlived = mixer.play(0, wave, {.loops = PlayOptions::forever});
     }
-    Mixer mixer;
+    Mixer mixer(ByTheDevice());
     const sonomerge::Wave wave = Load(mixer, Pattern(500));
     Play stopped = mixer.play(0, wave, {.volume = 0.5f});
     Play finished = mixer.play(1, wave);

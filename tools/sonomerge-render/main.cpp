@@ -82,7 +82,8 @@ int render(const RenderOptions& options) {
             return ExitFailure;
         }
     }
-    WavWriter output(options.output, settings.channels, settings.samplesPerSec, static_cast<uint32_t>(outputBytes));
+    WavWriter output(options.output, settings.channels, settings.samplesPerSec, static_cast<uint32_t>(outputBytes),
+                     settings.bitsPerSample);
     if (!output.good()) {
         std::cerr << "sonomerge-render: cannot write " << options.output << '\n';
         SonomergeEndSession(session);

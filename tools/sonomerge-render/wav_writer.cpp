@@ -17,8 +17,10 @@ void put32(std::string& out, uint32_t value) {
 
 }  // namespace
 
-WavWriter::WavWriter(const std::filesystem::path& path, uint16_t channels, uint32_t samplesPerSec, uint32_t dataBytes)
+WavWriter::WavWriter(const std::filesystem::path& path, uint16_t channels, uint32_t samplesPerSec, uint32_t dataBytes,
+                     uint16_t bitsPerSample)
     : out_(path, std::ios::binary | std::ios::trunc), dataBytes_(dataBytes) {
+    const auto frameBytes = static_cast<uint16_t>(channels * (bitsPerSample / 8));
     const uint32_t pad = dataBytes % 2;  // chunks are word-aligned
     std::string header;
     header += "RIFF";
@@ -28,9 +30,9 @@ WavWriter::WavWriter(const std::filesystem::path& path, uint16_t channels, uint3
     put16(header, 1);
     put16(header, channels);
     put32(header, samplesPerSec);
-    put32(header, samplesPerSec * channels);
-    put16(header, channels);
-    put16(header, 8);
+    put32(header, samplesPerSec * frameBytes);
+    put16(header, frameBytes);
+    put16(header, bitsPerSample);
     header += "data";
     put32(header, dataBytes);
     out_.write(header.data(), static_cast<std::streamsize>(header.size()));
