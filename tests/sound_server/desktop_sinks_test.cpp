@@ -19,6 +19,13 @@ namespace {
 using pomlette::test::LevelOf;
 using pomlette::test::LevelOfU8;
 using pomlette::test::LongestSteadyRun;
+using pomlette::test::SamplesOfU8;
+using pomlette::test::WithoutSilentRuns;
+
+// Silence this long or longer counts in neither level: a busy machine makes the server fill a
+// late stream with it, which would lower the level heard without any fault of the sound's.
+constexpr double LongestPauseSeconds = 0.005;
+constexpr double RenderedRate = 11025;  // sonomerge-render's output: 8-bit mono at its default rate
 
 std::filesystem::path BuiltProgram(const std::string& name) { return testing_support::BuiltProgramFolder() / name; }
 
@@ -52,7 +59,8 @@ TEST_P(DesktopSinks, EveryEffectAtItsLevelWithNoPopBeforeDuringOrAfter) {
         SCOPED_TRACE(effect);
         const std::filesystem::path file = BuiltProgram("dat") / effect;
         const std::vector<uint8_t> sound = RenderedSound(file, server_.folder());
-        const auto rendered = LevelOfU8(sound);
+        const auto rendered =
+            LevelOf(WithoutSilentRuns(SamplesOfU8(sound), size_t(RenderedRate * LongestPauseSeconds)));
         MonitorRecording monitor(server_, server_.sink(DefaultSinkName));
 
         const ExitStatus played = RunProgram(
@@ -61,7 +69,9 @@ TEST_P(DesktopSinks, EveryEffectAtItsLevelWithNoPopBeforeDuringOrAfter) {
         ASSERT_TRUE(played.exited && played.code == 0) << played.describe();
 
         const std::vector<double> samples = samplesOf(monitor.stop());
-        const auto heard = LevelOf(samples, 1.0 / 256);
+        const NullSink& sink = server_.sink(DefaultSinkName);
+        const auto heard =
+            LevelOf(WithoutSilentRuns(samples, size_t(sink.rate * sink.channels * LongestPauseSeconds)), 1.0 / 256);
         EXPECT_NEAR(heard.rmsDbfs, rendered.rmsDbfs, LevelTolerance);
         EXPECT_LE(heard.peakDbfs, rendered.peakDbfs + PeakOvershoot);
         EXPECT_LE(LongestSteadyRun(samples), MostSteadySamples(sound, server_.sink(DefaultSinkName)));

@@ -43,12 +43,28 @@ size_t LongestSteadyRun(const std::vector<double>& samples) {
     return longest;
 }
 
-SoundLevel LevelOfU8(const std::vector<uint8_t>& samples) {
+std::vector<double> SamplesOfU8(const std::vector<uint8_t>& bytes) {
     std::vector<double> values;
-    values.reserve(samples.size());
-    for (const uint8_t sample : samples) values.push_back((sample - 128) / 128.0);
-    return LevelOf(values);
+    values.reserve(bytes.size());
+    for (const uint8_t sample : bytes) values.push_back((sample - 128) / 128.0);
+    return values;
 }
+
+std::vector<double> WithoutSilentRuns(const std::vector<double>& samples, size_t shortest) {
+    std::vector<double> kept;
+    kept.reserve(samples.size());
+    size_t i = 0;
+    while (i < samples.size()) {
+        size_t end = i;
+        while (end < samples.size() && samples[end] == 0.0) ++end;
+        if (end - i < shortest) kept.insert(kept.end(), samples.begin() + i, samples.begin() + end);
+        if (end < samples.size()) kept.push_back(samples[end]);
+        i = end + 1;
+    }
+    return kept;
+}
+
+SoundLevel LevelOfU8(const std::vector<uint8_t>& samples) { return LevelOf(SamplesOfU8(samples)); }
 
 std::vector<double> SamplesOfS16(const std::vector<uint8_t>& bytes) {
     std::vector<double> values;

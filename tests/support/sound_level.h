@@ -22,6 +22,12 @@ std::vector<double> SamplesOfF32(const std::vector<uint8_t>& bytes);
 // ran dry, a pop, rather than sound.
 size_t LongestSteadyRun(const std::vector<double>& samples);
 
+// Unsigned 8-bit samples as fractions of full scale, silence 128 being 0.
+std::vector<double> SamplesOfU8(const std::vector<uint8_t>& bytes);
+// The samples without their runs of at least `shortest` samples of exact silence: what a sound
+// server fills a late stream with, and the pauses of a sound, left out of either alike.
+std::vector<double> WithoutSilentRuns(const std::vector<double>& samples, size_t shortest);
+
 // Unsigned 8-bit samples, silence 128.
 SoundLevel LevelOfU8(const std::vector<uint8_t>& samples);
 // Signed 16-bit little-endian samples, silence 0; the channels of a frame count alike.
