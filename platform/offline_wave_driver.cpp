@@ -1,42 +1,17 @@
-// The offline driver: one stream at a time, played byte by byte as simulated time passes.
+// The offline driver: one stream at a time, played as simulated time passes.
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/block_queue.h"
 #include "platform/clock_source.h"
 #include "platform/offline_audio.h"
-#include "platform/wave_driver.h"
+#include "platform/offline_driver.h"
 #include "platform/wave_stream.h"
 
-namespace sonomerge::platform::offline {
-namespace {
+namespace sonomerge::platform {
 
 constexpr uint8_t kSilence = 128;
-
-class OfflineStream;
-
-class OfflineDriver final : public WaveDriver {
-public:
-    explicit OfflineDriver(const DeviceList& devices) : devices_(devices) {}
-    ~OfflineDriver() override;
-
-    uint32_t deviceCount() override { return devices_.count; }
-    WaveOutCaps capabilities(int deviceId) override;
-    MMRESULT open(int deviceId, const WaveFormat& format, HWND callback,
-                  std::unique_ptr<WaveOutDevice>& stream) override;
-
-    std::vector<uint8_t> advance(uint32_t bytes);
-    uint64_t elapsed() const { return time_; }
-    uint32_t milliseconds() override { return static_cast<uint32_t>(time_ * 1000 / bytesPerSecond_); }
-    void streamClosed() { stream_ = nullptr; }
-
-private:
-    DeviceList devices_;
-    OfflineStream* stream_ = nullptr;
-    uint64_t time_ = 0;
-    uint32_t bytesPerSecond_ = 11025;
-    bool advancing_ = false;
-};
 
 class OfflineStream final : public WaveOutDevice {
 public:
@@ -57,10 +32,11 @@ public:
     }
     uint32_t position() override { return static_cast<uint32_t>(queue_.played()); }
 
-    uint8_t playByte() {
-        uint8_t byte = kSilence;
-        queue_.play(&byte, 1, [this](WaveHeader* header) { announceDone(header); });
-        return byte;
+    // Plays at most count bytes, up to the end of the oldest block; returns how many.
+    size_t playUpToBlockEnd(uint8_t* out, size_t count) {
+        const size_t piece = std::min(count, std::max<size_t>(queue_.untilBlockEnd(), 1));
+        queue_.play(out, piece, [this](WaveHeader* header) { announceDone(header); });
+        return piece;
     }
     // The driver goes away first: the stream is finished but its handle stays valid.
     void detach() {
@@ -76,6 +52,8 @@ private:
     OfflineDriver* driver_;
     BlockQueue queue_;
 };
+
+OfflineDriver::OfflineDriver(const offline::DeviceList& devices) : devices_(devices) {}
 
 OfflineDriver::~OfflineDriver() {
     if (stream_ != nullptr) stream_->detach();
@@ -98,20 +76,27 @@ MMRESULT OfflineDriver::open(int, const WaveFormat& format, HWND callback, std::
     return MMSYSERR_NOERROR;
 }
 
-std::vector<uint8_t> OfflineDriver::advance(uint32_t bytes) {
+uint32_t OfflineDriver::milliseconds() { return static_cast<uint32_t>(time_ * 1000 / bytesPerSecond_); }
+
+void OfflineDriver::advance(uint8_t* out, size_t count, const std::function<void()>& dispatch) {
     if (advancing_) throw std::logic_error("offline audio advanced from inside its own message dispatch");
     advancing_ = true;
-    std::vector<uint8_t> emitted;
-    emitted.reserve(bytes);
-    for (uint32_t i = 0; i < bytes; ++i) {
-        DispatchPendingMessages();
-        emitted.push_back(stream_ != nullptr ? stream_->playByte() : kSilence);
-        ++time_;
+    for (size_t done = 0; done < count;) {
+        dispatch();
+        size_t piece = count - done;
+        if (stream_ != nullptr)
+            piece = stream_->playUpToBlockEnd(out + done, piece);
+        else
+            std::fill_n(out + done, piece, kSilence);
+        done += piece;
+        time_ += piece;
     }
-    DispatchPendingMessages();
+    dispatch();
     advancing_ = false;
-    return emitted;
 }
+
+namespace offline {
+namespace {
 
 std::unique_ptr<OfflineDriver> driver;
 
@@ -139,8 +124,13 @@ void uninstall() {
 
 bool installed() { return driver != nullptr; }
 
-std::vector<uint8_t> advance(uint32_t bytes) { return installedDriver().advance(bytes); }
+std::vector<uint8_t> advance(uint32_t bytes) {
+    std::vector<uint8_t> emitted(bytes);
+    installedDriver().advance(emitted.data(), emitted.size(), [] { DispatchPendingMessages(); });
+    return emitted;
+}
 
 uint64_t elapsed() { return installedDriver().elapsed(); }
 
-}  // namespace sonomerge::platform::offline
+}  // namespace offline
+}  // namespace sonomerge::platform

@@ -108,6 +108,8 @@ void Mixer::wait() {
 }
 
 bool Mixer::wait(std::chrono::milliseconds timeout) {
+    // Nothing but render() lets an offline mixer's time pass: it would wait for ever.
+    if (state_->Offline()) throw Error(Errc::InvalidArgument, "An offline mixer plays only in render()");
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         pump();

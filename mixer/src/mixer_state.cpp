@@ -37,11 +37,12 @@ SessionConfig ConfigOf(const MixerOptions& options) {
     return config;
 }
 
-SessionOverrides OverridesOf(const MixerOptions& options) {
+SessionOverrides OverridesOf(const MixerOptions& options, platform::OfflineDriver* offline) {
     return {.deviceId = options.output,
             .deviceName = options.outputName,
             .blockCount = options.blockCount,
-            .blockLength = options.blockLength};
+            .blockLength = options.blockLength,
+            .driver = offline};
 }
 
 // A first play that loops for ever, or that was queued behind one and so never starts.
@@ -59,7 +60,8 @@ void MixerState::EndSession::operator()(MixSession* session) const {
 
 MixerState::MixerState(const MixerOptions& options) {
     const SessionConfig config = ConfigOf(options);
-    session_.reset(StartSession(&config, OverridesOf(options)));
+    if (options.offline) offline_ = std::make_unique<platform::OfflineDriver>();
+    session_.reset(StartSession(&config, OverridesOf(options, offline_.get())));
     session_->onFinished = [this] { Announce(); };
     Activate(*session_, true);
     if (options.channels != 0) OpenChannel(*session_, options.channels, ChannelCount);

@@ -7,6 +7,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "platform/offline_driver.h"
 #include "session_record.h"
 #include "sonomerge/mixer.h"
 
@@ -20,6 +21,10 @@ public:
     MixerState& operator=(const MixerState&) = delete;
 
     MixSession& Session() const { return *session_; }
+    // The offline output's driver; null for a Mixer on a device.
+    platform::OfflineDriver* Offline() const { return offline_.get(); }
+    // Lets the offline output's time pass, filling out (whole frames) with what it plays.
+    void Render(uint8_t* out, std::size_t count);
 
     MixWave* Adopt(MixWave* wave);
     void Free(MixWave* wave);
@@ -43,6 +48,7 @@ private:
     // Forgets the completions of plays dropped without a notice.
     void ForgetDropped();
 
+    std::unique_ptr<platform::OfflineDriver> offline_;  // outlives the session that plays on it
     std::unique_ptr<MixSession, EndSession> session_;
     std::set<MixWave*> waves_;
     std::unordered_map<PlayToken, Completion> completions_;

@@ -109,7 +109,7 @@ MixSession* StartSession(const SessionConfig* config, const SessionOverrides& ov
     const bool debugEnabled = ReadProfileInt("general", "debug", 0) != 0;
     RegisterCallbackClass();
     if (config && config->size != 10) config = nullptr;
-    platform::WaveDriver& driver = platform::activeWaveDriver();
+    platform::WaveDriver& driver = overrides.driver ? *overrides.driver : platform::activeWaveDriver();
     const uint32_t deviceCount = platform::waveOutGetNumDevs(driver);
     if (deviceCount == 0) throw Error(Errc::NoDevice, "No wave output devices available");
     const bool deviceChosen = overrides.deviceId || overrides.deviceName;
@@ -157,8 +157,10 @@ MixSession* StartSession(const SessionConfig* config, const SessionOverrides& ov
     session->blockLength = blockLength - blockLength % session->format.blockAlign;
     // The audio device's own buffer, in time: how soon a play is heard against how much a busy
     // machine may delay the audio thread.
-    files::setSdlBufferTime(std::chrono::milliseconds(
-        ReadProfileInt("general", "DeviceBufferMs", int32_t(files::kDefaultSdlBufferTime.count()))));
+    // A session on a driver of its own has no SDL device to set up.
+    if (!overrides.driver)
+        files::setSdlBufferTime(std::chrono::milliseconds(
+            ReadProfileInt("general", "DeviceBufferMs", int32_t(files::kDefaultSdlBufferTime.count()))));
     if (debugEnabled) LogSession(*session);
     return session.release();
 }
@@ -173,7 +175,7 @@ SessionSettings SettingsOf(const MixSession& session) {
     SessionSettings settings;
     settings.deviceId = session.deviceId;
     settings.deviceName = session.deviceName;
-    settings.outputName = platform::waveOutGetOutputName(session.deviceId);
+    settings.outputName = platform::waveOutGetOutputName(*session.driver, session.deviceId);
     settings.channels = session.format.channels;
     settings.samplesPerSec = session.format.samplesPerSec;
     settings.bitsPerSample = session.format.bitsPerSample;

@@ -10,7 +10,8 @@
 // wait() or pump(), or inside an event loop that a wake-up of the thread's message windows
 // drives (platform::SetWakeUp; a Qt program installs one that posts into its event loop). A
 // completion may call the Mixer (play again, flush, ...) but must not destroy it. Nothing here
-// locks.
+// locks. An offline Mixer has no device thread: its time passes only in render(), on the owning
+// thread, which calls the completions there.
 
 #include <chrono>
 #include <cstddef>
@@ -21,6 +22,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "sonomerge/error.h"
 #include "sonomerge/export.h"
@@ -36,6 +38,7 @@ struct MixerOptions {
     std::optional<int> blockCount;          // output blocks in use, 2..6; else "WaveBlocks"
     std::optional<int> blockLength;         // bytes in a block, 512..4096; else "WaveBlockLen"
     int channels = 8;                       // channels 0..channels-1 are opened, 0..8
+    bool offline = false;                   // no device: the output is made by render(), on request
 };
 
 struct PlayOptions {
@@ -126,13 +129,26 @@ public:
     bool busy() const;
     // Handles messages and calls completions until busy() is false; the timed form gives up
     // after the timeout and says whether the mixer fell idle. A completion that throws ends the
-    // wait with its exception.
+    // wait with its exception. An offline Mixer raises InvalidArgument: it plays only in render().
     void wait();
     bool wait(std::chrono::milliseconds timeout);
     // Handles what has arrived without waiting; returns the number of messages handled.
     int pump();
 
     SessionSettings settings() const;
+
+    // Offline output only (MixerOptions::offline). Makes the next frames of the output: the bytes
+    // the device would play after the same calls, silence where nothing sounds. Time passes
+    // only here, so the bytes depend on the calls and the frames rendered between them, never
+    // on the clock; the completions of the plays heard to their end are called here, at the
+    // frame where the device path calls them. A completion that throws ends the render with its
+    // exception once the frames asked for are made. Raises InvalidArgument on a Mixer with a
+    // device, and for a span that does not hold whole frames (settings(): channels x bits / 8
+    // bytes each).
+    std::vector<std::byte> render(std::size_t frames);
+    void render(std::span<std::byte> out);
+    // Frames made so far; inside a completion that render calls, the frame it is called at.
+    uint64_t renderedFrames() const;
 
 private:
     friend struct detail::MixerAccess;
