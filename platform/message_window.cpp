@@ -190,7 +190,8 @@ int DispatchWindowMessages(HWND window) {
     // The window may go in one of its own handlers: its mailbox is held, the window never read again.
     const std::shared_ptr<Mailbox> mailbox = window->mailbox;
     return Deliver(*mailbox, [window](std::deque<Message>& messages) {
-        return std::find_if(messages.begin(), messages.end(), [window](const Message& m) { return m.window == window; });
+        return std::find_if(messages.begin(), messages.end(),
+                            [window](const Message& m) { return m.window == window; });
     });
 }
 

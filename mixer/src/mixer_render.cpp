@@ -34,8 +34,7 @@ void Mixer::render(std::span<std::byte> out) {
     if (!state_->Offline()) throw Error(Errc::InvalidArgument, "Only an offline mixer renders");
     const std::size_t frameBytes = FrameBytes(state_->Session());
     if (out.size() % frameBytes != 0)
-        throw Error(Errc::InvalidArgument,
-                    "A render holds whole frames of " + std::to_string(frameBytes) + " bytes");
+        throw Error(Errc::InvalidArgument, "A render holds whole frames of " + std::to_string(frameBytes) + " bytes");
     state_->Render(reinterpret_cast<uint8_t*>(out.data()), out.size());
 }
 

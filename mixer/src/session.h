@@ -18,7 +18,9 @@ struct SessionOverrides {
     std::optional<std::string> deviceName;  // the device whose product name this is
     std::optional<int32_t> blockCount;      // clamped 2..6 as the INI value is
     std::optional<int32_t> blockLength;     // clamped 512..4,096 as the INI value is
-    platform::WaveDriver* driver = nullptr;  // a driver of the caller's own; else the active one
+
+    // A driver of the caller's own; else the active one.
+    platform::WaveDriver* driver = nullptr;
 };
 
 // A new session on the active driver, from config (null, or one whose size is 10), the overrides,

@@ -158,9 +158,10 @@ protected:
         for (const Step& step : scenario.steps) {
             switch (step.kind) {
                 case Step::Play:
-                    mixer.play(step.channel, waves[step.wave], step.options, [&heard, &now, wave = step.wave](int channel) {
-                        heard.notices.emplace_back(now(), channel, wave);
-                    });
+                    mixer.play(step.channel, waves[step.wave], step.options,
+                               [&heard, &now, wave = step.wave](int channel) {
+                                   heard.notices.emplace_back(now(), channel, wave);
+                               });
                     break;
                 case Step::Run:
                     Append(heard.stream, run(step.bytes));

@@ -40,8 +40,9 @@ TEST_F(OfflineRender, PlaysAndLoopsAreSummedByteForByte) {
     const sonomerge::Wave a = Load(mixer, A), loop = Load(mixer, Loop);
     mixer.play(0, a, WithTheNext);
     mixer.play(1, loop, {.immediate = false, .loops = 2});
-    EXPECT_TRUE(SameStream(Render(mixer, 6000), ExpectedStream(6000).Play(0, A).Add(0, Loop).Add(300, Loop)
-                                                     .Add(600, Loop, 0, Loop.size() - 1).Result()));
+    EXPECT_TRUE(SameStream(
+        Render(mixer, 6000),
+        ExpectedStream(6000).Play(0, A).Add(0, Loop).Add(300, Loop).Add(600, Loop, 0, Loop.size() - 1).Result()));
     EXPECT_EQ(mixer.renderedFrames(), 6000u);
 }
 
@@ -85,7 +86,8 @@ TEST_F(OfflineRender, PiecesOfAnySizeMakeTheSameStream) {
         Mixer mixer(Offline);
         const sonomerge::Wave a = Load(mixer, A), b = Load(mixer, B), loop = Load(mixer, Loop);
         std::vector<uint64_t> completed;
-        mixer.play(2, loop, {.immediate = false, .loops = 20}, [&](int) { completed.push_back(mixer.renderedFrames()); });
+        mixer.play(2, loop, {.immediate = false, .loops = 20},
+                   [&](int) { completed.push_back(mixer.renderedFrames()); });
         mixer.play(0, a, Queued, [&](int channel) {
             completed.push_back(mixer.renderedFrames());
             mixer.play(channel, b, {.immediate = true});
