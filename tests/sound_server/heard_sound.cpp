@@ -31,7 +31,7 @@ std::vector<uint8_t> RenderedSound(const std::filesystem::path& wavFile, const s
     const std::filesystem::path script = scratch / "render.txt";
     const std::filesystem::path output = scratch / "render.wav";
     const auto length = std::filesystem::file_size(wavFile);
-    std::ofstream(script) << "activate on\nopen 0\nload cue " << std::filesystem::absolute(wavFile).string()
+    std::ofstream(script) << "open 0\nload cue " << std::filesystem::absolute(wavFile).string()
                           << "\nplay 0 cue\nrun " << length + 11025 << "\n";
     const ExitStatus rendered = RunProgram(
         {(testing_support::BuiltProgramFolder() / "sonomerge-render").string(), script.string(), output.string()});

@@ -29,8 +29,13 @@ struct ScriptError {
     std::string message;
 };
 
+// Whose calls the script makes: a sonomerge::Mixer's, or the classic entries', which also
+// take "activate", "open count N" and "flush ... noremix".
+enum class ScriptCalls { Mixer, Classic };
+
 // Every command of the script, or the first line that cannot be understood.
-std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, ScriptError& error);
+std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, ScriptError& error,
+                                                      ScriptCalls calls = ScriptCalls::Mixer);
 
 // The bytes the device emits while the script runs: each run emits its length, played or silent.
 uint64_t EmittedBytes(const std::vector<ScriptCommand>& commands);

@@ -17,8 +17,10 @@ void put32(std::string& out, uint32_t value) {
 
 }  // namespace
 
-WavWriter::WavWriter(const std::filesystem::path& path, uint16_t channels, uint32_t samplesPerSec, uint32_t dataBytes)
+WavWriter::WavWriter(const std::filesystem::path& path, uint16_t channels, uint32_t samplesPerSec,
+                     uint16_t bitsPerSample, uint32_t dataBytes)
     : out_(path, std::ios::binary | std::ios::trunc), dataBytes_(dataBytes) {
+    const uint16_t frameBytes = static_cast<uint16_t>(channels * bitsPerSample / 8);
     const uint32_t pad = dataBytes % 2;  // chunks are word-aligned
     std::string header;
     header += "RIFF";
@@ -28,15 +30,15 @@ WavWriter::WavWriter(const std::filesystem::path& path, uint16_t channels, uint3
     put16(header, 1);
     put16(header, channels);
     put32(header, samplesPerSec);
-    put32(header, samplesPerSec * channels);
-    put16(header, channels);
-    put16(header, 8);
+    put32(header, samplesPerSec * frameBytes);
+    put16(header, frameBytes);
+    put16(header, bitsPerSample);
     header += "data";
     put32(header, dataBytes);
     out_.write(header.data(), static_cast<std::streamsize>(header.size()));
 }
 
-void WavWriter::write(std::span<const uint8_t> samples) {
+void WavWriter::write(std::span<const std::byte> samples) {
     out_.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size()));
     written_ += samples.size();
 }

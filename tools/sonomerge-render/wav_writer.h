@@ -1,8 +1,9 @@
 #pragma once
-// Writes unsigned 8-bit PCM samples as a WAV file while they are produced. The data length is
+// Writes PCM samples (8-bit unsigned, or wider signed) as a WAV file while they are produced. The data length is
 // given at the start, so the header is final before the first sample and the output needs no
 // seeking back: a pipe or a FIFO takes it as well as a file.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -16,11 +17,12 @@ constexpr uint64_t WavDataBytesMax = UINT32_MAX - 36 - 1;
 class WavWriter {
 public:
     // Creates or empties the file and writes the header for dataBytes (at most WavDataBytesMax).
-    WavWriter(const std::filesystem::path& path, uint16_t channels, uint32_t samplesPerSec, uint32_t dataBytes);
+    WavWriter(const std::filesystem::path& path, uint16_t channels, uint32_t samplesPerSec, uint16_t bitsPerSample,
+              uint32_t dataBytes);
 
     // False once the file could not be opened or a write failed.
     bool good() const { return static_cast<bool>(out_); }
-    void write(std::span<const uint8_t> samples);
+    void write(std::span<const std::byte> samples);
     // Adds the pad byte and closes the file; false when a write failed or the samples written
     // do not add up to the length announced in the header.
     bool finish();

@@ -63,7 +63,7 @@ struct MixWave;
 
 // One play as queued. It is active until it has been heard to its end or dropped: stopped,
 // flushed, replaced, its channel closed or its wave freed.
-class Play {
+class SONOMERGE_API Play {
 public:
     Play() = default;
 
