@@ -26,7 +26,8 @@ platform::LRESULT noticeProcedure(platform::HWND window, uint32_t message, platf
 
 }  // namespace
 
-ClassicScriptRunner::ClassicScriptRunner(hMixSession session, std::filesystem::path scriptFolder, std::ostream* log, Output output)
+ClassicScriptRunner::ClassicScriptRunner(hMixSession session, std::filesystem::path scriptFolder, std::ostream* log,
+                                         Output output)
     : session_(session), scriptFolder_(std::move(scriptFolder)), log_(log), output_(std::move(output)) {
     platform::RegisterClass({NoticeClassName, &noticeProcedure});
     noticeWindow_ = platform::CreateWindow(NoticeClassName);

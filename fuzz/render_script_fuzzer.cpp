@@ -1,12 +1,13 @@
 // A render script in the classic entries' calls: parsed as sonomerge-render parses its own,
-// then run command by command against a fresh classic session on the offline device, with waves from a folder of small files (a.wav mono,
-// s.wav stereo 16-bit, l.wav long enough to span blocks, o.wav of one byte, c.wav a 16-bit
-// click that converts to one byte, h.wav a stereo wave with a half frame at its end) loaded
-// from file or through memory. A first line "# WORDS" picks the session: "stereo", "22" or
-// "44" (the rate), "defer" (Remix=2), "device" (GoodWavePos=1), "blocks=N" (WaveBlocks).
-// After every command, and while time runs on at the end for the plays left, the play checker
-// holds the engine to its rules. Runs are bounded so that every input finishes quickly: each
-// run at 64 KiB, all of them together at 1 MiB, and 64 KiB more at the end.
+// then run command by command against a fresh classic session on the offline device, with
+// waves from a folder of small files (a.wav mono, s.wav stereo 16-bit, l.wav long enough to
+// span blocks, o.wav of one byte, c.wav a 16-bit click that converts to one byte, h.wav a
+// stereo wave with a half frame at its end) loaded from file or through memory. A first line
+// "# WORDS" picks the session: "stereo", "22" or "44" (the rate), "defer" (Remix=2), "device"
+// (GoodWavePos=1), "blocks=N" (WaveBlocks). After every command, and while time runs on at the
+// end for the plays left, the play checker holds the engine to its rules. Runs are bounded so
+// that every input finishes quickly: each run at 64 KiB, all of them together at 1 MiB, and
+// 64 KiB more at the end.
 
 #include <algorithm>
 #include <cstdint>

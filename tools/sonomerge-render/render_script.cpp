@@ -178,8 +178,7 @@ void expectMixerCall(const ScriptCommand& command) {
 
 }  // namespace
 
-std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, ScriptError& error,
-                                                      ScriptCalls calls) {
+std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, ScriptError& error, ScriptCalls calls) {
     std::vector<ScriptCommand> commands;
     std::istringstream in(text);
     int lineNumber = 0;

@@ -24,10 +24,7 @@ PlayOptions OptionsOf(const ScriptCommand& command) {
 
 ScriptRunner::ScriptRunner(const MixerOptions& options, std::filesystem::path scriptFolder, std::ostream* log,
                            Output output)
-    : mixer_(std::in_place, options),
-      settings_(mixer_->settings()),
-      scriptFolder_(std::move(scriptFolder)),
-      log_(log),
+    : mixer_(std::in_place, options), settings_(mixer_->settings()), scriptFolder_(std::move(scriptFolder)), log_(log),
       output_(std::move(output)) {}
 
 void ScriptRunner::run(const std::vector<ScriptCommand>& commands, std::ostream& errors) {
