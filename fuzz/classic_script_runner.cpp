@@ -45,13 +45,7 @@ ClassicScriptRunner::~ClassicScriptRunner() {
 }
 
 void ClassicScriptRunner::run(const std::vector<ScriptCommand>& commands, std::ostream& errors) {
-    for (const ScriptCommand& command : commands) {
-        try {
-            execute(command, errors);
-        } catch (const std::exception& failure) {
-            errors << "line " << command.line << ": " << failure.what() << '\n';
-        }
-    }
+    RunCommands(commands, errors, [&](const ScriptCommand& command) { execute(command, errors); });
 }
 
 void ClassicScriptRunner::notice(int32_t channel, const MixWave* wave) {

@@ -200,6 +200,17 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, S
     return commands;
 }
 
+void RunCommands(const std::vector<ScriptCommand>& commands, std::ostream& errors,
+                 const std::function<void(const ScriptCommand&)>& execute) {
+    for (const ScriptCommand& command : commands) {
+        try {
+            execute(command);
+        } catch (const std::exception& failure) {
+            errors << "line " << command.line << ": " << failure.what() << '\n';
+        }
+    }
+}
+
 uint64_t EmittedBytes(const std::vector<ScriptCommand>& commands) {
     uint64_t total = 0;
     for (const ScriptCommand& command : commands)

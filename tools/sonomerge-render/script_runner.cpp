@@ -28,13 +28,7 @@ ScriptRunner::ScriptRunner(const MixerOptions& options, std::filesystem::path sc
       output_(std::move(output)) {}
 
 void ScriptRunner::run(const std::vector<ScriptCommand>& commands, std::ostream& errors) {
-    for (const ScriptCommand& command : commands) {
-        try {
-            execute(command, errors);
-        } catch (const std::exception& failure) {
-            errors << "line " << command.line << ": " << failure.what() << '\n';
-        }
-    }
+    RunCommands(commands, errors, [&](const ScriptCommand& command) { execute(command, errors); });
 }
 
 Mixer& ScriptRunner::mixer() {
@@ -45,37 +39,27 @@ Mixer& ScriptRunner::mixer() {
 void ScriptRunner::execute(const ScriptCommand& command, std::ostream& errors) {
     using Kind = ScriptCommand::Kind;
     switch (command.kind) {
-        case Kind::Open:
-            onChannels(command.mode == ChannelAll, command.channel, &Mixer::open, Errc::ChannelAlreadyOpen);
-            break;
-        case Kind::Close:
-            onChannels((command.flags & ChannelAll) != 0, command.channel, &Mixer::close, Errc::ChannelNotOpen);
-            break;
-        case Kind::Flush:
-            if (command.flags & ChannelAll)
-                mixer().flushAll();
-            else
-                mixer().flush(command.channel);
-            break;
         case Kind::Load:
-            load(command, errors);
-            break;
-        case Kind::Play:
-            play(command);
-            break;
+            return load(command, errors);
         case Kind::Free:
-            free(command);
-            break;
+            return free(command);
+        case Kind::Play:
+            return play(command);
+        case Kind::Open:
+            return onChannels(command.mode == ChannelAll, command.channel, &Mixer::open, Errc::ChannelAlreadyOpen);
+        case Kind::Close:
+            return onChannels((command.flags & ChannelAll) != 0, command.channel, &Mixer::close, Errc::ChannelNotOpen);
+        case Kind::Flush:
+            return (command.flags & ChannelAll) ? mixer().flushAll() : mixer().flush(command.channel);
         case Kind::Run:
-            render(command.bytes);
-            break;
+            return render(command.bytes);
         case Kind::End:
             names_.clear();
             waves_.clear();
             mixer_.reset();
-            break;
+            return;
         case Kind::Activate:
-            break;  // not in a Mixer's script: the parser refuses it
+            return;  // not in a Mixer's script: the parser refuses it
     }
 }
 
