@@ -127,6 +127,30 @@ TEST_F(OfflineRender, MixersSideBySideKeepTheirOwnTime) {
     EXPECT_EQ(first.renderedFrames(), 5000u);
 }
 
+// Beside the offline device the project's tools install, and a classic session playing on it.
+TEST_F(OfflineRender, LeavesTheInstalledDeviceAndTheClassicSessionAlone) {
+    const hMixSession session = StartSession();
+    SonomergeActivate(session, true);
+    SonomergeOpenChannel(session, 0, ChannelSingle);
+    const Bytes image = WavImage({}, A);
+    platform::MMIOINFO memory = MemoryFileOf(image);
+    MixWave* classicWave = SonomergeOpenWave(session, &memory, nullptr, OpenFromMemory);
+    MixPlayParams params;
+    params.session = session;
+    params.wave = classicWave;
+    SonomergePlay(&params);
+
+    Mixer mixer(Offline);
+    const sonomerge::Wave a = Load(mixer, A);
+    mixer.play(0, a, Queued);
+    const Bytes expected = ExpectedStream(5000).Play(0, A).Result();
+    EXPECT_TRUE(SameStream(Render(mixer, 5000), expected));
+    EXPECT_EQ(platform::offline::elapsed(), 0u);
+    EXPECT_TRUE(SameStream(platform::offline::advance(5000), expected));
+    EXPECT_EQ(mixer.renderedFrames(), 5000u);
+    SonomergeFreeWave(session, classicWave);
+}
+
 TEST_F(OfflineRender, StereoFramesAndTheCallsItRefuses) {
     Mixer mixer({.stereo = true, .blockCount = 3, .blockLength = 2048, .offline = true});
     ASSERT_EQ(mixer.settings().channels, 2);
