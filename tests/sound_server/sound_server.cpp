@@ -14,6 +14,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// How long a server, its session manager or a recorder may take to come up: a guard against one
+// that never does, long enough for a machine whose two cores are busy with the rest of the suite.
+constexpr auto StartLimit = 60s;
+
 using testing_support::ReadFileBytes;
 
 int RunToEnd(std::vector<std::string> argv, const std::map<std::string, std::string>& environment,
@@ -91,7 +95,7 @@ void SoundServer::start() {
             }
             return RunToEnd({"pactl", "info"}, clientEnvironment(), "/dev/null") == 0;
         },
-        15s);
+        StartLimit);
     if (!answers) {
         stop(true);
         throw std::runtime_error("the sound server does not answer:\n" + ReadFileBytes(folder_ / "server.log"));
@@ -136,7 +140,7 @@ std::unique_ptr<ChildProcess> SoundServer::spawnPipeWire() {
         std::vector<std::string>{"dbus-run-session", "--", "sh", "-c", "cd \"$0\" && exec sh pipewire.sh",
                                  folder_.string()},
         ChildOptions().withEnvironment(serverEnvironment()).withErrors(folder_ / "server.log"));
-    if (!WaitFor([&] { return HoldsALine(scriptPid) || session->ended(); }, 10s) || !HoldsALine(scriptPid)) {
+    if (!WaitFor([&] { return HoldsALine(scriptPid) || session->ended(); }, StartLimit) || !HoldsALine(scriptPid)) {
         session->stop(SIGKILL);
         throw std::runtime_error("PipeWire did not start:\n" + ReadFileBytes(folder_ / "server.log"));
     }
@@ -158,7 +162,8 @@ void SoundServer::addPipeWireSinks() const {
         pactl({"set-default-sink", defaultSink_});
         return WaitFor([this] { return pactl({"get-default-sink"}) == defaultSink_ + "\n"; }, 500ms);
     };
-    if (!WaitFor(isDefault, 10s)) throw std::runtime_error("PipeWire did not take " + defaultSink_ + " as its default");
+    if (!WaitFor(isDefault, StartLimit))
+        throw std::runtime_error("PipeWire did not take " + defaultSink_ + " as its default");
 }
 
 void SoundServer::stop(bool crash) {
@@ -227,7 +232,7 @@ MonitorRecording::MonitorRecording(const SoundServer& server, const NullSink& si
                                  "--channels=" + std::to_string(sink.channels)},
         ChildOptions().withEnvironment(server.clientEnvironment()).withOutput(file_));
     // Recording from the moment the monitor has its reader.
-    if (!WaitFor([&] { return sourceOutputs() != before; }, 10s))
+    if (!WaitFor([&] { return sourceOutputs() != before; }, StartLimit))
         throw std::runtime_error("parec did not start on " + sink.name);
 }
 
