@@ -11,7 +11,6 @@
 namespace platform = sonomerge::platform;
 
 namespace fuzzing {
-
 namespace {
 
 using namespace sonomerge;
