@@ -52,12 +52,23 @@ SDL_CHAIN = "`SDL_MixAudioFormat` chain, U8"
 SDL_CHAIN_S16 = "`SDL_MixAudioFormat` chain, S16 (as many samples)"
 SCALAR = "plain rule, vectorised for the same instruction set (sources outer, `int` sums)"
 FLOOR = "bandwidth floor: read the 8 sources, write the block (compiler-vectorised)"
+FLOOR_S16 = "16-bit bandwidth floor: read the 8 sources, write the block, as many bytes (compiler-vectorised)"
 LIMIT = "the machine's limit: read the 8 sources, write the block, widest loads"
 SETS = ("SSE2", "AVX2", "AVX-512BW")
 # A block of 4,096 bytes lasts 46.4 ms at the mixer's fastest format, 44,100 Hz stereo.
 BLOCK_PLAY_NS = 4096 / 88200 * 1e9
 DIFFERENT_ALGORITHMS = ("; different algorithms: ours a box average down and linear steps up, SDL "
                         "its own resampler")
+
+
+def wider_build_rows(what, benchmark):
+    """Each build of a mixer against the next narrower one, 8 sources into 4,096 bytes."""
+    return [Row(f"{what}, 8 sources, 4,096 B, {SETS[index]} build",
+                f"{benchmark}/set:{index}/sources:8/bytes:4096", f"the {SETS[index - 1]} build",
+                f"{benchmark}/set:{index - 1}/sources:8/bytes:4096", 1.0, "faster",
+                cause=f"{SETS[index]} and {SETS[index - 1]} are the same loops; wider vectors pay off only "
+                      f"while the loads keep up.", instructions=SETS[index], cpu_bound="yes")
+            for index in (1, 2)]
 
 
 def mixer_rows():
@@ -90,12 +101,7 @@ def mixer_rows():
                                       "on each 32 bytes of output on the four vector pipes, and at 512 B some "
                                       "10 ns a call more (the choice of loop, its constants and pointers); the "
                                       "figures lie within the ranges of each other's repetitions.", **mixed))
-    for index in (1, 2):
-        rows.append(Row(f"`MixSamples`, 8 sources, 4,096 B, {SETS[index]} build",
-                        f"BM_MixSamplesWith/set:{index}/sources:8/bytes:4096", f"the {SETS[index - 1]} build",
-                        f"BM_MixSamplesWith/set:{index - 1}/sources:8/bytes:4096", 1.0, "faster",
-                        cause=f"{SETS[index]} and {SETS[index - 1]} are the same loops; wider vectors pay off only "
-                              f"while the loads keep up.", instructions=SETS[index], cpu_bound="yes"))
+    rows += wider_build_rows("`MixSamples`", "BM_MixSamplesWith")
     for index, name in enumerate(SETS):
         rows.append(Row(f"`MixSamples`, 8 sources, 4,096 B, {name} build",
                         f"BM_MixSamplesWith/set:{index}/sources:8/bytes:4096",
@@ -119,6 +125,23 @@ def mixer_rows():
             cause="each block comes back as a message that wakes the program's event loop; the waking, "
                   "not the mixing, takes most of the time.", instructions=MIXER_SET),
     ]
+    return rows
+
+
+def wide_rows():
+    """16-bit output: the 16-bit mixer beside its own floor, SDL's S16 chain and its builds."""
+    rows = []
+    mixed = dict(instructions=MIXER_SET, cpu_bound="yes")
+    for size in (512, 2048, 4096):
+        what = f"`MixSamples16`, 8 sources, {size:,} B ({size // 2:,} samples)"
+        ours = f"BM_MixSamples16/sources:8/bytes:{size}"
+        rows.append(Row(what, ours, FLOOR_S16, f"BM_BandwidthFloorS16/bytes:{size}", 2.5, "within 2.5x",
+                        cause="below 4 KiB the eight sources fit in the L1 cache, so the floor runs at the cache's "
+                              "speed and the mixer is bound by its arithmetic.", **mixed))
+        if size == 4096:  # the chain's runs count samples: 2,048 of them
+            rows.append(Row(what, ours, SDL_CHAIN_S16, f"BM_SdlMixChainS16/sources:8/bytes:{size // 2}", 0.125,
+                            "8x faster", **mixed))
+    rows += wider_build_rows("`MixSamples16`", "BM_MixSamples16With")
     return rows
 
 
@@ -215,7 +238,7 @@ def sound_server_rows():
 
 
 # Each suite's rows, in the order of the table; a new suite adds its function here.
-ROWS = (mixer_rows() + conversion_rows() + offline_render_rows() + drawing_rows() + process_rows() +
+ROWS = (mixer_rows() + wide_rows() + conversion_rows() + offline_render_rows() + drawing_rows() + process_rows() +
         sound_server_rows())
 
 COUNTERS = {"cpu_ms": "ms", "rss_mib": "MiB", "dropouts": ""}

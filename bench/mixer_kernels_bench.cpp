@@ -22,6 +22,7 @@
 #include "wav_builder.h"
 #include "device.h"
 #include "mix_kernel.h"
+#include "mix_kernel16.h"
 #include "mixing.h"
 #include "platform/offline_audio.h"
 #include "platform/riff_file.h"
@@ -57,6 +58,16 @@ Stretch& Shared() {
     return stretch;
 }
 
+// The same for 16-bit samples: twice the bytes for as many samples.
+Stretch& SharedWide() {
+    static Stretch stretch(2);
+    return stretch;
+}
+
+const int16_t* const* SamplesOf(const Stretch& stretch) {
+    return reinterpret_cast<const int16_t* const*>(stretch.sources);
+}
+
 void SetBytes(benchmark::State& state, size_t bytes) { state.SetBytesProcessed(int64_t(state.iterations() * bytes)); }
 
 void BM_MixSamples(benchmark::State& state) {
@@ -87,6 +98,35 @@ void BM_MixSamplesWith(benchmark::State& state) {
     SetBytes(state, n);
 }
 
+// The 16-bit mixer over a block of the given bytes (half as many samples).
+void BM_MixSamples16(benchmark::State& state) {
+    Stretch& stretch = SharedWide();
+    const int count = int(state.range(0));
+    const size_t bytes = size_t(state.range(1));
+    for (auto _ : state) {
+        sonomerge::MixSamples16(reinterpret_cast<int16_t*>(stretch.target), SamplesOf(stretch), count, bytes / 2);
+        benchmark::ClobberMemory();
+    }
+    SetBytes(state, bytes);
+}
+
+void BM_MixSamples16With(benchmark::State& state) {
+    const auto set = sonomerge::MixInstructions(state.range(0));
+    if (!sonomerge::CpuRuns(set)) {
+        state.SkipWithError("the CPU lacks this instruction set");
+        return;
+    }
+    Stretch& stretch = SharedWide();
+    const int count = int(state.range(1));
+    const size_t bytes = size_t(state.range(2));
+    for (auto _ : state) {
+        sonomerge::MixSeveralSources16With(set, reinterpret_cast<int16_t*>(stretch.target), SamplesOf(stretch), count,
+                                           bytes / 2);
+        benchmark::ClobberMemory();
+    }
+    SetBytes(state, bytes);
+}
+
 void BM_Memcpy(benchmark::State& state) {
     Stretch& stretch = Shared();
     const size_t n = size_t(state.range(0));
@@ -111,8 +151,7 @@ void BM_Memcpy(benchmark::State& state) {
     }
 }
 
-void BM_BandwidthFloor(benchmark::State& state) {
-    Stretch& stretch = Shared();
+void BandwidthFloor(benchmark::State& state, Stretch& stretch) {
     const size_t n = size_t(state.range(0));
     for (auto _ : state) {
         ReadAllWriteOnce(stretch.target, stretch.sources, n);
@@ -120,6 +159,10 @@ void BM_BandwidthFloor(benchmark::State& state) {
     }
     SetBytes(state, n);
 }
+
+void BM_BandwidthFloor(benchmark::State& state) { BandwidthFloor(state, Shared()); }
+// The 16-bit mixer's floor: the same bytes read and written, on its own buffers.
+void BM_BandwidthFloorS16(benchmark::State& state) { BandwidthFloor(state, SharedWide()); }
 
 // The machine's limit: the eight sources read and the block written with the widest loads and
 // stores the CPU has, combined by as few operations as the set allows (three-way ORs on
@@ -184,8 +227,7 @@ void BM_ReadLimit(benchmark::State& state) {
 // the same number of samples, twice the bytes.
 void SdlMixChain(benchmark::State& state, SDL_AudioFormat format) {
     const bool wide = format == AUDIO_S16SYS;
-    static Stretch wideStretch(2);
-    Stretch& stretch = wide ? wideStretch : Shared();
+    Stretch& stretch = wide ? SharedWide() : Shared();
     const int count = int(state.range(0));
     const size_t samples = size_t(state.range(1));
     const uint32_t bytes = uint32_t(samples * (wide ? 2 : 1));
@@ -265,8 +307,14 @@ BENCHMARK(BM_MixSamplesWith)->Apply([](auto* b) {
     b->ArgNames({"set", "sources", "bytes"});
     for (sonomerge::MixInstructions set : sonomerge::AllMixInstructions) b->Args({int64_t(set), 8, 4096});
 });
+BENCHMARK(BM_MixSamples16)->Apply([](auto* b) { SizesBySources(b, {1, 2, 4, 8}); });
+BENCHMARK(BM_MixSamples16With)->Apply([](auto* b) {
+    b->ArgNames({"set", "sources", "bytes"});
+    for (sonomerge::MixInstructions set : sonomerge::AllMixInstructions) b->Args({int64_t(set), 8, 4096});
+});
 BENCHMARK(BM_Memcpy)->ArgName("bytes")->Arg(512)->Arg(2048)->Arg(4096);
 BENCHMARK(BM_BandwidthFloor)->ArgName("bytes")->Arg(512)->Arg(2048)->Arg(4096);
+BENCHMARK(BM_BandwidthFloorS16)->ArgName("bytes")->Arg(512)->Arg(2048)->Arg(4096);
 BENCHMARK(BM_ReadLimit)->ArgName("bytes")->Arg(512)->Arg(2048)->Arg(4096);
 BENCHMARK(BM_SdlMixChain)->Apply([](auto* b) { SizesBySources(b, {2, 4, 8}); });
 BENCHMARK(BM_SdlMixChainS16)->Apply([](auto* b) { SizesBySources(b, {2, 4, 8}); });

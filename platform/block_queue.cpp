@@ -6,8 +6,6 @@
 
 namespace sonomerge::platform {
 
-constexpr uint8_t kSilence = 128;
-
 void BlockQueue::append(WaveHeader* header) {
     if (holding_ == Holding::BorrowsBuffers) {
         blocks_.push_back(Block{header, {}, header->data, header->bufferLength});
@@ -39,7 +37,7 @@ void BlockQueue::play(uint8_t* out, size_t count, const Finished& finished) {
             finished(header);
         }
     }
-    std::memset(out + filled, kSilence, count - filled);
+    std::memset(out + filled, silence_, count - filled);
 }
 
 size_t BlockQueue::untilBlockEnd() const {

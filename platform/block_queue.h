@@ -18,7 +18,10 @@ public:
     using Finished = std::function<void(WaveHeader*)>;
     enum class Holding { CopiesBytes, BorrowsBuffers };
 
-    explicit BlockQueue(Holding holding = Holding::CopiesBytes) : holding_(holding) {}
+    // silence is the byte that fills what no block holds: 128 for unsigned 8-bit samples, 0 for
+    // signed 16-bit ones.
+    explicit BlockQueue(Holding holding = Holding::CopiesBytes, uint8_t silence = 128)
+        : holding_(holding), silence_(silence) {}
 
     void append(WaveHeader* header);
     // Fills out with the next bytes of the oldest blocks and silence after them (or
@@ -49,6 +52,7 @@ private:
     std::deque<Block> blocks_;
     std::vector<std::vector<uint8_t>> spare_;  // buffers of finished blocks, reused by append
     Holding holding_;
+    uint8_t silence_;
     uint64_t played_ = 0;
     bool paused_ = false;
 };

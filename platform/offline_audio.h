@@ -4,8 +4,9 @@
 //
 // Time is counted in bytes from installation. At each byte the open stream, unless paused,
 // plays the next byte of its oldest block (a finished block is marked done and announced),
-// otherwise the byte is silence (128); every posted message of the calling thread is then
-// dispatched before the next byte. While the driver is installed timeGetTime() reads
+// otherwise the byte is silence (128, or 0 for 16-bit samples); every posted message of the
+// calling thread is then dispatched before the next byte, or with 16-bit samples before the
+// next whole frame. While the driver is installed timeGetTime() reads
 // floor(time x 1000 / average bytes per second) of the stream last opened (11,025 before).
 
 #include <cstdint>

@@ -30,10 +30,11 @@ public:
     // floor(time x 1000 / average bytes per second) of the stream last opened (11,025 before).
     uint32_t milliseconds() override;
 
-    // Lets out.size() bytes of time pass, filling out with each byte emitted, played or silent
-    // (128). dispatch runs before every byte and after the last; since only a finished block or
-    // what dispatch itself does can post anything, it is called at block ends only, with the
-    // same outcome. Must not be called from within dispatch.
+    // Lets count bytes of time pass, filling out with each byte emitted, played or silent (128,
+    // or 0 for 16-bit samples). dispatch runs before every byte and after the last (with 16-bit
+    // samples before every whole frame); since only a finished block or what dispatch itself
+    // does can post anything, it is called where a block ends and where the first whole frame
+    // begins only, with the same outcome. Must not be called from within dispatch.
     void advance(uint8_t* out, std::size_t count, const std::function<void()>& dispatch);
     uint64_t elapsed() const { return time_; }  // bytes of time since creation
 
@@ -44,6 +45,7 @@ private:
     OfflineStream* stream_ = nullptr;
     uint64_t time_ = 0;
     uint32_t bytesPerSecond_ = 11025;
+    uint8_t silence_ = 128;  // of the stream last opened, for the time no stream is open
     bool advancing_ = false;
 };
 

@@ -11,11 +11,11 @@
 
 namespace sonomerge::platform {
 
-constexpr uint8_t kSilence = 128;
-
 class OfflineStream final : public WaveOutDevice {
 public:
-    OfflineStream(OfflineDriver* driver, HWND callback) : WaveOutDevice(callback), driver_(driver) {}
+    OfflineStream(OfflineDriver* driver, HWND callback, const WaveFormat& format)
+        : WaveOutDevice(callback), driver_(driver), frameBytes_(format.bitsPerSample == 16 ? format.blockAlign : 1),
+          queue_(BlockQueue::Holding::CopiesBytes, SilenceByteOf(format)) {}
     ~OfflineStream() override {
         if (driver_ != nullptr) driver_->streamClosed();
     }
@@ -32,12 +32,19 @@ public:
     }
     uint32_t position() override { return static_cast<uint32_t>(queue_.played()); }
 
-    // Plays at most count bytes, up to the end of the oldest block; returns how many.
-    size_t playUpToBlockEnd(uint8_t* out, size_t count) {
-        const size_t piece = std::min(count, std::max<size_t>(queue_.untilBlockEnd(), 1));
+    // Plays at most count bytes, up to the end of the oldest block or of the frame begun;
+    // returns how many.
+    size_t playUpToNextEnd(uint8_t* out, size_t count) {
+        size_t piece = std::min(count, std::max<size_t>(queue_.untilBlockEnd(), 1));
+        if (!betweenFrames()) piece = std::min<size_t>(piece, frameBytes_ - emitted_ % frameBytes_);
         queue_.play(out, piece, [this](WaveHeader* header) { announceDone(header); });
+        emitted_ += piece;
         return piece;
     }
+    // A 16-bit stream is played in whole frames: a message handled between the bytes of a frame
+    // could re-mix the blocks from the frame's start and shift every later sample by a byte.
+    // An 8-bit stream keeps its pace of one byte.
+    bool betweenFrames() const { return emitted_ % frameBytes_ == 0; }
     // The driver goes away first: the stream is finished but its handle stays valid.
     void detach() {
         returnAll();
@@ -50,6 +57,8 @@ private:
     }
 
     OfflineDriver* driver_;
+    uint64_t frameBytes_;
+    uint64_t emitted_ = 0;
     BlockQueue queue_;
 };
 
@@ -69,9 +78,10 @@ WaveOutCaps OfflineDriver::capabilities(int) {
 
 MMRESULT OfflineDriver::open(int, const WaveFormat& format, HWND callback, std::unique_ptr<WaveOutDevice>& stream) {
     if (stream_ != nullptr) return MMSYSERR_ALLOCATED;
-    auto opened = std::make_unique<OfflineStream>(this, callback);
+    auto opened = std::make_unique<OfflineStream>(this, callback, format);
     stream_ = opened.get();
     bytesPerSecond_ = format.avgBytesPerSec;
+    silence_ = SilenceByteOf(format);
     stream = std::move(opened);
     return MMSYSERR_NOERROR;
 }
@@ -81,17 +91,20 @@ uint32_t OfflineDriver::milliseconds() { return static_cast<uint32_t>(time_ * 10
 void OfflineDriver::advance(uint8_t* out, size_t count, const std::function<void()>& dispatch) {
     if (advancing_) throw std::logic_error("offline audio advanced from inside its own message dispatch");
     advancing_ = true;
+    const auto dispatchBetweenFrames = [&] {
+        if (stream_ == nullptr || stream_->betweenFrames()) dispatch();
+    };
     for (size_t done = 0; done < count;) {
-        dispatch();
+        dispatchBetweenFrames();
         size_t piece = count - done;
         if (stream_ != nullptr)
-            piece = stream_->playUpToBlockEnd(out + done, piece);
+            piece = stream_->playUpToNextEnd(out + done, piece);
         else
-            std::fill_n(out + done, piece, kSilence);
+            std::fill_n(out + done, piece, silence_);
         done += piece;
         time_ += piece;
     }
-    dispatch();
+    dispatchBetweenFrames();
     advancing_ = false;
 }
 

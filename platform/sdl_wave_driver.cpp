@@ -73,16 +73,17 @@ private:
     static void fill(void* self, Uint8* out, int length) {
         static_cast<SdlStream*>(self)->play(out, static_cast<size_t>(length));
     }
-    // SDL asks for 16-bit samples: the 8-bit ones go into the buffer's second half and are
-    // widened from there.
+    // SDL asks for 16-bit samples: 16-bit blocks are handed over as they are; 8-bit ones go
+    // into the buffer's second half and are widened from there.
     void play(uint8_t* out, size_t length) {
-        const size_t samples = length / 2;
+        const size_t taken = wide_ ? length : length / 2;
+        uint8_t* into = out + (length - taken);
         {
             std::lock_guard lock(mutex_);
             if (!queue_.empty()) heldAt_ = soundedAt_ = IdleClose::Clock::now();
-            queue_.play(out + samples, samples, [this](WaveHeader* header) { announceDone(header); });
+            queue_.play(into, taken, [this](WaveHeader* header) { announceDone(header); });
         }
-        files::widenToS16(out, samples);
+        if (!wide_) files::widenToS16(out, taken);
     }
     void returnAll(bool lost = false) {
         heldAt_ = IdleClose::Clock::now();
@@ -107,12 +108,13 @@ private:
     void closeDevice();
 
     const std::string outputName_;
+    const bool wide_;  // the blocks hold 16-bit samples
     SDL_AudioSpec wanted_{};
     SDL_AudioDeviceID id_ = 0;  // 0 while closed; changed only on the stream's own thread
     std::mutex mutex_;          // the queue, between the stream's thread and SDL's audio thread
     // The mixer touches a written block again only once it has come back done (a rewind
     // resets the device first), so the callback reads the mixer's own buffers.
-    BlockQueue queue_{BlockQueue::Holding::BorrowsBuffers};
+    BlockQueue queue_;
     IdleClose::Clock::time_point heldAt_{};     // when the queue last held a block
     IdleClose::Clock::time_point soundedAt_{};  // when a block's bytes last went to SDL
     IdleClose::Clock::duration drainTime_{};    // how long SDL and the server hold them
@@ -134,7 +136,8 @@ int onSdlEvent(void*, SDL_Event* event) {
 }
 
 SdlStream::SdlStream(HWND callback, std::string outputName, const WaveFormat& format)
-    : WaveOutDevice(callback), outputName_(std::move(outputName)),
+    : WaveOutDevice(callback), outputName_(std::move(outputName)), wide_(format.bitsPerSample == 16),
+      queue_(BlockQueue::Holding::BorrowsBuffers, SilenceByteOf(format)),
       idleClose_(
           IdleClose::DefaultIdleTime, [this] { return idleSince(); }, [this] { closeDevice(); }) {
     wanted_.freq = static_cast<int>(format.samplesPerSec);

@@ -32,12 +32,13 @@ MMRESULT checkDeviceId(WaveDriver& driver, int deviceId) {
     return MMSYSERR_BADDEVICEID;
 }
 
-// The streams play unsigned 8-bit PCM only: that is all the mixer produces.
+// The streams play unsigned 8-bit and signed 16-bit PCM: what the mixer produces.
 bool playable(const WaveFormat& format, const WaveOutCaps& caps) {
-    return format.formatTag == WAVE_FORMAT_PCM && format.bitsPerSample == 8 && format.channels >= 1 &&
-           format.channels <= caps.channels && format.blockAlign == format.channels &&
+    const uint32_t frameBytes = uint32_t(format.channels) * (format.bitsPerSample / 8);
+    return format.formatTag == WAVE_FORMAT_PCM && (format.bitsPerSample == 8 || format.bitsPerSample == 16) &&
+           format.channels >= 1 && format.channels <= caps.channels && format.blockAlign == frameBytes &&
            format.samplesPerSec >= kLowestRate && format.samplesPerSec <= kHighestRate &&
-           format.avgBytesPerSec == format.samplesPerSec * format.channels;
+           format.avgBytesPerSec == format.samplesPerSec * frameBytes;
 }
 
 void setFlag(WaveHeader* header, uint32_t flag, bool on) {

@@ -92,7 +92,7 @@ bool PlaceRequest(MixSession& session, PlayNode* node, int32_t now) {
         needRemix = session.mixPosition > start;
     }
     node->startPosition = int32_t(start);
-    node->endPosition = EndPositionOf(start, node->params.loops, node->length);
+    node->endPosition = EndPositionOf(session, start, node->params.loops, node->length);
     return needRemix;
 }
 

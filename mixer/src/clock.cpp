@@ -3,6 +3,7 @@
 
 #include "device.h"
 #include "platform/wave_driver.h"
+#include "positions.h"
 
 namespace sonomerge {
 namespace {
@@ -23,11 +24,6 @@ uint32_t DeviceBytes(platform::HWAVEOUT device) {
     uint32_t bytes = 0;
     if (device) platform::waveOutGetPosition(device, &bytes);
     return bytes;
-}
-
-// A stereo position never falls between the two bytes of a frame.
-int32_t OnWholeFrame(const MixSession& session, int32_t position) {
-    return session.format.blockAlign > 1 && (position & 1) ? position - 1 : position;
 }
 
 }  // namespace

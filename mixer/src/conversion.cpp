@@ -1,6 +1,7 @@
 #include "conversion.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "messages.h"
 #include "sonomerge/error.h"
@@ -66,6 +67,27 @@ private:
     uint64_t reciprocal_;
 };
 
+// Mono to stereo and back for signed 16-bit samples: a sample taken twice, or the mean of the
+// two rounded down, as the 8-bit step has it.
+uint8_t* ConvertChannels16(uint8_t* buffer, uint16_t inputChannels, uint16_t outputChannels, int32_t& byteCount) {
+    const int32_t frames = byteCount / (2 * inputChannels);
+    uint8_t* output = AllocateFrames(buffer, frames, 2 * outputChannels, byteCount);
+    const auto sampleAt = [buffer](int32_t i) {
+        int16_t sample;
+        std::memcpy(&sample, buffer + 2 * i, sizeof sample);
+        return sample;
+    };
+    for (int32_t i = 0; i < frames; ++i) {
+        const int16_t sample = inputChannels < outputChannels
+                                   ? sampleAt(i)
+                                   : int16_t((int32_t(sampleAt(2 * i)) + sampleAt(2 * i + 1)) >> 1);
+        for (uint16_t c = 0; c < outputChannels; ++c)
+            std::memcpy(output + 2 * (i * outputChannels + c), &sample, sizeof sample);
+    }
+    std::free(buffer);
+    return output;
+}
+
 bool IsConvertible(const platform::WaveFormat& input) {
     return (input.channels == 1 || input.channels == 2) && input.samplesPerSec != 0;
 }
@@ -112,12 +134,13 @@ int64_t ConvertedLength(const platform::WaveFormat& output, const platform::Wave
     // A wave the conversion refuses is left to it, with its own message.
     const uint16_t bits = input.bitsPerSample;
     if (!IsConvertible(input) || (bits != 8 && bits != 16) || IsOutputFormat(output, input)) return byteCount;
-    // Step by step as the conversion goes: a step that changes nothing keeps even a partial frame.
-    int64_t bytes = bits == 16 ? byteCount / 2 : byteCount;
-    if (input.channels != output.channels) bytes = bytes / input.channels * output.channels;
+    // Step by step as the conversion goes, in samples: a step that changes nothing keeps even a
+    // partial frame.
+    int64_t samples = bits == 16 ? byteCount / 2 : byteCount;
+    if (input.channels != output.channels) samples = samples / input.channels * output.channels;
     if (input.samplesPerSec != output.samplesPerSec)
-        bytes = FramesAtRate(bytes / output.channels, input.samplesPerSec, output.samplesPerSec) * output.channels;
-    return bytes;
+        samples = FramesAtRate(samples / output.channels, input.samplesPerSec, output.samplesPerSec) * output.channels;
+    return samples * (output.bitsPerSample / 8);
 }
 
 uint8_t* ConvertWave(const platform::WaveFormat& output, const platform::WaveFormat& input, uint8_t* buffer,
@@ -126,7 +149,10 @@ uint8_t* ConvertWave(const platform::WaveFormat& output, const platform::WaveFor
     if (!IsConvertible(input)) FailAfterFreeing(buffer, Errc::UnsupportedFormat, "File format not supported");
     if (!IsOutputFormat(output, input)) {
         buffer = ConvertBits(buffer, input.bitsPerSample, output.bitsPerSample, byteCount);
-        buffer = ConvertChannels(buffer, input.channels, output.channels, byteCount);
+        buffer = ConvertChannels(buffer, input.channels, output.channels, byteCount, output.bitsPerSample);
+        // The whole-factor steps work on 8-bit samples only.
+        if (output.bitsPerSample == 16 && input.samplesPerSec != output.samplesPerSec)
+            FailAfterFreeing(buffer, Errc::UnsupportedFormat, "The wave's rate is not the 16-bit output's");
         buffer = ConvertRate(buffer, input.samplesPerSec, output.samplesPerSec, output.channels, byteCount);
     }
     // Less than a stereo frame (a wave of one byte, or one 16-bit sample) could never be heard.
@@ -134,9 +160,21 @@ uint8_t* ConvertWave(const platform::WaveFormat& output, const platform::WaveFor
     return buffer;
 }
 
-uint8_t* ConvertBits(uint8_t* buffer, uint16_t inputBits, uint16_t /*outputBits: always 8*/, int32_t& byteCount) {
-    if (inputBits == 8) return buffer;
-    if (inputBits != 16) FailAfterFreeing(buffer, Errc::UnsupportedFormat, "File format not supported");
+uint8_t* ConvertBits(uint8_t* buffer, uint16_t inputBits, uint16_t outputBits, int32_t& byteCount) {
+    if (inputBits != 8 && inputBits != 16)
+        FailAfterFreeing(buffer, Errc::UnsupportedFormat, "File format not supported");
+    if (inputBits == outputBits) return buffer;
+    if (outputBits == 16) {
+        // Unsigned bytes become signed samples: (b − 128) × 256, silence 0.
+        const int32_t samples = byteCount;
+        uint8_t* output = AllocateFrames(buffer, samples, 2, byteCount);
+        for (int32_t i = 0; i < samples; ++i) {
+            const auto sample = int16_t((int(buffer[i]) - 128) * 256);
+            std::memcpy(output + 2 * i, &sample, sizeof sample);
+        }
+        std::free(buffer);
+        return output;
+    }
     const int32_t samples = byteCount / 2;
     uint8_t* output = AllocateFrames(buffer, samples, 1, byteCount);
     for (int32_t i = 0; i < samples; ++i) output[i] = uint8_t(buffer[2 * i + 1] + 128);
@@ -144,8 +182,10 @@ uint8_t* ConvertBits(uint8_t* buffer, uint16_t inputBits, uint16_t /*outputBits:
     return output;
 }
 
-uint8_t* ConvertChannels(uint8_t* buffer, uint16_t inputChannels, uint16_t outputChannels, int32_t& byteCount) {
+uint8_t* ConvertChannels(uint8_t* buffer, uint16_t inputChannels, uint16_t outputChannels, int32_t& byteCount,
+                         uint16_t bitsPerSample) {
     if (inputChannels == outputChannels) return buffer;
+    if (bitsPerSample == 16) return ConvertChannels16(buffer, inputChannels, outputChannels, byteCount);
     const int32_t frames = byteCount / inputChannels;
     uint8_t* output = AllocateFrames(buffer, frames, outputChannels, byteCount);
     if (inputChannels < outputChannels) {

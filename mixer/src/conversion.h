@@ -1,5 +1,6 @@
 #pragma once
-// Brings freshly loaded samples into the session's 8-bit output format, once, at load time.
+// Brings freshly loaded samples into the session's output format, once, at load time: 8-bit
+// samples at any whole factor of the rate, 16-bit ones at the output's rate.
 // Buffers come from std::malloc. Each step returns its input when it changes nothing; else it
 // returns a new buffer and has freed its input. A step that raises has freed its input too.
 
@@ -19,7 +20,9 @@ int64_t ConvertedLength(const platform::WaveFormat& output, const platform::Wave
 uint8_t* ConvertWave(const platform::WaveFormat& output, const platform::WaveFormat& input, uint8_t* buffer,
                      int32_t& byteCount);
 uint8_t* ConvertBits(uint8_t* buffer, uint16_t inputBits, uint16_t outputBits, int32_t& byteCount);
-uint8_t* ConvertChannels(uint8_t* buffer, uint16_t inputChannels, uint16_t outputChannels, int32_t& byteCount);
+// The samples are of the output's size (bitsPerSample), as ConvertBits has left them.
+uint8_t* ConvertChannels(uint8_t* buffer, uint16_t inputChannels, uint16_t outputChannels, int32_t& byteCount,
+                         uint16_t bitsPerSample = 8);
 uint8_t* ConvertRate(uint8_t* buffer, uint32_t inputRate, uint32_t outputRate, uint16_t channels, int32_t& byteCount);
 
 }  // namespace sonomerge

@@ -8,6 +8,8 @@
 #include <immintrin.h>
 #endif
 
+#include "instruction_regions.h"
+
 namespace sonomerge {
 namespace {
 
@@ -61,36 +63,12 @@ void MixBaseline(uint8_t* target, const uint8_t* const* sources, int count, size
 }  // namespace
 
 #if defined(__x86_64__) || defined(__i386__)
-// Regions compiled for one instruction set, whatever the rest of the file is built for.
-#if defined(__clang__)
-#define SONOMERGE_BEGIN_AVX2 _Pragma("clang attribute push(__attribute__((target(\"avx2\"))), apply_to = function)")
-#define SONOMERGE_BEGIN_AVX512BW \
-    _Pragma("clang attribute push(__attribute__((target(\"avx512bw\"))), apply_to = function)")
-#define SONOMERGE_END_TARGET _Pragma("clang attribute pop")
-#else
-#define SONOMERGE_BEGIN_AVX2 _Pragma("GCC push_options") _Pragma("GCC target(\"avx2\")")
-#define SONOMERGE_BEGIN_AVX512BW _Pragma("GCC push_options") _Pragma("GCC target(\"avx512bw\")")
-#define SONOMERGE_END_TARGET _Pragma("GCC pop_options")
-#endif
-
-// ReadOnce pins a loaded vector in a register: the compiler would otherwise fold the load into
-// each of its uses and read the same bytes twice. It lives inside each region, where clang knows
-// the vector registers of that width.
-
 SONOMERGE_BEGIN_AVX2
 namespace {
 namespace avx2 {
-using Vec = __m256i;
+#include "mix_vectors_avx2.inc"
 constexpr size_t Width = 32;
-[[gnu::always_inline]] inline void ReadOnce(Vec& v) { asm("" : "+v"(v)); }
-inline Vec Load(const uint8_t* p) {
-    Vec v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    ReadOnce(v);
-    return v;
-}
-inline void Store(uint8_t* p, Vec v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
 inline Vec Words(int16_t value) { return _mm256_set1_epi16(value); }
-inline Vec Zero() { return _mm256_setzero_si256(); }
 inline Vec Add(Vec a, Vec b) { return _mm256_add_epi16(a, b); }
 inline Vec InterleaveLow(Vec a, Vec b) { return _mm256_unpacklo_epi8(a, b); }
 inline Vec InterleaveHigh(Vec a, Vec b) { return _mm256_unpackhi_epi8(a, b); }
@@ -131,17 +109,9 @@ SONOMERGE_END_TARGET
 SONOMERGE_BEGIN_AVX512BW
 namespace {
 namespace avx512bw {
-using Vec = __m512i;
+#include "mix_vectors_avx512bw.inc"
 constexpr size_t Width = 64;
-[[gnu::always_inline]] inline void ReadOnce(Vec& v) { asm("" : "+v"(v)); }
-inline Vec Load(const uint8_t* p) {
-    Vec v = _mm512_loadu_si512(p);
-    ReadOnce(v);
-    return v;
-}
-inline void Store(uint8_t* p, Vec v) { _mm512_storeu_si512(p, v); }
 inline Vec Words(int16_t value) { return _mm512_set1_epi16(value); }
-inline Vec Zero() { return _mm512_setzero_si512(); }
 inline Vec Add(Vec a, Vec b) { return _mm512_add_epi16(a, b); }
 inline Vec InterleaveLow(Vec a, Vec b) { return _mm512_unpacklo_epi8(a, b); }
 inline Vec InterleaveHigh(Vec a, Vec b) { return _mm512_unpackhi_epi8(a, b); }

@@ -11,17 +11,23 @@
 namespace sonomerge::detail {
 namespace {
 
-uint16_t RateCodeOf(uint32_t rate) {
-    switch (rate) {
-        case 11025:
-            return 11;
-        case 22050:
-            return 22;
-        case 44100:
-            return 44;
-        default:
-            throw Error(Errc::InvalidArgument, "Unsupported output rate " + std::to_string(rate));
-    }
+// The rates a Mixer plays at; the classic entries keep their three rate codes.
+constexpr uint32_t LowestRate = 11025;
+constexpr uint32_t HighestRate = 48000;
+
+std::optional<uint32_t> CheckedRate(const std::optional<uint32_t>& rate) {
+    if (rate && (*rate < LowestRate || *rate > HighestRate))
+        throw Error(Errc::InvalidArgument, "Unsupported output rate " + std::to_string(*rate) + ": a Mixer plays at " +
+                                               std::to_string(LowestRate) + " to " + std::to_string(HighestRate) +
+                                               " samples a second");
+    return rate;
+}
+
+uint16_t CheckedBits(int bits) {
+    if (bits != 8 && bits != 16)
+        throw Error(Errc::InvalidArgument,
+                    "Unsupported output sample size of " + std::to_string(bits) + " bits: a Mixer writes 8 or 16");
+    return uint16_t(bits);
 }
 
 SessionConfig ConfigOf(const MixerOptions& options) {
@@ -29,10 +35,6 @@ SessionConfig ConfigOf(const MixerOptions& options) {
     if (options.stereo) {
         config.flags |= ConfigChannels;
         config.channelCount = 2;
-    }
-    if (options.rate) {
-        config.flags |= ConfigRate;
-        config.rateCode = RateCodeOf(*options.rate);
     }
     return config;
 }
@@ -42,6 +44,8 @@ SessionOverrides OverridesOf(const MixerOptions& options, platform::OfflineDrive
             .deviceName = options.outputName,
             .blockCount = options.blockCount,
             .blockLength = options.blockLength,
+            .samplesPerSec = CheckedRate(options.rate),
+            .bitsPerSample = CheckedBits(options.bits),
             .driver = offline};
 }
 

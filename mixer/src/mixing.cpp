@@ -5,14 +5,13 @@
 #include <cstring>
 
 #include "mix_kernel.h"
+#include "mix_kernel16.h"
 #include "node_pool.h"
 #include "positions.h"
 #include "sonomerge/error.h"
 
 namespace sonomerge {
 namespace {
-
-constexpr uint8_t Silence = 128;
 
 // The plays of one block, one per open channel that still has something to play.
 class Cursors {
@@ -79,9 +78,20 @@ struct Stretch {
     bool playEnds;  // where the stretch ends
 };
 
+// count sources of n bytes into target, by the sum-and-clamp rule of the samples' size.
+void MixSources(const platform::WaveFormat& format, uint8_t* target, const uint8_t* const* sources, int count,
+                size_t n) {
+    if (format.bitsPerSample != 16) return MixSamples(target, sources, count, n);
+    // Positions and lengths are whole frames, so every pointer here is on a whole sample.
+    const int16_t* samples[ChannelCountMax];
+    for (int k = 0; k < count; ++k) samples[k] = reinterpret_cast<const int16_t*>(sources[k]);
+    MixSamples16(reinterpret_cast<int16_t*>(target), samples, count, n / sizeof(int16_t));
+}
+
 // Mixes from pos the stretch up to the next start, end or wrap of a play: silence where none
 // sounds yet, or none is left.
-Stretch MixStretch(Cursors& cursors, int64_t pos, int64_t remaining, uint8_t* target) {
+Stretch MixStretch(const platform::WaveFormat& format, Cursors& cursors, int64_t pos, int64_t remaining,
+                   uint8_t* target) {
     int64_t end = pos + remaining;
     int64_t firstEnd = INT64_MAX;
     const uint8_t* sources[ChannelCountMax];
@@ -99,9 +109,9 @@ Stretch MixStretch(Cursors& cursors, int64_t pos, int64_t remaining, uint8_t* ta
     }
     end = std::min(end, firstEnd);
     if (count == 0)
-        std::memset(target, Silence, size_t(end - pos));
+        std::memset(target, platform::SilenceByteOf(format), size_t(end - pos));
     else
-        MixSamples(target, sources, count, size_t(end - pos));
+        MixSources(format, target, sources, count, size_t(end - pos));
     return {end - pos, end == firstEnd};
 }
 
@@ -155,7 +165,7 @@ bool MixNextBlock(MixSession& session, WaveBlock* block, bool write) {
     uint8_t* target = block->samples;
     int64_t remaining = session.blockLength;
     while (remaining > 0) {
-        const Stretch stretch = MixStretch(cursors, pos, remaining, target);
+        const Stretch stretch = MixStretch(session.format, cursors, pos, remaining, target);
         pos += stretch.length;
         target += stretch.length;
         remaining -= stretch.length;

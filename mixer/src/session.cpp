@@ -52,15 +52,16 @@ uint32_t SamplesPerSecondOf(int32_t rateCode) {
 
 bool IsRateCode(uint16_t code) { return code == 11 || code == 22 || code == 44; }
 
-void SetOutputFormat(MixSession& session, uint16_t channels, uint32_t samplesPerSec) {
-    session.format = platform::Pcm8Format(channels, samplesPerSec);
+void SetOutputFormat(MixSession& session, uint16_t channels, uint32_t samplesPerSec, uint16_t bitsPerSample = 8) {
+    session.format = platform::PcmFormat(channels, samplesPerSec, bitsPerSample);
 }
 
 void LogSession(const MixSession& session) {
-    std::fprintf(stderr, "sonomerge: device %d \"%s\", %u x 8 bit, %u Hz, %d blocks of %d bytes, %s positions, %s\n",
+    std::fprintf(stderr, "sonomerge: device %d \"%s\", %u x %u bit, %u Hz, %d blocks of %d bytes, %s positions, %s\n",
                  session.deviceId, session.deviceName, unsigned(session.format.channels),
-                 unsigned(session.format.samplesPerSec), session.blockCount, session.blockLength,
-                 session.goodWavePos == 1 ? "device" : "timer", session.remix == RemixDefer ? "defer" : "rewind");
+                 unsigned(session.format.bitsPerSample), unsigned(session.format.samplesPerSec), session.blockCount,
+                 session.blockLength, session.goodWavePos == 1 ? "device" : "timer",
+                 session.remix == RemixDefer ? "defer" : "rewind");
 }
 
 int32_t ChosenDevice(platform::WaveDriver& driver, const SessionOverrides& overrides, uint32_t deviceCount) {
@@ -150,10 +151,11 @@ MixSession* StartSession(const SessionConfig* config, const SessionOverrides& ov
     const bool stereo = config && (config->flags & ConfigChannels) && config->channelCount > 1 && caps.channels > 1;
     int32_t rateCode = ReadProfileInt(device, "SamplesPerSec", defaults.samplesPerSec);
     if (config && (config->flags & ConfigRate) && IsRateCode(config->rateCode)) rateCode = config->rateCode;
-    SetOutputFormat(*session, stereo ? 2 : 1, SamplesPerSecondOf(rateCode));
+    SetOutputFormat(*session, stereo ? 2 : 1, overrides.samplesPerSec.value_or(SamplesPerSecondOf(rateCode)),
+                    overrides.bitsPerSample);
     const int32_t blockLength = overrides.blockLength ? std::clamp(*overrides.blockLength, 512, BlockSampleCapacity)
                                                       : ChooseBlockLength(*session, defaults.waveBlockLen);
-    // An odd block in stereo would start every other block between the two bytes of a frame.
+    // A block of part of a frame would start the next one between the bytes of a frame.
     session->blockLength = blockLength - blockLength % session->format.blockAlign;
     // The audio device's own buffer, in time: how soon a play is heard against how much a busy
     // machine may delay the audio thread.

@@ -18,6 +18,8 @@ struct SessionOverrides {
     std::optional<std::string> deviceName;  // the device whose product name this is
     std::optional<int32_t> blockCount;      // clamped 2..6 as the INI value is
     std::optional<int32_t> blockLength;     // clamped 512..4,096 as the INI value is
+    std::optional<uint32_t> samplesPerSec;  // any rate the device takes; before the rate code
+    uint16_t bitsPerSample = 8;             // 8: unsigned samples, 16: signed ones
 
     // A driver of the caller's own; else the active one.
     platform::WaveDriver* driver = nullptr;

@@ -103,7 +103,31 @@ INSTANTIATE_TEST_SUITE_P(
                        Format(1, 44100),
                        {127, 127, 127, 128, 0, 0, 0, 0},
                        {128, 0}},
-        ConversionCase{"output_format_kept_as_read", Format(1, 11025), Format(1, 11025), {1, 2, 3}, {1, 2, 3}}),
+        ConversionCase{"output_format_kept_as_read", Format(1, 11025), Format(1, 11025), {1, 2, 3}, {1, 2, 3}},
+        // Into 16-bit output: (b − 128) × 256, low byte first; channels in whole samples.
+        ConversionCase{"eight_bits_widened",
+                       Format(1, 11025, 16),
+                       Format(1, 11025),
+                       {128, 255, 0, 129},
+                       {0x00, 0x00, 0x00, 0x7F, 0x00, 0x80, 0x00, 0x01}},
+        ConversionCase{"eight_bit_mono_to_sixteen_bit_stereo",
+                       Format(2, 11025, 16),
+                       Format(1, 11025),
+                       {127, 200},
+                       {0x00, 0xFF, 0x00, 0xFF, 0x00, 0x48, 0x00, 0x48}},
+        ConversionCase{"sixteen_bit_mono_to_stereo",
+                       Format(2, 22050, 16),
+                       Format(1, 22050, 16),
+                       {0x34, 0x12, 0xFF, 0xFF, 0x01},
+                       {0x34, 0x12, 0x34, 0x12, 0xFF, 0xFF, 0xFF, 0xFF}},
+        // (32767 + 1) / 2, (−1 + −2) / 2 rounded down, (−32768 + −32768) / 2.
+        ConversionCase{"sixteen_bit_stereo_to_mono_rounds_down",
+                       Format(1, 48000, 16),
+                       Format(2, 48000, 16),
+                       {0xFF, 0x7F, 0x01, 0x00, 0xFF, 0xFF, 0xFE, 0xFF, 0x00, 0x80, 0x00, 0x80},
+                       {0x00, 0x40, 0xFE, 0xFF, 0x00, 0x80}},
+        ConversionCase{
+            "sixteen_bits_kept_as_read", Format(2, 44100, 16), Format(2, 44100, 16), {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Conversion, SixteenBitStereoToEightBitMonoAtHalfTheRate) {
@@ -112,6 +136,17 @@ TEST(Conversion, SixteenBitStereoToEightBitMonoAtHalfTheRate) {
         for (size_t i = 0; i < samples.size(); ++i) samples[i] = uint8_t(i * 13);
         EXPECT_EQ(Convert(Format(1, 11025), Format(2, 22050, 16), samples).size(), size_t(m / 2)) << m;
     }
+}
+
+// Until 16-bit samples are resampled, a 16-bit output takes waves at its own rate only, and
+// the loader's size check counts two bytes a sample.
+TEST(Conversion, SixteenBitOutputRefusesAnotherRate) {
+    EXPECT_EQ(FailureOf(Format(1, 22050, 16), Format(1, 11025), Bytes(100, 1)),
+              "The wave's rate is not the 16-bit output's");
+    EXPECT_EQ(FailureOf(Format(2, 11025, 16), Format(2, 44100, 16), Bytes(100, 1)),
+              "The wave's rate is not the 16-bit output's");
+    EXPECT_EQ(sonomerge::ConvertedLength(Format(2, 11025, 16), Format(1, 11025), 101), 404);
+    EXPECT_EQ(sonomerge::ConvertedLength(Format(1, 11025, 16), Format(2, 11025, 16), 101), 50);
 }
 
 TEST(Conversion, UnchangedWaveKeepsItsBuffer) {

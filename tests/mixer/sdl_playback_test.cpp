@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "sonomerge/component.h"
+#include "sonomerge/mixer.h"
 #include "sound_files.h"
 #include "tests/support/wav_builder.h"
 #include "tests/platform/scoped_environment.h"
@@ -115,6 +116,47 @@ TEST_F(SdlPlayback, DiskDriverRecordsTwoPlaysOneAfterAnotherUnchanged) {
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), start));
     EXPECT_TRUE(
         std::all_of(start + std::ptrdiff_t(expected.size()), recorded.end(), [](uint8_t byte) { return byte == 128; }));
+}
+
+// A 16-bit Mixer's blocks go to SDL as they are: the recording holds its samples byte for byte,
+// each play but its last frame, the second from where the first leaves off, silence 0 around.
+TEST_F(SdlPlayback, DiskDriverRecordsASixteenBitMixersSamplesAsTheyAre) {
+    const std::string recording = (folder_.path() / "recording.raw").string();
+    ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnvironment file("SDL_DISKAUDIOFILE", recording);
+    ScopedEnvironment delay("SDL_DISKAUDIODELAY", "1");
+    // Stereo samples whose bytes are none of them 0, so that the first sound is found exactly.
+    const auto samples = [](size_t frames, int seed) {
+        Bytes bytes(frames * 4);
+        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(1 + (i * 7 + size_t(seed)) % 255);
+        return bytes;
+    };
+    const Bytes a = samples(3000, 3), b = samples(700, 90);
+    {
+        // Both plays fit the blocks written at once: the disk driver, which takes the blocks
+        // faster than they last, never waits for one to be refilled.
+        Mixer mixer({.stereo = true, .rate = 22050, .blockCount = 6, .blockLength = 4096, .bits = 16});
+        ASSERT_EQ(mixer.settings().bitsPerSample, 16);
+        ASSERT_EQ(mixer.settings().channels, 2);
+        const auto load = [&mixer](const Bytes& wave) {
+            const Bytes image = WavImage({.channels = 2, .rate = 22050, .bits = 16}, wave);
+            return mixer.load(std::as_bytes(std::span(image)));
+        };
+        const sonomerge::Wave first = load(a), second = load(b);
+        mixer.play(0, first, {.wait = true});
+        mixer.play(0, second);
+        ASSERT_TRUE(mixer.wait(std::chrono::seconds(30)));  // a guard, not a measure
+    }
+    std::ifstream in(recording, std::ios::binary);
+    const Bytes recorded((std::istreambuf_iterator<char>(in)), {});
+    Bytes expected(a.begin(), a.end() - 4);
+    expected.insert(expected.end(), b.begin(), b.end() - 4);
+    const auto start = std::find_if(recorded.begin(), recorded.end(), [](uint8_t byte) { return byte != 0; });
+    EXPECT_EQ((start - recorded.begin()) % 4, 0);
+    ASSERT_GE(recorded.end() - start, std::ptrdiff_t(expected.size()));
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), start));
+    EXPECT_TRUE(
+        std::all_of(start + std::ptrdiff_t(expected.size()), recorded.end(), [](uint8_t byte) { return byte == 0; }));
 }
 
 }  // namespace

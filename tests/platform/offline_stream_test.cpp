@@ -148,6 +148,23 @@ TEST_F(OfflineStream, ResetReturnsEveryHeldBlockAndStartsCountingAgain) {
     EXPECT_EQ(position(), 4u);
 }
 
+// A 16-bit stream's silence is 0, and its messages wait for a whole frame: a reset answered
+// between the bytes of a frame would have the blocks re-mixed from the frame's start.
+TEST_F(OfflineStream, SixteenBitStreamIsSilentAtZeroAndHandlesMessagesBetweenFrames) {
+    waveOutClose(device);
+    ASSERT_EQ(waveOutOpen(&device, 0, PcmFormat(2, 11025, 16), window, CALLBACK_WINDOW), MMSYSERR_NOERROR);
+    Block block(device, 8, 1);
+    waveOutWrite(device, &block.header);
+    EXPECT_EQ(offline::advance(3), (Bytes{1, 2, 3}));
+    ASSERT_EQ(waveOutReset(device), MMSYSERR_NOERROR);
+    EXPECT_EQ(offline::advance(1), Bytes(1, 0));
+    EXPECT_EQ(doneMessages, (std::vector<Done>{doneAt(4, block)}));
+    EXPECT_EQ(offline::advance(4), Bytes(4, 0));
+    waveOutClose(device);
+    device = nullptr;
+    EXPECT_EQ(offline::advance(2), Bytes(2, 0));  // the silence of the stream last opened
+}
+
 TEST_F(OfflineStream, PlaysTheBytesAsTheyWereWhenWritten) {
     Block block(device, 2, 1);
     waveOutWrite(device, &block.header);

@@ -112,10 +112,12 @@ INSTANTIATE_TEST_SUITE_P(
         FormatQuery{"three channels", Pcm8Format(3, 11025), WAVERR_BADFORMAT},
         FormatQuery{"no channels", Pcm8Format(0, 11025), WAVERR_BADFORMAT},
         FormatQuery{"rate 0", Pcm8Format(1, 0), WAVERR_BADFORMAT},
-        FormatQuery{"16 bit",
-                    with(Pcm8Format(1, 11025),
+        FormatQuery{"16 bit mono 11025", PcmFormat(1, 11025, 16), MMSYSERR_NOERROR},
+        FormatQuery{"16 bit stereo 48000", PcmFormat(2, 48000, 16), MMSYSERR_NOERROR},
+        FormatQuery{"24 bit", PcmFormat(1, 11025, 24), WAVERR_BADFORMAT},
+        FormatQuery{"16 bit, 8-bit alignment",
+                    with(PcmFormat(2, 11025, 16),
                          [](WaveFormat& f) {
-                             f.bitsPerSample = 16;
                              f.blockAlign = 2;
                              f.avgBytesPerSec = 22050;
                          }),

@@ -88,8 +88,8 @@ int render(const RenderOptions& options) {
             return ExitFailure;
         }
     }
-    WavWriter wav(options.output, settings.channels, settings.samplesPerSec, settings.bitsPerSample,
-                  static_cast<uint32_t>(outputBytes));
+    WavWriter wav(options.output, settings.channels, settings.samplesPerSec, static_cast<uint32_t>(outputBytes),
+                  settings.bitsPerSample);
     if (!wav.good()) {
         std::cerr << "sonomerge-render: cannot write " << options.output << '\n';
         return ExitFailure;

@@ -17,10 +17,10 @@ void put32(std::string& out, uint32_t value) {
 
 }  // namespace
 
-WavWriter::WavWriter(const std::filesystem::path& path, uint16_t channels, uint32_t samplesPerSec,
-                     uint16_t bitsPerSample, uint32_t dataBytes)
+WavWriter::WavWriter(const std::filesystem::path& path, uint16_t channels, uint32_t samplesPerSec, uint32_t dataBytes,
+                     uint16_t bitsPerSample)
     : out_(path, std::ios::binary | std::ios::trunc), dataBytes_(dataBytes) {
-    const uint16_t frameBytes = static_cast<uint16_t>(channels * bitsPerSample / 8);
+    const auto frameBytes = static_cast<uint16_t>(channels * (bitsPerSample / 8));
     const uint32_t pad = dataBytes % 2;  // chunks are word-aligned
     std::string header;
     header += "RIFF";

@@ -1,5 +1,5 @@
 #pragma once
-// Writes PCM samples (8-bit unsigned, or wider signed) as a WAV file while they are produced. The data length is
+// Writes PCM samples (unsigned 8-bit or signed 16-bit) as a WAV file while they are produced. The data length is
 // given at the start, so the header is final before the first sample and the output needs no
 // seeking back: a pipe or a FIFO takes it as well as a file.
 
@@ -17,8 +17,8 @@ constexpr uint64_t WavDataBytesMax = UINT32_MAX - 36 - 1;
 class WavWriter {
 public:
     // Creates or empties the file and writes the header for dataBytes (at most WavDataBytesMax).
-    WavWriter(const std::filesystem::path& path, uint16_t channels, uint32_t samplesPerSec, uint16_t bitsPerSample,
-              uint32_t dataBytes);
+    WavWriter(const std::filesystem::path& path, uint16_t channels, uint32_t samplesPerSec, uint32_t dataBytes,
+              uint16_t bitsPerSample = 8);
 
     // False once the file could not be opened or a write failed.
     bool good() const { return static_cast<bool>(out_); }

@@ -32,12 +32,13 @@ namespace sonomerge {
 
 struct MixerOptions {
     bool stereo = false;                    // two output channels, when the device has them
-    std::optional<uint32_t> rate;           // 11025, 22050 or 44100; else "SamplesPerSec"
+    std::optional<uint32_t> rate;           // 11025..48000 samples a second; else "SamplesPerSec"
     std::optional<int> output;              // device number, -1 the default device; else "WaveOutDevice"
     std::optional<std::string> outputName;  // the device by the name it reports; before output
     std::optional<int> blockCount;          // output blocks in use, 2..6; else "WaveBlocks"
     std::optional<int> blockLength;         // bytes in a block, 512..4096; else "WaveBlockLen"
     int channels = 8;                       // channels 0..channels-1 are opened, 0..8
+    int bits = 8;                           // output samples: 8 (unsigned) or 16 (signed, native order)
     bool offline = false;                   // no device: the output is made by render(), on request
 };
 

@@ -14,11 +14,11 @@ struct SessionSettings {
     int32_t deviceId = 0;  // -1: the default device
     std::string deviceName;
     std::string outputName;  // the system's name of the output it plays on; empty: the default
-    uint16_t channels = 1;   // output: 1 mono, 2 stereo, always 8-bit unsigned samples
+    uint16_t channels = 1;   // output: 1 mono, 2 stereo
     uint32_t samplesPerSec = 11025;
-    uint16_t bitsPerSample = 8;
-    int32_t blockLength = 0;  // bytes in each output block
-    int32_t blockCount = 0;   // output blocks in use
+    uint16_t bitsPerSample = 8;  // 8: unsigned samples (the classic entries' only kind), 16: signed
+    int32_t blockLength = 0;     // bytes in each output block
+    int32_t blockCount = 0;      // output blocks in use
     PositionSource positions = PositionSource::Timer;
     RemixStrategyKind remix = RemixStrategyKind::Rewind;
 };

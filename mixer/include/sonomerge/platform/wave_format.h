@@ -19,10 +19,19 @@ struct WaveFormat {
     uint16_t bitsPerSample = 8;
 };
 
-// 8-bit PCM with the given channels and rate, the only kind of stream the mixer writes.
-constexpr WaveFormat Pcm8Format(uint16_t channels, uint32_t samplesPerSec) {
-    return {WAVE_FORMAT_PCM, channels, samplesPerSec, samplesPerSec * channels, channels, 8};
+// PCM with the given channels, rate and sample size: unsigned 8-bit or signed 16-bit samples.
+constexpr WaveFormat PcmFormat(uint16_t channels, uint32_t samplesPerSec, uint16_t bitsPerSample) {
+    const auto frameBytes = uint16_t(channels * (bitsPerSample / 8));
+    return {WAVE_FORMAT_PCM, channels, samplesPerSec, samplesPerSec * frameBytes, frameBytes, bitsPerSample};
 }
+
+// 8-bit PCM with the given channels and rate, the classic entries' only kind of stream.
+constexpr WaveFormat Pcm8Format(uint16_t channels, uint32_t samplesPerSec) {
+    return PcmFormat(channels, samplesPerSec, 8);
+}
+
+// The byte that fills silence: 128 for unsigned 8-bit samples, 0 for signed 16-bit ones.
+constexpr uint8_t SilenceByteOf(const WaveFormat& format) { return format.bitsPerSample == 8 ? 128 : 0; }
 
 constexpr uint32_t WHDR_DONE = 0x01;
 constexpr uint32_t WHDR_PREPARED = 0x02;
