@@ -151,6 +151,35 @@ TEST_F(OfflineRender, LeavesTheInstalledDeviceAndTheClassicSessionAlone) {
     SonomergeFreeWave(session, classicWave);
 }
 
+// 16-bit stereo: four bytes a frame, 8-bit waves widened on loading, an immediate play and a
+// completion that plays again, on the installed device and on the offline output alike.
+TEST_F(OfflineRender, SixteenBitStereoIsTheInstalledDevicesStream) {
+    const auto run = [&](bool offline) {
+        MixerOptions options{.stereo = true, .rate = 11025, .blockCount = 3, .blockLength = 2048, .bits = 16};
+        options.offline = offline;
+        Mixer mixer(options);
+        const auto now = [&] { return offline ? mixer.renderedFrames() * 4 : platform::offline::elapsed(); };
+        const auto pass = [&](uint32_t bytes) {
+            return offline ? Render(mixer, bytes / 4) : platform::offline::advance(bytes);
+        };
+        const sonomerge::Wave a = Load(mixer, A), b = Load(mixer, B);
+        std::vector<uint64_t> completed;
+        mixer.play(0, a, Queued, [&](int channel) {
+            completed.push_back(now());
+            mixer.play(channel, b, Queued, [&](int) { completed.push_back(now()); });
+        });
+        Bytes heard = pass(1000);
+        mixer.play(1, b, {.immediate = true});
+        const Bytes rest = pass(40000);
+        heard.insert(heard.end(), rest.begin(), rest.end());
+        return std::make_pair(heard, completed);
+    };
+    Install();
+    const auto onTheDevice = run(false);
+    EXPECT_EQ(onTheDevice.second.size(), 2u);
+    EXPECT_EQ(run(true), onTheDevice);
+}
+
 TEST_F(OfflineRender, StereoFramesAndTheCallsItRefuses) {
     Mixer mixer({.stereo = true, .blockCount = 3, .blockLength = 2048, .offline = true});
     ASSERT_EQ(mixer.settings().channels, 2);

@@ -324,6 +324,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "[Offline Renderer]\nGoodWavePos=1\nRemix=2\nWaveBlocks=9\n",
                  "device: Offline Renderer\ndevice id: 0\nformat: 2 x 8 bit, 22050 Hz\nblock length: 4096\n"
                  "blocks: 6\npositions: device\nremix: defer\n"},
+        InfoCase{"SixteenBitsAtAnyRate",
+                 {"--bits", "16", "--rate", "48000"},
+                 "",
+                 "device: Offline Renderer\ndevice id: 0\nformat: 1 x 16 bit, 48000 Hz\nblock length: 4096\n"
+                 "blocks: 3\npositions: timer\nremix: rewind\n"},
         InfoCase{"DeviceNumberPastTheListIsTheMapper",
                  {},
                  "[general]\nWaveOutDevice=2\n",
@@ -343,6 +348,12 @@ TEST_F(ToolFolder, AMixerThatCannotBeMadeExitsWithOne) {
         EXPECT_EQ(run.out, "");
         EXPECT_FALSE(std::filesystem::exists(folder / "out.wav"));
     }
+}
+
+TEST_F(ToolFolder, ARateTheMixerDoesNotTakeExitsWithOne) {
+    const ToolRun run = render({"--rate", "8000", "--info"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("Unsupported output rate 8000"), std::string::npos) << run.err;
 }
 
 // A stereo frame is two bytes: a run of an odd count is refused before anything is written.
@@ -374,7 +385,8 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, RenderUsage,
                          ::testing::Values(UsageCase{"Help", {"--help"}, 0}, UsageCase{"NothingGiven", {}, 2},
                                            UsageCase{"OnlyTheScript", {"script.txt"}, 2},
                                            UsageCase{"InfoWithFiles", {"--info", "script.txt", "out.wav"}, 2},
-                                           UsageCase{"UnknownRate", {"--rate", "48", "--info"}, 2},
+                                           UsageCase{"RateNotANumber", {"--rate", "fast", "--info"}, 2},
+                                           UsageCase{"UnknownBits", {"--bits", "24", "--info"}, 2},
                                            UsageCase{"UnknownOption", {"--loud", "--info"}, 2},
                                            UsageCase{"MissingValue", {"--info", "--log"}, 2}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -1,5 +1,8 @@
 #include "render_options.h"
 
+#include <charconv>
+#include <cstdint>
+
 namespace sonomerge::tools {
 
 const char* const RenderUsage =
@@ -11,7 +14,9 @@ const char* const RenderUsage =
     "\n"
     "Options:\n"
     "  --stereo             ask for two output channels\n"
-    "  --rate 11|22|44      ask for 11,025, 22,050 or 44,100 samples per second\n"
+    "  --rate 11|22|44|HZ   ask for 11,025, 22,050 or 44,100 samples per second, or HZ\n"
+    "                       (11,025 to 48,000)\n"
+    "  --bits 8|16          ask for unsigned 8-bit or signed 16-bit samples (default 8)\n"
     "  --log FILE           write each completion to FILE: \"notice BYTE channel C wave NAME\"\n"
     "  --info               print the session and exit\n"
     "  --help               print this help and exit\n"
@@ -25,7 +30,8 @@ const char* const RenderUsage =
     "\n"
     "Exit status:\n"
     "  0  the script ran (mixer failures are reported as \"line L: MESSAGE\" on standard error)\n"
-    "  1  the Mixer could not be made, or a file could not be read or written\n"
+    "  1  the Mixer could not be made (a rate it does not take, say), or a file could not be\n"
+    "     read or written\n"
     "  2  the command line is wrong, a script line cannot be understood, a run is no whole\n"
     "     number of frames, or the runs add up to more than a WAV file holds (4 GiB)\n";
 
@@ -53,11 +59,22 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& 
         } else if (argument == "--rate") {
             std::string text;
             if (!value(text)) return std::nullopt;
-            if (text != "11" && text != "22" && text != "44") {
-                error = "--rate takes 11, 22 or 44, not \"" + text + "\"";
+            uint32_t rate = 0;
+            const auto [stop, failure] = std::from_chars(text.data(), text.data() + text.size(), rate);
+            if (failure != std::errc() || stop != text.data() + text.size()) {
+                error = "--rate takes 11, 22, 44 or samples per second, not \"" + text + "\"";
                 return std::nullopt;
             }
-            options.mixer.rate = text == "11" ? 11025 : text == "22" ? 22050 : 44100;
+            // The rate codes of SONOMERGE.INI; any other number is the rate itself.
+            options.mixer.rate = rate == 11 ? 11025 : rate == 22 ? 22050 : rate == 44 ? 44100 : rate;
+        } else if (argument == "--bits") {
+            std::string text;
+            if (!value(text)) return std::nullopt;
+            if (text != "8" && text != "16") {
+                error = "--bits takes 8 or 16, not \"" + text + "\"";
+                return std::nullopt;
+            }
+            options.mixer.bits = text == "8" ? 8 : 16;
         } else if (argument == "--log") {
             if (!value(options.logFile)) return std::nullopt;
         } else if (argument.starts_with("--")) {
