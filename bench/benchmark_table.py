@@ -237,9 +237,25 @@ def sound_server_rows():
     return rows
 
 
+def mixer_request_rows():
+    def key(name):
+        return f"MixerRequestToSound/{name}_pulseaudio/iterations:1/manual_time"
+    classic = "the same Mixer with the classic session's blocks and placement (3 x 2,048 B, after the written blocks)"
+    return [
+        Row("request to sound through a Mixer on PulseAudio, a play while the stream is open",
+            key("defaults_open_stream"), classic, key("classic_open_stream"), 0.125, "8x faster"),
+        Row("request to sound through a Mixer on PulseAudio, a play while the stream is open",
+            key("defaults_open_stream"), "budget: SDL's device buffer and the server's, 23 ms each", 46e6, 1.0,
+            "within 46 ms"),
+        Row("request to sound through a Mixer on PulseAudio, the first play after idle (no stream at the server)",
+            key("defaults_after_idle"), classic, key("classic_after_idle"), 1.2, "within 1.2x"),
+    ]
+
+
 # Each suite's rows, in the order of the table; a new suite adds its function here.
 ROWS = (mixer_rows() + wide_rows() + conversion_rows() + offline_render_rows() + drawing_rows() + process_rows() +
         sound_server_rows())
+ROWS += mixer_request_rows()
 
 COUNTERS = {"cpu_ms": "ms", "rss_mib": "MiB", "dropouts": ""}
 
@@ -526,6 +542,21 @@ each. The sound-server suite runs once.
   system, the fonts and the sound server set the time more than the CPU does.
 - Google Benchmark's "Library was built as DEBUG" warning refers to the Debian package of the
   benchmark library itself; the code measured is built with the `release` preset (`-O3`).
+
+## Request to sound through a Mixer
+
+- A `sonomerge::Mixer` in the benchmark's own process plays on the private PulseAudio server
+  (16-bit stereo 48 kHz null sinks; SDL's audio keeps to the first server it meets, so every
+  Mixer row uses one). A cue loud from its first byte is played on channel 1; the time runs from
+  just before the `play` call to the first frame of at least one 8-bit step at the default
+  sink's monitor, read while it grows; the median of ten plays. "Open stream": an endless play
+  of silence on channel 0 has kept the stream up, with the blocks written ahead, for 500 ms.
+  "After idle": SDL has closed the device and the server lists no stream.
+- The Mixer's defaults: four blocks of 512 bytes at 11,025 Hz (about 46 ms each) and a play
+  placed at the position heard now, the written blocks mixed again. The classic session's:
+  three blocks of 2,048 bytes and a play placed after the blocks already written
+  (`PlayOptions{.immediate = false}`), as a Mixer had them before it stopped reading
+  `SONOMERGE.INI` unasked.
 """
 
 if __name__ == "__main__":

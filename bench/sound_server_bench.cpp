@@ -10,6 +10,11 @@
 // Exit after heard: sonomerge-play of a short cue, from the last sounding frame at the monitor
 // to the program's end.
 //
+// Request to sound: a Mixer in this process plays a cue, from the call to the first sounding
+// frame at the monitor, with the Mixer's defaults and with the classic session's (three blocks
+// of 2,048 bytes, the play placed after the blocks already written), after idle and while a
+// silent endless play keeps the stream open with blocks written ahead. The median of ten.
+//
 // Dropouts: while every core is busy, the same cue played 60 times by the mixer
 // (sonomerge-play), by the SDL2 peers and by pacat with a 23 ms latency; a play whose sounding
 // stretch at the monitor is broken by silence counts as a dropout.
@@ -34,7 +39,9 @@
 #include <vector>
 
 #include "heard_sound.h"
+#include "sonomerge/mixer.h"
 #include "sound_server.h"
+#include "tests/support/wav_builder.h"
 #include "temp_folder.h"
 #include "whole_files.h"
 
@@ -287,6 +294,89 @@ BENCHMARK_CAPTURE(ExitAfterHeard, sonomerge_play_pipewire, OnPipeWire)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+enum class Placing { MixerDefaults, ClassicBlocksAfterTheWritten };
+
+// SDL's audio keeps to the server it first met: every Mixer of this process plays on this one.
+const SoundServer& MixerServer() {
+    static const std::unique_ptr<SoundServer> server = [] {
+        auto started = std::make_unique<SoundServer>(OnPulseAudio.sinks(), DefaultSinkName, OnPulseAudio.kind);
+        started->useInThisProcess();
+        return started;
+    }();
+    return *server;
+}
+
+void MixerRequestToSound(benchmark::State& state, Placing placing, bool openStream) {
+    const SoundServer& server = MixerServer();
+    const bool classic = placing == Placing::ClassicBlocksAfterTheWritten;
+    sonomerge::Mixer mixer(classic ? sonomerge::MixerOptions{.blockCount = 3, .blockLength = 2048}
+                                   : sonomerge::MixerOptions{});
+    const sonomerge::PlayOptions placed{.immediate = !classic};
+    const auto load = [&](const testing_support::Bytes& samples) {
+        const testing_support::Bytes image = testing_support::WavImage({}, samples);
+        return mixer.load(std::as_bytes(std::span(image)));
+    };
+    // Loud from its first byte, and silence that keeps blocks going.
+    const sonomerge::Wave cue = load(testing_support::Bytes(2000, 200));
+    const sonomerge::Wave silence = load(testing_support::Bytes(11025, 128));
+    for (auto _ : state) {
+        std::vector<double> latencies;
+        for (int play = 0; play < Clicks; ++play) {
+            MonitorRecording recording = RecordDefaultSink(server);
+            MonitorReader reader(recording.file());
+            const auto pumpFor = [&](Clock::duration time) {
+                for (const auto end = Clock::now() + time; Clock::now() < end;) {
+                    mixer.pump();
+                    std::this_thread::sleep_for(1ms);
+                }
+            };
+            sonomerge::Play background;
+            if (openStream) {
+                background = mixer.play(0, silence, {.loops = sonomerge::PlayOptions::forever});
+                pumpFor(500ms);
+            } else {
+                WaitFor(
+                    [&] {
+                        mixer.pump();
+                        return server.sinkInputs().empty();
+                    },
+                    10s);
+                pumpFor(300ms);
+            }
+            reader.skip();
+            const Clock::time_point requested = Clock::now();
+            mixer.play(1, cue, placed);
+            std::optional<double> latency;
+            while (!latency && Clock::now() - requested < 2s) {
+                mixer.pump();
+                if (reader.read()) latency = std::chrono::duration<double>(reader.lastSound() - requested).count();
+                std::this_thread::sleep_for(1ms);
+            }
+            if (latency) latencies.push_back(*latency);
+            background.stop();
+            mixer.flushAll();
+        }
+        if (latencies.size() < Clicks / 2) {
+            state.SkipWithError("most plays were not heard");
+            break;
+        }
+        std::sort(latencies.begin(), latencies.end());
+        state.SetIterationTime(latencies[latencies.size() / 2]);
+        state.counters["heard"] = static_cast<double>(latencies.size());
+    }
+}
+
+#define REQUEST_ROW(name, placing, openStream)                        \
+    BENCHMARK_CAPTURE(MixerRequestToSound, name, placing, openStream) \
+        ->UseManualTime()                                             \
+        ->Iterations(1)                                               \
+        ->Unit(benchmark::kMillisecond)
+
+REQUEST_ROW(defaults_open_stream_pulseaudio, Placing::MixerDefaults, true);
+REQUEST_ROW(classic_open_stream_pulseaudio, Placing::ClassicBlocksAfterTheWritten, true);
+REQUEST_ROW(defaults_after_idle_pulseaudio, Placing::MixerDefaults, false);
+REQUEST_ROW(classic_after_idle_pulseaudio, Placing::ClassicBlocksAfterTheWritten, false);
 
 std::vector<int16_t> LeftChannel(const std::vector<uint8_t>& recording) {
     std::vector<int16_t> left(recording.size() / 4);

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <set>
 #include <span>
@@ -36,7 +35,6 @@ using testing_support::Pattern;
 using testing_support::PcmFormat;
 using testing_support::WavImage;
 
-std::string configFolder;
 std::vector<Bytes> images;
 
 constexpr int Slots = 4;
@@ -65,11 +63,12 @@ private:
 };
 
 MixerOptions OptionsOf(uint8_t choice, bool offline) {
-    std::ofstream(configFolder + "/SONOMERGE.INI")
-        << "[default]\nRemix=" << (choice & 8 ? 2 : 1) << "\nGoodWavePos=" << (choice & 16 ? 1 : 0) << '\n';
     constexpr uint32_t Rates[] = {11025, 22050, 44100, 11025};
-    MixerOptions options{
-        .stereo = (choice & 1) != 0, .rate = Rates[(choice >> 1) & 3], .blockCount = 2 + (choice >> 5) % 5};
+    MixerOptions options{.stereo = (choice & 1) != 0,
+                         .rate = Rates[(choice >> 1) & 3],
+                         .blockCount = 2 + (choice >> 5) % 5,
+                         .remix = choice & 8 ? RemixStrategyKind::Defer : RemixStrategyKind::Rewind,
+                         .positions = choice & 16 ? PositionSource::Device : PositionSource::Timer};
     options.offline = offline;
     return options;
 }
@@ -211,7 +210,7 @@ private:
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    configFolder = fuzzing::PrepareFuzzSession();
+    fuzzing::PrepareFuzzSession();
     for (const PcmFormat& format :
          {PcmFormat{}, PcmFormat{1, 44100, 16}, PcmFormat{2, 11025, 8}, PcmFormat{2, 22050, 16}})
         images.push_back(WavImage(format, Pattern(format.channels * format.bits / 8 * 700u)));

@@ -83,7 +83,8 @@ bool PlaceRequest(MixSession& session, PlayNode* node, int32_t now) {
     } else if (head) {
         PlayNode* last = LastOf(head);
         last->next = node;
-        const int32_t behind = StartBehind(session, last->endPosition);
+        int32_t behind = StartBehind(session, last->endPosition);
+        if (node->notBeforeHeard) behind = std::max(behind, now);
         start = immediate ? behind : std::max(session.mixPosition, behind);
         needRemix = session.mixPosition > start;
     } else {
@@ -170,7 +171,7 @@ void OpenChannel(MixSession& session, int32_t channel, int32_t mode) {
     }
 }
 
-void QueuePlay(MixSession& session, MixPlayParams& params, PlayToken token) {
+void QueuePlay(MixSession& session, MixPlayParams& params, PlayToken token, Placement placement) {
     MixWave* wave = params.wave;
     if (!wave) throw Error(Errc::InvalidArgument, "nil wave pointer passed to SonomergePlay!");
     if (!session.active)
@@ -188,7 +189,7 @@ void QueuePlay(MixSession& session, MixPlayParams& params, PlayToken token) {
     session.channelStamp[channel] = session.playCounter;
     if (!IsOpen(session, channel)) throw Error(Errc::ChannelNotOpen, messages::ChannelNotOpen);
     PlayNode* node = session.nodes.Take();
-    if (!node) throw Error(Errc::OutOfMemory, "Not enough memory");
+    if (!node) throw Error(Errc::PoolFull, "Not enough memory");
     node->params = params;
     node->params.channel = channel;
     node->wave = wave;
@@ -197,6 +198,7 @@ void QueuePlay(MixSession& session, MixPlayParams& params, PlayToken token) {
     node->length = int32_t(std::min<uint32_t>(wave->header.bufferLength, MAXINT) / frameBytes * frameBytes);
     node->data = wave->header.data;
     node->token = token;
+    node->notBeforeHeard = placement == Placement::NotBeforeHeard;
     AppendPending(session, node);
     if (params.flags & PlayWait) return;
     PlacePendingRequests(session);

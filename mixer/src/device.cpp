@@ -2,6 +2,7 @@
 #include "device.h"
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "engine.h"
@@ -78,7 +79,8 @@ platform::LRESULT CallbackWindowProc(platform::HWND window, uint32_t message, pl
     auto* session = static_cast<MixSession*>(platform::GetWindowUserData(window));
     if (message == FinishedPlaysWaiting) {
         session->finishedPosted = false;
-        if (session->onFinished) session->onFinished();
+        // A copy: the owner may end the session from inside, and with it this function.
+        if (const std::function<void()> announce = session->onFinished) announce();
         return 0;
     }
     if (message != platform::MM_WOM_DONE) return platform::DefWindowProc(window, message, wParam, lParam);

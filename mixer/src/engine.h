@@ -14,9 +14,15 @@ void Activate(MixSession& session, bool on);
 MixWave* OpenWave(MixSession& session, const void* source, platform::HINSTANCE instance, uint32_t flags);
 void FreeWave(MixSession& session, MixWave* wave);
 void OpenChannel(MixSession& session, int32_t channel, int32_t mode);
+// Where an immediate play goes on a busy channel: right behind its last play (Classic), or no
+// earlier than the position heard now, so that none of its start is lost when that last play
+// has been heard but not yet retired (NotBeforeHeard, a Mixer's).
+enum class Placement { Classic, NotBeforeHeard };
+
 // SonomergePlay on the session; params->session is not looked at. A play with a token comes
 // back in session.finished once heard to its end (a notify window gets its message as well).
-void QueuePlay(MixSession& session, MixPlayParams& params, PlayToken token);
+// A full pool raises PoolFull ("Not enough memory").
+void QueuePlay(MixSession& session, MixPlayParams& params, PlayToken token, Placement placement = Placement::Classic);
 void FlushChannel(MixSession& session, int32_t channel, uint32_t flags);
 void CloseChannel(MixSession& session, int32_t channel, uint32_t flags);
 

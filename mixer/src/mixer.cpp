@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <string>
 #include <utility>
 
 #include "engine.h"
@@ -24,52 +26,102 @@ uint32_t FlagsOf(const PlayOptions& options) {
 // How long one wait for a message may last before the mixer looks again.
 constexpr std::chrono::milliseconds WaitSlice{100};
 
+int Pump(detail::MixerState& state) {
+    state.CheckThread();
+    const int handled = platform::DispatchPendingMessages();
+    state.RethrowFailure();
+    return handled;
+}
+
+// Handles messages until the state is no longer what the mixer waits out, or the timeout. A
+// Mixer ended by a completion has nothing left to wait for.
+bool WaitFor(detail::MixerState& state, bool (detail::MixerState::*waitingOut)() const,
+             std::chrono::milliseconds timeout) {
+    state.CheckThread();
+    // Nothing but render() lets an offline mixer's time pass: it would wait for ever.
+    if (state.Offline()) throw Error(Errc::InvalidArgument, "An offline mixer plays only in render()");
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        Pump(state);
+        if (state.Ending() || !(state.*waitingOut)()) return true;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left <= std::chrono::milliseconds::zero()) return false;
+        platform::WaitMessage(std::min(left, WaitSlice));
+    }
+}
+
 }  // namespace
 
 Wave::Wave(Wave&& other) noexcept
-    : wave_(std::exchange(other.wave_, nullptr)), owner_(std::exchange(other.owner_, {})) {}
+    : wave_(std::exchange(other.wave_, nullptr)), owner_(std::exchange(other.owner_, {})), thread_(other.thread_) {}
 
 Wave& Wave::operator=(Wave&& other) noexcept {
     if (this != &other) {
-        reset();
+        release();
         wave_ = std::exchange(other.wave_, nullptr);
         owner_ = std::exchange(other.owner_, {});
+        thread_ = other.thread_;
     }
     return *this;
 }
 
-Wave::~Wave() { reset(); }
+Wave::~Wave() { release(); }
 
-Wave::operator bool() const noexcept { return wave_ && !owner_.expired(); }
+Wave::operator bool() const {
+    if (wave_ && !onOwnerThread()) detail::MixerState::RaiseWrongThread();
+    return wave_ && !owner_.expired();
+}
 
-std::size_t Wave::size() const noexcept { return *this ? wave_->header.bufferLength : 0; }
+std::size_t Wave::size() const { return *this ? wave_->header.bufferLength : 0; }
 
-void Wave::reset() noexcept {
-    if (const auto owner = owner_.lock()) owner->Free(wave_);
+void Wave::reset() {
+    if (wave_ && !onOwnerThread()) detail::MixerState::RaiseWrongThread();
+    release();
+}
+
+void Wave::release() noexcept {
+    // On another thread the Mixer may be at work on its session: the wave stays its to free.
+    if (onOwnerThread())
+        if (const auto owner = owner_.lock()) owner->Free(wave_);
     wave_ = nullptr;
     owner_.reset();
 }
 
+std::shared_ptr<detail::MixerState> Play::owner() const {
+    if (token_ && std::this_thread::get_id() != thread_) detail::MixerState::RaiseWrongThread();
+    return owner_.lock();
+}
+
 bool Play::active() const {
-    const auto owner = owner_.lock();
+    const auto owner = this->owner();
     return owner && IsQueued(owner->Session(), token_);
 }
 
 void Play::stop() {
-    if (const auto owner = owner_.lock()) owner->Stop(token_);
+    if (const auto owner = this->owner()) owner->Stop(token_);
 }
 
-Mixer::Mixer(const MixerOptions& options) : state_(std::make_shared<detail::MixerState>(options)) {}
+Mixer::Mixer(const MixerOptions& options) : state_(detail::MixerState::Start(options)) {}
 
-Mixer::~Mixer() = default;
+Mixer::~Mixer() {
+    if (state_->Owns(std::this_thread::get_id())) {
+        detail::MixerState::End(std::move(state_));
+        return;
+    }
+    std::fprintf(stderr, "sonomerge: a Mixer cannot be ended on another thread than its own; it is left as it is\n");
+    detail::MixerState::Abandon(std::move(state_));
+}
 
 Wave Mixer::load(const std::filesystem::path& file) {
+    state_->CheckThread();
     const std::string name = file.string();
     MixWave* wave = OpenWave(state_->Session(), name.c_str(), nullptr, OpenFromFile);
     return Wave(state_->Adopt(wave), state_);
 }
 
 Wave Mixer::load(std::span<const std::byte> image) {
+    state_->CheckThread();
     platform::MMIOINFO memory;
     memory.fccIOProc = platform::FOURCC_MEM;
     memory.pchBuffer = reinterpret_cast<const uint8_t*>(image.data());
@@ -79,6 +131,7 @@ Wave Mixer::load(std::span<const std::byte> image) {
 }
 
 Play Mixer::play(int channel, const Wave& wave, const PlayOptions& options, Completion done) {
+    state_->CheckThread();
     if (wave.wave_ && wave.owner_.lock() != state_)
         throw Error(Errc::InvalidArgument, "The wave was loaded by another mixer");
     MixPlayParams params;
@@ -88,45 +141,56 @@ Play Mixer::play(int channel, const Wave& wave, const PlayOptions& options, Comp
     params.flags = FlagsOf(options);
     params.loops = options.loops;
     const PlayToken token = state_->NextToken();
-    QueuePlay(state_->Session(), params, token);
+    try {
+        QueuePlay(state_->Session(), params, token, options.immediate ? Placement::NotBeforeHeard : Placement::Classic);
+    } catch (const Error& failure) {
+        if (failure.code() != Errc::PoolFull) throw;
+        throw Error(Errc::PoolFull, "All " + std::to_string(NodePoolSize) +
+                                        " plays a Mixer can hold are queued or held: one must end or be stopped first");
+    }
     state_->Track(token, std::move(done));
     return Play(params.channel, token, state_);
 }
 
-void Mixer::flush(int channel) { FlushChannel(state_->Session(), channel, 0); }
+void Mixer::flush(int channel) { FlushChannel(state_->Checked(), channel, 0); }
 
-void Mixer::flushAll() { FlushChannel(state_->Session(), 0, ChannelAll); }
+void Mixer::flushAll() { FlushChannel(state_->Checked(), 0, ChannelAll); }
 
-void Mixer::open(int channel) { OpenChannel(state_->Session(), channel, ChannelSingle); }
+void Mixer::open(int channel) { OpenChannel(state_->Checked(), channel, ChannelSingle); }
 
-void Mixer::close(int channel) { CloseChannel(state_->Session(), channel, 0); }
+void Mixer::close(int channel) { CloseChannel(state_->Checked(), channel, 0); }
 
-bool Mixer::busy() const { return state_->Busy(); }
+bool Mixer::busy() const {
+    state_->CheckThread();
+    return state_->Busy();
+}
+
+bool Mixer::sounding() const {
+    state_->CheckThread();
+    return state_->Sounding();
+}
 
 void Mixer::wait() {
-    while (!wait(WaitSlice)) {}
+    // A completion may end this Mixer: the loop keeps to the state, which outlives the wait.
+    const std::shared_ptr<detail::MixerState> state = state_;
+    while (!WaitFor(*state, &detail::MixerState::Busy, WaitSlice)) {}
 }
 
 bool Mixer::wait(std::chrono::milliseconds timeout) {
-    // Nothing but render() lets an offline mixer's time pass: it would wait for ever.
-    if (state_->Offline()) throw Error(Errc::InvalidArgument, "An offline mixer plays only in render()");
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        pump();
-        if (!busy()) return true;
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left <= std::chrono::milliseconds::zero()) return false;
-        platform::WaitMessage(std::min(left, WaitSlice));
-    }
+    const std::shared_ptr<detail::MixerState> state = state_;
+    return WaitFor(*state, &detail::MixerState::Busy, timeout);
+}
+
+bool Mixer::waitUntilSilent(std::chrono::milliseconds timeout) {
+    const std::shared_ptr<detail::MixerState> state = state_;
+    return WaitFor(*state, &detail::MixerState::Sounding, timeout);
 }
 
 int Mixer::pump() {
-    const int handled = platform::DispatchPendingMessages();
-    state_->RethrowFailure();
-    return handled;
+    const std::shared_ptr<detail::MixerState> state = state_;
+    return Pump(*state);
 }
 
-SessionSettings Mixer::settings() const { return SettingsOf(state_->Session()); }
+SessionSettings Mixer::settings() const { return SettingsOf(state_->Checked()); }
 
 }  // namespace sonomerge

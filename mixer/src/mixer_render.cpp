@@ -21,26 +21,34 @@ namespace {
 
 std::size_t FrameBytes(const MixSession& session) { return session.format.blockAlign; }
 
+// The offline Mixer's session, for a call on its own thread.
+const MixSession& OfflineSession(const detail::MixerState& state) {
+    const MixSession& session = state.Checked();
+    if (!state.Offline()) throw Error(Errc::InvalidArgument, "Only an offline mixer renders");
+    return session;
+}
+
 }  // namespace
 
 std::vector<std::byte> Mixer::render(std::size_t frames) {
-    if (!state_->Offline()) throw Error(Errc::InvalidArgument, "Only an offline mixer renders");
-    std::vector<std::byte> out(frames * FrameBytes(state_->Session()));
+    std::vector<std::byte> out(frames * FrameBytes(OfflineSession(*state_)));
     render(out);
     return out;
 }
 
 void Mixer::render(std::span<std::byte> out) {
-    if (!state_->Offline()) throw Error(Errc::InvalidArgument, "Only an offline mixer renders");
-    const std::size_t frameBytes = FrameBytes(state_->Session());
+    // A completion may end this Mixer: its state lasts until the render is done.
+    const std::shared_ptr<detail::MixerState> state = state_;
+    const std::size_t frameBytes = FrameBytes(OfflineSession(*state));
     if (out.size() % frameBytes != 0)
         throw Error(Errc::InvalidArgument, "A render holds whole frames of " + std::to_string(frameBytes) + " bytes");
-    state_->Render(reinterpret_cast<uint8_t*>(out.data()), out.size());
+    state->Render(reinterpret_cast<uint8_t*>(out.data()), out.size());
 }
 
 uint64_t Mixer::renderedFrames() const {
+    const MixSession& session = state_->Checked();
     const platform::OfflineDriver* offline = state_->Offline();
-    return offline ? offline->elapsed() / FrameBytes(state_->Session()) : 0;
+    return offline ? offline->elapsed() / FrameBytes(session) : 0;
 }
 
 }  // namespace sonomerge

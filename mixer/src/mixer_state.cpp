@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 #include <utility>
 #include <vector>
 
+#include "checked_value.h"
 #include "engine.h"
 #include "session.h"
 
@@ -46,13 +48,54 @@ SessionOverrides OverridesOf(const MixerOptions& options, platform::OfflineDrive
             .blockLength = options.blockLength,
             .samplesPerSec = CheckedRate(options.rate),
             .bitsPerSample = CheckedBits(options.bits),
+            .remix = options.remix,
+            .positions = options.positions,
+            .deviceBufferMs = options.deviceBufferMs,
+            .ini = options.readIni ? IniUse::Checked : IniUse::Ignored,
+
             .driver = offline};
 }
 
 // A first play that loops for ever, or that was queued behind one and so never starts.
 bool Endless(const PlayNode* head) { return head->params.loops == LoopForever || head->startPosition == MAXINT; }
 
+bool NeverStarts(const PlayNode* head) { return head->startPosition == MAXINT; }
+
+template <typename Predicate>
+bool AnyHead(const MixSession& session, Predicate counts) {
+    return std::any_of(std::begin(session.channels), std::end(session.channels),
+                       [&](const PlayNode* head) { return head && head != ClosedChannel() && counts(head); });
+}
+
 }  // namespace
+
+std::shared_ptr<MixerState> MixerState::Start(const MixerOptions& options) {
+    CheckedValue(ChannelsRange, options.channels, FromOptions);
+    // Not make_shared: its memory goes when it ends, though Waves and Plays still hold weak
+    // references, so that a use after the end is caught rather than hidden.
+    return std::shared_ptr<MixerState>(new MixerState(options));
+}
+
+void MixerState::End(std::shared_ptr<MixerState> state) {
+    // Outside a completion it ends here, with its last owner.
+    if (state->announcing_ == 0) return;
+    // The session is at work under the completion: it ends when the completion returns.
+    state->ended_ = true;
+    state->self_ = std::move(state);
+}
+
+void MixerState::Abandon(std::shared_ptr<MixerState> state) {
+    static std::mutex mutex;
+    // Never destroyed: at the process's end its driver may be gone before it.
+    static auto* const abandoned = new std::vector<std::shared_ptr<MixerState>>;
+    const std::lock_guard lock(mutex);
+    abandoned->push_back(std::move(state));
+}
+
+void MixerState::RaiseWrongThread() {
+    throw Error(Errc::WrongThread,
+                "A Mixer, its waves and its plays may be used only on the thread that made the Mixer");
+}
 
 void MixerState::EndSession::operator()(MixSession* session) const {
     try {
@@ -115,12 +158,19 @@ void MixerState::Stop(PlayToken token) {
 bool MixerState::Busy() const {
     if (!session_->finished.empty()) return true;
     // A play behind an endless first one never ends either.
-    return std::any_of(std::begin(session_->channels), std::end(session_->channels),
-                       [](const PlayNode* head) { return head && head != ClosedChannel() && !Endless(head); });
+    return AnyHead(*session_, [](const PlayNode* head) { return !Endless(head); });
+}
+
+bool MixerState::Sounding() const {
+    if (!session_->finished.empty()) return true;
+    return AnyHead(*session_, [](const PlayNode* head) { return !NeverStarts(head); });
 }
 
 void MixerState::Announce() {
+    // Once the Mixer is gone, what its program would be told is no longer wanted.
+    if (ended_) return;
     const std::vector<FinishedPlay> finished = std::exchange(session_->finished, {});
+    ++announcing_;
     for (const FinishedPlay& play : finished) {
         const auto found = completions_.find(play.token);
         if (found == completions_.end()) continue;
@@ -131,7 +181,11 @@ void MixerState::Announce() {
         } catch (...) {
             if (!failure_) failure_ = std::current_exception();
         }
+        if (ended_) break;
     }
+    if (--announcing_ > 0) return;
+    // The last owner may be this hold, and then the state ends here: nothing of it is used after.
+    const std::shared_ptr<MixerState> ending = std::move(self_);
 }
 
 void MixerState::RethrowFailure() {

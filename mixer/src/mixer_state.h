@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 #include <set>
+#include <thread>
 #include <unordered_map>
 
 #include "platform/offline_driver.h"
@@ -20,7 +21,25 @@ public:
     MixerState(const MixerState&) = delete;
     MixerState& operator=(const MixerState&) = delete;
 
+    static std::shared_ptr<MixerState> Start(const MixerOptions& options);
+    // The Mixer lets go of its state: it ends now, or once the completion being called returns.
+    static void End(std::shared_ptr<MixerState> state);
+    // A state let go of on another thread than its own: kept, unended, until the process ends.
+    static void Abandon(std::shared_ptr<MixerState> state);
+
+    bool Owns(std::thread::id thread) const { return thread == thread_; }
+    void CheckThread() const {
+        if (!Owns(std::this_thread::get_id())) RaiseWrongThread();
+    }
+    [[noreturn]] static void RaiseWrongThread();
+    // The session, for a call made on the owning thread.
+    MixSession& Checked() const {
+        CheckThread();
+        return Session();
+    }
     MixSession& Session() const { return *session_; }
+    // True once the Mixer has let go of its state inside a completion.
+    bool Ending() const { return ended_; }
     // The offline output's driver; null for a Mixer on a device.
     platform::OfflineDriver* Offline() const { return offline_.get(); }
     // Lets the offline output's time pass, filling out (whole frames) with what it plays.
@@ -35,6 +54,8 @@ public:
     void Stop(PlayToken token);
     // True while a play that can end has not yet been announced.
     bool Busy() const;
+    // True while a play is queued to be heard, endless ones included, or one not yet announced.
+    bool Sounding() const;
     // The first failure of a completion since the last call, thrown here.
     void RethrowFailure();
 
@@ -48,12 +69,17 @@ private:
     // Forgets the completions of plays dropped without a notice.
     void ForgetDropped();
 
+    const std::thread::id thread_ = std::this_thread::get_id();
     std::unique_ptr<platform::OfflineDriver> offline_;  // outlives the session that plays on it
     std::unique_ptr<MixSession, EndSession> session_;
     std::set<MixWave*> waves_;
     std::unordered_map<PlayToken, Completion> completions_;
     PlayToken lastToken_ = 0;
     std::exception_ptr failure_;
+    int announcing_ = 0;  // completions being called, one inside another's pump included
+    bool ended_ = false;
+    // The state itself, held while a completion that ended its Mixer runs.
+    std::shared_ptr<MixerState> self_;
 };
 
 // The session under a Mixer, for the project's own tests and fuzzers.

@@ -19,6 +19,7 @@ struct PlayNode {
     int32_t endPosition = 0;
     const uint8_t* data = nullptr;
     PlayToken token = 0;
+    bool notBeforeHeard = false;  // an immediate play never starts before the position heard
 };
 
 constexpr int NodePoolSize = 100;

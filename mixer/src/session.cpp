@@ -7,9 +7,11 @@
 #include <new>
 #include <string>
 
+#include "checked_value.h"
 #include "device.h"
 #include "engine.h"
 #include "messages.h"
+#include "mixer_settings.h"
 #include "mixing.h"
 #include "platform/profile.h"
 #include "files/sdl_audio.h"
@@ -17,26 +19,23 @@
 #include "sonomerge/sonomerge.h"
 
 namespace sonomerge {
-namespace {
-
-constexpr const char* ProfileName = "SONOMERGE.INI";
 
 int32_t ReadProfileInt(const char* section, const char* key, int32_t defaultValue) {
-    return platform::GetPrivateProfileInt(section, key, defaultValue, ProfileName);
+    return platform::GetPrivateProfileInt(section, key, defaultValue, "SONOMERGE.INI");
 }
+
+namespace {
 
 struct DefaultSettings {
     int32_t remix;
     int32_t goodWavePos;
     int32_t waveBlocks;
     int32_t waveBlockLen;
-    int32_t samplesPerSec;
 };
 
 DefaultSettings ReadDefaultSettings() {
     return {ReadProfileInt("default", "Remix", 1), ReadProfileInt("default", "GoodWavePos", 0),
-            ReadProfileInt("default", "WaveBlocks", 3), ReadProfileInt("default", "WaveBlockLen", 0) & 0xFFFC,
-            ReadProfileInt("default", "SamplesPerSec", 11)};
+            ReadProfileInt("default", "WaveBlocks", 3), ReadProfileInt("default", "WaveBlockLen", 0) & 0xFFFC};
 }
 
 uint32_t SamplesPerSecondOf(int32_t rateCode) {
@@ -74,10 +73,25 @@ int32_t ChosenDevice(platform::WaveDriver& driver, const SessionOverrides& overr
         }
         throw Error(Errc::NoDevice, "No wave output device named " + *overrides.deviceName);
     }
-    const int32_t id = *overrides.deviceId;
-    if (id != platform::WAVE_MAPPER && (id < 0 || int64_t(id) >= int64_t(deviceCount)))
-        throw Error(Errc::NoDevice, "No wave output device #" + std::to_string(id));
-    return id;
+    const SettingRange devices{"output", platform::WAVE_MAPPER, int64_t(deviceCount) - 1};
+    if (overrides.deviceId) return CheckedValue(devices, *overrides.deviceId, FromOptions);
+    if (overrides.ini == IniUse::Ignored) return 0;
+    const int32_t fromIni = ReadProfileInt("general", "WaveOutDevice", 0);
+    if (overrides.ini == IniUse::Checked) return CheckedValue(devices, fromIni, FromIni("general", "WaveOutDevice"));
+    return int64_t(fromIni) >= int64_t(deviceCount) ? platform::WAVE_MAPPER : fromIni;
+}
+
+// Blocks, positions and re-mixing as the classic session reads them: every value from the
+// INI, clamped or falling back.
+void ReadClassicSettings(MixSession& session) {
+    const DefaultSettings defaults = ReadDefaultSettings();
+    const char* device = session.deviceName;
+    session.remix = ReadProfileInt(device, "Remix", defaults.remix) == 2 ? RemixDefer : RemixRewind;
+    session.goodWavePos = uint8_t(ReadProfileInt(device, "GoodWavePos", defaults.goodWavePos));
+    session.blockCount = std::clamp(ReadProfileInt(device, "WaveBlocks", defaults.waveBlocks), 2, 6);
+    session.blockLength = ChooseBlockLength(session, defaults.waveBlockLen);
+    files::setSdlBufferTime(std::chrono::milliseconds(
+        ReadProfileInt("general", "DeviceBufferMs", int32_t(files::kDefaultSdlBufferTime.count()))));
 }
 
 // The callback window class is the process's; registering it again is no failure.
@@ -107,14 +121,14 @@ int32_t ChooseBlockLength(const MixSession& session, int32_t defaultLength) {
 }
 
 MixSession* StartSession(const SessionConfig* config, const SessionOverrides& overrides) {
-    const bool debugEnabled = ReadProfileInt("general", "debug", 0) != 0;
+    const bool readsIni = overrides.ini != IniUse::Ignored;
+    const bool debugEnabled = readsIni && ReadProfileInt("general", "debug", 0) != 0;
     RegisterCallbackClass();
     if (config && config->size != 10) config = nullptr;
     platform::WaveDriver& driver = overrides.driver ? *overrides.driver : platform::activeWaveDriver();
     const uint32_t deviceCount = platform::waveOutGetNumDevs(driver);
     if (deviceCount == 0) throw Error(Errc::NoDevice, "No wave output devices available");
-    const bool deviceChosen = overrides.deviceId || overrides.deviceName;
-    const int32_t chosenDevice = deviceChosen ? ChosenDevice(driver, overrides, deviceCount) : 0;
+    const int32_t chosenDevice = ChosenDevice(driver, overrides, deviceCount);
 
     std::unique_ptr<MixSession, SessionDeleter> session(new (std::nothrow) MixSession{});
     if (!session) throw Error(Errc::OutOfMemory, messages::OutOfMemory);
@@ -122,10 +136,7 @@ MixSession* StartSession(const SessionConfig* config, const SessionOverrides& ov
     session->driver = &driver;
     std::fill(std::begin(session->channels), std::end(session->channels), ClosedChannel());
     SetOutputFormat(*session, 1, 11025);
-
-    const DefaultSettings defaults = ReadDefaultSettings();
-    session->deviceId = deviceChosen ? chosenDevice : ReadProfileInt("general", "WaveOutDevice", 0);
-    if (int64_t(session->deviceId) >= int64_t(deviceCount)) session->deviceId = platform::WAVE_MAPPER;
+    session->deviceId = chosenDevice;
 
     platform::WaveOutCaps caps;
     if (platform::waveOutGetDevCaps(driver, session->deviceId, &caps) != platform::MMSYSERR_NOERROR) {
@@ -139,30 +150,26 @@ MixSession* StartSession(const SessionConfig* config, const SessionOverrides& ov
                     productName +
                         " is a syncronous (blocking) wave output device.  This will not permit audio to "
                         "play while other applications are running");
-    if (ReadProfileInt("not compatible", productName.c_str(), 0) != 0)
+    if (readsIni && ReadProfileInt("not compatible", productName.c_str(), 0) != 0)
         throw Error(Errc::DeviceRefused, productName + " is not compatible with the realtime sonomerger");
 
     std::strcpy(session->deviceName, productName.c_str());
     const char* device = session->deviceName;
-    session->remix = ReadProfileInt(device, "Remix", defaults.remix) == 2 ? RemixDefer : RemixRewind;
-    session->goodWavePos = uint8_t(ReadProfileInt(device, "GoodWavePos", defaults.goodWavePos));
-    session->blockCount =
-        std::clamp(overrides.blockCount.value_or(ReadProfileInt(device, "WaveBlocks", defaults.waveBlocks)), 2, 6);
     const bool stereo = config && (config->flags & ConfigChannels) && config->channelCount > 1 && caps.channels > 1;
-    int32_t rateCode = ReadProfileInt(device, "SamplesPerSec", defaults.samplesPerSec);
+    int32_t rateCode = 11;
+    if (overrides.ini == IniUse::Classic)
+        rateCode = ReadProfileInt(device, "SamplesPerSec", ReadProfileInt("default", "SamplesPerSec", 11));
+    else if (!overrides.samplesPerSec)
+        rateCode = MixerRateCode(*session, overrides.ini).value_or(11);
     if (config && (config->flags & ConfigRate) && IsRateCode(config->rateCode)) rateCode = config->rateCode;
     SetOutputFormat(*session, stereo ? 2 : 1, overrides.samplesPerSec.value_or(SamplesPerSecondOf(rateCode)),
                     overrides.bitsPerSample);
-    const int32_t blockLength = overrides.blockLength ? std::clamp(*overrides.blockLength, 512, BlockSampleCapacity)
-                                                      : ChooseBlockLength(*session, defaults.waveBlockLen);
+    if (overrides.ini == IniUse::Classic)
+        ReadClassicSettings(*session);
+    else
+        ApplyMixerSettings(*session, overrides);
     // A block of part of a frame would start the next one between the bytes of a frame.
-    session->blockLength = blockLength - blockLength % session->format.blockAlign;
-    // The audio device's own buffer, in time: how soon a play is heard against how much a busy
-    // machine may delay the audio thread.
-    // A session on a driver of its own has no SDL device to set up.
-    if (!overrides.driver)
-        files::setSdlBufferTime(std::chrono::milliseconds(
-            ReadProfileInt("general", "DeviceBufferMs", int32_t(files::kDefaultSdlBufferTime.count()))));
+    session->blockLength -= session->blockLength % session->format.blockAlign;
     if (debugEnabled) LogSession(*session);
     return session.release();
 }

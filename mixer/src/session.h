@@ -12,14 +12,26 @@ namespace sonomerge {
 
 constexpr const char* CallbackClassName = "Sonomerge32";
 
-// Choices a caller may make beyond SessionConfig; what is left unset SONOMERGE.INI decides.
+// How a session reads SONOMERGE.INI for what its caller left unset.
+enum class IniUse {
+    Classic,  // every key, each value clamped or falling back as the classic session has it
+    Checked,  // every key; a value out of range raises InvalidArgument naming the key
+    Ignored,  // none: the Mixer's own defaults
+};
+
+// Choices a caller may make beyond SessionConfig; what is left unset SONOMERGE.INI decides, or
+// with IniUse::Ignored the Mixer's defaults. Only a Mixer makes them; each is checked.
 struct SessionOverrides {
     std::optional<int32_t> deviceId;        // a number below the device count, or WAVE_MAPPER
     std::optional<std::string> deviceName;  // the device whose product name this is
-    std::optional<int32_t> blockCount;      // clamped 2..6 as the INI value is
-    std::optional<int32_t> blockLength;     // clamped 512..4,096 as the INI value is
+    std::optional<int32_t> blockCount;      // 2..6
+    std::optional<int32_t> blockLength;     // 512..4,096
     std::optional<uint32_t> samplesPerSec;  // any rate the device takes; before the rate code
     uint16_t bitsPerSample = 8;             // 8: unsigned samples, 16: signed ones
+    std::optional<RemixStrategyKind> remix;
+    std::optional<PositionSource> positions;
+    std::optional<int32_t> deviceBufferMs;  // 5..500
+    IniUse ini = IniUse::Classic;
 
     // A driver of the caller's own; else the active one.
     platform::WaveDriver* driver = nullptr;
@@ -35,5 +47,7 @@ void EndSession(MixSession* session);
 SessionSettings SettingsOf(const MixSession& session);
 
 int32_t ChooseBlockLength(const MixSession& session, int32_t defaultLength);
+// A key of SONOMERGE.INI; defaultValue when the file, the section or the key is missing.
+int32_t ReadProfileInt(const char* section, const char* key, int32_t defaultValue);
 
 }  // namespace sonomerge

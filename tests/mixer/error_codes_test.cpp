@@ -115,7 +115,7 @@ const ErrorCase errorCases[] = {
          MixWave* wave = t.Wave(Pattern(10));
          for (int i = 0; i <= NodePoolSize; ++i) t.Play(0, wave, PlayWait);
      },
-     Errc::OutOfMemory,
+     Errc::PoolFull,
      "Not enough memory"},
     {"MissingFile",
      {},

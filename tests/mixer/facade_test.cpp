@@ -43,13 +43,16 @@ const Step FlushEverything{Step::FlushAll};
 
 struct Scenario {
     const char* name;
-    std::string ini;
+    std::string ini;  // read by both: the Mixer is asked to
     std::vector<Step> steps;
     // The same session asked for in the facade's words and in the classic ones.
     MixerOptions options = {};
     SessionConfig config = {};
     std::string classicIni = "";
 };
+
+// The Mixer's own defaults in the classic session's words; a key found earlier in the file wins.
+const std::string MixerDefaultsIni = "[default]\nWaveBlocks=4\nWaveBlockLen=512\n";
 
 std::ostream& operator<<(std::ostream& out, const Scenario& scenario) { return out << scenario.name; }
 
@@ -83,7 +86,7 @@ class FacadeStream : public PlayingMixerTest, public ::testing::WithParamInterfa
 protected:
     // The plays through the procedural entries, every one with a notice.
     Heard Classic(const Scenario& scenario) {
-        Start(scenario.ini + "\n" + scenario.classicIni, &scenario.config);
+        Start(scenario.ini + "\n" + scenario.classicIni + "\n" + MixerDefaultsIni, &scenario.config);
         std::vector<MixWave*> waves;
         for (int i = 0; i < WaveCount; ++i) waves.push_back(Wave(Samples(i)));
         Notices().clear();
@@ -130,7 +133,9 @@ protected:
     Heard Facade(const Scenario& scenario) {
         WriteIni(scenario.ini);
         Install();
-        Mixer mixer(scenario.options);
+        MixerOptions options = scenario.options;
+        options.readIni = true;
+        Mixer mixer(options);
         return Drive(mixer, scenario, &Run, [] { return platform::offline::elapsed(); });
     }
 
@@ -138,6 +143,7 @@ protected:
     Heard Rendered(const Scenario& scenario) {
         WriteIni(scenario.ini);
         MixerOptions options = scenario.options;
+        options.readIni = true;
         options.offline = true;
         Mixer mixer(options);
         const uint32_t frameBytes = mixer.settings().channels;
@@ -248,28 +254,36 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, FacadeStream, ::testing::ValuesIn(scenarios)
 
 using FacadeMixer = OfflineMixerTest;
 
-TEST_F(FacadeMixer, SettingsComeFromTheIniUnlessTheOptionsSayOtherwise) {
-    WriteIni("[general]\nWaveOutDevice=1\n[default]\nSamplesPerSec=22\nWaveBlocks=4\nRemix=2\nGoodWavePos=1\n");
+TEST_F(FacadeMixer, SettingsComeFromTheIniWhenAskedUnlessTheOptionsSayOtherwise) {
+    WriteIni("[general]\nWaveOutDevice=-1\n[default]\nSamplesPerSec=22\nWaveBlocks=5\nRemix=2\nGoodWavePos=1\n");
     Install();
     {
-        const SessionSettings settings = Mixer().settings();
-        EXPECT_EQ(settings.deviceId, -1);  // device 1 of one: the default device
+        const SessionSettings settings = Mixer({.readIni = true}).settings();
+        EXPECT_EQ(settings.deviceId, -1);  // the default device
         EXPECT_EQ(settings.deviceName, "Offline Renderer");
         EXPECT_EQ(settings.channels, 1);
         EXPECT_EQ(settings.samplesPerSec, 22050u);
-        EXPECT_EQ(settings.blockCount, 4);
-        EXPECT_EQ(settings.blockLength, 4096);
+        EXPECT_EQ(settings.blockCount, 5);
+        EXPECT_EQ(settings.blockLength, 1024);  // the Mixer's choice: about 46 ms
         EXPECT_EQ(settings.positions, PositionSource::Device);
         EXPECT_EQ(settings.remix, RemixStrategyKind::Defer);
     }
-    const SessionSettings settings =
-        Mixer({.stereo = true, .rate = 11025, .outputName = "Offline Renderer", .blockCount = 9, .blockLength = 100})
-            .settings();
+    const SessionSettings settings = Mixer({.stereo = true,
+                                            .rate = 11025,
+                                            .outputName = "Offline Renderer",
+                                            .blockCount = 2,
+                                            .blockLength = 1001,
+                                            .readIni = true,
+                                            .remix = RemixStrategyKind::Rewind,
+                                            .positions = PositionSource::Timer})
+                                         .settings();
     EXPECT_EQ(settings.deviceId, 0);
     EXPECT_EQ(settings.channels, 2);
     EXPECT_EQ(settings.samplesPerSec, 11025u);
-    EXPECT_EQ(settings.blockCount, 6);  // clamped as the INI value would be
-    EXPECT_EQ(settings.blockLength, 512);
+    EXPECT_EQ(settings.blockCount, 2);
+    EXPECT_EQ(settings.blockLength, 1000);  // whole frames
+    EXPECT_EQ(settings.positions, PositionSource::Timer);
+    EXPECT_EQ(settings.remix, RemixStrategyKind::Rewind);
 }
 
 struct FailureCase {
@@ -317,7 +331,12 @@ const FailureCase failures[] = {
      {.outputName = "Nowhere"},
      "No wave output device named Nowhere",
      Errc::NoDevice},
-    {"OutputNumberPastTheLast", {.count = 2}, nullptr, {.output = 2}, "No wave output device #2", Errc::NoDevice},
+    {"OutputNumberPastTheLast",
+     {.count = 2},
+     nullptr,
+     {.output = 2},
+     "output 2 is out of range -1..1 (MixerOptions)",
+     Errc::InvalidArgument},
     {"SynchronousDevice",
      {.name = "Slow", .synchronous = true},
      nullptr,
@@ -349,7 +368,12 @@ const FailureCase failures[] = {
      {.bits = 0},
      "Unsupported output sample size of 0 bits: a Mixer writes 8 or 16",
      Errc::InvalidArgument},
-    {"TooManyChannels", {}, nullptr, {.channels = 9}, "Invalid number of channels", Errc::InvalidArgument},
+    {"TooManyChannels",
+     {},
+     nullptr,
+     {.channels = 9},
+     "channels 9 is out of range 0..8 (MixerOptions)",
+     Errc::InvalidArgument},
     {"NotAWave",
      {},
      [](Mixer& mixer) { mixer.load(std::as_bytes(std::span(notAWave))); },
@@ -532,16 +556,15 @@ bool AllSilence(const Bytes& bytes) {
 }
 
 // Plays placed and retired by the device's byte count, so that a stop lands where it is heard.
+const MixerOptions DevicePositions{.positions = PositionSource::Device};
+
 class FacadePlays : public OfflineMixerTest {
 protected:
-    void SetUp() override {
-        WriteIni("[default]\nGoodWavePos=1\n");
-        Install();
-    }
+    void SetUp() override { Install(); }
 };
 
 TEST_F(FacadePlays, APlayIsActiveUntilHeardToItsEnd) {
-    Mixer mixer;
+    Mixer mixer(DevicePositions);
     const Bytes samples = Pattern(1500, 7);
     const sonomerge::Wave wave = Load(mixer, samples);
     int announced = 0;
@@ -568,8 +591,8 @@ class FacadePlayStop : public FacadePlays, public ::testing::WithParamInterface<
 
 TEST_P(FacadePlayStop, DropsThePlayAtOnceWithoutItsCompletion) {
     const StopCase& c = GetParam();
-    Mixer mixer;
-    const Bytes stopped = Pattern(9000, 5), behind = Pattern(700, 60);
+    Mixer mixer(DevicePositions);
+    const Bytes stopped = Pattern(9000, 5), behind = Pattern(7000, 60);
     const sonomerge::Wave first = Load(mixer, stopped), second = Load(mixer, behind);
     std::vector<int> announced;
     Play play = mixer.play(0, first, c.first, [&](int) { announced.push_back(0); });
@@ -579,7 +602,7 @@ TEST_P(FacadePlayStop, DropsThePlayAtOnceWithoutItsCompletion) {
     EXPECT_FALSE(play.active());
     EXPECT_TRUE(next.active());
     play.stop();  // no longer active: nothing happens
-    Emitted(12000);
+    Emitted(16000);
     EXPECT_EQ(announced, std::vector{1});
     EXPECT_FALSE(mixer.busy());
     // Nothing of the stopped play sounds after the blocks written before the stop.
@@ -596,7 +619,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FacadePlayStop, ::testing::ValuesIn(stopCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FacadePlays, AStoppedPlaySilencesTheWrittenBlocksFromWhereItIsHeard) {
-    Mixer mixer;
+    Mixer mixer(DevicePositions);
     const Bytes samples = Pattern(9000, 5);
     const sonomerge::Wave wave = Load(mixer, samples);
     Play play = mixer.play(0, wave);
@@ -607,7 +630,7 @@ TEST_F(FacadePlays, AStoppedPlaySilencesTheWrittenBlocksFromWhereItIsHeard) {
 }
 
 TEST_F(FacadePlays, APlayBehindAStoppedOneKeepsItsPlace) {
-    Mixer mixer;
+    Mixer mixer(DevicePositions);
     const Bytes firstSamples = Pattern(800, 5), secondSamples = Pattern(600, 70);
     const sonomerge::Wave first = Load(mixer, firstSamples), second = Load(mixer, secondSamples);
     mixer.play(0, first);
@@ -615,9 +638,9 @@ TEST_F(FacadePlays, APlayBehindAStoppedOneKeepsItsPlace) {
     int announced = 0;
     mixer.play(0, second, {}, [&](int) { ++announced; });
     middle.stop();
-    // Each play behind another was placed at the mix position, one block further on each time;
-    // the third keeps its place with silence where the second would have sounded.
-    const size_t third = 2 * size_t(mixer.settings().blockLength);
+    // Each play follows the one before it on the channel (whose last byte is left out); the
+    // third keeps its place with silence where the second would have sounded.
+    const size_t third = 2 * (firstSamples.size() - 1);
     const Bytes heard = Emitted(8000);
     EXPECT_TRUE(SameStream(heard, ExpectedStream(8000).Play(0, firstSamples).Play(third, secondSamples).Result()));
     EXPECT_EQ(announced, 1);

@@ -1,5 +1,6 @@
 // sonomerge::Mixer on SDL's audio thread (dummy driver): completions run on the thread that
-// owns the mixer, inside its wait, while the device thread only posts.
+// owns the mixer, inside its wait, while the device thread only posts; other threads are
+// refused; a completion may end its Mixer.
 #include "sonomerge/mixer.h"
 
 #include <gtest/gtest.h>
@@ -8,12 +9,17 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/offline_audio.h"
+#include "sonomerge/platform/message_window.h"
 #include "sonomerge/qt_event_loop.h"
 #include "temp_folder.h"
 #include "tests/platform/scoped_environment.h"
@@ -121,5 +127,152 @@ TEST(FacadeThreads, AMixerOnTheDeviceAndAnOfflineOneShareNothing) {
     const Bytes again = platform::offline::advance(3000);
     EXPECT_TRUE(std::equal(offlineSamples.begin(), offlineSamples.end() - 1, again.begin()));
 }
+
+// A Mixer on SDL's dummy device and one short wave.
+class OwnedMixer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::offline::uninstall();  // whatever a test before installed
+        mixer_ = std::make_unique<Mixer>();
+        wave_ = mixer_->load(std::as_bytes(std::span(image_)));
+    }
+
+    TempFolder folder_;
+    ScopedEnvironment config_{"XDG_CONFIG_HOME", folder_.path().string()};
+    ScopedEnvironment driver_{"SDL_AUDIODRIVER", "dummy"};
+    const Bytes image_ = WavImage({}, Pattern(1500, 3));
+    std::unique_ptr<Mixer> mixer_;
+    sonomerge::Wave wave_;
+};
+
+struct ForeignCall {
+    const char* name;
+    std::function<void(Mixer&, sonomerge::Wave&, sonomerge::Play&)> call;
+};
+std::ostream& operator<<(std::ostream& out, const ForeignCall& c) { return out << c.name; }
+
+class FromAnotherThread : public OwnedMixer, public ::testing::WithParamInterface<ForeignCall> {};
+
+TEST_P(FromAnotherThread, IsRefusedWithWrongThreadAndChangesNothing) {
+    // PlayOptions' endless count, spelled out: Qt makes a keyword of its name.
+    sonomerge::Play play = mixer_->play(0, wave_, {.loops = 0xFFFF});
+    std::optional<Errc> code;
+    std::thread([&] {
+        try {
+            GetParam().call(*mixer_, wave_, play);
+        } catch (const Error& error) {
+            code = error.code();
+        }
+    }).join();
+    EXPECT_EQ(code, Errc::WrongThread);
+    EXPECT_TRUE(wave_);
+    EXPECT_TRUE(play.active());
+    EXPECT_TRUE(mixer_->sounding());
+    EXPECT_EQ(play.channel(), 0);  // the handle's own: any thread may read it
+}
+
+const Bytes foreignImage = WavImage({}, Pattern(100));
+const ForeignCall foreignCalls[] = {
+    {"Play", [](Mixer& m, sonomerge::Wave& w, sonomerge::Play&) { m.play(1, w); }},
+    {"LoadImage", [](Mixer& m, sonomerge::Wave&, sonomerge::Play&) { m.load(std::as_bytes(std::span(foreignImage))); }},
+    {"LoadFile", [](Mixer& m, sonomerge::Wave&, sonomerge::Play&) { m.load("nya.wav"); }},
+    {"Flush", [](Mixer& m, sonomerge::Wave&, sonomerge::Play&) { m.flush(0); }},
+    {"FlushAll", [](Mixer& m, sonomerge::Wave&, sonomerge::Play&) { m.flushAll(); }},
+    {"Open", [](Mixer& m, sonomerge::Wave&, sonomerge::Play&) { m.open(0); }},
+    {"Close", [](Mixer& m, sonomerge::Wave&, sonomerge::Play&) { m.close(0); }},
+    {"Busy", [](Mixer& m, sonomerge::Wave&, sonomerge::Play&) { m.busy(); }},
+    {"Sounding", [](Mixer& m, sonomerge::Wave&, sonomerge::Play&) { m.sounding(); }},
+    {"Wait", [](Mixer& m, sonomerge::Wave&, sonomerge::Play&) { m.wait(); }},
+    {"TimedWait", [](Mixer& m, sonomerge::Wave&, sonomerge::Play&) { m.wait(std::chrono::milliseconds(0)); }},
+    {"WaitUntilSilent",
+     [](Mixer& m, sonomerge::Wave&, sonomerge::Play&) { m.waitUntilSilent(std::chrono::milliseconds(0)); }},
+    {"Pump", [](Mixer& m, sonomerge::Wave&, sonomerge::Play&) { m.pump(); }},
+    {"Settings", [](Mixer& m, sonomerge::Wave&, sonomerge::Play&) { m.settings(); }},
+    {"WaveReset", [](Mixer&, sonomerge::Wave& w, sonomerge::Play&) { w.reset(); }},
+    {"WaveSize", [](Mixer&, sonomerge::Wave& w, sonomerge::Play&) { static_cast<void>(w.size()); }},
+    {"WaveTest", [](Mixer&, sonomerge::Wave& w, sonomerge::Play&) { static_cast<void>(bool(w)); }},
+    {"PlayActive", [](Mixer&, sonomerge::Wave&, sonomerge::Play& p) { static_cast<void>(p.active()); }},
+    {"PlayStop", [](Mixer&, sonomerge::Wave&, sonomerge::Play& p) { p.stop(); }},
+};
+INSTANTIATE_TEST_SUITE_P(Calls, FromAnotherThread, ::testing::ValuesIn(foreignCalls),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Two threads at once: the owner's plays are all heard and announced while every call of the
+// other is refused, and the mixer falls idle.
+TEST_F(OwnedMixer, AnotherThreadPlayingMeanwhileLeavesTheOwnersPlaysWhole) {
+    std::atomic<bool> stop{false};
+    std::atomic<int> refused{0}, accepted{0};
+    std::thread intruder([&] {
+        while (!stop) {
+            try {
+                mixer_->play(1, wave_);
+                ++accepted;
+            } catch (const Error& error) {
+                if (error.code() == Errc::WrongThread) ++refused;
+            }
+        }
+    });
+    int announced = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (int channel = 0; channel < 4; ++channel) mixer_->play(channel, wave_, {}, [&](int) { ++announced; });
+        EXPECT_TRUE(mixer_->wait(std::chrono::seconds(30)));  // a guard, not a measure
+    }
+    stop = true;
+    intruder.join();
+    EXPECT_EQ(announced, 12);
+    EXPECT_EQ(accepted, 0);
+    EXPECT_GT(refused, 0);
+    EXPECT_FALSE(mixer_->busy());
+}
+
+// A Wave that dies on another thread leaves its wave to the Mixer, which frees it when it ends.
+TEST_F(OwnedMixer, AWaveDestroyedOnAnotherThreadIsLeftToItsMixer) {
+    int announced = 0;
+    mixer_->play(0, wave_, {}, [&](int) { ++announced; });
+    std::thread([wave = std::move(wave_)] {}).join();
+    EXPECT_TRUE(mixer_->wait(std::chrono::seconds(30)));
+    EXPECT_EQ(announced, 1);  // its play was not dropped
+}
+
+// Both plays end in the same block: the second completion is due with the first, whose Mixer
+// is ended inside wait() or pump(); a third play, longer, is never announced either.
+enum class Delivery { Wait, Pump };
+
+class EndedInACompletion : public OwnedMixer, public ::testing::WithParamInterface<Delivery> {};
+
+TEST_P(EndedInACompletion, EndsTheMixerOnceTheCompletionReturns) {
+    std::vector<int> called;
+    mixer_->play(0, wave_, {}, [&](int channel) {
+        called.push_back(channel);
+        mixer_.reset();
+        called.push_back(-1);  // the completion goes on after the Mixer's destructor
+    });
+    mixer_->play(1, wave_, {}, [&](int channel) { called.push_back(channel); });
+    mixer_->play(2, wave_, {.loops = 2}, [&](int channel) { called.push_back(channel); });
+    Mixer* const mixer = mixer_.get();
+    if (GetParam() == Delivery::Wait) {
+        EXPECT_TRUE(mixer->wait(std::chrono::seconds(30)));  // a guard, not a measure
+    } else {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (called.empty() && std::chrono::steady_clock::now() < deadline) {
+            mixer->pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the third would have ended
+    platform::DispatchPendingMessages();
+    EXPECT_EQ(called, (std::vector{0, -1}));
+    EXPECT_FALSE(wave_);  // freed with its Mixer
+    // The device is free for another Mixer, which plays to its end.
+    Mixer next;
+    const sonomerge::Wave again = next.load(std::as_bytes(std::span(image_)));
+    int announced = 0;
+    next.play(0, again, {}, [&](int) { ++announced; });
+    EXPECT_TRUE(next.wait(std::chrono::seconds(30)));
+    EXPECT_EQ(announced, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Deliveries, EndedInACompletion, ::testing::Values(Delivery::Wait, Delivery::Pump),
+                         [](const auto& info) { return std::string(info.param == Delivery::Wait ? "Wait" : "Pump"); });
 
 }  // namespace

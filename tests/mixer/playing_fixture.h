@@ -58,6 +58,8 @@ struct Notice {
 
 class PlayingMixerTest : public OfflineMixerTest {
 protected:
+    // The notices are kept across tests by their static window procedure: each test starts with none.
+    PlayingMixerTest() { Notices().clear(); }
     ~PlayingMixerTest() override {
         if (sonomerge::ClassicSession())
             for (sonomerge::MixWave* wave : waves_) sonomerge::SonomergeFreeWave(session_, wave);

@@ -93,7 +93,7 @@ protected:
         WriteIni(scenario.ini);
         Install();
         const int frameBytes = bits / 8;
-        Mixer mixer({.rate = 11025, .blockLength = 1024 * frameBytes, .bits = bits});
+        Mixer mixer({.rate = 11025, .blockLength = 1024 * frameBytes, .bits = bits, .readIni = true});
         std::vector<sonomerge::Wave> waves;
         for (const Bytes& samples : {WaveSamples(0), WaveSamples(1), WaveSamples(2)})
             waves.push_back(waveBits == 16 ? Load(mixer, Widened(samples), {.bits = 16}) : Load(mixer, samples, {}));
@@ -272,9 +272,10 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{
             "BlockOnWholeFourByteFrames", {.stereo = true, .blockLength = 1023, .bits = 16}, 2, 11025, 16, 1020},
         SettingsCase{"BlockOnWholeTwoByteFrames", {.rate = 22050, .blockLength = 999, .bits = 16}, 1, 22050, 16, 998},
-        SettingsCase{"LowestRate", {.rate = 11025, .bits = 16}, 1, 11025, 16, 2048},
-        SettingsCase{"EightBitsAtAnyRate", {.rate = 32000}, 1, 32000, 8, 4096},
-        SettingsCase{"EightBitsByDefault", {}, 1, 11025, 8, 2048}),
+        // The Mixer's own block length: 512 bytes for each 11,025 bytes a second.
+        SettingsCase{"LowestRate", {.rate = 11025, .bits = 16}, 1, 11025, 16, 1024},
+        SettingsCase{"EightBitsAtAnyRate", {.rate = 32000}, 1, 32000, 8, 1024},
+        SettingsCase{"EightBitsByDefault", {}, 1, 11025, 8, 512}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

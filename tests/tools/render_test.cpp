@@ -92,7 +92,9 @@ TEST_P(RenderScenarios, ProduceTheExpectedBytes) {
     write("config/SONOMERGE.INI", scenario.ini);
     for (const auto& [name, bytes] : scenario.files) write(name, bytes);
     write("script.txt", scenario.script);
-    std::vector<std::string> arguments = scenario.options;
+    // The blocks the expected streams are worked out for; a scenario's own options come after.
+    std::vector<std::string> arguments{"--blocks", "3", "--block-length", "2048"};
+    arguments.insert(arguments.end(), scenario.options.begin(), scenario.options.end());
     for (const std::string& argument : {std::string("--log"), path("log.txt"), path("script.txt"), path("out.wav")})
         arguments.push_back(argument);
 
@@ -115,7 +117,7 @@ const std::string kImmediateScript =
     "run 10\nplay 1 b immediate\nrun 8192\nflush 0\nrun 100\n";
 
 // Deferring services the device within the immediate play: a's notice is posted then.
-const std::string kDefer = "[default]\nRemix=2\n";
+const std::vector<std::string> kDefer{"--remix", "defer"};
 const std::map<std::string, Bytes> kNoticeWhileDeferring{{"a.wav", monoWav(kRamp)}, {"b.wav", monoWav(kShortRamp)}};
 const std::string kDeferringPostsANotice =
     "open all\nload a a.wav\nload b b.wav\nplay 0 a notify\nrun 1500\nplay 1 b immediate\n";
@@ -144,8 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
                                "play 0 hi wait\nplay 1 hi wait\nplay 2 lo\nrun 2048\n",
                                Concat({Constant(999, 228), silence(1049)})},
                       Scenario{"LoopsBackToBack",
-                               {},
-                               "[default]\nWaveBlockLen=1024\n",
+                               {"--block-length", "1024"},
+                               "",
                                {{"a.wav", monoWav(kLoopRamp)}},
                                "open 0\nload a a.wav\nplay 0 a loops=2\nrun 1024\n",
                                Concat({take(repeat(kLoopRamp, 3), 899), silence(125)})},
@@ -182,13 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
                                "",
                                "notice 2048 channel 0 wave o\nnotice 4096 channel 0 wave o\n"},
                       // The run of no time that ends the script dispatches the notice the deferring posted.
-                      Scenario{"RunOfNoTimeDispatchesWhatWasPosted",
-                               {},
-                               kDefer,
-                               kNoticeWhileDeferring,
-                               kDeferringPostsANotice + "run 0\n",
-                               Concat({take(kRamp, 999), silence(501)}),
-                               "",
+                      Scenario{"RunOfNoTimeDispatchesWhatWasPosted", kDefer, "", kNoticeWhileDeferring,
+                               kDeferringPostsANotice + "run 0\n", Concat({take(kRamp, 999), silence(501)}), "",
                                "notice 1500 channel 0 wave a\n"},
                       Scenario{"ImmediatePlayAndFlushRewind",
                                {},
@@ -197,8 +194,8 @@ INSTANTIATE_TEST_SUITE_P(
                                kImmediateScript,
                                Concat({Constant(10, 140), Constant(999, 172), Constant(7193, 140), silence(100)})},
                       // Deferring moves the play behind the three queued blocks; the flush leaves them sounding.
-                      Scenario{"ImmediatePlayAndFlushDefer",
-                               {},
+                      Scenario{"ImmediatePlayAndFlushDeferAsTheIniSays",
+                               {"--ini"},
                                "[default]\nRemix=2\n",
                                kEndlessAndImmediate,
                                kImmediateScript,
@@ -238,14 +235,9 @@ INSTANTIATE_TEST_SUITE_P(
                                "line 7: The script has ended the mixer\n"},
                       // The notice the deferring posted is dispatched in the next run, after the free, still
                       // with the wave's name.
-                      Scenario{"NoticeOfAFreedWaveKeepsItsName",
-                               {},
-                               kDefer,
-                               kNoticeWhileDeferring,
-                               kDeferringPostsANotice + "free a\nrun 100\n",
-                               Concat({take(kRamp, 999), silence(601)}),
-                               "",
-                               "notice 1500 channel 0 wave a\n"},
+                      Scenario{"NoticeOfAFreedWaveKeepsItsName", kDefer, "", kNoticeWhileDeferring,
+                               kDeferringPostsANotice + "free a\nrun 100\n", Concat({take(kRamp, 999), silence(601)}),
+                               "", "notice 1500 channel 0 wave a\n"},
                       // A long run is emitted in pieces; together they are the run's bytes, nothing lost or doubled.
                       Scenario{"LongRunEmittedInPieces",
                                {},
@@ -316,45 +308,72 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         InfoCase{"Defaults",
                  {},
+                 "[default]\nWaveBlocks=6\n",  // read only with --ini
+                 "device: Offline Renderer\ndevice id: 0\nformat: 1 x 8 bit, 11025 Hz\nblock length: 512\n"
+                 "blocks: 4\npositions: timer\nremix: rewind\n"},
+        InfoCase{"Options",
+                 {"--blocks", "2", "--block-length", "1000", "--remix", "defer", "--positions", "device"},
                  "",
-                 "device: Offline Renderer\ndevice id: 0\nformat: 1 x 8 bit, 11025 Hz\nblock length: 2048\n"
-                 "blocks: 3\npositions: timer\nremix: rewind\n"},
+                 "device: Offline Renderer\ndevice id: 0\nformat: 1 x 8 bit, 11025 Hz\nblock length: 1000\n"
+                 "blocks: 2\npositions: device\nremix: defer\n"},
         InfoCase{"OptionsAndProfile",
-                 {"--stereo", "--rate", "22"},
-                 "[Offline Renderer]\nGoodWavePos=1\nRemix=2\nWaveBlocks=9\n",
-                 "device: Offline Renderer\ndevice id: 0\nformat: 2 x 8 bit, 22050 Hz\nblock length: 4096\n"
+                 {"--stereo", "--rate", "22", "--ini"},
+                 "[Offline Renderer]\nGoodWavePos=1\nRemix=2\nWaveBlocks=6\n",
+                 "device: Offline Renderer\ndevice id: 0\nformat: 2 x 8 bit, 22050 Hz\nblock length: 2048\n"
                  "blocks: 6\npositions: device\nremix: defer\n"},
         InfoCase{"SixteenBitsAtAnyRate",
                  {"--bits", "16", "--rate", "48000"},
                  "",
                  "device: Offline Renderer\ndevice id: 0\nformat: 1 x 16 bit, 48000 Hz\nblock length: 4096\n"
-                 "blocks: 3\npositions: timer\nremix: rewind\n"},
-        InfoCase{"DeviceNumberPastTheListIsTheMapper",
-                 {},
-                 "[general]\nWaveOutDevice=2\n",
-                 "device: Offline Renderer\ndevice id: -1\nformat: 1 x 8 bit, 11025 Hz\nblock length: 2048\n"
-                 "blocks: 3\npositions: timer\nremix: rewind\n"}),
+                 "blocks: 4\npositions: timer\nremix: rewind\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct FailingMixer {
+    const char* name;
+    std::vector<std::string> options;
+    std::string ini;
+    std::string message;
+};
+
+class RenderMixerFailures : public ToolFolder, public ::testing::WithParamInterface<FailingMixer> {};
+
 // The Mixer cannot be made: its message, exit status 1, and no file written.
-TEST_F(ToolFolder, AMixerThatCannotBeMadeExitsWithOne) {
-    write("config/SONOMERGE.INI", std::string("[not compatible]\nOffline Renderer=1\n"));
+TEST_P(RenderMixerFailures, PrintTheMixersMessageAndExitWithOne) {
+    write("config/SONOMERGE.INI", GetParam().ini);
     write("script.txt", std::string("run 10\n"));
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"--info"}, std::vector<std::string>{path("script.txt"), path("out.wav")}}) {
+    for (const bool info : {true, false}) {
+        std::vector<std::string> arguments = GetParam().options;
+        if (info) {
+            arguments.push_back("--info");
+        } else {
+            arguments.push_back(path("script.txt"));
+            arguments.push_back(path("out.wav"));
+        }
         const ToolRun run = render(arguments);
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.err, "Offline Renderer is not compatible with the realtime sonomerger\n");
+        EXPECT_EQ(run.err, GetParam().message + "\n");
         EXPECT_EQ(run.out, "");
         EXPECT_FALSE(std::filesystem::exists(folder / "out.wav"));
     }
 }
 
-TEST_F(ToolFolder, ARateTheMixerDoesNotTakeExitsWithOne) {
-    const ToolRun run = render({"--rate", "8000", "--info"});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("Unsupported output rate 8000"), std::string::npos) << run.err;
-}
+INSTANTIATE_TEST_SUITE_P(
+    Settings, RenderMixerFailures,
+    ::testing::Values(
+        FailingMixer{"NotCompatible",
+                     {"--ini"},
+                     "[not compatible]\nOffline Renderer=1\n",
+                     "Offline Renderer is not compatible with the realtime sonomerger"},
+        FailingMixer{"IniValueOutOfRange",
+                     {"--ini"},
+                     "[general]\nWaveOutDevice=2\n",
+                     "output 2 is out of range -1..0 (SONOMERGE.INI [general] WaveOutDevice)"},
+        FailingMixer{"OptionOutOfRange", {"--blocks", "9"}, "", "blockCount 9 is out of range 2..6 (MixerOptions)"},
+        FailingMixer{"RateNotTaken",
+                     {"--rate", "8000"},
+                     "",
+                     "Unsupported output rate 8000: a Mixer plays at 11025 to 48000 samples a second"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A stereo frame is two bytes: a run of an odd count is refused before anything is written.
 TEST_F(ToolFolder, ARunOfPartFramesIsRefused) {
@@ -387,6 +406,8 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, RenderUsage,
                                            UsageCase{"InfoWithFiles", {"--info", "script.txt", "out.wav"}, 2},
                                            UsageCase{"RateNotANumber", {"--rate", "fast", "--info"}, 2},
                                            UsageCase{"UnknownBits", {"--bits", "24", "--info"}, 2},
+                                           UsageCase{"BlocksNotANumber", {"--blocks", "many", "--info"}, 2},
+                                           UsageCase{"UnknownRemix", {"--remix", "later", "--info"}, 2},
                                            UsageCase{"UnknownOption", {"--loud", "--info"}, 2},
                                            UsageCase{"MissingValue", {"--info", "--log"}, 2}),
                          [](const auto& info) { return std::string(info.param.name); });

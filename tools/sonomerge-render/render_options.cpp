@@ -10,13 +10,19 @@ const char* const RenderUsage =
     "       sonomerge-render [options] --info\n"
     "Runs a script of mixer calls on an offline sonomerge::Mixer and writes every frame it\n"
     "renders, played or silent, as a PCM WAV file; with --info prints the session it would\n"
-    "create. SONOMERGE.INI applies as to any Mixer; the output's name is \"Offline Renderer\".\n"
+    "create: the Mixer's settings are the options' (the Mixer's defaults for what is left\n"
+    "unset, or with --ini SONOMERGE.INI's); its output is named \"Offline Renderer\".\n"
     "\n"
     "Options:\n"
     "  --stereo             ask for two output channels\n"
     "  --rate 11|22|44|HZ   ask for 11,025, 22,050 or 44,100 samples per second, or HZ\n"
     "                       (11,025 to 48,000)\n"
     "  --bits 8|16          ask for unsigned 8-bit or signed 16-bit samples (default 8)\n"
+    "  --blocks N           output blocks in use, 2 to 6\n"
+    "  --block-length BYTES bytes in a block, 512 to 4,096\n"
+    "  --remix rewind|defer how a play placed before the mix position is mixed in\n"
+    "  --positions timer|device  where the position heard comes from\n"
+    "  --ini                take what is left unset from SONOMERGE.INI\n"
     "  --log FILE           write each completion to FILE: \"notice BYTE channel C wave NAME\"\n"
     "  --info               print the session and exit\n"
     "  --help               print this help and exit\n"
@@ -75,6 +81,34 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& 
                 return std::nullopt;
             }
             options.mixer.bits = text == "8" ? 8 : 16;
+        } else if (argument == "--ini") {
+            options.mixer.readIni = true;
+        } else if (argument == "--blocks" || argument == "--block-length") {
+            std::string text;
+            if (!value(text)) return std::nullopt;
+            int count = 0;
+            const auto [stop, failure] = std::from_chars(text.data(), text.data() + text.size(), count);
+            if (failure != std::errc() || stop != text.data() + text.size()) {
+                error = argument + " takes a number, not \"" + text + "\"";
+                return std::nullopt;
+            }
+            (argument == "--blocks" ? options.mixer.blockCount : options.mixer.blockLength) = count;
+        } else if (argument == "--remix") {
+            std::string text;
+            if (!value(text)) return std::nullopt;
+            if (text != "rewind" && text != "defer") {
+                error = "--remix takes rewind or defer, not \"" + text + "\"";
+                return std::nullopt;
+            }
+            options.mixer.remix = text == "defer" ? RemixStrategyKind::Defer : RemixStrategyKind::Rewind;
+        } else if (argument == "--positions") {
+            std::string text;
+            if (!value(text)) return std::nullopt;
+            if (text != "timer" && text != "device") {
+                error = "--positions takes timer or device, not \"" + text + "\"";
+                return std::nullopt;
+            }
+            options.mixer.positions = text == "device" ? PositionSource::Device : PositionSource::Timer;
         } else if (argument == "--log") {
             if (!value(options.logFile)) return std::nullopt;
         } else if (argument.starts_with("--")) {

@@ -22,14 +22,16 @@ enum class Errc {
     DeviceBusy,          // another session holds the device
     DeviceFailed,        // the device, its callback window or its blocks failed
     DeviceNotTaken,      // the session does not hold the device
-    OutOfMemory,         // memory, or the 100 queued plays, ran out
+    OutOfMemory,         // memory ran out
     OpenFailed,          // the wave's file, resource or memory image could not be opened
     BadWave,             // not a PCM WAVE image, or a damaged one
     UnsupportedFormat,   // samples or an output format the mixer cannot play
     InvalidArgument,     // a channel number, count, flag, rate, pointer or wave that is not valid
     ChannelNotOpen,      // the channel (or every channel) is closed
     ChannelAlreadyOpen,
-    Platform,  // the platform refused a service ("Error registering class #N")
+    Platform,     // the platform refused a service ("Error registering class #N")
+    WrongThread,  // a Mixer, Wave or Play used on a thread other than the one that made the Mixer
+    PoolFull,     // 100 plays are queued or held already: the play pool is full
 };
 
 // What the mixer raises: an ESonomergeError, for callers that know the classic class only,

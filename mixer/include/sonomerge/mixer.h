@@ -3,15 +3,18 @@
 // device and opens the channels; Waves are loaded through it and played on its channels, each
 // play with an optional completion called once it has been heard to its end. Mixers share
 // nothing: a program may hold several, each with its own device, and beside the classic session.
+// Its settings are the program's: SONOMERGE.INI is read only when the options ask for it.
 //
 // Thread rules. A Mixer, its Waves, its Plays and every call on them belong to the thread that
-// created the Mixer. The audio device runs on a thread of its own and only posts messages to that
-// thread; they are handled, and completions called, on the owning thread while it is inside
-// wait() or pump(), or inside an event loop that a wake-up of the thread's message windows
+// created the Mixer; a call from another thread raises Errc::WrongThread and changes nothing.
+// The audio device runs on a thread of its own and only posts messages to that thread; they are
+// handled, and completions called, on the owning thread while it is inside wait(), pump() or
+// waitUntilSilent(), or inside an event loop that a wake-up of the thread's message windows
 // drives (platform::SetWakeUp; a Qt program installs one that posts into its event loop). A
-// completion may call the Mixer (play again, flush, ...) but must not destroy it. Nothing here
-// locks. An offline Mixer has no device thread: its time passes only in render(), on the owning
-// thread, which calls the completions there.
+// completion may call the Mixer (play again, flush, ...) and may destroy it: the Mixer then ends
+// once the completion returns, and the completions still due are not called. Nothing here locks.
+// An offline Mixer has no device thread: its time passes only in render(), on the owning thread,
+// which calls the completions there.
 
 #include <chrono>
 #include <cstddef>
@@ -22,6 +25,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sonomerge/error.h"
@@ -30,6 +34,9 @@
 
 namespace sonomerge {
 
+// What is left unset takes the Mixer's defaults, or with readIni what SONOMERGE.INI says (the key
+// named). A value out of range, given here or read from the file, raises Errc::InvalidArgument
+// with a message that names the option and where it came from.
 struct MixerOptions {
     bool stereo = false;                    // two output channels, when the device has them
     std::optional<uint32_t> rate;           // 11025..48000 samples a second; else "SamplesPerSec"
@@ -39,15 +46,26 @@ struct MixerOptions {
     std::optional<int> blockLength;         // bytes in a block, 512..4096; else "WaveBlockLen"
     int channels = 8;                       // channels 0..channels-1 are opened, 0..8
     int bits = 8;                           // output samples: 8 (unsigned) or 16 (signed, native order)
-    bool offline = false;                   // no device: the output is made by render(), on request
+
+    // Whether what is left unset comes from SONOMERGE.INI; else blocks default to 4 of about 46 ms.
+    bool readIni = false;
+    std::optional<RemixStrategyKind> remix;   // Rewind (the default) or Defer; else "Remix"
+    std::optional<PositionSource> positions;  // Timer (the default) or Device; else "GoodWavePos"
+    std::optional<int> deviceBufferMs;        // the device's own buffer, 5..500 ms (23); else "DeviceBufferMs"
+
+    // No device: the output is made by render(), on request.
+    bool offline = false;
 };
 
+// A play is immediate by default: it starts at the position heard now, or right behind the
+// channel's last play when that ends later (the written blocks are re-mixed). Not immediate, it
+// starts no earlier than the end of the blocks already written, as the classic entries place it.
 struct PlayOptions {
     static constexpr uint16_t forever = 0xFFFF;
 
     bool replace = false;     // drop what is queued on the channel; this play is its only one
     bool anyChannel = false;  // the least recently used open channel, an idle one first
-    bool immediate = false;   // start at the position heard now: the written blocks are re-mixed
+    bool immediate = true;    // start at the position heard now (above); false: after the written blocks
     bool wait = false;        // held back until the next play without it, then placed before it
     uint16_t loops = 0;       // passes after the first; forever plays until dropped
 };
@@ -68,7 +86,8 @@ class SONOMERGE_API Play {
 public:
     Play() = default;
 
-    int channel() const noexcept { return channel_; }  // where it was queued; -1 for no play
+    // Where it was queued; -1 for no play. It reads the handle alone, so any thread may ask.
+    int channel() const noexcept { return channel_; }
     bool active() const;
     // Drops the play, whether held back, queued or sounding, without calling its completion; the
     // written blocks are re-mixed without it as by a flush. A play no longer active is left be.
@@ -78,14 +97,20 @@ private:
     friend class Mixer;
     Play(int channel, uint64_t token, std::weak_ptr<detail::MixerState> owner)
         : channel_(channel), token_(token), owner_(std::move(owner)) {}
+    // The owner, or nothing when its Mixer is gone; raises WrongThread on another thread.
+    std::shared_ptr<detail::MixerState> owner() const;
 
     int channel_ = -1;
     uint64_t token_ = 0;
     std::weak_ptr<detail::MixerState> owner_;
+    // The Mixer's: plays are made on it.
+    std::thread::id thread_ = std::this_thread::get_id();
 };
 
 // A loaded wave, already in the mixer's output format. Freeing it (destruction, reset, or a
-// move onto it) drops its queued plays; what the written blocks hold of it still sounds.
+// move onto it) drops its queued plays; what the written blocks hold of it still sounds. A
+// handle may be moved on any thread; one destroyed or moved onto on another thread than its
+// Mixer's leaves the wave to the Mixer, which frees it when it ends.
 class SONOMERGE_API Wave {
 public:
     Wave() = default;
@@ -93,16 +118,21 @@ public:
     Wave& operator=(Wave&& other) noexcept;
     ~Wave();
 
-    explicit operator bool() const noexcept;
-    std::size_t size() const noexcept;  // bytes of samples in the output format
-    void reset() noexcept;
+    explicit operator bool() const;
+    std::size_t size() const;  // bytes of samples in the output format
+    void reset();
 
 private:
     friend class Mixer;
     Wave(MixWave* wave, std::weak_ptr<detail::MixerState> owner) : wave_(wave), owner_(std::move(owner)) {}
+    // Frees the wave on its Mixer's thread, forgets it on another.
+    void release() noexcept;
+    bool onOwnerThread() const noexcept { return std::this_thread::get_id() == thread_; }
 
     MixWave* wave_ = nullptr;
     std::weak_ptr<detail::MixerState> owner_;  // the Mixer frees what is left when it goes
+    // The Mixer's: waves are loaded on it.
+    std::thread::id thread_ = std::this_thread::get_id();
 };
 
 class SONOMERGE_API Mixer {
@@ -110,6 +140,8 @@ public:
     // Opens a session, takes the device and opens the channels; raises Error.
     explicit Mixer(const MixerOptions& options = {});
     // Frees the waves still loaded, closes the channels, releases the device, ends the session.
+    // Inside a completion this happens once the completion returns. On another thread than its
+    // own it cannot: the Mixer says so on stderr and is left, device and all, to the process.
     ~Mixer();
     Mixer(const Mixer&) = delete;
     Mixer& operator=(const Mixer&) = delete;
@@ -118,7 +150,8 @@ public:
     Wave load(const std::filesystem::path& file);
     Wave load(std::span<const std::byte> image);
 
-    // Queues the wave on the channel (0..7); the Play tells the channel used.
+    // Queues the wave on the channel (0..7); the Play tells the channel used. With 100 plays
+    // queued or held already it raises Errc::PoolFull.
     Play play(int channel, const Wave& wave, const PlayOptions& options = {}, Completion done = {});
     void flush(int channel);  // drops the channel's queue; the written blocks are re-mixed
     void flushAll();
@@ -135,6 +168,13 @@ public:
     bool wait(std::chrono::milliseconds timeout);
     // Handles what has arrived without waiting; returns the number of messages handled.
     int pump();
+    // True while anything is to be heard: a play queued on a channel, endless ones included,
+    // or a finished one not yet announced. Held plays (wait) and those behind an endless one
+    // do not count: they are not heard until something else happens.
+    bool sounding() const;
+    // Handles messages and calls completions until sounding() is false, or gives up after the
+    // timeout; says whether the mixer fell silent. A completion that throws ends it as in wait.
+    bool waitUntilSilent(std::chrono::milliseconds timeout);
 
     SessionSettings settings() const;
 

@@ -1,0 +1,312 @@
+// A Mixer's rules on the offline device: its settings are the program's (SONOMERGE.INI only when
+// asked, every value checked alike from code or file), a play is heard at once by default, the
+// pool's limit has its own code, sounding() counts endless plays, and a completion may end it.
+#include "sonomerge/mixer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "files/sdl_audio.h"
+#include "tests/mixer/playing_fixture.h"
+
+namespace platform = sonomerge::platform;
+
+namespace {
+
+using namespace sonomerge;
+using namespace testing_support;
+using std::chrono::milliseconds;
+
+sonomerge::Wave Load(Mixer& mixer, const Bytes& samples) {
+    const Bytes image = WavImage({}, samples);
+    return mixer.load(std::as_bytes(std::span(image)));
+}
+
+Bytes Emitted(uint32_t bytes) { return platform::offline::advance(bytes); }
+
+class FacadeRules : public OfflineMixerTest {};
+
+struct OptionCase {
+    const char* name;
+    MixerOptions options;
+    std::string ini;
+    std::string message;
+};
+std::ostream& operator<<(std::ostream& out, const OptionCase& c) { return out << c.name; }
+
+class OutOfRange : public FacadeRules, public ::testing::WithParamInterface<OptionCase> {};
+
+TEST_P(OutOfRange, RaisesInvalidArgumentNamingTheOptionAndWhereItCameFrom) {
+    const OptionCase& c = GetParam();
+    WriteIni(c.ini);
+    Install({.count = 2});
+    try {
+        Mixer mixer(c.options);
+        FAIL() << "no failure";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.what(), c.message);
+        EXPECT_EQ(error.code(), Errc::InvalidArgument);
+    }
+    // Nothing was left open: a Mixer with good options starts.
+    EXPECT_NO_THROW(Mixer{});
+}
+
+const MixerOptions readIni{.readIni = true};
+
+const OptionCase outOfRange[] = {
+    {"BlockCountInCode", {.blockCount = 10}, "", "blockCount 10 is out of range 2..6 (MixerOptions)"},
+    {"BlockCountInTheIni", readIni, "[default]\nWaveBlocks=10\n",
+     "blockCount 10 is out of range 2..6 (SONOMERGE.INI [default] WaveBlocks)"},
+    {"BlockCountInTheDevicesSection", readIni, "[default]\nWaveBlocks=3\n[Offline Renderer]\nWaveBlocks=1\n",
+     "blockCount 1 is out of range 2..6 (SONOMERGE.INI [Offline Renderer] WaveBlocks)"},
+    {"BlockLengthInCode", {.blockLength = 100}, "", "blockLength 100 is out of range 512..4096 (MixerOptions)"},
+    {"BlockLengthInTheIni", readIni, "[default]\nWaveBlockLen=70000\n",
+     "blockLength 70000 is out of range 512..4096 (SONOMERGE.INI [default] WaveBlockLen)"},
+    {"OutputInCode", {.output = 99}, "", "output 99 is out of range -1..1 (MixerOptions)"},
+    {"OutputInTheIni", readIni, "[general]\nWaveOutDevice=99\n",
+     "output 99 is out of range -1..1 (SONOMERGE.INI [general] WaveOutDevice)"},
+    {"OutputBelowTheDefaultDevice", {.output = -2}, "", "output -2 is out of range -1..1 (MixerOptions)"},
+    {"DeviceBufferInCode", {.deviceBufferMs = 501}, "", "deviceBufferMs 501 is out of range 5..500 (MixerOptions)"},
+    {"DeviceBufferInTheIni", readIni, "[general]\nDeviceBufferMs=4\n",
+     "deviceBufferMs 4 is out of range 5..500 (SONOMERGE.INI [general] DeviceBufferMs)"},
+    {"RemixCodeInTheIni", readIni, "[default]\nRemix=3\n",
+     "remix 3 is out of range 1..2 (SONOMERGE.INI [default] Remix)"},
+    {"PositionsCodeInTheIni", readIni, "[Offline Renderer]\nGoodWavePos=257\n",
+     "positions 257 is out of range 0..1 (SONOMERGE.INI [Offline Renderer] GoodWavePos)"},
+    {"ChannelsInCode", {.channels = -1}, "", "channels -1 is out of range 0..8 (MixerOptions)"},
+    {"RateCodeInTheIni", readIni, "[default]\nSamplesPerSec=48\n",
+     "rate code 48 is not 11, 22 or 44 (SONOMERGE.INI [default] SamplesPerSec)"},
+    // The program's own value stands: the file's for the same setting is not looked at.
+    {"CodeBeforeTheIni",
+     {.blockCount = 7, .readIni = true},
+     "[default]\nWaveBlocks=4\n",
+     "blockCount 7 is out of range 2..6 (MixerOptions)"},
+    {"TheRateInCodeLeavesTheIniCodeUnread",
+     {.rate = 22050, .blockCount = 1, .readIni = true},
+     "[default]\nSamplesPerSec=48\n",
+     "blockCount 1 is out of range 2..6 (MixerOptions)"},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, OutOfRange, ::testing::ValuesIn(outOfRange),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A per-user file that would reconfigure, refuse or break a Mixer, were it read.
+const char* const hostileIni =
+    "[general]\nWaveOutDevice=99\nDeviceBufferMs=400\n"
+    "[default]\nSamplesPerSec=44\nWaveBlocks=10\nWaveBlockLen=3000\nRemix=2\nGoodWavePos=1\n"
+    "[not compatible]\nOffline Renderer=1\n";
+
+TEST_F(FacadeRules, AMixerThatDoesNotAskForTheIniIsNotChangedByIt) {
+    WriteIni(hostileIni);
+    Install();
+    const SessionSettings settings = Mixer().settings();
+    EXPECT_EQ(settings.samplesPerSec, 11025u);
+    EXPECT_EQ(settings.deviceId, 0);
+    EXPECT_EQ(settings.blockCount, 4);
+    EXPECT_EQ(settings.blockLength, 512);
+    EXPECT_EQ(settings.positions, PositionSource::Timer);
+    EXPECT_EQ(settings.remix, RemixStrategyKind::Rewind);
+    EXPECT_EQ(files::sdlBufferTime(), files::kDefaultSdlBufferTime);
+}
+
+TEST_F(FacadeRules, EveryIniKeyHasAnOption) {
+    Install();
+    const SessionSettings settings = Mixer({.output = -1,
+                                            .blockCount = 2,
+                                            .blockLength = 3000,
+                                            .remix = RemixStrategyKind::Defer,
+                                            .positions = PositionSource::Device,
+                                            .deviceBufferMs = 40})
+                                         .settings();
+    EXPECT_EQ(settings.deviceId, -1);
+    EXPECT_EQ(settings.blockCount, 2);
+    EXPECT_EQ(settings.blockLength, 3000);
+    EXPECT_EQ(settings.positions, PositionSource::Device);
+    EXPECT_EQ(settings.remix, RemixStrategyKind::Defer);
+    EXPECT_EQ(files::sdlBufferTime(), milliseconds(40));
+}
+
+TEST_F(FacadeRules, TheIniReadWhenAskedForAndTheMixersDefaultsForWhatItLeavesOut) {
+    WriteIni("[general]\nDeviceBufferMs=60\n[default]\nWaveBlocks=2\nWaveBlockLen=0\n[Offline Renderer]\nRemix=2\n");
+    Install();
+    const SessionSettings settings = Mixer(readIni).settings();
+    EXPECT_EQ(settings.blockCount, 2);
+    EXPECT_EQ(settings.blockLength, 512);  // 0: the Mixer chooses
+    EXPECT_EQ(settings.remix, RemixStrategyKind::Defer);
+    EXPECT_EQ(settings.positions, PositionSource::Timer);
+    EXPECT_EQ(files::sdlBufferTime(), milliseconds(60));
+}
+
+TEST_F(FacadeRules, TheIniRefusesADeviceOnlyForAMixerThatReadsIt) {
+    WriteIni("[not compatible]\nOffline Renderer=1\n");
+    Install();
+    EXPECT_NO_THROW(Mixer{});
+    try {
+        Mixer mixer(readIni);
+        FAIL() << "no failure";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.code(), Errc::DeviceRefused);
+        EXPECT_STREQ(error.what(), "Offline Renderer is not compatible with the realtime sonomerger");
+    }
+}
+
+// The offline clock ticks in milliseconds: 441 bytes are 40 ms at 11,025 Hz, so the position
+// heard after them is exact.
+constexpr uint32_t FortyMs = 441;
+
+TEST_F(FacadeRules, PlaysIssuedTogetherStartTogether) {
+    Install();
+    Mixer mixer;
+    const Bytes first = Pattern(3000, 1), second = Pattern(2000, 50);
+    const sonomerge::Wave a = Load(mixer, first), b = Load(mixer, second);
+    mixer.play(0, a);
+    mixer.play(1, b, {.loops = 1});
+    Bytes twice = second;
+    twice.insert(twice.end(), second.begin(), second.end());
+    EXPECT_TRUE(SameStream(Emitted(6000), ExpectedStream(6000).Play(0, first).Play(0, twice).Result()));
+}
+
+struct PlacementCase {
+    const char* name;
+    PlayOptions options;
+    size_t start;  // where the second play is heard from
+};
+std::ostream& operator<<(std::ostream& out, const PlacementCase& c) { return out << c.name; }
+
+class Placement : public FacadeRules, public ::testing::WithParamInterface<PlacementCase> {};
+
+// A play requested while the written blocks hold another, 40 ms in.
+TEST_P(Placement, OfAPlayWhileBlocksAreWritten) {
+    const PlacementCase& c = GetParam();
+    Install();
+    Mixer mixer;
+    const Bytes first = Pattern(5000, 1), second = Pattern(700, 50);
+    const sonomerge::Wave a = Load(mixer, first), b = Load(mixer, second);
+    mixer.play(0, a);
+    const Bytes before = Emitted(FortyMs);
+    mixer.play(1, b, c.options);
+    Bytes heard = before;
+    const Bytes after = Emitted(6000 - FortyMs);
+    heard.insert(heard.end(), after.begin(), after.end());
+    EXPECT_TRUE(SameStream(heard, ExpectedStream(6000).Play(0, first).Play(c.start, second).Result()));
+}
+
+const PlacementCase placements[] = {
+    {"HeardNowByDefault", {}, FortyMs},
+    // The classic placement: behind the four written blocks of 512 bytes.
+    {"AfterTheWrittenBlocksWhenNotImmediate", {.immediate = false}, 4 * 512},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, Placement, ::testing::ValuesIn(placements),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The channel's last play has been heard but not yet retired (its block is still on the
+// device): the next one starts where the listener is, none of its start lost in the past.
+TEST_F(FacadeRules, APlayBehindOneHeardButNotRetiredStartsAtThePositionHeard) {
+    Install();
+    Mixer mixer;
+    const Bytes first = Pattern(300, 1), second = Pattern(900, 50);
+    const sonomerge::Wave a = Load(mixer, first), b = Load(mixer, second);
+    const Play played = mixer.play(0, a);
+    const Bytes before = Emitted(FortyMs);
+    ASSERT_TRUE(played.active());
+    mixer.play(0, b);
+    Bytes heard = before;
+    const Bytes after = Emitted(3000 - FortyMs);
+    heard.insert(heard.end(), after.begin(), after.end());
+    EXPECT_TRUE(SameStream(heard, ExpectedStream(3000).Play(0, first).Play(FortyMs, second).Result()));
+}
+
+TEST_F(FacadeRules, AFullPoolRaisesItsOwnCode) {
+    Install();
+    Mixer mixer;
+    const sonomerge::Wave wave = Load(mixer, Pattern(100));
+    std::vector<Play> held;
+    for (int i = 0; i < 100; ++i) held.push_back(mixer.play(0, wave, {.wait = true}));
+    try {
+        mixer.play(1, wave);
+        FAIL() << "no failure";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.code(), Errc::PoolFull);
+        EXPECT_STREQ(error.what(),
+                     "All 100 plays a Mixer can hold are queued or held: one must end or be stopped first");
+    }
+    held.front().stop();
+    EXPECT_NO_THROW(mixer.play(1, wave));
+}
+
+TEST_F(FacadeRules, SoundingCountsEndlessPlaysThatBusyLeavesOut) {
+    Install();
+    Mixer mixer;
+    const sonomerge::Wave wave = Load(mixer, Pattern(300));
+    EXPECT_FALSE(mixer.sounding());
+    Play endless = mixer.play(0, wave, {.loops = PlayOptions::forever});
+    mixer.play(1, wave, {.wait = true});  // held: not heard until another play comes
+    EXPECT_FALSE(mixer.busy());
+    EXPECT_TRUE(mixer.sounding());
+    EXPECT_FALSE(mixer.waitUntilSilent(milliseconds(0)));
+    Emitted(5000);
+    EXPECT_TRUE(mixer.sounding());
+    endless.stop();
+    EXPECT_FALSE(mixer.sounding());
+    EXPECT_TRUE(mixer.waitUntilSilent(milliseconds(0)));
+}
+
+TEST_F(FacadeRules, SoundingEndsOnceTheLastPlayIsHeardAndAnnounced) {
+    Install();
+    Mixer mixer;
+    const sonomerge::Wave wave = Load(mixer, Pattern(700));
+    int announced = 0;
+    mixer.play(0, wave, {}, [&](int) { ++announced; });
+    EXPECT_TRUE(mixer.sounding());
+    Emitted(600);
+    EXPECT_TRUE(mixer.sounding());
+    Emitted(2000);
+    EXPECT_TRUE(mixer.waitUntilSilent(milliseconds(0)));
+    EXPECT_EQ(announced, 1);
+}
+
+// The offline device hands its messages over as an event loop does, while it is advanced.
+TEST_F(FacadeRules, AMixerEndedInACompletionEndsOnceTheCompletionReturns) {
+    Install();
+    auto mixer = std::make_unique<Mixer>();
+    const Bytes samples = Pattern(400, 7);
+    const sonomerge::Wave wave = Load(*mixer, samples);
+    std::vector<int> called;
+    // Both plays end in the same block, so their completions are due together.
+    mixer->play(0, wave, {}, [&](int channel) {
+        called.push_back(channel);
+        mixer.reset();
+        called.push_back(-1);  // the completion goes on after the Mixer's destructor
+    });
+    mixer->play(1, wave, {}, [&](int channel) { called.push_back(channel); });
+    Emitted(3000);
+    EXPECT_EQ(called, (std::vector{0, -1}));  // the second is not called: its Mixer is gone
+    EXPECT_FALSE(wave);                       // freed with its Mixer
+    // The one offline stream is free again.
+    Mixer next;
+    const sonomerge::Wave again = Load(next, samples);
+    next.play(0, again);
+    EXPECT_TRUE(SameStream(Emitted(1000), ExpectedStream(1000).Play(0, samples).Result()));
+}
+
+// It cannot be ended there: the session belongs to its thread. It is left, with its device.
+TEST_F(FacadeRules, AMixerDestroyedOnAnotherThreadIsLeftAsItIs) {
+    Install();
+    auto mixer = std::make_unique<Mixer>();
+    testing::internal::CaptureStderr();
+    std::thread([&] { mixer.reset(); }).join();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "sonomerge: a Mixer cannot be ended on another thread than its own; it is left as it is\n");
+    try {
+        Mixer second;
+        FAIL() << "the offline device was let go";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.code(), Errc::DeviceBusy);
+    }
+}
+
+}  // namespace
