@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        sonomerge::Mixer mixer;  // the session, tuned by SONOMERGE.INI; it takes the device
+        sonomerge::Mixer mixer;  // the session with the Mixer's own settings; it takes the device
         const sonomerge::Wave first = mixer.load(argv[1]);
         const sonomerge::Wave second = mixer.load(argv[2]);
         // Held back by wait, the loop is placed with the next play: the two start together.

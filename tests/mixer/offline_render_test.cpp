@@ -3,6 +3,7 @@
 // bytes whatever the pieces asked for; Mixers that render side by side; the calls it refuses.
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -218,6 +219,34 @@ TEST_F(OfflineRender, ACompletionThatThrowsEndsTheRender) {
     EXPECT_TRUE(SameStream(Bytes(reinterpret_cast<uint8_t*>(out.data()), reinterpret_cast<uint8_t*>(out.data()) + 4096),
                            ExpectedStream(4096).Play(0, B).Result()));
     EXPECT_NO_THROW(mixer.render(100));
+}
+
+// Ended by a completion inside a render, the Mixer goes once the completion returns; the
+// render still makes the frames asked for.
+TEST_F(OfflineRender, ACompletionMayEndTheMixerWhileItRenders) {
+    auto mixer = std::make_unique<Mixer>(Offline);
+    const sonomerge::Wave b = Load(*mixer, B);
+    mixer->play(0, b, Queued, [&](int) { mixer.reset(); });
+    std::vector<std::byte> out(4096);
+    Mixer* const rendering = mixer.get();
+    rendering->render(out);
+    EXPECT_FALSE(mixer);
+    const auto* first = reinterpret_cast<const uint8_t*>(out.data());
+    EXPECT_TRUE(SameStream(Bytes(first, first + out.size()), ExpectedStream(4096).Play(0, B).Result()));
+}
+
+TEST_F(OfflineRender, OnAnotherThreadItRefusesToRender) {
+    Mixer mixer(Offline);
+    Errc code{};
+    std::thread([&] {
+        try {
+            mixer.render(10);
+        } catch (const Error& failure) {
+            code = failure.code();
+        }
+    }).join();
+    EXPECT_EQ(code, Errc::WrongThread);
+    EXPECT_EQ(mixer.renderedFrames(), 0u);
 }
 
 }  // namespace
