@@ -56,6 +56,27 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& 
             into = arguments[++i];
             return true;
         };
+        // The value, which must be first or second; true for the second.
+        const auto either = [&](const char* first, const char* second, bool& isSecond) {
+            std::string text;
+            if (!value(text)) return false;
+            if (text != first && text != second) {
+                error = argument + " takes " + first + " or " + second + ", not \"" + text + "\"";
+                return false;
+            }
+            isSecond = text == second;
+            return true;
+        };
+        // A whole number, as the Mixer checks it.
+        const auto number = [&](auto& into) {
+            std::string text;
+            if (!value(text)) return false;
+            const auto [stop, failure] = std::from_chars(text.data(), text.data() + text.size(), into);
+            if (failure == std::errc() && stop == text.data() + text.size()) return true;
+            error = argument + " takes a number, not \"" + text + "\"";
+            return false;
+        };
+        bool second = false;
         if (argument == "--help") {
             options.help = true;
         } else if (argument == "--info") {
@@ -63,52 +84,25 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& 
         } else if (argument == "--stereo") {
             options.mixer.stereo = true;
         } else if (argument == "--rate") {
-            std::string text;
-            if (!value(text)) return std::nullopt;
             uint32_t rate = 0;
-            const auto [stop, failure] = std::from_chars(text.data(), text.data() + text.size(), rate);
-            if (failure != std::errc() || stop != text.data() + text.size()) {
-                error = "--rate takes 11, 22, 44 or samples per second, not \"" + text + "\"";
-                return std::nullopt;
-            }
+            if (!number(rate)) return std::nullopt;
             // The rate codes of SONOMERGE.INI; any other number is the rate itself.
             options.mixer.rate = rate == 11 ? 11025 : rate == 22 ? 22050 : rate == 44 ? 44100 : rate;
         } else if (argument == "--bits") {
-            std::string text;
-            if (!value(text)) return std::nullopt;
-            if (text != "8" && text != "16") {
-                error = "--bits takes 8 or 16, not \"" + text + "\"";
-                return std::nullopt;
-            }
-            options.mixer.bits = text == "8" ? 8 : 16;
+            if (!either("8", "16", second)) return std::nullopt;
+            options.mixer.bits = second ? 16 : 8;
         } else if (argument == "--ini") {
             options.mixer.readIni = true;
         } else if (argument == "--blocks" || argument == "--block-length") {
-            std::string text;
-            if (!value(text)) return std::nullopt;
             int count = 0;
-            const auto [stop, failure] = std::from_chars(text.data(), text.data() + text.size(), count);
-            if (failure != std::errc() || stop != text.data() + text.size()) {
-                error = argument + " takes a number, not \"" + text + "\"";
-                return std::nullopt;
-            }
+            if (!number(count)) return std::nullopt;
             (argument == "--blocks" ? options.mixer.blockCount : options.mixer.blockLength) = count;
         } else if (argument == "--remix") {
-            std::string text;
-            if (!value(text)) return std::nullopt;
-            if (text != "rewind" && text != "defer") {
-                error = "--remix takes rewind or defer, not \"" + text + "\"";
-                return std::nullopt;
-            }
-            options.mixer.remix = text == "defer" ? RemixStrategyKind::Defer : RemixStrategyKind::Rewind;
+            if (!either("rewind", "defer", second)) return std::nullopt;
+            options.mixer.remix = second ? RemixStrategyKind::Defer : RemixStrategyKind::Rewind;
         } else if (argument == "--positions") {
-            std::string text;
-            if (!value(text)) return std::nullopt;
-            if (text != "timer" && text != "device") {
-                error = "--positions takes timer or device, not \"" + text + "\"";
-                return std::nullopt;
-            }
-            options.mixer.positions = text == "device" ? PositionSource::Device : PositionSource::Timer;
+            if (!either("timer", "device", second)) return std::nullopt;
+            options.mixer.positions = second ? PositionSource::Device : PositionSource::Timer;
         } else if (argument == "--log") {
             if (!value(options.logFile)) return std::nullopt;
         } else if (argument.starts_with("--")) {
