@@ -257,6 +257,21 @@ ROWS = (mixer_rows() + wide_rows() + conversion_rows() + offline_render_rows() +
         sound_server_rows())
 ROWS += mixer_request_rows()
 
+
+def resampling_rows():
+    peer = ("`SDL_AudioStream`, S16 stereo, in SDL's libsamplerate mode (`SDL_HINT_AUDIO_RESAMPLING_MODE` "
+            "`medium`): the same converter")
+    return [
+        Row(f"a Mixer's resampling (libsamplerate, sinc medium), 1 s 16-bit stereo 48,000 Hz to 16-bit stereo "
+            f"{rate:,} Hz", f"Resample/medium/{rate}", peer, f"ResampleInSdl/sdl_stream_libsamplerate_medium/{rate}",
+            1.2, "within 1.2x", cause="the filter takes nearly all the time on both sides; the rest is noise.")
+        for rate in (44100, 11025)
+    ]
+
+
+# The rows of the section on resampling, a table of their own after the notes.
+RESAMPLING_ROWS = resampling_rows()
+
 COUNTERS = {"cpu_ms": "ms", "rss_mib": "MiB", "dropouts": ""}
 
 
@@ -354,14 +369,14 @@ def instructions_of(row, mixer_set):
     return INSTRUCTIONS.get(row.instructions, row.instructions)
 
 
-def table(runs, mixer_set=None):
-    """The table, and the causes of the rows that miss their goal."""
+def table(runs, mixer_set=None, rows=ROWS):
+    """The table of the rows, and the causes of those that miss their goal."""
     missed = []
     cpu = cpu_model()
     lines = ["| our code | ours | peer | peer's | ours / peer | goal | result | CPU, our instructions | "
              "ratio depends on the CPU |",
              "|---|---:|---|---:|---:|---|---|---|---|"]
-    for row in ROWS:
+    for row in rows:
         ours = figure_of(runs, row.ours, row.spread)
         if isinstance(row.peer, (int, float)):
             theirs = Figure(row.peer, row.peer, row.peer, "ns")
@@ -427,12 +442,15 @@ def main():
     args = parser.parse_args()
     runs, loads, mixer_set = load(args.results)
     text, missed = table(runs, mixer_set)
+    resampling, resampling_missed = table(runs, mixer_set, RESAMPLING_ROWS)
+    missed = "\n".join(part for part in (missed, resampling_missed) if part)
     print(text)
+    print("\n" + resampling)
     if missed:
         print("\nRows that miss their goal:\n" + missed)
     if args.markdown:
         with open(args.markdown, "w") as file:
-            file.write(MARKDOWN.format(table=text, missed=missed or "None.", machine="\n".join(machine(runs, loads, mixer_set) + [args.noise])))
+            file.write(MARKDOWN.format(table=text, resampling=resampling, missed=missed or "None.", machine="\n".join(machine(runs, loads, mixer_set) + [args.noise])))
     return 0
 
 
@@ -557,6 +575,26 @@ each. The sound-server suite runs once.
   three blocks of 2,048 bytes and a play placed after the blocks already written
   (`PlayOptions{.immediate = false}`), as a Mixer had them before it stopped reading
   `SONOMERGE.INI` unasked.
+
+## Resampling a Mixer's waves
+
+{resampling}
+
+- Both sides resample the same second of 16-bit stereo noise at 48,000 Hz into 16-bit stereo at
+  44,100 or 11,025 Hz. Ours is the loader's conversion from a fresh heap copy: decoded to floats,
+  filtered by libsamplerate's `SRC_SINC_MEDIUM_QUALITY` in pieces of 4,096 frames, quantised; the
+  peer puts the bytes into an `SDL_AudioStream` of SDL 2.26, flushes it and takes the result,
+  with SDL's audio started on its dummy driver in the libsamplerate mode, where SDL runs the same
+  converter on floats of its own.
+- The suite also runs libsamplerate's best and fastest sinc converters and SDL's own resampler
+  (the stream's default mode), and reports for every row how far down the sound folded back from
+  above the output's Nyquist frequency comes out (`alias_db`): a sweep across that band (from
+  half the output rate to 24 kHz) against a sweep within it (20 Hz to 0.4 times the output
+  rate), both at half scale and faded in and out over 10 ms. To 44,100 and 11,025 Hz: medium
+  −91 and −77 dB, best −82 and −67 dB (its wider band lets more in just above Nyquist), fastest
+  −93 and −86 dB (its band ends at 80% of Nyquist); SDL's own resampler −2.8 and −0.5 dB, as it
+  does not low-pass when it lowers the rate, which makes it 10 to 40 times faster than ours; the
+  classic entries' whole-factor rule 0 dB (48,000 Hz taken over as 44,100) and −10.9 dB.
 """
 
 if __name__ == "__main__":

@@ -1,20 +1,27 @@
-// Format conversion and wave loading beside SDL2's converter and loader.
+// Format conversion and wave loading beside SDL2's converter and loader, and a Mixer's
+// resampling beside SDL2's audio stream.
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "bench_support.h"
 #include "temp_folder.h"
 #include "wav_builder.h"
 #include "conversion.h"
 #include "platform/offline_audio.h"
+#include "sample_coding.h"
 #include "sonomerge/sonomerge.h"
+#include "sound_level.h"
+#include "source_conversion.h"
+#include "test_signals.h"
 
 namespace platform = sonomerge::platform;
 
@@ -129,5 +136,77 @@ void BM_SdlLoadWavAndConvert(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SdlLoadWavAndConvert);
+
+// Resampling: 1 s of 16-bit stereo at 48 kHz into 16-bit stereo at another rate, from a fresh
+// heap copy as the loader holds it. Each row also reports how far down the sound folded back
+// from above the output's Nyquist frequency comes out (alias_db, from a sweep across that band,
+// against a sweep within it).
+constexpr bench::PcmFormat Studio{2, 48000, 16};
+using Resampler = std::function<bench::Bytes(const bench::Bytes& samples, uint32_t rate)>;
+
+bench::Bytes StereoSweep(double from, double to) {
+    bench::Bytes bytes;
+    for (const float level : testing_support::Sweep(Studio.rate, 1.0, 0.5, from, to)) {
+        const int16_t sample = sonomerge::QuantiseSigned16(level);
+        for (int channel = 0; channel < 2; ++channel) testing_support::Append16(bytes, uint16_t(sample));
+    }
+    return bytes;
+}
+
+double FoldedBackDb(const Resampler& resample, uint32_t rate) {
+    const double within =
+        testing_support::MeanSquare(pomlette::test::SamplesOfS16(resample(StereoSweep(20, rate * 0.4), rate)));
+    const double folded = testing_support::MeanSquare(
+        pomlette::test::SamplesOfS16(resample(StereoSweep(rate / 2.0, Studio.rate / 2.0), rate)));
+    return 10 * std::log10(folded / within);
+}
+
+void Resample(benchmark::State& state, const Resampler& resample) {
+    const uint32_t rate = uint32_t(state.range(0));
+    const bench::Bytes samples = bench::SamplesOfOneSecond(Studio, 3);
+    for (auto _ : state) benchmark::DoNotOptimize(resample(samples, rate).data());
+    state.SetBytesProcessed(int64_t(state.iterations() * samples.size()));
+    state.counters["alias_db"] = FoldedBackDb(resample, rate);
+}
+
+Resampler Ours(sonomerge::ResamplingQuality quality) {
+    return [quality](const bench::Bytes& samples, uint32_t rate) {
+        const sonomerge::SourceFormat source{sonomerge::SampleEncoding::Signed16, Studio.channels, Studio.rate};
+        auto* buffer = static_cast<uint8_t*>(std::malloc(samples.size()));
+        std::memcpy(buffer, samples.data(), samples.size());
+        int32_t byteCount = int32_t(samples.size());
+        buffer = sonomerge::ConvertSource(WaveFormatOf({2, rate, 16}), source,
+                                          {.moreEncodings = true, .exactRates = true}, buffer, byteCount, quality);
+        bench::Bytes converted(buffer, buffer + byteCount);
+        std::free(buffer);
+        return converted;
+    };
+}
+
+bench::Bytes SdlStream(const bench::Bytes& samples, uint32_t rate) {
+    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_S16LSB, 2, int(Studio.rate), AUDIO_S16LSB, 2, int(rate));
+    SDL_AudioStreamPut(stream, samples.data(), int(samples.size()));
+    SDL_AudioStreamFlush(stream);
+    bench::Bytes converted(size_t(SDL_AudioStreamAvailable(stream)));
+    converted.resize(size_t(SDL_AudioStreamGet(stream, converted.data(), int(converted.size()))));
+    SDL_FreeAudioStream(stream);
+    return converted;
+}
+
+BENCHMARK_CAPTURE(Resample, medium, Ours(sonomerge::ResamplingQuality::Medium))->Arg(44100)->Arg(11025);
+BENCHMARK_CAPTURE(Resample, best, Ours(sonomerge::ResamplingQuality::Best))->Arg(44100)->Arg(11025);
+BENCHMARK_CAPTURE(Resample, fastest, Ours(sonomerge::ResamplingQuality::Fastest))->Arg(44100)->Arg(11025);
+// SDL's audio stream with the resampling mode given (SDL_HINT_AUDIO_RESAMPLING_MODE): "default"
+// is SDL's own resampler, what a program gets unless it asks; "medium" has SDL load
+// libsamplerate and run the same converter as ours. SDL reads the hint as its audio starts.
+void ResampleInSdl(benchmark::State& state, const char* mode) {
+    SDL_SetHint(SDL_HINT_AUDIO_RESAMPLING_MODE, mode);
+    if (SDL_AudioInit("dummy") != 0) state.SkipWithError(SDL_GetError());
+    Resample(state, SdlStream);
+    SDL_AudioQuit();
+}
+
+BENCHMARK_CAPTURE(ResampleInSdl, sdl_stream, "default")->Arg(44100)->Arg(11025);
+BENCHMARK_CAPTURE(ResampleInSdl, sdl_stream_libsamplerate_medium, "medium")->Arg(44100)->Arg(11025);
 
 }  // namespace

@@ -1,9 +1,14 @@
 #include "fuzz_session.h"
 
 #include <cstdlib>
+#include <memory>
 
-#include "platform/offline_audio.h"
 #include "classic_session.h"
+#include "engine.h"
+#include "mixer_state.h"
+#include "platform/offline_audio.h"
+#include "sonomerge/mixer.h"
+#include "sonomerge/sonomerge.h"
 #include "temp_folder.h"
 
 namespace platform = sonomerge::platform;
@@ -14,6 +19,36 @@ namespace {
 using namespace sonomerge;
 
 constexpr uint16_t RateCodes[] = {11, 22, 44};
+constexpr uint32_t MixerRates[] = {11025, 44100, 48000};
+
+struct Loader {
+    std::unique_ptr<Mixer> mixer;  // or else the classic session
+
+    MixSession& Session() const {
+        if (mixer) return const_cast<MixSession&>(detail::MixerAccess::SessionOf(*mixer));
+        return *ClassicSession();
+    }
+};
+
+void Start(Loader& loader, int wanted) {
+    loader.mixer.reset();
+    if (ClassicSession()) SonomergeEndSession(ClassicSession());
+    const int format = wanted % 6, kind = wanted / 6;
+    const uint16_t channels = uint16_t(format / 3 + 1);
+    if (kind == 0) {
+        SessionConfig config;
+        config.flags = ConfigChannels | ConfigRate;
+        config.channelCount = channels;
+        config.rateCode = RateCodes[format % 3];
+        SonomergeInit(&config);
+        return;
+    }
+    loader.mixer = std::make_unique<Mixer>(MixerOptions{.stereo = channels == 2,
+                                                        .rate = MixerRates[format % 3],
+                                                        .channels = 0,
+                                                        .bits = kind <= 2 ? 8 : 16,
+                                                        .wholeFactorRates = kind % 2 == 0});
+}
 
 }  // namespace
 
@@ -25,27 +60,20 @@ std::string PrepareFuzzSession() {
     return folder.path().string();
 }
 
-hMixSession SessionFor(uint8_t choice) {
+void LoadAndFree(uint8_t choice, const void* source, uint32_t flags) {
+    static Loader loader;
     static int current = -1;
-    const int wanted = choice % 6;
+    const int wanted = choice % 30;
     if (wanted != current) {
-        if (ClassicSession()) SonomergeEndSession(ClassicSession());
-        SessionConfig config;
-        config.flags = ConfigChannels | ConfigRate;
-        config.channelCount = uint16_t(wanted / 3 + 1);
-        config.rateCode = RateCodes[wanted % 3];
-        SonomergeInit(&config);
+        Start(loader, wanted);
         current = wanted;
     }
-    return ClassicSession();
-}
-
-void LoadAndFree(hMixSession session, const void* source, uint32_t flags) {
+    MixSession& session = loader.Session();
     try {
-        MixWave* wave = SonomergeOpenWave(session, source, nullptr, flags);
+        MixWave* wave = OpenWave(session, source, nullptr, flags);
         volatile uint8_t sum = 0;
         for (uint32_t i = 0; i < wave->header.bufferLength; ++i) sum = uint8_t(sum + wave->header.data[i]);
-        SonomergeFreeWave(session, wave);
+        FreeWave(session, wave);
     } catch (const ESonomergeError&) {}
 }
 

@@ -1,11 +1,10 @@
 #pragma once
-// The session the wave fuzzers load into, on the offline device and away from the developer's
-// own SONOMERGE.INI: a choice byte picks its output format, so every conversion path is reached.
+// The sessions the wave fuzzers load into, on the offline device and away from the developer's
+// own SONOMERGE.INI: a choice byte picks the output format and who loads, the classic entries or
+// a Mixer, so that every conversion path is reached.
 
 #include <cstdint>
 #include <string>
-
-#include "sonomerge/sonomerge.h"
 
 namespace fuzzing {
 
@@ -13,11 +12,11 @@ namespace fuzzing {
 // the offline device.
 std::string PrepareFuzzSession();
 
-// The session for the choice (six output formats), created anew only when the choice changes.
-sonomerge::hMixSession SessionFor(uint8_t choice);
-
-// SonomergeOpenWave of the source; a wave that loads has every converted byte read (a wrong
-// length shows as an overflow) and is freed. Mixer failures are the expected outcome of most inputs.
-void LoadAndFree(sonomerge::hMixSession session, const void* source, uint32_t flags);
+// Loads the source (SonomergeOpenWave's source and flags) into the session of the choice, made
+// anew only when the choice changes: choice % 6 picks mono or stereo at one of three rates,
+// choice / 6 % 5 the classic entries or a Mixer of 8 or 16 bits resampling exactly or by whole
+// factors. A wave that loads has every converted byte read (a wrong length shows as an
+// overflow) and is freed. Mixer failures are the expected outcome of most inputs.
+void LoadAndFree(uint8_t choice, const void* source, uint32_t flags);
 
 }  // namespace fuzzing

@@ -42,6 +42,28 @@ void WriteWaveSeeds(const fs::path& folder) {
     const Bytes image = Riff("WAVE", {Chunk("fmt ", format), Chunk("data", Pattern(51))});
     seed.insert(seed.end(), image.begin(), image.end());
     Write(folder / "pcm_fmt18.wav", seed);
+
+    // What a Mixer reads, into each kind of Mixer the choice byte picks (fuzz_session.h).
+    const struct {
+        const char* name;
+        uint8_t choice;
+        Bytes format;
+        size_t frameBytes;
+    } mixerWaves[] = {
+        {"pcm24_48000", 18, FormatRecord({1, 48000, 24}), 3},
+        {"pcm32_stereo_8000", 10, FormatRecord({2, 8000, 32}), 8},
+        {"float_44100", 14, FormatRecord({1, 44100, 32, 3}), 4},
+        {"extensible_pcm16_stereo_96000", 7, ExtensibleFormatRecord({2, 96000, 16}, 1, 16), 4},
+        {"extensible_float_22050", 23, ExtensibleFormatRecord({1, 22050, 32}, 3, 32), 4},
+        {"extensible_24_in_32_stereo", 27, ExtensibleFormatRecord({2, 32000, 32}, 1, 24), 8},
+    };
+    for (const auto& wave : mixerWaves) {
+        const Bytes mixerImage =
+            Riff("WAVE", {Chunk("fmt ", wave.format), Chunk("data", Pattern(wave.frameBytes * 61))});
+        Bytes mixerSeed{wave.choice};
+        mixerSeed.insert(mixerSeed.end(), mixerImage.begin(), mixerImage.end());
+        Write(folder / (std::string("mixer_") + wave.name + ".wav"), mixerSeed);
+    }
 }
 
 void WriteBitmapSeeds(const fs::path& folder) {

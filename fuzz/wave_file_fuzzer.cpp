@@ -1,6 +1,6 @@
-// A WAV file on disk through SonomergeOpenWave, the way the game and the tools load every
+// A WAV file on disk through the wave loader, the way the game and the tools load every
 // sound: the buffered file reader, its chunk walk and seeks, then the conversion. The first
-// byte picks the session's output format; the rest is the file.
+// byte picks the session, its output format and who loads; the rest is the file.
 
 #include <cstdint>
 #include <cstdio>
@@ -25,11 +25,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    const hMixSession session = fuzzing::SessionFor(data[0]);
     std::FILE* file = std::fopen(wavePath.c_str(), "wb");
     if (!file) std::abort();
     std::fwrite(data + 1, 1, size - 1, file);
     std::fclose(file);
-    fuzzing::LoadAndFree(session, wavePath.c_str(), OpenFromFile);
+    fuzzing::LoadAndFree(data[0], wavePath.c_str(), OpenFromFile);
     return 0;
 }

@@ -1,5 +1,6 @@
-// A WAV image through SonomergeOpenWave from memory and the conversion behind it. The first
-// byte picks the session's output format, so every conversion path is reached.
+// A WAV image through the wave loader from memory and the conversion behind it. The first
+// byte picks the session, its output format and who loads (the classic entries or a Mixer),
+// so every conversion path is reached.
 
 #include <cstdint>
 #include <cstdlib>
@@ -20,7 +21,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    const hMixSession session = fuzzing::SessionFor(data[0]);
     // The image in a block of its own, so that a read past its end is caught.
     const size_t imageSize = size - 1;
     auto* image = static_cast<uint8_t*>(std::malloc(imageSize ? imageSize : 1));
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     info.fccIOProc = platform::FOURCC_MEM;
     info.pchBuffer = image;
     info.cchBuffer = int32_t(imageSize);
-    fuzzing::LoadAndFree(session, &info, OpenFromMemory);
+    fuzzing::LoadAndFree(data[0], &info, OpenFromMemory);
     std::free(image);
     return 0;
 }

@@ -10,7 +10,7 @@ set -euo pipefail
 run_packages=(
   build-essential cmake ninja-build pkg-config file
   qt6-base-dev libfontconfig-dev
-  libsdl2-dev libpulse-dev
+  libsdl2-dev libpulse-dev libsamplerate0-dev
   libfluidsynth-dev fluidsynth timgm6mb-soundfont
   fonts-ipafont-gothic fonts-ipafont-mincho
 )

@@ -18,18 +18,6 @@ namespace {
 // entries have it, but no memory ran out.
 [[noreturn]] void FailAsEmpty(uint8_t* buffer) { FailAfterFreeing(buffer, Errc::BadWave, messages::OutOfMemory); }
 
-// A new buffer of frames × frameBytes bytes; an empty result raises as FailAsEmpty, one too
-// large to hold the memory message, and the input is freed before raising.
-uint8_t* AllocateFrames(uint8_t* input, int64_t frames, int64_t frameBytes, int32_t& byteCount) {
-    const int64_t bytes = frames * frameBytes;
-    if (frames <= 0) FailAsEmpty(input);
-    if (bytes > INT32_MAX) FailAfterFreeing(input, Errc::OutOfMemory, messages::OutOfMemory);
-    auto* output = static_cast<uint8_t*>(std::malloc(size_t(bytes)));
-    if (!output) FailAfterFreeing(input, Errc::OutOfMemory, messages::OutOfMemory);
-    byteCount = int32_t(bytes);
-    return output;
-}
-
 // The quotient of every possible difference of two bytes by the raising factor, with the
 // fraction dropped towards zero: 511 divisions per wave instead of one per sample.
 class StepTable {
@@ -102,30 +90,112 @@ uint32_t RaisingFactor(uint32_t inputRate, uint32_t outputRate) { return outputR
 uint32_t LoweringFactor(uint32_t inputRate, uint32_t outputRate) {
     return uint32_t((uint64_t(inputRate) + outputRate / 2) / outputRate);
 }
+
+}  // namespace
+
+uint8_t* AllocateFrames(uint8_t* input, int64_t frames, int64_t frameBytes, int32_t& byteCount) {
+    const int64_t bytes = frames * frameBytes;
+    if (frames <= 0) FailAsEmpty(input);
+    if (bytes > INT32_MAX) FailAfterFreeing(input, Errc::OutOfMemory, messages::OutOfMemory);
+    auto* output = static_cast<uint8_t*>(std::malloc(size_t(bytes)));
+    if (!output) FailAfterFreeing(input, Errc::OutOfMemory, messages::OutOfMemory);
+    byteCount = int32_t(bytes);
+    return output;
+}
+
+uint8_t* RequireWholeFrame(const platform::WaveFormat& output, uint8_t* buffer, int32_t byteCount) {
+    // Less than a stereo frame (a wave of one byte, or one 16-bit sample) could never be heard.
+    if (byteCount < output.blockAlign) FailAsEmpty(buffer);
+    return buffer;
+}
+
 int64_t FramesAtRate(int64_t frames, uint32_t inputRate, uint32_t outputRate) {
     if (inputRate == outputRate) return frames;
     if (inputRate < outputRate) return frames * RaisingFactor(inputRate, outputRate);
     return frames / LoweringFactor(inputRate, outputRate);
 }
 
+namespace {
+
+// The whole-factor rule on unsigned bytes: steps and means around silence 128, from tables.
+class Unsigned8Rule {
+public:
+    using Sample = uint8_t;
+    using Sum = uint32_t;
+    explicit Unsigned8Rule(uint32_t factor) : steps_(factor), mean_(factor) {}
+    int32_t Step(int32_t difference) const { return steps_(difference); }
+    Sample Mean(Sum sum) const { return mean_(sum); }
+
+private:
+    StepTable steps_;
+    MeanOfFrames mean_;
+};
+
+// The same rule on signed 16-bit samples, whose silence is 0: the quotients plainly divided.
+class Signed16Rule {
+public:
+    using Sample = int16_t;
+    using Sum = int64_t;
+    explicit Signed16Rule(uint32_t factor) : factor_(factor) {}
+    int32_t Step(int32_t difference) const { return int32_t(difference / factor_); }
+    Sample Mean(Sum sum) const { return Sample(sum / factor_); }
+
+private:
+    int64_t factor_;
+};
+
 // The factor output frames that lead from frame current towards frame next.
-void InterpolateFrames(uint8_t* output, const uint8_t* current, const uint8_t* next, uint16_t channels, uint32_t factor,
-                       const StepTable& steps) {
+template <typename Rule, typename Sample = typename Rule::Sample>
+void InterpolateFrames(Sample* output, const Sample* current, const Sample* next, uint16_t channels, uint32_t factor,
+                       const Rule& rule) {
     for (uint16_t c = 0; c < channels; ++c) {
-        const int32_t step = steps(int32_t(next[c]) - int32_t(current[c]));
+        const int32_t step = rule.Step(int32_t(next[c]) - int32_t(current[c]));
         int32_t value = current[c];
-        for (uint32_t k = 0; k < factor; ++k, value += step) output[k * channels + c] = uint8_t(value);
+        for (uint32_t k = 0; k < factor; ++k, value += step) output[k * channels + c] = Sample(value);
     }
 }
 
 // One output frame: the mean distance from silence of factor input frames.
-void AverageFrames(uint8_t* output, const uint8_t* input, uint16_t channels, uint32_t factor,
-                   const MeanOfFrames& mean) {
+template <typename Rule, typename Sample = typename Rule::Sample>
+void AverageFrames(Sample* output, const Sample* input, uint16_t channels, uint32_t factor, const Rule& rule) {
     for (uint16_t c = 0; c < channels; ++c) {
-        uint32_t sum = 0;
+        typename Rule::Sum sum = 0;
         for (uint32_t k = 0; k < factor; ++k) sum += input[k * channels + c];
-        output[c] = mean(sum);
+        output[c] = rule.Mean(sum);
     }
+}
+
+// ConvertRate on samples of the rule's type; frames of channels samples.
+template <typename Rule>
+uint8_t* ConvertRateOf(uint8_t* bytes, uint32_t inputRate, uint32_t outputRate, uint16_t channels, int32_t& byteCount) {
+    using Sample = typename Rule::Sample;
+    const int64_t frameBytes = int64_t(channels) * int64_t(sizeof(Sample));
+    const int64_t frames = byteCount / frameBytes;
+    const int64_t outputFrames = FramesAtRate(frames, inputRate, outputRate);
+    uint8_t* outputBytes = AllocateFrames(bytes, outputFrames, frameBytes, byteCount);
+    const auto* input = reinterpret_cast<const Sample*>(bytes);
+    auto* output = reinterpret_cast<Sample*>(outputBytes);
+    if (inputRate < outputRate) {
+        const uint32_t factor = RaisingFactor(inputRate, outputRate);
+        const Rule rule(factor);
+        const size_t outputFrameSamples = size_t(factor) * channels;
+        for (int64_t k = 0; k + 1 < frames; ++k)
+            InterpolateFrames(output + k * outputFrameSamples, input + k * channels, input + (k + 1) * channels,
+                              channels, factor, rule);
+        // The last frame leads towards itself: it is written factor times unchanged.
+        const Sample* last = input + (frames - 1) * channels;
+        InterpolateFrames(output + (frames - 1) * outputFrameSamples, last, last, channels, factor, rule);
+    } else {
+        const uint32_t factor = LoweringFactor(inputRate, outputRate);
+        const Rule rule(factor);
+        for (int64_t i = 0; i + 1 < outputFrames; ++i)
+            AverageFrames(output + i * channels, input + i * factor * channels, channels, factor, rule);
+        const int64_t lastSource = (outputFrames - 1) * factor;
+        for (uint16_t c = 0; c < channels; ++c)
+            output[(outputFrames - 1) * channels + c] = input[lastSource * channels + c];
+    }
+    std::free(bytes);
+    return outputBytes;
 }
 
 }  // namespace
@@ -150,14 +220,10 @@ uint8_t* ConvertWave(const platform::WaveFormat& output, const platform::WaveFor
     if (!IsOutputFormat(output, input)) {
         buffer = ConvertBits(buffer, input.bitsPerSample, output.bitsPerSample, byteCount);
         buffer = ConvertChannels(buffer, input.channels, output.channels, byteCount, output.bitsPerSample);
-        // The whole-factor steps work on 8-bit samples only.
-        if (output.bitsPerSample == 16 && input.samplesPerSec != output.samplesPerSec)
-            FailAfterFreeing(buffer, Errc::UnsupportedFormat, "The wave's rate is not the 16-bit output's");
-        buffer = ConvertRate(buffer, input.samplesPerSec, output.samplesPerSec, output.channels, byteCount);
+        buffer = ConvertRate(buffer, input.samplesPerSec, output.samplesPerSec, output.channels, byteCount,
+                             output.bitsPerSample);
     }
-    // Less than a stereo frame (a wave of one byte, or one 16-bit sample) could never be heard.
-    if (byteCount < output.blockAlign) FailAsEmpty(buffer);
-    return buffer;
+    return RequireWholeFrame(output, buffer, byteCount);
 }
 
 uint8_t* ConvertBits(uint8_t* buffer, uint16_t inputBits, uint16_t outputBits, int32_t& byteCount) {
@@ -197,34 +263,11 @@ uint8_t* ConvertChannels(uint8_t* buffer, uint16_t inputChannels, uint16_t outpu
     return output;
 }
 
-uint8_t* ConvertRate(uint8_t* buffer, uint32_t inputRate, uint32_t outputRate, uint16_t channels, int32_t& byteCount) {
+uint8_t* ConvertRate(uint8_t* buffer, uint32_t inputRate, uint32_t outputRate, uint16_t channels, int32_t& byteCount,
+                     uint16_t bits) {
     if (inputRate == outputRate) return buffer;
-    const int64_t frames = byteCount / channels;
-    if (inputRate < outputRate) {
-        const uint32_t factor = RaisingFactor(inputRate, outputRate);
-        uint8_t* output = AllocateFrames(buffer, FramesAtRate(frames, inputRate, outputRate), channels, byteCount);
-        const size_t outputFrameBytes = size_t(factor) * channels;
-        const StepTable steps(factor);
-        for (int64_t k = 0; k + 1 < frames; ++k)
-            InterpolateFrames(output + k * outputFrameBytes, buffer + k * channels, buffer + (k + 1) * channels,
-                              channels, factor, steps);
-        // The last frame leads towards itself: it is written factor times unchanged.
-        const uint8_t* last = buffer + (frames - 1) * channels;
-        InterpolateFrames(output + (frames - 1) * outputFrameBytes, last, last, channels, factor, steps);
-        std::free(buffer);
-        return output;
-    }
-    const uint32_t factor = LoweringFactor(inputRate, outputRate);
-    const int64_t outputFrames = FramesAtRate(frames, inputRate, outputRate);
-    uint8_t* output = AllocateFrames(buffer, outputFrames, channels, byteCount);
-    const MeanOfFrames mean(factor);
-    for (int64_t i = 0; i + 1 < outputFrames; ++i)
-        AverageFrames(output + i * channels, buffer + i * factor * channels, channels, factor, mean);
-    const int64_t lastSource = (outputFrames - 1) * factor;
-    for (uint16_t c = 0; c < channels; ++c)
-        output[(outputFrames - 1) * channels + c] = buffer[lastSource * channels + c];
-    std::free(buffer);
-    return output;
+    if (bits == 16) return ConvertRateOf<Signed16Rule>(buffer, inputRate, outputRate, channels, byteCount);
+    return ConvertRateOf<Unsigned8Rule>(buffer, inputRate, outputRate, channels, byteCount);
 }
 
 }  // namespace sonomerge

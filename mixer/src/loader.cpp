@@ -1,8 +1,11 @@
-// SonomergeOpenWave: a PCM WAV image from a file, a resource or a memory file.
+// SonomergeOpenWave: a PCM WAV image from a file, a resource or a memory file (and, for a
+// Mixer, float and WAVE_FORMAT_EXTENSIBLE images too).
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -10,6 +13,7 @@
 #include "messages.h"
 #include "platform/riff_file.h"
 #include "engine.h"
+#include "source_conversion.h"
 
 namespace sonomerge {
 namespace {
@@ -109,6 +113,21 @@ void SetName(MixWave& wave, const void* source, SourceKind kind) {
     std::strncpy(wave.name, name.c_str(), NameCapacity);
 }
 
+// What a Mixer's wave holds, from the record and, for WAVE_FORMAT_EXTENSIBLE, the rest of its
+// extension, read within the chunk.
+SourceFormat ReadSourceFormat(platform::HMMIO file, const platform::MMCKINFO& chunk,
+                              const platform::WaveFormat& record) {
+    uint8_t extension[ExtensibleRecordBytes - FormatRecordBytes];
+    size_t extensionBytes = 0;
+    if (record.formatTag == WaveFormatExtensible) {
+        extensionBytes =
+            std::min<size_t>(sizeof extension, chunk.cksize - std::min<size_t>(chunk.cksize, FormatRecordBytes));
+        if (platform::mmioRead(file, extension, int32_t(extensionBytes)) != int32_t(extensionBytes))
+            throw Error(Errc::BadWave, "Failed to read format chunk");
+    }
+    return DescribeSource(record, std::span(extension, extensionBytes));
+}
+
 }  // namespace
 
 MixWave* OpenWave(MixSession& session, const void* source, platform::HINSTANCE instance, uint32_t flags) {
@@ -133,7 +152,11 @@ MixWave* OpenWave(MixSession& session, const void* source, platform::HINSTANCE i
     if (platform::mmioRead(state.file, formatBytes, FormatRecordBytes) != int32_t(FormatRecordBytes))
         throw Error(Errc::BadWave, "Failed to read format chunk");
     state.wave->fileFormat = DecodeFormat(formatBytes);
-    if (state.wave->fileFormat.formatTag != platform::WAVE_FORMAT_PCM)
+    // A Mixer reads more encodings than PCM; the classic entries refuse them as they always did.
+    std::optional<SourceFormat> samplesFormat;
+    if (session.loadRules.moreEncodings)
+        samplesFormat = ReadSourceFormat(state.file, chunk, state.wave->fileFormat);
+    else if (state.wave->fileFormat.formatTag != platform::WAVE_FORMAT_PCM)
         throw Error(Errc::BadWave, "The file is not a PCM file");
 
     platform::mmioAscend(state.file, &chunk, 0);
@@ -145,15 +168,19 @@ MixWave* OpenWave(MixSession& session, const void* source, platform::HINSTANCE i
     if (chunk.cksize > platform::mmioBytesLeft(state.file) || chunk.cksize > uint32_t(INT32_MAX))
         throw Error(Errc::BadWave, "Failed to read data chunk");
     int32_t byteCount = int32_t(chunk.cksize);
-    if (ConvertedLength(session.format, state.wave->fileFormat, byteCount) > MaxWaveBytes)
-        throw Error(Errc::OutOfMemory, messages::OutOfMemory);
+    const int64_t convertedLength =
+        samplesFormat ? ConvertedSourceLength(session.format, *samplesFormat, session.loadRules, byteCount)
+                      : ConvertedLength(session.format, state.wave->fileFormat, byteCount);
+    if (convertedLength > MaxWaveBytes) throw Error(Errc::OutOfMemory, messages::OutOfMemory);
     state.samples = static_cast<uint8_t*>(std::malloc(size_t(byteCount)));
     if (!state.samples) throw Error(Errc::OutOfMemory, messages::OutOfMemory);
     if (platform::mmioRead(state.file, state.samples, byteCount) != byteCount)
         throw Error(Errc::BadWave, "Failed to read data chunk");
 
-    uint8_t* converted =
-        ConvertWave(session.format, state.wave->fileFormat, std::exchange(state.samples, nullptr), byteCount);
+    uint8_t* samples = std::exchange(state.samples, nullptr);
+    uint8_t* converted = samplesFormat
+                             ? ConvertSource(session.format, *samplesFormat, session.loadRules, samples, byteCount)
+                             : ConvertWave(session.format, state.wave->fileFormat, samples, byteCount);
     if (!converted) throw Error(Errc::UnsupportedFormat, "Failed to convert wave format");
     platform::mmioClose(std::exchange(state.file, nullptr), 0);
     if (state.resource) platform::FreeResource(std::exchange(state.resource, nullptr));

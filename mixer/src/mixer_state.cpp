@@ -110,6 +110,7 @@ MixerState::MixerState(const MixerOptions& options) {
     if (options.offline) offline_ = std::make_unique<platform::OfflineDriver>();
     session_.reset(StartSession(&config, OverridesOf(options, offline_.get())));
     session_->onFinished = [this] { Announce(); };
+    session_->loadRules = {.moreEncodings = true, .exactRates = !options.wholeFactorRates};
     Activate(*session_, true);
     if (options.channels != 0) OpenChannel(*session_, options.channels, ChannelCount);
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "load_rules.h"
 #include "node_pool.h"
 #include "platform/wave_out.h"
 #include "sonomerge/types.h"
@@ -67,6 +68,8 @@ struct MixSession {
     std::vector<FinishedPlay> finished;
     std::function<void()> onFinished;
     bool finishedPosted = false;
+    // What its loads accept and how they change the rate (a Mixer's differ from the classic).
+    LoadRules loadRules;
     uint16_t tailTag = 0;
 };
 

@@ -51,7 +51,7 @@ for kind in shared static; do
         soname=$(readelf -d "$library" | sed -n 's/.*Library soname: \[\(.*\)\]/\1/p')
         [ "$soname" = libsonomerge.so.1 ] || fail "libsonomerge.so has the SONAME '$soname'"
         python3 "$here/exported_symbols.py" "$library" "$prefix/include" || fail "(the exports of $library)"
-        if ldd "$library" | grep -i qt; then fail "libsonomerge.so loads Qt"; fi
+        if ldd "$library" | grep libQt; then fail "libsonomerge.so loads Qt"; fi
     fi
 
     # The renderer runs from the prefix on the library it was installed with, without Qt.
@@ -83,7 +83,7 @@ for kind in shared static; do
         $(pkg-config --cflags --libs sonomerge) || fail "$kind: the interposer does not build"
     if [ -x "$work/interposer-$kind" ]; then
         "$work/interposer-$kind" "$sounds/nya.wav" || fail "($kind: the program's names reached the mixer)"
-        if ldd "$work/interposer-$kind" | grep -i qt; then fail "a program on the $kind library loads Qt"; fi
+        if ldd "$work/interposer-$kind" | grep libQt; then fail "a program on the $kind library loads Qt"; fi
     fi
 done
 exit $status

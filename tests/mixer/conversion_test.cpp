@@ -138,13 +138,13 @@ TEST(Conversion, SixteenBitStereoToEightBitMonoAtHalfTheRate) {
     }
 }
 
-// Until 16-bit samples are resampled, a 16-bit output takes waves at its own rate only, and
-// the loader's size check counts two bytes a sample.
-TEST(Conversion, SixteenBitOutputRefusesAnotherRate) {
-    EXPECT_EQ(FailureOf(Format(1, 22050, 16), Format(1, 11025), Bytes(100, 1)),
-              "The wave's rate is not the 16-bit output's");
-    EXPECT_EQ(FailureOf(Format(2, 11025, 16), Format(2, 44100, 16), Bytes(100, 1)),
-              "The wave's rate is not the 16-bit output's");
+// Into 16-bit output the rate changes by the same whole factors, steps and means around silence
+// 0; the loader's size check counts two bytes a sample.
+TEST(Conversion, SixteenBitOutputChangesTheRateByWholeFactors) {
+    EXPECT_EQ(Convert(Format(1, 22050, 16), Format(1, 11025), {128, 130}),
+              (Bytes{0x00, 0x00, 0x00, 0x01, 0x00, 0x02, 0x00, 0x02}));  // 0, 256, 512, 512
+    EXPECT_EQ(Convert(Format(2, 11025, 16), Format(2, 44100, 16), Bytes(100, 1)).size(), 24u);
+    EXPECT_EQ(sonomerge::ConvertedLength(Format(2, 11025, 16), Format(2, 44100, 16), 100), 24);
     EXPECT_EQ(sonomerge::ConvertedLength(Format(2, 11025, 16), Format(1, 11025), 101), 404);
     EXPECT_EQ(sonomerge::ConvertedLength(Format(1, 11025, 16), Format(2, 11025, 16), 101), 50);
 }

@@ -314,7 +314,7 @@ TEST_P(FacadeFailure, RaisesTheMixersWordsWithACode) {
 }
 
 const Bytes notAWave = Riff("AVI ", {Chunk("fmt ", Bytes(16, 0))});
-const Bytes twentyFourBit = WavImage({.bits = 24}, Bytes(30, 1));
+const Bytes twelveBit = WavImage({.bits = 12}, Bytes(30, 1));
 const Bytes halfASixteenBitSample = WavImage({.bits = 16}, Bytes(1, 1));
 
 const FailureCase failures[] = {
@@ -380,11 +380,11 @@ const FailureCase failures[] = {
      {},
      "This is not a WAVE file",
      Errc::BadWave},
-    {"TwentyFourBits",
+    {"TwelveBits",
      {},
-     [](Mixer& mixer) { mixer.load(std::as_bytes(std::span(twentyFourBit))); },
+     [](Mixer& mixer) { mixer.load(std::as_bytes(std::span(twelveBit))); },
      {},
-     "File format not supported",
+     "Cannot load PCM samples of 12 bits: a Mixer loads PCM of 8, 16, 24 or 32 bits, or 32-bit IEEE float",
      Errc::UnsupportedFormat},
     {"NothingLeftAfterConversion",
      {},

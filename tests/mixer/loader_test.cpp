@@ -83,6 +83,13 @@ INSTANTIATE_TEST_SUITE_P(
                         Riff("WAVE", {Chunk("fmt ", kMonoFormat), Chunk("data", kSamples, 0xFFFFFFFFu)}),
                         "Failed to read data chunk"},
         LoadFailureCase{"twenty_four_bits", WavImage({.bits = 24}, Bytes(99, 1)), "File format not supported"},
+        // What only a Mixer loads.
+        LoadFailureCase{"thirty_two_bits", WavImage({.bits = 32}, Bytes(99, 1)), "File format not supported"},
+        LoadFailureCase{"float", WavImage({.bits = 32, .tag = 3}, Bytes(99, 1)), "The file is not a PCM file"},
+        LoadFailureCase{
+            "extensible_pcm",
+            Riff("WAVE", {Chunk("fmt ", ExtensibleFormatRecord({.bits = 16}, 1, 16)), Chunk("data", Bytes(99, 1))}),
+            "The file is not a PCM file"},
         LoadFailureCase{"three_channels", WavImage({.channels = 3}, Bytes(99, 1)), "File format not supported"},
         LoadFailureCase{"rate_zero", WavImage({.rate = 0}, Bytes(99, 1)), "File format not supported"},
         LoadFailureCase{"single_sixteen_bit_byte", WavImage({.bits = 16}, Bytes(1, 1)), kOutOfMemory},

@@ -3,6 +3,7 @@
 // fuzzers' seeds and the benchmarks.
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -67,6 +68,41 @@ inline Bytes FormatRecord(const PcmFormat& format) {
     Append16(bytes, format.bits);
     return bytes;
 }
+
+// A WAVE_FORMAT_EXTENSIBLE record: format's record with the tag 0xFFFE, then the extension size,
+// the valid bits, a channel mask and the KSDATAFORMAT_SUBTYPE GUID of subformatTag (1 PCM, 3 float).
+inline Bytes ExtensibleFormatRecord(PcmFormat format, uint16_t subformatTag, uint16_t validBits,
+                                    uint16_t extensionSize = 22) {
+    format.tag = 0xFFFE;
+    Bytes bytes = FormatRecord(format);
+    Append16(bytes, extensionSize);
+    Append16(bytes, validBits);
+    Append32(bytes, format.channels == 2 ? 0x3 : 0x4);  // front left and right, or front centre
+    Append16(bytes, subformatTag);
+    for (const uint8_t byte : {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71})
+        bytes.push_back(byte);
+    return bytes;
+}
+
+// Signed samples, each in width bytes, low byte first.
+inline Bytes SignedSamples(std::initializer_list<int64_t> values, int width) {
+    Bytes bytes;
+    for (const int64_t value : values)
+        for (int i = 0; i < width; ++i) bytes.push_back(uint8_t(uint64_t(value) >> (8 * i)));
+    return bytes;
+}
+
+// 32-bit IEEE float samples, low byte first.
+inline Bytes FloatSamples(const std::vector<float>& values) {
+    Bytes bytes;
+    for (const float value : values) {
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        Append32(bytes, bits);
+    }
+    return bytes;
+}
+inline Bytes FloatSamples(std::initializer_list<float> values) { return FloatSamples(std::vector<float>(values)); }
 
 inline Bytes WavImage(const PcmFormat& format, const Bytes& samples) {
     return Riff("WAVE", {Chunk("fmt ", FormatRecord(format)), Chunk("data", samples)});

@@ -53,6 +53,9 @@ struct MixerOptions {
     std::optional<PositionSource> positions;  // Timer (the default) or Device; else "GoodWavePos"
     std::optional<int> deviceBufferMs;        // the device's own buffer, 5..500 ms (23); else "DeviceBufferMs"
 
+    // Rates changed by whole factors as the classic entries change them; else the exact ratio.
+    bool wholeFactorRates = false;
+
     // No device: the output is made by render(), on request.
     bool offline = false;
 };
@@ -146,7 +149,10 @@ public:
     Mixer(const Mixer&) = delete;
     Mixer& operator=(const Mixer&) = delete;
 
-    // A PCM WAV file, or a WAV image in memory (read at once; the bytes need not outlive it).
+    // A WAV file, or a WAV image in memory (read at once; the bytes need not outlive it): PCM
+    // of 8 to 32 bits, 32-bit float, or WAVE_FORMAT_EXTENSIBLE with either, mono or stereo, at
+    // any rate; converted to the output format, resampled at the exact ratio unless the options
+    // ask for whole factors.
     Wave load(const std::filesystem::path& file);
     Wave load(std::span<const std::byte> image);
 

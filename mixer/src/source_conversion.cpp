@@ -1,0 +1,176 @@
+#include "source_conversion.h"
+
+#include <samplerate.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "conversion.h"
+#include "sample_coding.h"
+#include "sonomerge/error.h"
+
+namespace sonomerge {
+namespace {
+
+static_assert(int(ResamplingQuality::Best) == SRC_SINC_BEST_QUALITY);
+static_assert(int(ResamplingQuality::Medium) == SRC_SINC_MEDIUM_QUALITY);
+static_assert(int(ResamplingQuality::Fastest) == SRC_SINC_FASTEST);
+
+// Frames decoded, filtered and written at a time: the wave is never held as floats whole.
+constexpr int64_t PieceFrames = 4096;
+
+// The shape of one conversion: the samples are filtered in as few channels as the two ends allow
+// (stereo mixed down before, mono doubled after).
+struct Shape {
+    SourceFormat source;
+    SampleEncoding encoding;  // of the output
+    uint16_t channels;        // filtered and quantised
+    bool doubled;             // each quantised sample written as left and right
+    int64_t outputFrameBytes;
+
+    Shape(const SourceFormat& from, const platform::WaveFormat& output)
+        : source(from), encoding(OutputEncoding(output)), channels(output.channels == 1 ? 1 : from.channels),
+          doubled(output.channels == 2 && from.channels == 1),
+          outputFrameBytes(int64_t(output.channels) * (output.bitsPerSample / 8)) {}
+
+    bool ToMono() const { return channels == 1; }
+};
+
+bool IsOutputFormat(const platform::WaveFormat& output, const SourceFormat& source) {
+    return source.channels == output.channels && source.rate == output.samplesPerSec &&
+           source.encoding == OutputEncoding(output);
+}
+
+// PCM of 8 or 16 bits: what the classic chain converts, by its rules (into 8-bit output, the
+// classic entries' bytes).
+bool IsClassic(const SourceFormat& source) {
+    return source.encoding == SampleEncoding::Unsigned8 || source.encoding == SampleEncoding::Signed16;
+}
+
+platform::WaveFormat ClassicRecordOf(const SourceFormat& source) {
+    const uint16_t bits = uint16_t(source.SampleBytes() * 8);
+    return {platform::WAVE_FORMAT_PCM,
+            source.channels,
+            source.rate,
+            source.rate * source.FrameBytes(),
+            uint16_t(source.FrameBytes()),
+            bits};
+}
+
+// Same rate: each sample decoded, mixed and quantised, no filter.
+void Transcode(const Shape& shape, const uint8_t* input, int64_t frames, uint8_t* output) {
+    std::vector<float> samples(size_t(PieceFrames) * shape.source.channels);
+    for (int64_t done = 0; done < frames; done += PieceFrames) {
+        const int64_t count = std::min(PieceFrames, frames - done);
+        DecodeFrames(shape.source, input + done * shape.source.FrameBytes(), size_t(count), shape.ToMono(),
+                     samples.data());
+        QuantiseFrames(samples.data(), size_t(count), shape.channels, shape.doubled, shape.encoding,
+                       output + done * shape.outputFrameBytes);
+    }
+}
+
+struct SrcStateDelete {
+    void operator()(SRC_STATE* state) const { src_delete(state); }
+};
+
+// The input streamed through one libsamplerate converter, piece by piece, until outputFrames
+// are written; should the filter's tail end short of them, the rest is silence.
+void Resample(const Shape& shape, double ratio, ResamplingQuality quality, const uint8_t* input, int64_t frames,
+              uint8_t* output, int64_t outputFrames) {
+    int error = 0;
+    const std::unique_ptr<SRC_STATE, SrcStateDelete> state(src_new(int(quality), shape.channels, &error));
+    if (!state) throw Error(Errc::OutOfMemory, std::string("Cannot resample: ") + src_strerror(error));
+    std::vector<float> in(size_t(PieceFrames) * shape.source.channels), out(size_t(PieceFrames) * shape.channels);
+    int64_t read = 0, written = 0, held = 0, used = 0;
+    while (written < outputFrames) {
+        if (held == 0 && read < frames) {
+            held = std::min(PieceFrames, frames - read);
+            DecodeFrames(shape.source, input + read * shape.source.FrameBytes(), size_t(held), shape.ToMono(),
+                         in.data());
+            read += held;
+            used = 0;
+        }
+        SRC_DATA data{};
+        data.data_in = in.data() + used * shape.channels;
+        data.input_frames = long(held);
+        data.data_out = out.data();
+        data.output_frames = long(std::min(PieceFrames, outputFrames - written));
+        data.src_ratio = ratio;
+        data.end_of_input = read == frames;
+        if (const int failure = src_process(state.get(), &data))
+            throw Error(Errc::UnsupportedFormat, std::string("Cannot resample: ") + src_strerror(failure));
+        used += data.input_frames_used;
+        held -= data.input_frames_used;
+        QuantiseFrames(out.data(), size_t(data.output_frames_gen), shape.channels, shape.doubled, shape.encoding,
+                       output + written * shape.outputFrameBytes);
+        written += data.output_frames_gen;
+        if (data.input_frames_used == 0 && data.output_frames_gen == 0) break;  // the tail is out
+    }
+    const uint8_t silence = shape.encoding == SampleEncoding::Unsigned8 ? 128 : 0;
+    std::memset(output + written * shape.outputFrameBytes, silence,
+                size_t((outputFrames - written) * shape.outputFrameBytes));
+}
+
+// Decoded and mixed into the output's encoding and channels, at outputRate (the source's own
+// rate, or another when resampled); the input is freed once converted, or on failure.
+uint8_t* ConvertAtRate(const Shape& shape, uint32_t outputRate, ResamplingQuality quality, uint8_t* buffer,
+                       int32_t& byteCount) {
+    const uint32_t inputRate = shape.source.rate;
+    const double ratio = double(outputRate) / inputRate;
+    if (inputRate != outputRate && !src_is_valid_ratio(ratio)) {
+        std::free(buffer);
+        throw Error(Errc::UnsupportedFormat, "Cannot resample a wave of " + std::to_string(inputRate) +
+                                                 " samples per second to " + std::to_string(outputRate) +
+                                                 ": the rates are more than 256 times apart");
+    }
+    const int64_t frames = byteCount / shape.source.FrameBytes();
+    const int64_t outputFrames = ExactFrames(frames, inputRate, outputRate);
+    uint8_t* output = AllocateFrames(buffer, outputFrames, shape.outputFrameBytes, byteCount);
+    try {
+        if (inputRate == outputRate)
+            Transcode(shape, buffer, frames, output);
+        else
+            Resample(shape, ratio, quality, buffer, frames, output, outputFrames);
+    } catch (...) {
+        std::free(output);
+        std::free(buffer);
+        throw;
+    }
+    std::free(buffer);
+    return output;
+}
+
+}  // namespace
+
+int64_t ExactFrames(int64_t frames, uint32_t inputRate, uint32_t outputRate) {
+    if (inputRate == outputRate) return frames;
+    return int64_t((uint64_t(frames) * outputRate + inputRate / 2) / inputRate);
+}
+
+int64_t ConvertedSourceLength(const platform::WaveFormat& output, const SourceFormat& source, const LoadRules& rules,
+                              int32_t byteCount) {
+    if (IsOutputFormat(output, source)) return byteCount;
+    if (!rules.exactRates && IsClassic(source)) return ConvertedLength(output, ClassicRecordOf(source), byteCount);
+    const int64_t frames = byteCount / source.FrameBytes();
+    const int64_t outputFrameBytes = int64_t(output.channels) * (output.bitsPerSample / 8);
+    if (!rules.exactRates) return FramesAtRate(frames, source.rate, output.samplesPerSec) * outputFrameBytes;
+    return ExactFrames(frames, source.rate, output.samplesPerSec) * outputFrameBytes;
+}
+
+uint8_t* ConvertSource(const platform::WaveFormat& output, const SourceFormat& source, const LoadRules& rules,
+                       uint8_t* buffer, int32_t& byteCount, ResamplingQuality quality) {
+    if (IsOutputFormat(output, source)) return RequireWholeFrame(output, buffer, byteCount);
+    if (!rules.exactRates && IsClassic(source)) return ConvertWave(output, ClassicRecordOf(source), buffer, byteCount);
+    const Shape shape(source, output);
+    if (rules.exactRates) return ConvertAtRate(shape, output.samplesPerSec, quality, buffer, byteCount);
+    // The classic rate rule on what is already in the output's encoding and channels.
+    buffer = ConvertAtRate(shape, source.rate, quality, buffer, byteCount);
+    buffer = ConvertRate(buffer, source.rate, output.samplesPerSec, output.channels, byteCount, output.bitsPerSample);
+    return RequireWholeFrame(output, buffer, byteCount);
+}
+
+}  // namespace sonomerge

@@ -1,0 +1,30 @@
+#pragma once
+// Brings the samples of a wave loaded by a Mixer into the session's output format (8-bit
+// unsigned or 16-bit signed, mono or stereo), once, at load time. By default the rate is changed
+// at the exact ratio by libsamplerate's band-limited sinc filter; with the classic rule by whole
+// factors. The buffer is handed over as to ConvertWave: the result is the input itself when
+// nothing is to change, else a new buffer, the input freed; a failure frees the input too.
+
+#include <cstdint>
+
+#include "load_rules.h"
+#include "source_format.h"
+#include "sonomerge/platform/wave_format.h"
+
+namespace sonomerge {
+
+// libsamplerate's sinc converters (its own numbers). The loader's is Medium: see docs/mixer.md.
+enum class ResamplingQuality { Best = 0, Medium = 1, Fastest = 2 };
+constexpr ResamplingQuality LoaderQuality = ResamplingQuality::Medium;
+
+// The frames of the exact ratio: frames × outputRate / inputRate, rounded to the nearest.
+int64_t ExactFrames(int64_t frames, uint32_t inputRate, uint32_t outputRate);
+
+// The byte count that ConvertSource gives byteCount bytes of input, worked out without converting.
+int64_t ConvertedSourceLength(const platform::WaveFormat& output, const SourceFormat& source, const LoadRules& rules,
+                              int32_t byteCount);
+
+uint8_t* ConvertSource(const platform::WaveFormat& output, const SourceFormat& source, const LoadRules& rules,
+                       uint8_t* buffer, int32_t& byteCount, ResamplingQuality quality = LoaderQuality);
+
+}  // namespace sonomerge
