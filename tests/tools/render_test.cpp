@@ -206,6 +206,13 @@ INSTANTIATE_TEST_SUITE_P(
                                {{"a.wav", monoWav(kRamp)}},
                                "run 100\n" + kPlayOne,
                                Concat({silence(100), take(kRamp, 999), silence(1049)})},
+                      // A wave at twice the rate, halved as the classic entries halve it.
+                      Scenario{"WholeFactorRates",
+                               {"--whole-factor-rates"},
+                               "",
+                               {{"h.wav", WavImage({.rate = 22050}, Constant(2000, 160))}},
+                               "open 0\nload h h.wav\nplay 0 h\nrun 2048\n",
+                               Concat({Constant(999, 160), silence(1049)})},
                       Scenario{"StereoSession",
                                {"--stereo"},
                                "",

@@ -22,6 +22,8 @@ const char* const RenderUsage =
     "  --block-length BYTES bytes in a block, 512 to 4,096\n"
     "  --remix rewind|defer how a play placed before the mix position is mixed in\n"
     "  --positions timer|device  where the position heard comes from\n"
+    "  --whole-factor-rates change waves' rates by whole factors, as the classic entries do\n"
+    "                       (else at the exact ratio)\n"
     "  --ini                take what is left unset from SONOMERGE.INI\n"
     "  --log FILE           write each completion to FILE: \"notice BYTE channel C wave NAME\"\n"
     "  --info               print the session and exit\n"
@@ -91,6 +93,8 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& 
         } else if (argument == "--bits") {
             if (!either("8", "16", second)) return std::nullopt;
             options.mixer.bits = second ? 16 : 8;
+        } else if (argument == "--whole-factor-rates") {
+            options.mixer.wholeFactorRates = true;
         } else if (argument == "--ini") {
             options.mixer.readIni = true;
         } else if (argument == "--blocks" || argument == "--block-length") {
