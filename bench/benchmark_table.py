@@ -145,6 +145,48 @@ def wide_rows():
     return rows
 
 
+def voice_rows():
+    """The mixer with plays at a volume or panned, against the same mix at unity and the floor."""
+    rows = []
+    mixed = dict(instructions=MIXER_SET, cpu_bound="yes")
+    arithmetic = ("each source's 32 bytes are widened to words, multiplied and added, six vector operations where "
+                  "the unity mixer spends about three.")
+    alone = ("a single source at unity is a `memcpy`, two operations on each 32 bytes; at a gain they take nine "
+             "(two widenings, two multiplies, two adds, two shifts and a pack), more than twice the copy's time "
+             "whatever the loop.")
+    short = ("a call of 512 B mixes 16 vectors, and setting up the eight sources' gain vectors and the sums' "
+             "starts takes some 25 ns of it; " + arithmetic)
+    cached = ("below 4 KiB the eight sources lie in the L1 cache, where the floor reads at the cache's speed, "
+              "while the gain mixer is bound by its arithmetic: 16 multiplies and 16 adds of words on each 32 "
+              "bytes, about 60 vector operations for four pipes; from 4 KiB the floor waits on the L2 cache.")
+    for index, voices in enumerate(("at a volume", "panned")):
+        name = f"BM_MixWithGains/voices:{index}"
+        sizes = [(count, 4096) for count in (1, 2, 4)] + [(8, size) for size in (512, 2048, 4096)]
+        for count, size in sizes:
+            sources = "1 source" if count == 1 else f"{count} sources"
+            rows.append(Row(f"`MixWithGains`, {sources} {voices}, {size:,} B", f"{name}/sources:{count}/bytes:{size}",
+                            "`MixSamples` of the same sources at unity",
+                            f"BM_MixSamples/sources:{count}/bytes:{size}", 2.0, "within 2x",
+                            cause=alone if count == 1 else short if size == 512 else arithmetic, **mixed))
+        for size in (512, 2048, 4096):
+            rows.append(Row(f"`MixWithGains`, 8 sources {voices}, {size:,} B", f"{name}/sources:8/bytes:{size}", FLOOR,
+                            f"BM_BandwidthFloor/bytes:{size}", 3.0, "within 3x", cause=cached, **mixed))
+    for index, voices in enumerate(("at volumes of their own", "panned")):
+        rows.append(Row(f"`MixNextBlock`, 8 channels sounding {voices}, 4,096 B block",
+                        f"BM_MixNextBlockWithGains/voices:{index}", "the same blocks at unity", "BM_MixNextBlock",
+                        2.0, "within 2x", cause=arithmetic, **mixed))
+    for index in (0, 1):
+        rows.append(Row(f"`MixWithGains`, 8 sources panned, 4,096 B, {SETS[index]} build",
+                        f"BM_MixWithGainsWith/set:{index}/sources:8/bytes:4096",
+                        f"`MixSamples` of the same sources, {SETS[index]} build",
+                        f"BM_MixSamplesWith/set:{index}/sources:8/bytes:4096", 2.0, "within 2x", cause=arithmetic,
+                        instructions=SETS[index], cpu_bound="yes"))
+    rows.append(Row("`MixWithGains`, 8 sources of 16-bit samples panned, 4,096 samples",
+                    "BM_MixWithGainsS16/sources:8/bytes:4096", SDL_CHAIN_S16 + " at full volume",
+                    "BM_SdlMixChainS16/sources:8/bytes:4096", 0.125, "8x faster", **mixed))
+    return rows
+
+
 def conversion_rows():
     peer = "`SDL_BuildAudioCVT` + `SDL_ConvertAudio`" + DIFFERENT_ALGORITHMS
     return [
@@ -271,6 +313,9 @@ def resampling_rows():
 
 # The rows of the section on resampling, a table of their own after the notes.
 RESAMPLING_ROWS = resampling_rows()
+
+# The rows of the volume and pan section, a table of their own at the end.
+VOICE_ROWS = voice_rows()
 
 COUNTERS = {"cpu_ms": "ms", "rss_mib": "MiB", "dropouts": ""}
 
@@ -443,14 +488,16 @@ def main():
     runs, loads, mixer_set = load(args.results)
     text, missed = table(runs, mixer_set)
     resampling, resampling_missed = table(runs, mixer_set, RESAMPLING_ROWS)
-    missed = "\n".join(part for part in (missed, resampling_missed) if part)
+    voice, voice_missed = table(runs, mixer_set, VOICE_ROWS)
+    missed = "\n".join(part for part in (missed, resampling_missed, voice_missed) if part)
     print(text)
     print("\n" + resampling)
+    print("\n" + voice)
     if missed:
         print("\nRows that miss their goal:\n" + missed)
     if args.markdown:
         with open(args.markdown, "w") as file:
-            file.write(MARKDOWN.format(table=text, resampling=resampling, missed=missed or "None.", machine="\n".join(machine(runs, loads, mixer_set) + [args.noise])))
+            file.write(MARKDOWN.format(table=text, resampling=resampling, voice=voice, missed=missed or "None.", machine="\n".join(machine(runs, loads, mixer_set) + [args.noise])))
     return 0
 
 
@@ -573,7 +620,7 @@ each. The sound-server suite runs once.
 - The Mixer's defaults: four blocks of 512 bytes at 11,025 Hz (about 46 ms each) and a play
   placed at the position heard now, the written blocks mixed again. The classic session's:
   three blocks of 2,048 bytes and a play placed after the blocks already written
-  (`PlayOptions{.immediate = false}`), as a Mixer had them before it stopped reading
+  (`PlayOptions{{.immediate = false}}`), as a Mixer had them before it stopped reading
   `SONOMERGE.INI` unasked.
 
 ## Resampling a Mixer's waves
@@ -595,6 +642,24 @@ each. The sound-server suite runs once.
   −93 and −86 dB (its band ends at 80% of Nyquist); SDL's own resampler −2.8 and −0.5 dB, as it
   does not low-pass when it lowers the rate, which makes it 10 to 40 times faster than ours; the
   classic entries' whole-factor rule 0 dB (48,000 Hz taken over as 44,100) and −10.9 dB.
+
+## Volume and pan
+
+{voice}
+
+- `MixWithGains` mixes the same eight noise sources on the same buffers as `MixSamples`, each at
+  a gain of its own: "at a volume", both sides alike (0.5, 0.73, 0.3, just below 1, 0.125, 0.85,
+  0.63, 0.024); "panned", the sides apart (one side at unity, the other between silence and
+  0.81), as the block mixer hands them over for a play with a pan. The gains do not change the
+  work, only the bytes; the rows set each against `MixSamples` of as many sources at unity (a
+  `memcpy` for one) and, for eight, against the bandwidth floor above.
+- `MixNextBlock` with gains runs the session of the unity `MixNextBlock` rows, eight endless
+  plays cut where they start over, with the plays' gains set as above: every stretch goes to the
+  gain mixer.
+- The rows of each build mix through the one named, against the unity mixer built for the
+  same; on an AVX-512 CPU the gain mixer runs its AVX2 loops.
+- The 16-bit row mixes eight sources of 16-bit noise, 4,096 samples each (8 KiB), panned, beside
+  SDL's chain of `SDL_MixAudioFormat` over the same samples at full volume.
 """
 
 if __name__ == "__main__":

@@ -1,5 +1,5 @@
-// The byte mixer and the block mixer beside memcpy, the machine's limit of reading the sources
-// and writing the block, the bandwidth floor, SDL2's mixing chains and the plain rule.
+// The byte mixer, its gain mixers and the block mixer beside memcpy, the machine's limit of reading
+// the sources and writing the block, the bandwidth floor, SDL2's mixing chains and the plain rule.
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -21,6 +21,7 @@
 #include "temp_folder.h"
 #include "wav_builder.h"
 #include "device.h"
+#include "mix_gain_kernel.h"
 #include "mix_kernel.h"
 #include "mix_kernel16.h"
 #include "mixing.h"
@@ -324,6 +325,73 @@ BENCHMARK(BM_ScalarRuleWith)->Apply([](auto* b) {
     for (sonomerge::MixInstructions set : sonomerge::AllMixInstructions) b->Args({int64_t(set), 8, 4096});
 });
 
+// Plays with a voice: each source at a volume of its own (both sides alike), or panned (the
+// sides apart), as the block mixer hands them to the gain mixer.
+enum class Voices { Volume, Pan };
+
+const sonomerge::StereoGain* GainsOf(Voices voices) {
+    static const sonomerge::StereoGain volumes[MaxSources] = {{2048, 2048}, {3000, 3000}, {1229, 1229}, {4095, 4095},
+                                                              {512, 512},   {3500, 3500}, {2600, 2600}, {100, 100}};
+    static const sonomerge::StereoGain pans[MaxSources] = {{4096, 2048}, {1024, 4096}, {4096, 0}, {0, 4096},
+                                                           {4096, 3000}, {2000, 4096}, {4096, 1}, {3333, 4096}};
+    return voices == Voices::Volume ? volumes : pans;
+}
+
+// Times mix on the shared stretch, n bytes a call; skipped where the CPU lacks the set.
+template <class Mix>
+void OnTheStretch(benchmark::State& state, sonomerge::MixInstructions set, size_t n, Mix&& mix) {
+    if (!sonomerge::CpuRuns(set)) return state.SkipWithError("the CPU lacks this instruction set");
+    Stretch& stretch = Shared();
+    for (auto _ : state) {
+        mix(stretch.target, stretch.sources);
+        benchmark::ClobberMemory();
+    }
+    SetBytes(state, n);
+}
+
+void BM_MixWithGains(benchmark::State& state) {
+    const sonomerge::StereoGain* gains = GainsOf(Voices(state.range(0)));
+    const int count = int(state.range(1));
+    const size_t n = size_t(state.range(2));
+    OnTheStretch(state, sonomerge::WidestMixInstructions(), n, [&](uint8_t* target, const uint8_t* const* sources) {
+        sonomerge::MixWithGains(target, sources, gains, count, n);
+    });
+}
+
+void BM_MixWithGainsWith(benchmark::State& state) {
+    const auto set = sonomerge::MixInstructions(state.range(0));
+    OnTheStretch(state, set, MaxBytes, [&](uint8_t* target, const uint8_t* const* sources) {
+        sonomerge::MixWithGainsWith(set, target, sources, GainsOf(Voices::Pan), MaxSources, MaxBytes);
+    });
+}
+
+// The 16-bit gain mixer, on as many samples as the byte rows (twice the bytes).
+void BM_MixWithGainsS16(benchmark::State& state) {
+    static Stretch wideStretch(2);
+    const auto* sources = reinterpret_cast<const int16_t* const*>(wideStretch.sources);
+    auto* target = reinterpret_cast<int16_t*>(wideStretch.target);
+    const int count = int(state.range(0));
+    const size_t samples = size_t(state.range(1));
+    for (auto _ : state) {
+        sonomerge::MixWithGains(target, sources, GainsOf(Voices::Pan), count, samples);
+        benchmark::ClobberMemory();
+    }
+    SetBytes(state, samples);
+}
+
+BENCHMARK(BM_MixWithGains)->Apply([](auto* b) {
+    b->ArgNames({"voices", "sources", "bytes"});
+    for (Voices voices : {Voices::Volume, Voices::Pan}) {
+        for (int64_t count : {1, 2, 4}) b->Args({int64_t(voices), count, 4096});
+        for (int64_t bytes : {512, 2048, 4096}) b->Args({int64_t(voices), 8, bytes});
+    }
+});
+BENCHMARK(BM_MixWithGainsWith)->Apply([](auto* b) {
+    b->ArgNames({"set", "sources", "bytes"});
+    for (sonomerge::MixInstructions set : sonomerge::AllMixInstructions) b->Args({int64_t(set), 8, 4096});
+});
+BENCHMARK(BM_MixWithGainsS16)->Apply([](auto* b) { SizesBySources(b, {8}); });
+
 // The set the mixer takes, for the table's rows.
 const bool namedInstructions = [] {
     benchmark::AddCustomContext("mix_instructions", sonomerge::NameOf(sonomerge::WidestMixInstructions()));
@@ -391,9 +459,12 @@ private:
     int32_t start_ = 0;
 };
 
-void BM_MixNextBlock(benchmark::State& state) {
+// Blocks mixed without writing; with gains, each play at its own.
+void MixBlocks(benchmark::State& state, const sonomerge::StereoGain* gains) {
     EightPlays plays(EightPlays::Device::Offline);
     if (plays.BlockLength() != int32_t(MaxBytes)) state.SkipWithError("the session did not take 4,096-byte blocks");
+    if (gains)
+        for (int channel = 0; channel < MaxSources; ++channel) plays.Session().channels[channel]->gain = gains[channel];
     auto block = std::make_unique<sonomerge::WaveBlock>();
     int64_t blocks = 0;
     for (auto _ : state) {
@@ -403,7 +474,13 @@ void BM_MixNextBlock(benchmark::State& state) {
     }
     SetBytes(state, MaxBytes);
 }
+
+void BM_MixNextBlock(benchmark::State& state) { MixBlocks(state, nullptr); }
 BENCHMARK(BM_MixNextBlock);
+
+// The same blocks with every play at a volume of its own, or panned.
+void BM_MixNextBlockWithGains(benchmark::State& state) { MixBlocks(state, GainsOf(Voices(state.range(0)))); }
+BENCHMARK(BM_MixNextBlockWithGains)->ArgName("voices")->Arg(int64_t(Voices::Volume))->Arg(int64_t(Voices::Pan));
 
 // The peers of MixNextBlock read what it reads: 4,096 bytes of each of the same eight waves,
 // walking through them block by block as the plays do, into a block of the same kind, in one

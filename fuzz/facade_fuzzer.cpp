@@ -1,6 +1,6 @@
-// The facade's call sequences on the offline device: waves loaded, played with every option,
-// channels flushed, closed and opened again, waves freed, time let pass and plays waited for,
-// in the order the input gives. Its first byte picks the session; then each call is a byte
+// The facade's call sequences on the offline device: waves loaded, played with every option
+// (a volume and a pan too), channels flushed, closed and opened again, waves freed, time let
+// pass and plays waited for, in the order the input gives. Its first byte picks the session; then each call is a byte
 // (the call in its low three bits, an argument above them), a play taking two more. The play
 // checker holds the engine to its rules after every call; the facade is held to its own: each
 // completion comes once, with the channel its play returned, and busy() is true exactly while
@@ -154,7 +154,9 @@ private:
                                .anyChannel = (options & 8) != 0,
                                .immediate = (options & 16) != 0,
                                .wait = (options & 32) != 0,
-                               .loops = LoopChoices[options & 3]};
+                               .loops = LoopChoices[options & 3],
+                               .volume = options & 64 ? 0.5f : 1.0f,
+                               .pan = options & 128 ? -0.75f : 0.0f};
         const size_t id = channels_.size();
         channels_.push_back(-1);
         channels_[id] = mixer_

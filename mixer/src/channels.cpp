@@ -145,6 +145,27 @@ bool DropQueued(MixSession& session, Predicate drop) {
     return dropped;
 }
 
+// The play of the token, held back, queued or sounding; null for none.
+PlayNode* FindPlay(const MixSession& session, PlayToken token) {
+    for (PlayNode* head : session.channels) {
+        if (head == ClosedChannel()) continue;
+        for (PlayNode* node = head; node; node = node->next)
+            if (node->token == token) return node;
+    }
+    if (!session.pendingTail) return nullptr;
+    PlayNode* node = session.pendingTail;
+    do {
+        if (node->token == token) return node;
+        node = node->next;
+    } while (node != session.pendingTail);
+    return nullptr;
+}
+
+void GiveVoice(const MixSession& session, PlayNode& node, const PlayVoice& voice) {
+    node.voice = voice;
+    node.gain = GainOf(voice, session.format.channels);
+}
+
 void RemixWithout(MixSession& session) {
     if (session.active) session.remix(session, CurrentPlayPosition(session, session.goodWavePos), nullptr);
 }
@@ -171,7 +192,8 @@ void OpenChannel(MixSession& session, int32_t channel, int32_t mode) {
     }
 }
 
-void QueuePlay(MixSession& session, MixPlayParams& params, PlayToken token, Placement placement) {
+void QueuePlay(MixSession& session, MixPlayParams& params, PlayToken token, Placement placement,
+               const PlayVoice& voice) {
     MixWave* wave = params.wave;
     if (!wave) throw Error(Errc::InvalidArgument, "nil wave pointer passed to SonomergePlay!");
     if (!session.active)
@@ -199,6 +221,7 @@ void QueuePlay(MixSession& session, MixPlayParams& params, PlayToken token, Plac
     node->data = wave->header.data;
     node->token = token;
     node->notBeforeHeard = placement == Placement::NotBeforeHeard;
+    GiveVoice(session, *node, voice);
     AppendPending(session, node);
     if (params.flags & PlayWait) return;
     PlacePendingRequests(session);
@@ -241,26 +264,23 @@ void FreeWave(MixSession& session, MixWave* wave) {
     delete wave;
 }
 
-bool IsQueued(const MixSession& session, PlayToken token) {
-    for (PlayNode* head : session.channels) {
-        if (head == ClosedChannel()) continue;
-        for (const PlayNode* node = head; node; node = node->next)
-            if (node->token == token) return true;
-    }
-    if (!session.pendingTail) return false;
-    const PlayNode* node = session.pendingTail;
-    do {
-        if (node->token == token) return true;
-        node = node->next;
-    } while (node != session.pendingTail);
-    return false;
-}
+bool IsQueued(const MixSession& session, PlayToken token) { return FindPlay(session, token) != nullptr; }
 
 void StopPlay(MixSession& session, PlayToken token) {
     if (!token) return;
     const auto ours = [token](const PlayNode& node) { return node.token == token; };
     DropPending(session, ours);
     if (DropQueued(session, ours)) RemixWithout(session);
+}
+
+const PlayVoice* VoiceOf(const MixSession& session, PlayToken token) {
+    const PlayNode* node = token ? FindPlay(session, token) : nullptr;
+    return node ? &node->voice : nullptr;
+}
+
+void SetVoice(MixSession& session, PlayToken token, const PlayVoice& voice) {
+    PlayNode* node = token ? FindPlay(session, token) : nullptr;
+    if (node) GiveVoice(session, *node, voice);
 }
 
 }  // namespace sonomerge

@@ -21,8 +21,10 @@ enum class Placement { Classic, NotBeforeHeard };
 
 // SonomergePlay on the session; params->session is not looked at. A play with a token comes
 // back in session.finished once heard to its end (a notify window gets its message as well).
-// A full pool raises PoolFull ("Not enough memory").
-void QueuePlay(MixSession& session, MixPlayParams& params, PlayToken token, Placement placement = Placement::Classic);
+// A full pool raises PoolFull ("Not enough memory"). The voice gives it a volume and pan; the
+// classic entries play at unity.
+void QueuePlay(MixSession& session, MixPlayParams& params, PlayToken token, Placement placement = Placement::Classic,
+               const PlayVoice& voice = {});
 void FlushChannel(MixSession& session, int32_t channel, uint32_t flags);
 void CloseChannel(MixSession& session, int32_t channel, uint32_t flags);
 
@@ -30,5 +32,10 @@ void CloseChannel(MixSession& session, int32_t channel, uint32_t flags);
 bool IsQueued(const MixSession& session, PlayToken token);
 // Drops the play without a notice; the written blocks are re-mixed without it as by a flush.
 void StopPlay(MixSession& session, PlayToken token);
+// The voice of the play held back, queued or sounding; null for none.
+const PlayVoice* VoiceOf(const MixSession& session, PlayToken token);
+// Gives the play a new voice, heard from the next block mixed; the written blocks keep theirs.
+// A play no longer queued is left be.
+void SetVoice(MixSession& session, PlayToken token, const PlayVoice& voice);
 
 }  // namespace sonomerge

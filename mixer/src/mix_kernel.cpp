@@ -8,6 +8,7 @@
 #include <immintrin.h>
 #endif
 
+#include "fixed_count.h"
 #include "instruction_regions.h"
 
 namespace sonomerge {
@@ -29,27 +30,6 @@ template <int Count>
         int16_t sum = SilenceOffset<Count>;
         for (int k = 0; k < Count; ++k) sum = int16_t(sum + from[k][i]);
         target[i] = uint8_t(std::clamp<int16_t>(sum, 0, 255));
-    }
-}
-
-// Calls mix with count (2..8) as a compile-time constant, so that each count has loops of its own.
-template <class Mix>
-[[gnu::always_inline]] inline void WithFixedCount(int count, Mix&& mix) {
-    switch (count) {
-        case 2:
-            return mix(std::integral_constant<int, 2>());
-        case 3:
-            return mix(std::integral_constant<int, 3>());
-        case 4:
-            return mix(std::integral_constant<int, 4>());
-        case 5:
-            return mix(std::integral_constant<int, 5>());
-        case 6:
-            return mix(std::integral_constant<int, 6>());
-        case 7:
-            return mix(std::integral_constant<int, 7>());
-        default:
-            return mix(std::integral_constant<int, 8>());
     }
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine.h"
+#include "gain.h"
 #include "mixer_state.h"
 #include "session.h"
 #include "sonomerge/platform/memory_file.h"
@@ -21,6 +22,22 @@ namespace {
 uint32_t FlagsOf(const PlayOptions& options) {
     return (options.replace ? PlayReplace : 0) | (options.anyChannel ? PlayAnyChannel : 0) |
            (options.immediate ? PlayImmediate : 0) | (options.wait ? PlayWait : 0);
+}
+
+// The voice of a play while it is queued; silence at the centre once it is not.
+PlayVoice VoiceNow(const std::shared_ptr<detail::MixerState>& state, PlayToken token) {
+    const PlayVoice* voice = state ? VoiceOf(state->Session(), token) : nullptr;
+    return voice ? *voice : PlayVoice{.volume = 0, .pan = 0};
+}
+
+// Changes the voice of a play that is still queued.
+template <class Change>
+void ChangeVoice(const std::shared_ptr<detail::MixerState>& state, PlayToken token, Change change) {
+    const PlayVoice* voice = state ? VoiceOf(state->Session(), token) : nullptr;
+    if (!voice) return;
+    PlayVoice changed = *voice;
+    change(changed);
+    SetVoice(state->Session(), token, changed);
 }
 
 // How long one wait for a message may last before the mixer looks again.
@@ -102,6 +119,22 @@ void Play::stop() {
     if (const auto owner = this->owner()) owner->Stop(token_);
 }
 
+void Play::setVolume(float volume) {
+    const auto state = owner();
+    CheckVolume(volume);
+    ChangeVoice(state, token_, [volume](PlayVoice& voice) { voice.volume = volume; });
+}
+
+void Play::setPan(float pan) {
+    const auto state = owner();
+    CheckPan(pan);
+    ChangeVoice(state, token_, [pan](PlayVoice& voice) { voice.pan = pan; });
+}
+
+float Play::volume() const { return VoiceNow(owner(), token_).volume; }
+
+float Play::pan() const { return VoiceNow(owner(), token_).pan; }
+
 Mixer::Mixer(const MixerOptions& options) : state_(detail::MixerState::Start(options)) {}
 
 Mixer::~Mixer() {
@@ -134,6 +167,8 @@ Play Mixer::play(int channel, const Wave& wave, const PlayOptions& options, Comp
     state_->CheckThread();
     if (wave.wave_ && wave.owner_.lock() != state_)
         throw Error(Errc::InvalidArgument, "The wave was loaded by another mixer");
+    CheckVolume(options.volume);
+    CheckPan(options.pan);
     MixPlayParams params;
     params.session = &state_->Session();
     params.channel = channel;
@@ -142,7 +177,8 @@ Play Mixer::play(int channel, const Wave& wave, const PlayOptions& options, Comp
     params.loops = options.loops;
     const PlayToken token = state_->NextToken();
     try {
-        QueuePlay(state_->Session(), params, token, options.immediate ? Placement::NotBeforeHeard : Placement::Classic);
+        QueuePlay(state_->Session(), params, token, options.immediate ? Placement::NotBeforeHeard : Placement::Classic,
+                  {.volume = options.volume, .pan = options.pan});
     } catch (const Error& failure) {
         if (failure.code() != Errc::PoolFull) throw;
         throw Error(Errc::PoolFull, "All " + std::to_string(NodePoolSize) +

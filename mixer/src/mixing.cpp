@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "mix_gain_kernel.h"
 #include "mix_kernel.h"
 #include "mix_kernel16.h"
 #include "node_pool.h"
@@ -78,23 +79,31 @@ struct Stretch {
     bool playEnds;  // where the stretch ends
 };
 
-// count sources of n bytes into target, by the sum-and-clamp rule of the samples' size.
-void MixSources(const platform::WaveFormat& format, uint8_t* target, const uint8_t* const* sources, int count,
-                size_t n) {
-    if (format.bitsPerSample != 16) return MixSamples(target, sources, count, n);
+// count sources of n bytes into target, by the sum-and-clamp rule of the samples' size; with
+// gains, each source multiplied by its own.
+void MixSources(const platform::WaveFormat& format, uint8_t* target, const uint8_t* const* sources,
+                const StereoGain* gains, int count, size_t n) {
+    if (format.bitsPerSample != 16)
+        return gains ? MixWithGains(target, sources, gains, count, n) : MixSamples(target, sources, count, n);
     // Positions and lengths are whole frames, so every pointer here is on a whole sample.
     const int16_t* samples[ChannelCountMax];
     for (int k = 0; k < count; ++k) samples[k] = reinterpret_cast<const int16_t*>(sources[k]);
-    MixSamples16(reinterpret_cast<int16_t*>(target), samples, count, n / sizeof(int16_t));
+    int16_t* words = reinterpret_cast<int16_t*>(target);
+    if (gains)
+        MixWithGains(words, samples, gains, count, n / sizeof(int16_t));
+    else
+        MixSamples16(words, samples, count, n / sizeof(int16_t));
 }
 
 // Mixes from pos the stretch up to the next start, end or wrap of a play: silence where none
-// sounds yet, or none is left.
+// sounds yet, or none is left. Plays all at unity take the unity mixers, whose bytes they are.
 Stretch MixStretch(const platform::WaveFormat& format, Cursors& cursors, int64_t pos, int64_t remaining,
                    uint8_t* target) {
     int64_t end = pos + remaining;
     int64_t firstEnd = INT64_MAX;
     const uint8_t* sources[ChannelCountMax];
+    StereoGain gains[ChannelCountMax];
+    bool unity = true;
     int count = 0;
     for (int i = 0; i < cursors.Count(); ++i) {
         const PlayNode& node = *cursors[i];
@@ -105,13 +114,16 @@ Stretch MixStretch(const platform::WaveFormat& format, Cursors& cursors, int64_t
         }
         const int64_t offset = cursors.OffsetAt(i, pos);
         if (node.params.loops != 0) end = std::min<int64_t>(end, pos + node.length - offset);
+        // In stereo an odd sample is a right one.
+        gains[count] = FacingFrom(node.gain, (pos / (format.bitsPerSample / 8)) & 1);
+        unity &= node.gain == StereoGain{};
         sources[count++] = node.data + offset;
     }
     end = std::min(end, firstEnd);
     if (count == 0)
         std::memset(target, platform::SilenceByteOf(format), size_t(end - pos));
     else
-        MixSources(format, target, sources, count, size_t(end - pos));
+        MixSources(format, target, sources, unity ? nullptr : gains, count, size_t(end - pos));
     return {end - pos, end == firstEnd};
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "gain.h"
 #include "sonomerge/types.h"
 
 namespace sonomerge {
@@ -20,6 +21,8 @@ struct PlayNode {
     const uint8_t* data = nullptr;
     PlayToken token = 0;
     bool notBeforeHeard = false;  // an immediate play never starts before the position heard
+    PlayVoice voice;              // as the facade set it; gain is what its samples are multiplied by
+    StereoGain gain;
 };
 
 constexpr int NodePoolSize = 100;

@@ -167,6 +167,8 @@ TEST_P(FromAnotherThread, IsRefusedWithWrongThreadAndChangesNothing) {
     EXPECT_EQ(code, Errc::WrongThread);
     EXPECT_TRUE(wave_);
     EXPECT_TRUE(play.active());
+    EXPECT_EQ(play.volume(), 1);
+    EXPECT_EQ(play.pan(), 0);
     EXPECT_TRUE(mixer_->sounding());
     EXPECT_EQ(play.channel(), 0);  // the handle's own: any thread may read it
 }
@@ -193,6 +195,10 @@ const ForeignCall foreignCalls[] = {
     {"WaveTest", [](Mixer&, sonomerge::Wave& w, sonomerge::Play&) { static_cast<void>(bool(w)); }},
     {"PlayActive", [](Mixer&, sonomerge::Wave&, sonomerge::Play& p) { static_cast<void>(p.active()); }},
     {"PlayStop", [](Mixer&, sonomerge::Wave&, sonomerge::Play& p) { p.stop(); }},
+    {"PlaySetVolume", [](Mixer&, sonomerge::Wave&, sonomerge::Play& p) { p.setVolume(0.5f); }},
+    {"PlaySetPan", [](Mixer&, sonomerge::Wave&, sonomerge::Play& p) { p.setPan(0.5f); }},
+    {"PlayVolume", [](Mixer&, sonomerge::Wave&, sonomerge::Play& p) { static_cast<void>(p.volume()); }},
+    {"PlayPan", [](Mixer&, sonomerge::Wave&, sonomerge::Play& p) { static_cast<void>(p.pan()); }},
 };
 INSTANTIATE_TEST_SUITE_P(Calls, FromAnotherThread, ::testing::ValuesIn(foreignCalls),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -71,6 +71,8 @@ struct PlayOptions {
     bool immediate = true;    // start at the position heard now (above); false: after the written blocks
     bool wait = false;        // held back until the next play without it, then placed before it
     uint16_t loops = 0;       // passes after the first; forever plays until dropped
+    float volume = 1;         // 0 (silent) .. 1 (as loaded); see Play::setVolume
+    float pan = 0;            // -1 (left only) .. 1 (right only); see Play::setPan
 };
 
 // Called with the channel the play was on, once the device has played it to its end. A play
@@ -95,6 +97,20 @@ public:
     // Drops the play, whether held back, queued or sounding, without calling its completion; the
     // written blocks are re-mixed without it as by a flush. A play no longer active is left be.
     void stop();
+
+    // Volume and pan are heard from the next block the mixer mixes; the blocks already written
+    // keep what they were mixed with. Out of range (or not a number) raises InvalidArgument;
+    // on a play no longer active a value in range is left be. At volume 1 and pan 0 the play
+    // sounds exactly as without them.
+    //
+    // Volume: 0 (silent, though it still plays to its end) .. 1 (as loaded).
+    void setVolume(float volume);
+    // Pan, a balance: at 0 both sides at the volume; towards one side the other falls linearly
+    // to silence at -1 (left only) or 1 (right only). A mono session keeps it and ignores it.
+    void setPan(float pan);
+    // What was set last; 0 for a play no longer active.
+    float volume() const;
+    float pan() const;
 
 private:
     friend class Mixer;
