@@ -200,6 +200,18 @@ def conversion_rows():
     ]
 
 
+def offline_render_rows():
+    what = "`Mixer::render`, 60 s of 8 looping plays, 44,100 Hz stereo 8-bit"
+    ours = "BM_OfflineRender_Sonomerge/real_time"
+    return [
+        Row(what, ours, "SDL_mixer 2.6 (no offline path): SDL's disk driver, no delay, into `/dev/null`",
+            "BM_OfflineRender_SdlMixerDiskDriver/real_time", 1.0, "at least as fast", instructions=MIXER_SET,
+            cpu_bound="yes"),
+        Row(what, ours, "budget: a hundredth of the time it sounds (600 ms)", 600e6, 1.0, "within budget",
+            instructions=MIXER_SET),
+    ]
+
+
 def drawing_rows():
     peer = "copy of a 240 x 320 32-bit image into a shown window, painted and flushed"
     return [
@@ -283,7 +295,8 @@ def mixer_request_rows():
 
 
 # Each suite's rows, in the order of the table; a new suite adds its function here.
-ROWS = mixer_rows() + wide_rows() + conversion_rows() + drawing_rows() + process_rows() + sound_server_rows()
+ROWS = (mixer_rows() + wide_rows() + conversion_rows() + offline_render_rows() + drawing_rows() + process_rows() +
+        sound_server_rows())
 ROWS += mixer_request_rows()
 
 
@@ -542,6 +555,13 @@ each. The sound-server suite runs once.
   rows read the same file from a temporary folder. Ours and SDL do not compute the same samples:
   ours averages boxes of samples when it lowers the rate and steps linearly from one sample to the
   next when it raises it; SDL runs its own resampler.
+- The offline render makes an offline `Mixer` (44,100 Hz stereo), loads eight noise waves of a
+  third of a second to a second from memory, plays each looping on its own channel, all placed
+  together, and renders 60 s in pieces of 4,096 frames: the whole job, the Mixer's making
+  included. SDL_mixer has no offline output, so its row plays the same waves, looping, on a device
+  opened in the same format with 4,096-frame buffers on SDL's disk driver without delay, writing
+  to `/dev/null`, timed from the plays to the post-mix callback that has seen 60 s of output;
+  its device stays open between repetitions.
 - The roll tick is measured over whole lines (drawing, feeding rows, the empty ticks); the wipe
   step over the sixteen steps of a dissolve; each step is followed by one turn of the event loop,
   in which the views paint and the window is flushed. The peer copies a 240 x 320 RGB32 image in

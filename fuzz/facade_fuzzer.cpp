@@ -4,7 +4,9 @@
 // (the call in its low three bits, an argument above them), a play taking two more. The play
 // checker holds the engine to its rules after every call; the facade is held to its own: each
 // completion comes once, with the channel its play returned, and busy() is true exactly while
-// a play that can end is queued, so that a wait always ends.
+// a play that can end is queued, so that a wait always ends. A mono session runs again on an
+// offline Mixer, render() for the device's time: its stream and its completions must be the
+// device's, byte for byte and frame for frame.
 
 #include <cstdint>
 #include <cstdlib>
@@ -60,18 +62,33 @@ private:
     size_t at_ = 0;
 };
 
-MixerOptions OptionsOf(uint8_t choice) {
+MixerOptions OptionsOf(uint8_t choice, bool offline) {
     constexpr uint32_t Rates[] = {11025, 22050, 44100, 11025};
-    return {.stereo = (choice & 1) != 0,
-            .rate = Rates[(choice >> 1) & 3],
-            .blockCount = 2 + (choice >> 5) % 5,
-            .remix = choice & 8 ? RemixStrategyKind::Defer : RemixStrategyKind::Rewind,
-            .positions = choice & 16 ? PositionSource::Device : PositionSource::Timer};
+    MixerOptions options{.stereo = (choice & 1) != 0,
+                         .rate = Rates[(choice >> 1) & 3],
+                         .blockCount = 2 + (choice >> 5) % 5,
+                         .remix = choice & 8 ? RemixStrategyKind::Defer : RemixStrategyKind::Rewind,
+                         .positions = choice & 16 ? PositionSource::Device : PositionSource::Timer};
+    options.offline = offline;
+    return options;
 }
+
+bool Mono(uint8_t choice) { return (choice & 1) == 0; }
+
+// What a session's output played, and when each completion came (bytes of time).
+struct Heard {
+    Bytes stream;
+    std::vector<std::pair<uint64_t, std::string>> completions;
+    bool operator==(const Heard&) const = default;
+};
 
 class Session {
 public:
-    explicit Session(uint8_t choice) : mixer_(OptionsOf(choice)) {}
+    // offline: on an offline Mixer of its own (mono only: a byte of time is a frame), else on the
+    // installed offline device.
+    Session(uint8_t choice, bool offline) : mixer_(OptionsOf(choice, offline)), offline_(offline) {}
+
+    const Heard& WhatWasHeard() const { return heard_; }
 
     void Call(uint8_t byte, Input& input) {
         const int argument = byte >> 3;
@@ -148,14 +165,24 @@ private:
                                       if (heard != channels_[id])
                                           Broken("a completion came with another channel than its play's");
                                       if (!completed_.insert(id).second) Broken("a completion came twice");
-                                      checker_.Notice(heard, name, platform::offline::elapsed());
+                                      heard_.completions.emplace_back(Now(), name);
+                                      checker_.Notice(heard, name, Now());
                                   })
                             .channel();
         return call;
     }
 
+    uint64_t Now() const { return offline_ ? mixer_.renderedFrames() : platform::offline::elapsed(); }
+
     void Advance(uint32_t bytes) {
-        platform::offline::advance(bytes);
+        if (offline_) {
+            const std::vector<std::byte> rendered = mixer_.render(bytes);
+            const auto* first = reinterpret_cast<const uint8_t*>(rendered.data());
+            heard_.stream.insert(heard_.stream.end(), first, first + rendered.size());
+        } else {
+            const Bytes played = platform::offline::advance(bytes);
+            heard_.stream.insert(heard_.stream.end(), played.begin(), played.end());
+        }
         if (mixer_.busy() != checker_.HoldsAPlayThatCanEnd())
             Broken("busy() does not tell whether a play that can end is queued");
     }
@@ -172,7 +199,9 @@ private:
     }
 
     Mixer mixer_;
-    fuzzing::PlayChecker checker_{[this] { return &detail::MixerAccess::SessionOf(mixer_); }};
+    bool offline_;
+    fuzzing::PlayChecker checker_{[this] { return &detail::MixerAccess::SessionOf(mixer_); }, [this] { return Now(); }};
+    Heard heard_;
     sonomerge::Wave waves_[Slots];
     std::string names_[Slots];
     int loads_ = 0;
@@ -198,12 +227,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Input input(data, size);
     const std::optional<uint8_t> choice = input.Next();
     if (!choice) return 0;
-    platform::offline::install();
-    {
-        Session session(*choice);
-        while (const std::optional<uint8_t> byte = input.Next()) session.Call(*byte, input);
+    const auto run = [&](bool offline) {
+        Input calls(data + 1, size - 1);
+        Session session(*choice, offline);
+        while (const std::optional<uint8_t> byte = calls.Next()) session.Call(*byte, calls);
         session.Finish();
-    }
+        return session.WhatWasHeard();
+    };
+    platform::offline::install();
+    const Heard onTheDevice = run(false);
+    if (Mono(*choice) && run(true) != onTheDevice) Broken("the offline render is not the device's stream");
     platform::offline::uninstall();
     return 0;
 }

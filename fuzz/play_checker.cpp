@@ -20,12 +20,12 @@ using namespace sonomerge;
     std::abort();
 }
 
-uint64_t Now() { return platform::offline::elapsed(); }
-
 // A play announced to a notify window, or to a Mixer by its token.
 bool Notified(const PlayNode& node) { return node.params.notifyWindow != nullptr || node.token != 0; }
 
 }  // namespace
+
+uint64_t PlayChecker::InstalledDeviceTime() { return platform::offline::elapsed(); }
 
 std::vector<PlayChecker::Queued> PlayChecker::Snapshot() const {
     std::vector<Queued> queued;
@@ -93,7 +93,7 @@ void PlayChecker::After(const CheckedCall& call) {
         lastChannel = queued.channel;
         lastStart = queued.start;
         const Tracked& tracked = tracked_.at(queued.node);
-        if (tracked.deadline && Now() > *tracked.deadline)
+        if (tracked.deadline && now_() > *tracked.deadline)
             Broken("a play of " + tracked.wave + " on channel " + std::to_string(queued.channel) + " never ended");
     }
     if (call.kind == Kind::Flush && call.all && !call.failed &&
@@ -164,7 +164,7 @@ void PlayChecker::Place(const std::vector<Queued>& now, const CheckedCall& call)
         if (!added && (entry->second.deadline || queued.pending)) continue;
         if (queued.pending || queued.end == MAXINT || !position || !session) continue;
         const uint64_t ahead = uint64_t(std::max<int64_t>(int64_t(queued.end) - *position, 0));
-        entry->second.deadline = Now() + ahead + uint64_t(session->blockCount) * uint64_t(session->blockLength);
+        entry->second.deadline = now_() + ahead + uint64_t(session->blockCount) * uint64_t(session->blockLength);
     }
 }
 

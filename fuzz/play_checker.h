@@ -31,8 +31,12 @@ struct CheckedCall {
 
 class PlayChecker {
 public:
-    // session: the session checked, or null while there is none.
-    explicit PlayChecker(std::function<const sonomerge::MixSession*()> session) : session_(std::move(session)) {}
+    // session: the session checked, or null while there is none; now: its output's time in
+    // bytes, by default the installed offline device's.
+    explicit PlayChecker(std::function<const sonomerge::MixSession*()> session,
+                         std::function<uint64_t()> now = InstalledDeviceTime)
+        : session_(std::move(session)), now_(std::move(now)) {}
+    static uint64_t InstalledDeviceTime();
 
     // Before each call.
     void Before();
@@ -77,6 +81,7 @@ private:
     void MatchNotices();
 
     std::function<const sonomerge::MixSession*()> session_;
+    std::function<uint64_t()> now_;
     std::vector<Queued> queued_;
     std::map<const sonomerge::PlayNode*, Tracked> tracked_;
     std::array<std::deque<Due>, sonomerge::ChannelCountMax> due_;

@@ -1,12 +1,13 @@
-// A render script as sonomerge-render runs it: parsed, then run command by command against a
-// fresh session on the offline device, with waves from a folder of small files (a.wav mono,
-// s.wav stereo 16-bit, l.wav long enough to span blocks, o.wav of one byte, c.wav a 16-bit
-// click that converts to one byte, h.wav a stereo wave with a half frame at its end) loaded
-// from file or through memory. A first line "# WORDS" picks the session: "stereo", "22" or
-// "44" (the rate), "defer" (Remix=2), "device" (GoodWavePos=1), "blocks=N" (WaveBlocks).
-// After every command, and while time runs on at the end for the plays left, the play checker
-// holds the engine to its rules. Runs are bounded so that every input finishes quickly: each
-// run at 64 KiB, all of them together at 1 MiB, and 64 KiB more at the end.
+// A render script in the classic entries' calls: parsed as sonomerge-render parses its own,
+// then run command by command against a fresh classic session on the offline device, with
+// waves from a folder of small files (a.wav mono, s.wav stereo 16-bit, l.wav long enough to
+// span blocks, o.wav of one byte, c.wav a 16-bit click that converts to one byte, h.wav a
+// stereo wave with a half frame at its end) loaded from file or through memory. A first line
+// "# WORDS" picks the session: "stereo", "22" or "44" (the rate), "defer" (Remix=2), "device"
+// (GoodWavePos=1), "blocks=N" (WaveBlocks). After every command, and while time runs on at the
+// end for the plays left, the play checker holds the engine to its rules. Runs are bounded so
+// that every input finishes quickly: each run at 64 KiB, all of them together at 1 MiB, and
+// 64 KiB more at the end.
 
 #include <algorithm>
 #include <cstdint>
@@ -19,7 +20,7 @@
 #include "platform/offline_audio.h"
 #include "play_checker.h"
 #include "render_script.h"
-#include "script_runner.h"
+#include "classic_script_runner.h"
 #include "sonomerge/sonomerge.h"
 #include "whole_files.h"
 #include "temp_folder.h"
@@ -146,7 +147,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string script(reinterpret_cast<const char*>(data), size);
     ScriptError error;
-    auto commands = ParseScript(script, error);
+    auto commands = ParseScript(script, error, ScriptCalls::Classic);
     if (!commands) return 0;
     uint64_t total = 0;
     for (ScriptCommand& command : *commands) {
@@ -167,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         std::ostringstream log;
         std::ostringstream errors;
-        ScriptRunner runner(SonomergeInit(&config), waveFolder, &log, [](std::span<const uint8_t>) {});
+        ClassicScriptRunner runner(SonomergeInit(&config), waveFolder, &log, [](std::span<const uint8_t>) {});
         fuzzing::PlayChecker checker(&ClassicSession);
         NoticeReader notices(log);
         const auto execute = [&](const ScriptCommand& command) {

@@ -1,6 +1,7 @@
 #include "platform/block_queue.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace sonomerge::platform {
@@ -37,6 +38,11 @@ void BlockQueue::play(uint8_t* out, size_t count, const Finished& finished) {
         }
     }
     std::memset(out + filled, silence_, count - filled);
+}
+
+size_t BlockQueue::untilBlockEnd() const {
+    if (paused_ || blocks_.empty()) return SIZE_MAX;
+    return blocks_.front().length - blocks_.front().next;
 }
 
 void BlockQueue::returnAll(const Finished& finished) {

@@ -34,6 +34,9 @@ public:
     void setPaused(bool paused) { paused_ = paused; }
     bool paused() const { return paused_; }
     bool empty() const { return blocks_.empty(); }
+    // Bytes until the oldest block has been played, 0 for an empty one; SIZE_MAX while paused
+    // or holding nothing, when no block can end.
+    size_t untilBlockEnd() const;
     uint64_t played() const { return played_; }
 
 private:

@@ -4,7 +4,9 @@
 // driver) DispatchPendingMessages() delivers it.
 
 #include "sonomerge/platform/message_window.h"
+#include "platform/window_dispatch.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -147,21 +149,20 @@ void SetWakeUp(WakeUp wakeUp) {
     mailbox.wakePending = false;
 }
 
-int DispatchPendingMessages() {
-    Mailbox& mailbox = ownMailbox();
-    {
-        // What is posted from now on wakes the thread again.
-        std::lock_guard lock(mailbox.mutex);
-        mailbox.wakePending = false;
-    }
+namespace {
+
+// Takes the messages that pick chooses from the mailbox one at a time and delivers them.
+template <typename Pick>
+int Deliver(Mailbox& mailbox, Pick pick) {
     int delivered = 0;
     for (;;) {
         Message next{};
         {
             std::lock_guard lock(mailbox.mutex);
-            if (mailbox.messages.empty()) return delivered;
-            next = mailbox.messages.front();
-            mailbox.messages.pop_front();
+            const auto found = pick(mailbox.messages);
+            if (found == mailbox.messages.end()) return delivered;
+            next = *found;
+            mailbox.messages.erase(found);
         }
         ++delivered;
         // A failure must not unwind through the event loop that called us.
@@ -171,6 +172,27 @@ int DispatchPendingMessages() {
             std::fprintf(stderr, "message 0x%X: %s\n", next.message, failure.what());
         }
     }
+}
+
+}  // namespace
+
+int DispatchPendingMessages() {
+    Mailbox& mailbox = ownMailbox();
+    {
+        // What is posted from now on wakes the thread again.
+        std::lock_guard lock(mailbox.mutex);
+        mailbox.wakePending = false;
+    }
+    return Deliver(mailbox, [](std::deque<Message>& messages) { return messages.begin(); });
+}
+
+int DispatchWindowMessages(HWND window) {
+    // The window may go in one of its own handlers: its mailbox is held, the window never read again.
+    const std::shared_ptr<Mailbox> mailbox = window->mailbox;
+    return Deliver(*mailbox, [window](std::deque<Message>& messages) {
+        return std::find_if(messages.begin(), messages.end(),
+                            [window](const Message& m) { return m.window == window; });
+    });
 }
 
 bool WaitMessage(std::chrono::milliseconds timeout) {

@@ -1,44 +1,15 @@
-// The offline driver: one stream at a time, played byte by byte as simulated time passes.
+// The offline driver: one stream at a time, played as simulated time passes.
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/block_queue.h"
 #include "platform/clock_source.h"
 #include "platform/offline_audio.h"
-#include "platform/wave_driver.h"
+#include "platform/offline_driver.h"
 #include "platform/wave_stream.h"
 
-namespace sonomerge::platform::offline {
-namespace {
-
-class OfflineStream;
-
-class OfflineDriver final : public WaveDriver {
-public:
-    explicit OfflineDriver(const DeviceList& devices) : devices_(devices) {}
-    ~OfflineDriver() override;
-
-    uint32_t deviceCount() override { return devices_.count; }
-    WaveOutCaps capabilities(int deviceId) override;
-    MMRESULT open(int deviceId, const WaveFormat& format, HWND callback,
-                  std::unique_ptr<WaveOutDevice>& stream) override;
-
-    std::vector<uint8_t> advance(uint32_t bytes);
-    uint64_t elapsed() const { return time_; }
-    uint32_t milliseconds() override { return static_cast<uint32_t>(time_ * 1000 / bytesPerSecond_); }
-    void streamClosed() { stream_ = nullptr; }
-    uint8_t silence() const { return silence_; }
-
-private:
-    void dispatchBetweenFrames();
-
-    DeviceList devices_;
-    OfflineStream* stream_ = nullptr;
-    uint64_t time_ = 0;
-    uint32_t bytesPerSecond_ = 11025;
-    uint8_t silence_ = 128;  // of the stream last opened, for the time no stream is open
-    bool advancing_ = false;
-};
+namespace sonomerge::platform {
 
 class OfflineStream final : public WaveOutDevice {
 public:
@@ -61,11 +32,14 @@ public:
     }
     uint32_t position() override { return static_cast<uint32_t>(queue_.played()); }
 
-    uint8_t playByte() {
-        uint8_t byte = 0;
-        queue_.play(&byte, 1, [this](WaveHeader* header) { announceDone(header); });
-        ++emitted_;
-        return byte;
+    // Plays at most count bytes, up to the end of the oldest block or of the frame begun;
+    // returns how many.
+    size_t playUpToNextEnd(uint8_t* out, size_t count) {
+        size_t piece = std::min(count, std::max<size_t>(queue_.untilBlockEnd(), 1));
+        if (!betweenFrames()) piece = std::min<size_t>(piece, frameBytes_ - emitted_ % frameBytes_);
+        queue_.play(out, piece, [this](WaveHeader* header) { announceDone(header); });
+        emitted_ += piece;
+        return piece;
     }
     // A 16-bit stream is played in whole frames: a message handled between the bytes of a frame
     // could re-mix the blocks from the frame's start and shift every later sample by a byte.
@@ -87,6 +61,8 @@ private:
     uint64_t emitted_ = 0;
     BlockQueue queue_;
 };
+
+OfflineDriver::OfflineDriver(const offline::DeviceList& devices) : devices_(devices) {}
 
 OfflineDriver::~OfflineDriver() {
     if (stream_ != nullptr) stream_->detach();
@@ -110,24 +86,30 @@ MMRESULT OfflineDriver::open(int, const WaveFormat& format, HWND callback, std::
     return MMSYSERR_NOERROR;
 }
 
-void OfflineDriver::dispatchBetweenFrames() {
-    if (stream_ == nullptr || stream_->betweenFrames()) DispatchPendingMessages();
-}
+uint32_t OfflineDriver::milliseconds() { return static_cast<uint32_t>(time_ * 1000 / bytesPerSecond_); }
 
-std::vector<uint8_t> OfflineDriver::advance(uint32_t bytes) {
+void OfflineDriver::advance(uint8_t* out, size_t count, const std::function<void()>& dispatch) {
     if (advancing_) throw std::logic_error("offline audio advanced from inside its own message dispatch");
     advancing_ = true;
-    std::vector<uint8_t> emitted;
-    emitted.reserve(bytes);
-    for (uint32_t i = 0; i < bytes; ++i) {
+    const auto dispatchBetweenFrames = [&] {
+        if (stream_ == nullptr || stream_->betweenFrames()) dispatch();
+    };
+    for (size_t done = 0; done < count;) {
         dispatchBetweenFrames();
-        emitted.push_back(stream_ != nullptr ? stream_->playByte() : silence_);
-        ++time_;
+        size_t piece = count - done;
+        if (stream_ != nullptr)
+            piece = stream_->playUpToNextEnd(out + done, piece);
+        else
+            std::fill_n(out + done, piece, silence_);
+        done += piece;
+        time_ += piece;
     }
     dispatchBetweenFrames();
     advancing_ = false;
-    return emitted;
 }
+
+namespace offline {
+namespace {
 
 std::unique_ptr<OfflineDriver> driver;
 
@@ -155,8 +137,13 @@ void uninstall() {
 
 bool installed() { return driver != nullptr; }
 
-std::vector<uint8_t> advance(uint32_t bytes) { return installedDriver().advance(bytes); }
+std::vector<uint8_t> advance(uint32_t bytes) {
+    std::vector<uint8_t> emitted(bytes);
+    installedDriver().advance(emitted.data(), emitted.size(), [] { DispatchPendingMessages(); });
+    return emitted;
+}
 
 uint64_t elapsed() { return installedDriver().elapsed(); }
 
-}  // namespace sonomerge::platform::offline
+}  // namespace offline
+}  // namespace sonomerge::platform

@@ -78,8 +78,9 @@ MMRESULT waveOutGetDevCaps(WaveDriver& driver, int deviceId, WaveOutCaps* caps) 
     return MMSYSERR_NOERROR;
 }
 
-std::string waveOutGetOutputName(int deviceId) {
-    WaveDriver& driver = activeWaveDriver();
+std::string waveOutGetOutputName(int deviceId) { return waveOutGetOutputName(activeWaveDriver(), deviceId); }
+
+std::string waveOutGetOutputName(WaveDriver& driver, int deviceId) {
     if (checkDeviceId(driver, deviceId) != MMSYSERR_NOERROR) return {};
     return driver.outputName(deviceId);
 }

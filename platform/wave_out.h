@@ -63,6 +63,7 @@ MMRESULT waveOutClose(HWAVEOUT device);
 // started on whichever is active later. The calls above use the active driver.
 uint32_t waveOutGetNumDevs(WaveDriver& driver);
 MMRESULT waveOutGetDevCaps(WaveDriver& driver, int deviceId, WaveOutCaps* caps);
+std::string waveOutGetOutputName(WaveDriver& driver, int deviceId);
 MMRESULT waveOutOpen(WaveDriver& driver, HWAVEOUT* device, int deviceId, const WaveFormat& format, HWND callback,
                      uint32_t flags);
 

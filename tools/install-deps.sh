@@ -16,6 +16,7 @@ run_packages=(
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev python3
+  libsdl2-mixer-dev
   clang libclang-rt-14-dev clang-format
   xvfb xauth imagemagick xdotool x11-utils
   pulseaudio pulseaudio-utils

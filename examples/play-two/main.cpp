@@ -1,5 +1,5 @@
-// play-two: plays two WAV files at once on two channels of the mixer and exits when both have
-// been heard to their end.
+// play-two: plays the second WAV file in a loop under the first, on the device, and stops the
+// loop through its Play handle once the first has been heard to its end.
 //   play-two FIRST.wav SECOND.wav
 
 #include <iostream>
@@ -12,12 +12,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        sonomerge::Mixer mixer;  // the session, tuned by SONOMERGE.INI; it takes the device
+        sonomerge::Mixer mixer;  // the session with the Mixer's own settings; it takes the device
         const sonomerge::Wave first = mixer.load(argv[1]);
         const sonomerge::Wave second = mixer.load(argv[2]);
-        mixer.play(0, first);
-        mixer.play(1, second);
-        mixer.wait();  // handles the device's messages until both have been heard
+        // Held back by wait, the loop is placed with the next play: the two start together.
+        sonomerge::Play loop = mixer.play(1, second, {.wait = true, .loops = sonomerge::PlayOptions::forever});
+        const sonomerge::Play once = mixer.play(0, first, {}, [&loop](int) { loop.stop(); });
+        mixer.wait();  // handles the device's messages until the first has been heard
+        if (once.active() || loop.active()) {
+            std::cerr << "play-two: a play is still queued\n";
+            return 1;
+        }
     } catch (const sonomerge::Error& failure) {
         std::cerr << "play-two: " << failure.what() << '\n';
         return 1;

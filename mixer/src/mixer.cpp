@@ -54,6 +54,9 @@ int Pump(detail::MixerState& state) {
 // Mixer ended by a completion has nothing left to wait for.
 bool WaitFor(detail::MixerState& state, bool (detail::MixerState::*waitingOut)() const,
              std::chrono::milliseconds timeout) {
+    state.CheckThread();
+    // Nothing but render() lets an offline mixer's time pass: it would wait for ever.
+    if (state.Offline()) throw Error(Errc::InvalidArgument, "An offline mixer plays only in render()");
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         Pump(state);

@@ -88,7 +88,8 @@ void ApplyMixerSettings(MixSession& session, const SessionOverrides& overrides) 
     session.goodWavePos = devicePositions ? 1 : 0;
     const int32_t bufferMs = Chosen(overrides.deviceBufferMs, ini.Key("general", "DeviceBufferMs"), DeviceBufferRange)
                                  .value_or(int32_t(files::kDefaultSdlBufferTime.count()));
-    files::setSdlBufferTime(std::chrono::milliseconds(bufferMs));
+    // A session on a driver of its own has no SDL device to set up.
+    if (!overrides.driver) files::setSdlBufferTime(std::chrono::milliseconds(bufferMs));
 }
 
 }  // namespace sonomerge

@@ -41,7 +41,7 @@ SessionConfig ConfigOf(const MixerOptions& options) {
     return config;
 }
 
-SessionOverrides OverridesOf(const MixerOptions& options) {
+SessionOverrides OverridesOf(const MixerOptions& options, platform::OfflineDriver* offline) {
     return {.deviceId = options.output,
             .deviceName = options.outputName,
             .blockCount = options.blockCount,
@@ -51,7 +51,9 @@ SessionOverrides OverridesOf(const MixerOptions& options) {
             .remix = options.remix,
             .positions = options.positions,
             .deviceBufferMs = options.deviceBufferMs,
-            .ini = options.readIni ? IniUse::Checked : IniUse::Ignored};
+            .ini = options.readIni ? IniUse::Checked : IniUse::Ignored,
+
+            .driver = offline};
 }
 
 // A first play that loops for ever, or that was queued behind one and so never starts.
@@ -105,7 +107,8 @@ void MixerState::EndSession::operator()(MixSession* session) const {
 
 MixerState::MixerState(const MixerOptions& options) {
     const SessionConfig config = ConfigOf(options);
-    session_.reset(StartSession(&config, OverridesOf(options)));
+    if (options.offline) offline_ = std::make_unique<platform::OfflineDriver>();
+    session_.reset(StartSession(&config, OverridesOf(options, offline_.get())));
     session_->onFinished = [this] { Announce(); };
     session_->loadRules = {.moreEncodings = true, .exactRates = !options.wholeFactorRates};
     Activate(*session_, true);

@@ -8,6 +8,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "platform/offline_driver.h"
 #include "session_record.h"
 #include "sonomerge/mixer.h"
 
@@ -39,6 +40,10 @@ public:
     MixSession& Session() const { return *session_; }
     // True once the Mixer has let go of its state inside a completion.
     bool Ending() const { return ended_; }
+    // The offline output's driver; null for a Mixer on a device.
+    platform::OfflineDriver* Offline() const { return offline_.get(); }
+    // Lets the offline output's time pass, filling out (whole frames) with what it plays.
+    void Render(uint8_t* out, std::size_t count);
 
     MixWave* Adopt(MixWave* wave);
     void Free(MixWave* wave);
@@ -65,6 +70,7 @@ private:
     void ForgetDropped();
 
     const std::thread::id thread_ = std::this_thread::get_id();
+    std::unique_ptr<platform::OfflineDriver> offline_;  // outlives the session that plays on it
     std::unique_ptr<MixSession, EndSession> session_;
     std::set<MixWave*> waves_;
     std::unordered_map<PlayToken, Completion> completions_;

@@ -125,7 +125,7 @@ MixSession* StartSession(const SessionConfig* config, const SessionOverrides& ov
     const bool debugEnabled = readsIni && ReadProfileInt("general", "debug", 0) != 0;
     RegisterCallbackClass();
     if (config && config->size != 10) config = nullptr;
-    platform::WaveDriver& driver = platform::activeWaveDriver();
+    platform::WaveDriver& driver = overrides.driver ? *overrides.driver : platform::activeWaveDriver();
     const uint32_t deviceCount = platform::waveOutGetNumDevs(driver);
     if (deviceCount == 0) throw Error(Errc::NoDevice, "No wave output devices available");
     const int32_t chosenDevice = ChosenDevice(driver, overrides, deviceCount);
@@ -184,7 +184,7 @@ SessionSettings SettingsOf(const MixSession& session) {
     SessionSettings settings;
     settings.deviceId = session.deviceId;
     settings.deviceName = session.deviceName;
-    settings.outputName = platform::waveOutGetOutputName(session.deviceId);
+    settings.outputName = platform::waveOutGetOutputName(*session.driver, session.deviceId);
     settings.channels = session.format.channels;
     settings.samplesPerSec = session.format.samplesPerSec;
     settings.bitsPerSample = session.format.bitsPerSample;

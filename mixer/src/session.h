@@ -32,6 +32,9 @@ struct SessionOverrides {
     std::optional<PositionSource> positions;
     std::optional<int32_t> deviceBufferMs;  // 5..500
     IniUse ini = IniUse::Classic;
+
+    // A driver of the caller's own; else the active one.
+    platform::WaveDriver* driver = nullptr;
 };
 
 // A new session on the active driver, from config (null, or one whose size is 10), the overrides,

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds an example against the installed mixer, through its CMake package or its pkg-config
-# file, and plays two of the game's sounds with it headless.
+# file, and plays two of the game's sounds with it headless (render-wav: renders one to a WAV
+# file, which must be what the installed sonomerge-render makes of the same play).
 #   example_test.sh cmake|pkg-config PREFIX EXAMPLE_SOURCE_DIR SOUNDS_DIR CXX_COMPILER [EXTRA_FLAGS]
 set -euo pipefail
 way=$1 prefix=$2 source=$3 sounds=$4 compiler=$5 flags=${6:-}
@@ -33,6 +34,7 @@ case $way in
 esac
 
 first=$sounds/nya.wav second=$sounds/get.wav
+arguments=("$first" "$second")
 case $name in
     play-two)
         expected="played $first and $second"
@@ -42,13 +44,19 @@ case $name in
         expected=$(printf 'played %s on channel 0\nplayed %s on channel 0' "$first" "$second")
         wrong_use=()
         ;;
+    render-wav)
+        arguments=("$first" "$work/example.wav")
+        expected="rendered * frames into $work/example.wav"
+        wrong_use=("$first")
+        ;;
     *)
         echo "unknown example: $name" >&2
         exit 2
         ;;
 esac
-output=$("$program" "$first" "$second")
-if [ "$output" != "$expected" ]; then
+output=$("$program" "${arguments[@]}")
+# shellcheck disable=SC2053  # expected may hold a pattern
+if [[ "$output" != $expected ]]; then
     echo "$name said: $output" >&2
     exit 1
 fi
@@ -56,3 +64,10 @@ fi
 code=0
 "$program" "${wrong_use[@]}" 2>/dev/null || code=$?
 [ "$code" -eq 2 ] || { echo "$name used wrongly ended with $code, not 2" >&2; exit 1; }
+
+if [ "$name" = render-wav ]; then
+    frames=$(echo "$output" | cut -d' ' -f2)
+    printf 'open all\nload a %s\nplay 0 a\nrun %s\n' "$first" "$frames" >"$work/script.txt"
+    "$prefix/bin/sonomerge-render" "$work/script.txt" "$work/tool.wav"
+    cmp "$work/example.wav" "$work/tool.wav" || { echo "render-wav and sonomerge-render differ" >&2; exit 1; }
+fi

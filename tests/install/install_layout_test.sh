@@ -17,7 +17,7 @@ expect() {
         status=1
     fi
 }
-for program in pomlette pomlette.sh sonomerge-play sonomerge-render; do expect -x "$program"; done
+for program in pomlette pomlette.sh sonomerge-play bin/sonomerge-render; do expect -x "$program"; done
 expect -s pomlette-music.so
 # FluidSynth comes with the module at the first song, not with the program.
 if readelf -d "$prefix/pomlette" | grep -q 'NEEDED.*libfluidsynth'; then

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the mixer alone from the sources, shared and static, on a configure that is asked not
 # to find Qt, GoogleTest, FluidSynth or pkg-config; installs its component and checks what it
-# holds: one library exporting only its API, no Qt anywhere, and programs that build against it
-# through CMake (find_package(Sonomerge 1.2)) and pkg-config and keep the mixer's own names.
+# holds: one library exporting only its API, its command-line renderer, no Qt anywhere, and
+# programs that build against it through CMake (find_package(Sonomerge 1.2)) and pkg-config and
+# keep the mixer's own names.
 #   mixer_alone_test.sh SOURCE_DIR SOUNDS_DIR CXX_COMPILER
 set -euo pipefail
 source_dir=$1 sounds=$2 compiler=$3
@@ -32,10 +33,10 @@ for kind in shared static; do
         exit 1
     }
 
-    # The headers, the library, its CMake package and its pkg-config file, and nothing else.
+    # The headers, the library, its CMake package, its pkg-config file and the renderer, and nothing else.
     while read -r file; do
         case $file in
-            include/sonomerge/*.h | lib/cmake/Sonomerge/*.cmake | lib/pkgconfig/sonomerge.pc) ;;
+            include/sonomerge/*.h | lib/cmake/Sonomerge/*.cmake | lib/pkgconfig/sonomerge.pc | bin/sonomerge-render) ;;
             lib/libsonomerge.so | lib/libsonomerge.so.1 | lib/libsonomerge.so.1.2.0) [ $kind = shared ] || fail "$kind: $file" ;;
             lib/libsonomerge.a) [ $kind = static ] || fail "$kind: $file" ;;
             *) fail "$kind install holds $file" ;;
@@ -53,7 +54,17 @@ for kind in shared static; do
         if ldd "$library" | grep libQt; then fail "libsonomerge.so loads Qt"; fi
     fi
 
-    for example in play-two classic-queue; do
+    # The renderer runs from the prefix on the library it was installed with, without Qt.
+    renderer=$prefix/bin/sonomerge-render
+    if ldd "$renderer" | grep -i qt; then fail "$kind: sonomerge-render loads Qt"; fi
+    if [ $kind = shared ] && ! readelf -d "$renderer" | grep -q 'NEEDED.*libsonomerge\.so\.1'; then
+        fail "sonomerge-render does not load libsonomerge.so.1"
+    fi
+    printf 'open 0\nload a %s\nplay 0 a\nrun 22050\n' "$sounds/nya.wav" >"$work/script.txt"
+    "$renderer" "$work/script.txt" "$work/render-$kind.wav" || fail "$kind: sonomerge-render failed"
+    [ "$(stat -c %s "$work/render-$kind.wav")" -eq $((44 + 22050)) ] || fail "$kind: sonomerge-render wrote no whole file"
+
+    for example in play-two classic-queue render-wav; do
         for way in cmake pkg-config; do
             bash "$here/example_test.sh" "$way" "$prefix" "$source_dir/examples/$example" "$sounds" "$compiler" ||
                 fail "($example, $way, $kind)"

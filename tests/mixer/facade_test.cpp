@@ -136,18 +136,41 @@ protected:
         MixerOptions options = scenario.options;
         options.readIni = true;
         Mixer mixer(options);
+        return Drive(mixer, scenario, &Run, [] { return platform::offline::elapsed(); });
+    }
+
+    // The same plays on an offline Mixer, the installed driver left alone: render() is its time.
+    Heard Rendered(const Scenario& scenario) {
+        WriteIni(scenario.ini);
+        MixerOptions options = scenario.options;
+        options.readIni = true;
+        options.offline = true;
+        Mixer mixer(options);
+        const uint32_t frameBytes = mixer.settings().channels;
+        const auto render = [&](uint32_t bytes) {
+            const std::vector<std::byte> made = mixer.render(bytes / frameBytes);
+            const auto* first = reinterpret_cast<const uint8_t*>(made.data());
+            return Bytes(first, first + made.size());
+        };
+        return Drive(mixer, scenario, render, [&] { return mixer.renderedFrames() * frameBytes; });
+    }
+
+    // The steps on the Mixer: run lets bytes of time pass, now tells the time of a completion.
+    static Heard Drive(Mixer& mixer, const Scenario& scenario, const std::function<Bytes(uint32_t)>& run,
+                       const std::function<uint64_t()>& now) {
         std::vector<sonomerge::Wave> waves;
         for (int i = 0; i < WaveCount; ++i) waves.push_back(Load(mixer, Samples(i), FormatOf(mixer.settings())));
         Heard heard;
         for (const Step& step : scenario.steps) {
             switch (step.kind) {
                 case Step::Play:
-                    mixer.play(step.channel, waves[step.wave], step.options, [&heard, wave = step.wave](int channel) {
-                        heard.notices.emplace_back(platform::offline::elapsed(), channel, wave);
-                    });
+                    mixer.play(step.channel, waves[step.wave], step.options,
+                               [&heard, &now, wave = step.wave](int channel) {
+                                   heard.notices.emplace_back(now(), channel, wave);
+                               });
                     break;
                 case Step::Run:
-                    Append(heard.stream, Run(step.bytes));
+                    Append(heard.stream, run(step.bytes));
                     break;
                 case Step::Flush:
                     mixer.flush(step.channel);
@@ -178,6 +201,14 @@ TEST_P(FacadeStream, IsTheClassicStreamByteForByte) {
     EXPECT_TRUE(SameStream(facade.stream, classic.stream));
     EXPECT_EQ(facade.notices, classic.notices);
     EXPECT_FALSE(classic.notices.empty());  // something was heard to its end
+}
+
+TEST_P(FacadeStream, RenderedOfflineIsTheDeviceStreamByteForByte) {
+    const Heard rendered = Rendered(GetParam());
+    EXPECT_FALSE(platform::offline::installed());
+    const Heard classic = Classic(GetParam());
+    EXPECT_TRUE(SameStream(rendered.stream, classic.stream));
+    EXPECT_EQ(rendered.notices, classic.notices);
 }
 
 const Scenario scenarios[] = {

@@ -31,10 +31,11 @@ std::vector<uint8_t> RenderedSound(const std::filesystem::path& wavFile, const s
     const std::filesystem::path script = scratch / "render.txt";
     const std::filesystem::path output = scratch / "render.wav";
     const auto length = std::filesystem::file_size(wavFile);
-    std::ofstream(script) << "activate on\nopen 0\nload cue " << std::filesystem::absolute(wavFile).string()
-                          << "\nplay 0 cue\nrun " << length + 11025 << "\n";
-    const ExitStatus rendered = RunProgram(
-        {(testing_support::BuiltProgramFolder() / "sonomerge-render").string(), script.string(), output.string()});
+    std::ofstream(script) << "open 0\nload cue " << std::filesystem::absolute(wavFile).string() << "\nplay 0 cue\nrun "
+                          << length + 11025 << "\n";
+    // The rates changed as the classic session the game and sonomerge-play use changes them.
+    const ExitStatus rendered = RunProgram({(testing_support::BuiltProgramFolder() / "sonomerge-render").string(),
+                                            "--whole-factor-rates", script.string(), output.string()});
     if (rendered.code != 0 || !rendered.exited)
         throw std::runtime_error("sonomerge-render failed on " + wavFile.string());
     const std::vector<uint8_t> data = WaveData(output);

@@ -1,5 +1,5 @@
 // sonomerge-render run headless: scripts with the bytes they must produce, the --info
-// lines, notices, failures reported per line and the exit codes.
+// lines, completions logged, failures reported per line and the exit codes.
 
 #include <gtest/gtest.h>
 
@@ -92,7 +92,9 @@ TEST_P(RenderScenarios, ProduceTheExpectedBytes) {
     write("config/SONOMERGE.INI", scenario.ini);
     for (const auto& [name, bytes] : scenario.files) write(name, bytes);
     write("script.txt", scenario.script);
-    std::vector<std::string> arguments = scenario.options;
+    // The blocks the expected streams are worked out for; a scenario's own options come after.
+    std::vector<std::string> arguments{"--blocks", "3", "--block-length", "2048"};
+    arguments.insert(arguments.end(), scenario.options.begin(), scenario.options.end());
     for (const std::string& argument : {std::string("--log"), path("log.txt"), path("script.txt"), path("out.wav")})
         arguments.push_back(argument);
 
@@ -111,154 +113,152 @@ TEST_P(RenderScenarios, ProduceTheExpectedBytes) {
 const std::map<std::string, Bytes> kEndlessAndImmediate{{"e.wav", monoWav(Constant(100, 140))},
                                                         {"b.wav", monoWav(Constant(1000, 160))}};
 const std::string kImmediateScript =
-    "activate on\nopen all\nload e e.wav\nload b b.wav\nplay 0 e loops=65535\n"
+    "open all\nload e e.wav\nload b b.wav\nplay 0 e loops=65535\n"
     "run 10\nplay 1 b immediate\nrun 8192\nflush 0\nrun 100\n";
 
 // Deferring services the device within the immediate play: a's notice is posted then.
-const std::string kDefer = "[default]\nRemix=2\n";
+const std::vector<std::string> kDefer{"--remix", "defer"};
 const std::map<std::string, Bytes> kNoticeWhileDeferring{{"a.wav", monoWav(kRamp)}, {"b.wav", monoWav(kShortRamp)}};
 const std::string kDeferringPostsANotice =
-    "activate on\nopen all\nload a a.wav\nload b b.wav\nplay 0 a notify\nrun 1500\nplay 1 b immediate\n";
+    "open all\nload a a.wav\nload b b.wav\nplay 0 a notify\nrun 1500\nplay 1 b immediate\n";
 
-const std::string kPlayOne = "activate on\nopen 0\nload a a.wav\nplay 0 a\nrun 2048\n";
+const std::string kPlayOne = "open 0\nload a a.wav\nplay 0 a\nrun 2048\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Scripts, RenderScenarios,
-    ::testing::Values(
-        Scenario{"OnePlayInABlock",
-                 {},
-                 "",
-                 {{"a.wav", monoWav(kRamp)}},
-                 "# the last byte of a play is never mixed\n\n" + kPlayOne,
-                 Concat({take(kRamp, 999), silence(1049)})},
-        Scenario{"LoadedFromMemory",
-                 {},
-                 "",
-                 {{"a.wav", monoWav(kRamp)}},
-                 "activate on\nopen 0\nload a a.wav memory\nplay 0 a\nrun 2048\n",
-                 Concat({take(kRamp, 999), silence(1049)})},
-        Scenario{"SumClampedOnlyAtTheEnd",
-                 {},
-                 "",
-                 {{"hi.wav", monoWav(Constant(1000, 228))}, {"lo.wav", monoWav(Constant(1000, 28))}},
-                 "activate on\nopen all\nload hi hi.wav\nload lo lo.wav\n"
-                 "play 0 hi wait\nplay 1 hi wait\nplay 2 lo\nrun 2048\n",
-                 Concat({Constant(999, 228), silence(1049)})},
-        Scenario{"LoopsBackToBack",
-                 {},
-                 "[default]\nWaveBlockLen=1024\n",
-                 {{"a.wav", monoWav(kLoopRamp)}},
-                 "activate on\nopen 0\nload a a.wav\nplay 0 a loops=2\nrun 1024\n",
-                 Concat({take(repeat(kLoopRamp, 3), 899), silence(125)})},
-        Scenario{"TwoPlaysOnOneChannelFollowEachOther",
-                 {},
-                 "",
-                 {{"a.wav", monoWav(kRamp)}, {"b.wav", monoWav(kShortRamp)}},
-                 "activate on\nopen 0\nload a a.wav\nload b b.wav\nplay 0 a wait\nplay 0 b\nrun 2048\n",
-                 Concat({take(kRamp, 999), take(kShortRamp, 499), silence(550)})},
-        // Placed after the first play's block went out, the second starts behind that block.
-        Scenario{"ALatePlayWaitsForTheQueuedBlocks",
-                 {},
-                 "",
-                 {{"a.wav", monoWav(kRamp)}, {"b.wav", monoWav(kShortRamp)}},
-                 "activate on\nopen 0\nload a a.wav\nload b b.wav\nplay 0 a\nplay 0 b\nrun 7000\n",
-                 Concat({take(kRamp, 999), silence(2048 - 999), take(kShortRamp, 499), silence(7000 - 2048 - 499)})},
-        Scenario{"NoticeOnceTheDeviceHasPlayedTheBlock",
-                 {},
-                 "",
-                 {{"a.wav", monoWav(kRamp)}},
-                 "activate on\nopen 0\nload a a.wav\nplay 0 a notify\nrun 4096\n",
-                 Concat({take(kRamp, 999), silence(3097)}),
-                 "",
-                 "notice 2048 channel 0 wave a\n"},
-        // Ten bytes in, the clock still reads 0 ms: the immediate play starts at position 0 and
-        // rewinding re-mixes the queued blocks, so it is heard at once; the flush silences at once.
-        Scenario{"APlayOfOneByteIsHeardAndAnnounced",
-                 {},
-                 "",
-                 {{"o.wav", monoWav({200})}},
-                 "activate on\nopen 0\nload o o.wav\nplay 0 o notify\nrun 2048\nplay 0 o notify\nrun 2048\n",
-                 Concat({Constant(1, 200), silence(2047), Constant(1, 200), silence(2047)}),
-                 "",
-                 "notice 2048 channel 0 wave o\nnotice 4096 channel 0 wave o\n"},
-        // The run of no time that ends the script dispatches the notice the deferring posted.
-        Scenario{"RunOfNoTimeDispatchesWhatWasPosted",
-                 {},
-                 kDefer,
-                 kNoticeWhileDeferring,
-                 kDeferringPostsANotice + "run 0\n",
-                 Concat({take(kRamp, 999), silence(501)}),
-                 "",
-                 "notice 1500 channel 0 wave a\n"},
-        Scenario{"ImmediatePlayAndFlushRewind",
-                 {},
-                 "",
-                 kEndlessAndImmediate,
-                 kImmediateScript,
-                 Concat({Constant(10, 140), Constant(999, 172), Constant(7193, 140), silence(100)})},
-        // Deferring moves the play behind the three queued blocks; the flush leaves them sounding.
-        Scenario{"ImmediatePlayAndFlushDefer",
-                 {},
-                 "[default]\nRemix=2\n",
-                 kEndlessAndImmediate,
-                 kImmediateScript,
-                 Concat({Constant(6144, 140), Constant(999, 172), Constant(1159, 140)})},
-        Scenario{"SilenceWhileInactive",
-                 {},
-                 "",
-                 {{"a.wav", monoWav(kRamp)}},
-                 "run 100\n" + kPlayOne,
-                 Concat({silence(100), take(kRamp, 999), silence(1049)})},
-        Scenario{"StereoSession",
-                 {"--stereo"},
-                 "",
-                 {{"s.wav", WavImage({.channels = 2}, kStereoRamp)}},
-                 "activate on\nopen 0\nload s s.wav\nplay 0 s\nrun 2048\n",
-                 Concat({take(kStereoRamp, 999), silence(1049)}),
-                 "",
-                 "",
-                 2},
-        Scenario{"MixerFailuresAreReportedAndTheScriptGoesOn",
-                 {},
-                 "",
-                 {{"a.wav", monoWav(kRamp)}},
-                 "load a a.wav\nplay 0 a\nload b missing.wav\nactivate on\nplay 0 a\nopen 9\n",
-                 {},
-                 "line 2: Wave device not allocated, call SonomergeActivate(hMixSession,TRUE)\n"
-                 "line 3: Failed to open wave file {dir}missing.wav\n"
-                 "line 5: You must open a channel before you can play a wave\n"
-                 "line 6: Invalid channel number\n"},
-        Scenario{"EndReleasesEverything",
-                 {},
-                 "",
-                 {{"a.wav", monoWav(kRamp)}},
-                 "activate on\nopen 0\nload a a.wav\nplay 0 a\nrun 100\nend\nrun 100\nplay 0 a\n",
-                 Concat({take(kRamp, 100), silence(100)}),
-                 "line 8: Invalid Session handle\n"},
-        // The notice the deferring posted is dispatched in the next run, after the free, still
-        // with the wave's name.
-        Scenario{"NoticeOfAFreedWaveKeepsItsName",
-                 {},
-                 kDefer,
-                 kNoticeWhileDeferring,
-                 kDeferringPostsANotice + "free a\nrun 100\n",
-                 Concat({take(kRamp, 999), silence(601)}),
-                 "",
-                 "notice 1500 channel 0 wave a\n"},
-        // A long run is emitted in pieces; together they are the run's bytes, nothing lost or doubled.
-        Scenario{"LongRunEmittedInPieces",
-                 {},
-                 "",
-                 {{"e.wav", monoWav(Constant(100, 140))}},
-                 "activate on\nopen 0\nload e e.wav\nplay 0 e loops=65535\nrun 200000\nflush 0\nrun 70000\n",
-                 Concat({Constant(200000, 140), silence(70000)})},
-        Scenario{"AFreedWaveIsGone",
-                 {},
-                 "",
-                 {{"a.wav", monoWav(kRamp)}},
-                 "activate on\nopen 0\nload a a.wav\nfree a\nplay 0 a\nfree a\nrun 10\n",
-                 silence(10),
-                 "line 5: nil wave pointer passed to SonomergePlay!\nline 6: The given pointer was not valid\n"}),
+    ::testing::Values(Scenario{"OnePlayInABlock",
+                               {},
+                               "",
+                               {{"a.wav", monoWav(kRamp)}},
+                               "# the last byte of a play is never mixed\n\n" + kPlayOne,
+                               Concat({take(kRamp, 999), silence(1049)})},
+                      Scenario{"LoadedFromMemory",
+                               {},
+                               "",
+                               {{"a.wav", monoWav(kRamp)}},
+                               "open 0\nload a a.wav memory\nplay 0 a\nrun 2048\n",
+                               Concat({take(kRamp, 999), silence(1049)})},
+                      Scenario{"SumClampedOnlyAtTheEnd",
+                               {},
+                               "",
+                               {{"hi.wav", monoWav(Constant(1000, 228))}, {"lo.wav", monoWav(Constant(1000, 28))}},
+                               "open all\nload hi hi.wav\nload lo lo.wav\n"
+                               "play 0 hi wait\nplay 1 hi wait\nplay 2 lo\nrun 2048\n",
+                               Concat({Constant(999, 228), silence(1049)})},
+                      Scenario{"LoopsBackToBack",
+                               {"--block-length", "1024"},
+                               "",
+                               {{"a.wav", monoWav(kLoopRamp)}},
+                               "open 0\nload a a.wav\nplay 0 a loops=2\nrun 1024\n",
+                               Concat({take(repeat(kLoopRamp, 3), 899), silence(125)})},
+                      Scenario{"TwoPlaysOnOneChannelFollowEachOther",
+                               {},
+                               "",
+                               {{"a.wav", monoWav(kRamp)}, {"b.wav", monoWav(kShortRamp)}},
+                               "open 0\nload a a.wav\nload b b.wav\nplay 0 a wait\nplay 0 b\nrun 2048\n",
+                               Concat({take(kRamp, 999), take(kShortRamp, 499), silence(550)})},
+                      // Placed after the first play's block went out, the second starts behind that block.
+                      Scenario{"ALatePlayWaitsForTheQueuedBlocks",
+                               {},
+                               "",
+                               {{"a.wav", monoWav(kRamp)}, {"b.wav", monoWav(kShortRamp)}},
+                               "open 0\nload a a.wav\nload b b.wav\nplay 0 a\nplay 0 b\nrun 7000\n",
+                               Concat({take(kRamp, 999), silence(2048 - 999), take(kShortRamp, 499),
+                                       silence(7000 - 2048 - 499)})},
+                      Scenario{"NoticeOnceTheDeviceHasPlayedTheBlock",
+                               {},
+                               "",
+                               {{"a.wav", monoWav(kRamp)}},
+                               "open 0\nload a a.wav\nplay 0 a notify\nrun 4096\n",
+                               Concat({take(kRamp, 999), silence(3097)}),
+                               "",
+                               "notice 2048 channel 0 wave a\n"},
+                      // Ten bytes in, the clock still reads 0 ms: the immediate play starts at position 0 and
+                      // rewinding re-mixes the queued blocks, so it is heard at once; the flush silences at once.
+                      Scenario{"APlayOfOneByteIsHeardAndAnnounced",
+                               {},
+                               "",
+                               {{"o.wav", monoWav({200})}},
+                               "open 0\nload o o.wav\nplay 0 o notify\nrun 2048\nplay 0 o notify\nrun 2048\n",
+                               Concat({Constant(1, 200), silence(2047), Constant(1, 200), silence(2047)}),
+                               "",
+                               "notice 2048 channel 0 wave o\nnotice 4096 channel 0 wave o\n"},
+                      // The run of no time that ends the script dispatches the notice the deferring posted.
+                      Scenario{"RunOfNoTimeDispatchesWhatWasPosted", kDefer, "", kNoticeWhileDeferring,
+                               kDeferringPostsANotice + "run 0\n", Concat({take(kRamp, 999), silence(501)}), "",
+                               "notice 1500 channel 0 wave a\n"},
+                      Scenario{"ImmediatePlayAndFlushRewind",
+                               {},
+                               "",
+                               kEndlessAndImmediate,
+                               kImmediateScript,
+                               Concat({Constant(10, 140), Constant(999, 172), Constant(7193, 140), silence(100)})},
+                      // Deferring moves the play behind the three queued blocks; the flush leaves them sounding.
+                      Scenario{"ImmediatePlayAndFlushDeferAsTheIniSays",
+                               {"--ini"},
+                               "[default]\nRemix=2\n",
+                               kEndlessAndImmediate,
+                               kImmediateScript,
+                               Concat({Constant(6144, 140), Constant(999, 172), Constant(1159, 140)})},
+                      Scenario{"SilenceBeforeTheFirstPlay",
+                               {},
+                               "",
+                               {{"a.wav", monoWav(kRamp)}},
+                               "run 100\n" + kPlayOne,
+                               Concat({silence(100), take(kRamp, 999), silence(1049)})},
+                      // A wave at twice the rate, halved as the classic entries halve it.
+                      Scenario{"WholeFactorRates",
+                               {"--whole-factor-rates"},
+                               "",
+                               {{"h.wav", WavImage({.rate = 22050}, Constant(2000, 160))}},
+                               "open 0\nload h h.wav\nplay 0 h\nrun 2048\n",
+                               Concat({Constant(999, 160), silence(1049)})},
+                      Scenario{"StereoSession",
+                               {"--stereo"},
+                               "",
+                               {{"s.wav", WavImage({.channels = 2}, kStereoRamp)}},
+                               "open 0\nload s s.wav\nplay 0 s\nrun 2048\n",
+                               Concat({take(kStereoRamp, 999), silence(1049)}),
+                               "",
+                               "",
+                               2},
+                      Scenario{"MixerFailuresAreReportedAndTheScriptGoesOn",
+                               {},
+                               "",
+                               {{"a.wav", monoWav(kRamp)}},
+                               "load a a.wav\nplay 0 a\nload b missing.wav\nplay 0 b\nopen 9\nopen 0\nopen 0\n",
+                               {},
+                               "line 2: You must open a channel before you can play a wave\n"
+                               "line 3: Failed to open wave file {dir}missing.wav\n"
+                               "line 4: nil wave pointer passed to SonomergePlay!\n"
+                               "line 5: Invalid channel number\n"
+                               "line 7: The channel has already been opened\n"},
+                      Scenario{"EndReleasesEverything",
+                               {},
+                               "",
+                               {{"a.wav", monoWav(kRamp)}},
+                               "open 0\nload a a.wav\nplay 0 a\nrun 100\nend\nrun 100\nplay 0 a\n",
+                               Concat({take(kRamp, 100), silence(100)}),
+                               "line 7: The script has ended the mixer\n"},
+                      // The notice the deferring posted is dispatched in the next run, after the free, still
+                      // with the wave's name.
+                      Scenario{"NoticeOfAFreedWaveKeepsItsName", kDefer, "", kNoticeWhileDeferring,
+                               kDeferringPostsANotice + "free a\nrun 100\n", Concat({take(kRamp, 999), silence(601)}),
+                               "", "notice 1500 channel 0 wave a\n"},
+                      // A long run is emitted in pieces; together they are the run's bytes, nothing lost or doubled.
+                      Scenario{"LongRunEmittedInPieces",
+                               {},
+                               "",
+                               {{"e.wav", monoWav(Constant(100, 140))}},
+                               "open 0\nload e e.wav\nplay 0 e loops=65535\nrun 200000\nflush 0\nrun 70000\n",
+                               Concat({Constant(200000, 140), silence(70000)})},
+                      Scenario{"AFreedWaveIsGone",
+                               {},
+                               "",
+                               {{"a.wav", monoWav(kRamp)}},
+                               "open 0\nload a a.wav\nfree a\nplay 0 a\nfree a\nrun 10\n",
+                               silence(10),
+                               "line 4: nil wave pointer passed to SonomergePlay!\nline 5: No wave is loaded as a\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BadLine {
@@ -280,8 +280,11 @@ TEST_P(RenderSyntax, ALineNotUnderstoodStopsBeforeAnythingIsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scripts, RenderSyntax,
-    ::testing::Values(BadLine{"UnknownCommand", "activate on\nplya 0 a\n", 2},
+    ::testing::Values(BadLine{"UnknownCommand", "open 0\nplya 0 a\n", 2},
                       BadLine{"ActivateWhat", "activate maybe\n", 1},
+                      // The classic entries' calls that a Mixer has not.
+                      BadLine{"Activate", "open 0\nactivate on\n", 2}, BadLine{"OpenCount", "open count 3\n", 1},
+                      BadLine{"FlushWithoutRemix", "open 0\nflush 0 noremix\n", 2},
                       BadLine{"OpenWithoutChannel", "# comment\nopen\n", 2},
                       BadLine{"ChannelNotANumber", "open zero\n", 1}, BadLine{"FlushOption", "flush 0 later\n", 1},
                       BadLine{"LoadTooFewWords", "load a\n", 1}, BadLine{"LoadOption", "load a a.wav disk\n", 1},
@@ -312,37 +315,40 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         InfoCase{"Defaults",
                  {},
+                 "[default]\nWaveBlocks=6\n",  // read only with --ini
+                 "device: Offline Renderer\ndevice id: 0\nformat: 1 x 8 bit, 11025 Hz\nblock length: 512\n"
+                 "blocks: 4\npositions: timer\nremix: rewind\n"},
+        InfoCase{"Options",
+                 {"--blocks", "2", "--block-length", "1000", "--remix", "defer", "--positions", "device"},
                  "",
-                 "device: Offline Renderer\ndevice id: 0\nformat: 1 x 8 bit, 11025 Hz\nblock length: 2048\n"
-                 "blocks: 3\npositions: timer\nremix: rewind\n"},
+                 "device: Offline Renderer\ndevice id: 0\nformat: 1 x 8 bit, 11025 Hz\nblock length: 1000\n"
+                 "blocks: 2\npositions: device\nremix: defer\n"},
         InfoCase{"OptionsAndProfile",
-                 {"--stereo", "--rate", "22", "--device-name", "Desk"},
-                 "[Desk]\nGoodWavePos=1\nRemix=2\nWaveBlocks=9\n",
-                 "device: Desk\ndevice id: 0\nformat: 2 x 8 bit, 22050 Hz\nblock length: 4096\n"
+                 {"--stereo", "--rate", "22", "--ini"},
+                 "[Offline Renderer]\nGoodWavePos=1\nRemix=2\nWaveBlocks=6\n",
+                 "device: Offline Renderer\ndevice id: 0\nformat: 2 x 8 bit, 22050 Hz\nblock length: 2048\n"
                  "blocks: 6\npositions: device\nremix: defer\n"},
-        InfoCase{"MonoDeviceKeepsMono",
-                 {"--stereo", "--device-channels", "1"},
+        InfoCase{"SixteenBitsAtAnyRate",
+                 {"--bits", "16", "--rate", "48000"},
                  "",
-                 "device: Offline Renderer\ndevice id: 0\nformat: 1 x 8 bit, 11025 Hz\nblock length: 2048\n"
-                 "blocks: 3\npositions: timer\nremix: rewind\n"},
-        InfoCase{"DeviceNumberPastTheListIsTheMapper",
-                 {"--devices", "2"},
-                 "[general]\nWaveOutDevice=2\n",
-                 "device: Offline Renderer\ndevice id: -1\nformat: 1 x 8 bit, 11025 Hz\nblock length: 2048\n"
-                 "blocks: 3\npositions: timer\nremix: rewind\n"}),
+                 "device: Offline Renderer\ndevice id: 0\nformat: 1 x 16 bit, 48000 Hz\nblock length: 4096\n"
+                 "blocks: 4\npositions: timer\nremix: rewind\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct FailingInit {
+struct FailingMixer {
     const char* name;
     std::vector<std::string> options;
+    std::string ini;
     std::string message;
 };
 
-class RenderInitFailures : public ToolFolder, public ::testing::WithParamInterface<FailingInit> {};
+class RenderMixerFailures : public ToolFolder, public ::testing::WithParamInterface<FailingMixer> {};
 
-TEST_P(RenderInitFailures, PrintTheMixersMessageAndExitWithOne) {
+// The Mixer cannot be made: its message, exit status 1, and no file written.
+TEST_P(RenderMixerFailures, PrintTheMixersMessageAndExitWithOne) {
+    write("config/SONOMERGE.INI", GetParam().ini);
+    write("script.txt", std::string("run 10\n"));
     for (const bool info : {true, false}) {
-        write("script.txt", "run 10\n");
         std::vector<std::string> arguments = GetParam().options;
         if (info) {
             arguments.push_back("--info");
@@ -359,14 +365,31 @@ TEST_P(RenderInitFailures, PrintTheMixersMessageAndExitWithOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Devices, RenderInitFailures,
-    ::testing::Values(FailingInit{"NoDevices", {"--devices", "0"}, "No wave output devices available"},
-                      FailingInit{
-                          "SynchronousDevice",
-                          {"--device-sync", "--device-name", "Old Card"},
-                          "Old Card is a syncronous (blocking) wave output device.  This will not permit audio to play "
-                          "while other applications are running"}),
+    Settings, RenderMixerFailures,
+    ::testing::Values(
+        FailingMixer{"NotCompatible",
+                     {"--ini"},
+                     "[not compatible]\nOffline Renderer=1\n",
+                     "Offline Renderer is not compatible with the realtime sonomerger"},
+        FailingMixer{"IniValueOutOfRange",
+                     {"--ini"},
+                     "[general]\nWaveOutDevice=2\n",
+                     "output 2 is out of range -1..0 (SONOMERGE.INI [general] WaveOutDevice)"},
+        FailingMixer{"OptionOutOfRange", {"--blocks", "9"}, "", "blockCount 9 is out of range 2..6 (MixerOptions)"},
+        FailingMixer{"RateNotTaken",
+                     {"--rate", "8000"},
+                     "",
+                     "Unsupported output rate 8000: a Mixer plays at 11025 to 48000 samples a second"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A stereo frame is two bytes: a run of an odd count is refused before anything is written.
+TEST_F(ToolFolder, ARunOfPartFramesIsRefused) {
+    write("script.txt", std::string("open 0\nrun 2048\nrun 11\n"));
+    const ToolRun run = render({"--stereo", path("script.txt"), path("out.wav")});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, "line 3: a run takes whole frames of 2 bytes\n");
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.wav"));
+}
 
 struct UsageCase {
     const char* name;
@@ -388,9 +411,12 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, RenderUsage,
                          ::testing::Values(UsageCase{"Help", {"--help"}, 0}, UsageCase{"NothingGiven", {}, 2},
                                            UsageCase{"OnlyTheScript", {"script.txt"}, 2},
                                            UsageCase{"InfoWithFiles", {"--info", "script.txt", "out.wav"}, 2},
-                                           UsageCase{"UnknownRate", {"--rate", "48", "--info"}, 2},
+                                           UsageCase{"RateNotANumber", {"--rate", "fast", "--info"}, 2},
+                                           UsageCase{"UnknownBits", {"--bits", "24", "--info"}, 2},
+                                           UsageCase{"BlocksNotANumber", {"--blocks", "many", "--info"}, 2},
+                                           UsageCase{"UnknownRemix", {"--remix", "later", "--info"}, 2},
                                            UsageCase{"UnknownOption", {"--loud", "--info"}, 2},
-                                           UsageCase{"MissingValue", {"--info", "--devices"}, 2}),
+                                           UsageCase{"MissingValue", {"--info", "--log"}, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ToolFolder, AMissingScriptExitsWithOne) {
@@ -406,11 +432,11 @@ class RenderNonRegularFile : public ToolFolder, public ::testing::WithParamInter
 TEST_P(RenderNonRegularFile, AsAWaveFailsLikeAMissingFile) {
     GetParam().make(folder / "x.wav");
     write("a.wav", monoWav(kRamp));
-    write("script.txt", "activate on\nopen 0\nload x x.wav\nload y x.wav memory\nload a a.wav\nplay 0 a\nrun 2048\n");
+    write("script.txt", "open 0\nload x x.wav\nload y x.wav memory\nload a a.wav\nplay 0 a\nrun 2048\n");
     const ToolRun run = render({path("script.txt"), path("out.wav")});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err,
-              "line 3: Failed to open wave file " + path("x.wav") + "\nline 4: cannot read " + path("x.wav") + "\n");
+              "line 2: Failed to open wave file " + path("x.wav") + "\nline 3: cannot read " + path("x.wav") + "\n");
     EXPECT_EQ(readWav(folder / "out.wav").samples, Concat({take(kRamp, 999), silence(1049)}));
 }
 

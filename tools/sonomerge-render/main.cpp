@@ -1,21 +1,17 @@
-// sonomerge-render: runs a script of mixer calls on the offline device and writes what the
-// device emitted as a WAV file, or describes the session it would create.
+// sonomerge-render: runs a script of mixer calls on an offline sonomerge::Mixer and writes what
+// it rendered as a WAV file, or describes the session it would create.
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <span>
 
 #include "file_bytes.h"
-#include "platform/offline_audio.h"
 #include "render_options.h"
 #include "render_script.h"
 #include "script_runner.h"
 #include "session_report.h"
 #include "wav_writer.h"
-
-namespace platform = sonomerge::platform;
 
 using namespace sonomerge;
 using namespace sonomerge::tools;
@@ -35,6 +31,13 @@ void printInfo(const SessionSettings& settings) {
               << "remix: " << (settings.remix == RemixStrategyKind::Defer ? "defer" : "rewind") << '\n';
 }
 
+// The first run that ends between two frames, if any.
+const ScriptCommand* runOfPartFrames(const std::vector<ScriptCommand>& commands, std::size_t frameBytes) {
+    for (const ScriptCommand& command : commands)
+        if (command.kind == ScriptCommand::Kind::Run && command.bytes % frameBytes != 0) return &command;
+    return nullptr;
+}
+
 int render(const RenderOptions& options) {
     std::optional<std::vector<ScriptCommand>> commands;
     if (!options.info) {
@@ -51,55 +54,54 @@ int render(const RenderOptions& options) {
         }
     }
 
-    platform::offline::install(options.devices);
-    hMixSession session = nullptr;
+    std::ofstream log;
+    WavWriter* output = nullptr;
+    std::optional<ScriptRunner> runner;
     try {
-        session = SonomergeInit(&options.config);
+        runner.emplace(options.mixer, std::filesystem::path(options.script).parent_path(),
+                       options.logFile.empty() ? nullptr : &log,
+                       [&output](std::span<const std::byte> bytes) { output->write(bytes); });
     } catch (const std::exception& failure) {
         std::cerr << failure.what() << '\n';
         return ExitFailure;
     }
-    const SessionSettings settings = SonomergeGetSettings(session);
+    const SessionSettings settings = runner->settings();
     if (options.info) {
         printInfo(settings);
-        SonomergeEndSession(session);
         return 0;
     }
 
+    if (const ScriptCommand* run = runOfPartFrames(*commands, runner->frameBytes())) {
+        std::cerr << "line " << run->line << ": a run takes whole frames of " << runner->frameBytes() << " bytes\n";
+        return ExitUsage;
+    }
     const uint64_t outputBytes = EmittedBytes(*commands);
     if (outputBytes > WavDataBytesMax) {
         std::cerr << "sonomerge-render: the runs add up to " << outputBytes << " bytes, more than a WAV file holds ("
                   << WavDataBytesMax << ")\n";
-        SonomergeEndSession(session);
         return ExitUsage;
     }
-    std::ofstream log;
     if (!options.logFile.empty()) {
         log.open(options.logFile, std::ios::trunc);
         if (!log) {
             std::cerr << "sonomerge-render: cannot write " << options.logFile << '\n';
-            SonomergeEndSession(session);
             return ExitFailure;
         }
     }
-    WavWriter output(options.output, settings.channels, settings.samplesPerSec, static_cast<uint32_t>(outputBytes),
-                     settings.bitsPerSample);
-    if (!output.good()) {
+    WavWriter wav(options.output, settings.channels, settings.samplesPerSec, static_cast<uint32_t>(outputBytes),
+                  settings.bitsPerSample);
+    if (!wav.good()) {
         std::cerr << "sonomerge-render: cannot write " << options.output << '\n';
-        SonomergeEndSession(session);
         return ExitFailure;
     }
-    {
-        ScriptRunner runner(session, std::filesystem::path(options.script).parent_path(),
-                            log.is_open() ? &log : nullptr,
-                            [&output](std::span<const uint8_t> bytes) { output.write(bytes); });
-        runner.run(*commands, std::cerr);
-    }
+    output = &wav;
+    runner->run(*commands, std::cerr);
+    runner.reset();
     if (log.is_open() && !log.flush()) {
         std::cerr << "sonomerge-render: cannot write " << options.logFile << '\n';
         return ExitFailure;
     }
-    if (!output.finish()) {
+    if (!wav.finish()) {
         std::cerr << "sonomerge-render: cannot write " << options.output << '\n';
         return ExitFailure;
     }
@@ -119,7 +121,5 @@ int main(int argc, char** argv) {
         std::cout << RenderUsage;
         return 0;
     }
-    const int status = render(*options);
-    platform::offline::uninstall();
-    return status;
+    return render(*options);
 }

@@ -8,45 +8,45 @@ namespace sonomerge::tools {
 const char* const RenderUsage =
     "Usage: sonomerge-render [options] SCRIPT OUT.wav\n"
     "       sonomerge-render [options] --info\n"
-    "Runs a script of mixer calls against the offline audio device and writes every byte the\n"
-    "device emitted as an 8-bit PCM WAV file; with --info prints the session it would create.\n"
+    "Runs a script of mixer calls on an offline sonomerge::Mixer and writes every frame it\n"
+    "renders, played or silent, as a PCM WAV file; with --info prints the session it would\n"
+    "create: the Mixer's settings are the options' (the Mixer's defaults for what is left\n"
+    "unset, or with --ini SONOMERGE.INI's); its output is named \"Offline Renderer\".\n"
     "\n"
     "Options:\n"
     "  --stereo             ask for two output channels\n"
-    "  --rate 11|22|44      ask for 11,025, 22,050 or 44,100 samples per second\n"
-    "  --devices N          number of devices the offline driver reports (default 1)\n"
-    "  --device-name NAME   their product name (default \"Offline Renderer\")\n"
-    "  --device-channels N  their channel count (default 2)\n"
-    "  --device-sync        report them as synchronous devices\n"
-    "  --log FILE           write finished-play notices to FILE\n"
+    "  --rate 11|22|44|HZ   ask for 11,025, 22,050 or 44,100 samples per second, or HZ\n"
+    "                       (11,025 to 48,000)\n"
+    "  --bits 8|16          ask for unsigned 8-bit or signed 16-bit samples (default 8)\n"
+    "  --blocks N           output blocks in use, 2 to 6\n"
+    "  --block-length BYTES bytes in a block, 512 to 4,096\n"
+    "  --remix rewind|defer how a play placed before the mix position is mixed in\n"
+    "  --positions timer|device  where the position heard comes from\n"
+    "  --whole-factor-rates change waves' rates by whole factors, as the classic entries do\n"
+    "                       (else at the exact ratio)\n"
+    "  --ini                take what is left unset from SONOMERGE.INI\n"
+    "  --log FILE           write each completion to FILE: \"notice BYTE channel C wave NAME\"\n"
     "  --info               print the session and exit\n"
     "  --help               print this help and exit\n"
     "\n"
-    "Script commands, one a line (blank lines and lines starting with # are skipped):\n"
-    "  activate on|off       open N | open all | open count N\n"
-    "  flush N|all [noremix] close N|all\n"
+    "Script commands, one a line (blank lines and lines starting with # are skipped); no\n"
+    "channel is open at the start:\n"
+    "  open N|all            close N|all           flush N|all\n"
     "  load NAME FILE [memory]   (FILE relative to the script's folder)\n"
     "  play CH NAME [replace] [any] [immediate] [wait] [loops=N] [notify]\n"
-    "  free NAME             run BYTES             end\n"
+    "  free NAME             run BYTES (whole frames)   end (ends the Mixer)\n"
     "\n"
     "Exit status:\n"
     "  0  the script ran (mixer failures are reported as \"line L: MESSAGE\" on standard error)\n"
-    "  1  the session could not be created, or a file could not be read or written\n"
-    "  2  the command line is wrong, a script line cannot be understood, or the runs add up\n"
-    "     to more than a WAV file holds (4 GiB)\n";
-
-namespace {
-
-bool parseNumber(const std::string& text, int64_t lowest, int64_t highest, int64_t& value) {
-    const char* end = text.data() + text.size();
-    const auto [stop, failure] = std::from_chars(text.data(), end, value);
-    return failure == std::errc() && stop == end && value >= lowest && value <= highest;
-}
-
-}  // namespace
+    "  1  the Mixer could not be made (a rate it does not take, say), or a file could not be\n"
+    "     read or written\n"
+    "  2  the command line is wrong, a script line cannot be understood, a run is no whole\n"
+    "     number of frames, or the runs add up to more than a WAV file holds (4 GiB)\n";
 
 std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& arguments, std::string& error) {
     RenderOptions options;
+    options.mixer.offline = true;
+    options.mixer.channels = 0;
     std::vector<std::string> positional;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -58,43 +58,55 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& 
             into = arguments[++i];
             return true;
         };
-        const auto number = [&](int64_t lowest, int64_t highest, int64_t& into) {
+        // The value, which must be first or second; true for the second.
+        const auto either = [&](const char* first, const char* second, bool& isSecond) {
             std::string text;
             if (!value(text)) return false;
-            if (!parseNumber(text, lowest, highest, into)) {
-                error = argument + " takes a number from " + std::to_string(lowest) + " to " + std::to_string(highest) +
-                        ", not \"" + text + "\"";
+            if (text != first && text != second) {
+                error = argument + " takes " + first + " or " + second + ", not \"" + text + "\"";
                 return false;
             }
+            isSecond = text == second;
             return true;
         };
-        int64_t n = 0;
+        // A whole number, as the Mixer checks it.
+        const auto number = [&](auto& into) {
+            std::string text;
+            if (!value(text)) return false;
+            const auto [stop, failure] = std::from_chars(text.data(), text.data() + text.size(), into);
+            if (failure == std::errc() && stop == text.data() + text.size()) return true;
+            error = argument + " takes a number, not \"" + text + "\"";
+            return false;
+        };
+        bool second = false;
         if (argument == "--help") {
             options.help = true;
         } else if (argument == "--info") {
             options.info = true;
         } else if (argument == "--stereo") {
-            options.config.flags |= ConfigChannels;
-            options.config.channelCount = 2;
+            options.mixer.stereo = true;
         } else if (argument == "--rate") {
-            std::string text;
-            if (!value(text)) return std::nullopt;
-            if (text != "11" && text != "22" && text != "44") {
-                error = "--rate takes 11, 22 or 44, not \"" + text + "\"";
-                return std::nullopt;
-            }
-            options.config.flags |= ConfigRate;
-            options.config.rateCode = static_cast<uint16_t>(std::stoi(text));
-        } else if (argument == "--devices") {
-            if (!number(0, UINT32_MAX, n)) return std::nullopt;
-            options.devices.count = static_cast<uint32_t>(n);
-        } else if (argument == "--device-name") {
-            if (!value(options.devices.name)) return std::nullopt;
-        } else if (argument == "--device-channels") {
-            if (!number(1, 8, n)) return std::nullopt;
-            options.devices.channels = static_cast<uint16_t>(n);
-        } else if (argument == "--device-sync") {
-            options.devices.synchronous = true;
+            uint32_t rate = 0;
+            if (!number(rate)) return std::nullopt;
+            // The rate codes of SONOMERGE.INI; any other number is the rate itself.
+            options.mixer.rate = rate == 11 ? 11025 : rate == 22 ? 22050 : rate == 44 ? 44100 : rate;
+        } else if (argument == "--bits") {
+            if (!either("8", "16", second)) return std::nullopt;
+            options.mixer.bits = second ? 16 : 8;
+        } else if (argument == "--whole-factor-rates") {
+            options.mixer.wholeFactorRates = true;
+        } else if (argument == "--ini") {
+            options.mixer.readIni = true;
+        } else if (argument == "--blocks" || argument == "--block-length") {
+            int count = 0;
+            if (!number(count)) return std::nullopt;
+            (argument == "--blocks" ? options.mixer.blockCount : options.mixer.blockLength) = count;
+        } else if (argument == "--remix") {
+            if (!either("rewind", "defer", second)) return std::nullopt;
+            options.mixer.remix = second ? RemixStrategyKind::Defer : RemixStrategyKind::Rewind;
+        } else if (argument == "--positions") {
+            if (!either("timer", "device", second)) return std::nullopt;
+            options.mixer.positions = second ? PositionSource::Device : PositionSource::Timer;
         } else if (argument == "--log") {
             if (!value(options.logFile)) return std::nullopt;
         } else if (argument.starts_with("--")) {

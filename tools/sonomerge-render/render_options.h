@@ -5,14 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/offline_audio.h"
-#include "sonomerge/types.h"
+#include "sonomerge/mixer.h"
 
 namespace sonomerge::tools {
 
 struct RenderOptions {
-    SessionConfig config;  // size 10; the flags say which fields count
-    platform::offline::DeviceList devices;
+    MixerOptions mixer;  // offline, no channel open: the script opens them
     std::string logFile;
     bool info = false;
     bool help = false;

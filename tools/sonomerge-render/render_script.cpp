@@ -166,9 +166,19 @@ ScriptCommand parseCommand(const Words& words) {
     throw ParseFailure{"unknown command \"" + verb + "\""};
 }
 
+// A Mixer holds its output while it lives, opens channels one by one and always re-mixes.
+void expectMixerCall(const ScriptCommand& command) {
+    using Kind = ScriptCommand::Kind;
+    if (command.kind == Kind::Activate) throw ParseFailure{"activate is a classic call: a Mixer holds its output"};
+    if (command.kind == Kind::Open && command.mode == ChannelCount)
+        throw ParseFailure{"open count is a classic call; usage: open N|all"};
+    if (command.kind == Kind::Flush && (command.flags & FlushNoRemix))
+        throw ParseFailure{"noremix is a classic flag; usage: flush N|all"};
+}
+
 }  // namespace
 
-std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, ScriptError& error) {
+std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, ScriptError& error, ScriptCalls calls) {
     std::vector<ScriptCommand> commands;
     std::istringstream in(text);
     int lineNumber = 0;
@@ -179,6 +189,7 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, S
         if (words.empty() || words[0].starts_with("#")) continue;
         try {
             ScriptCommand command = parseCommand(words);
+            if (calls == ScriptCalls::Mixer) expectMixerCall(command);
             command.line = lineNumber;
             commands.push_back(std::move(command));
         } catch (const ParseFailure& failure) {
@@ -187,6 +198,17 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, S
         }
     }
     return commands;
+}
+
+void RunCommands(const std::vector<ScriptCommand>& commands, std::ostream& errors,
+                 const std::function<void(const ScriptCommand&)>& execute) {
+    for (const ScriptCommand& command : commands) {
+        try {
+            execute(command);
+        } catch (const std::exception& failure) {
+            errors << "line " << command.line << ": " << failure.what() << '\n';
+        }
+    }
 }
 
 uint64_t EmittedBytes(const std::vector<ScriptCommand>& commands) {

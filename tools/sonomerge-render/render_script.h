@@ -2,7 +2,9 @@
 // The render script: one mixer call (or a run of simulated time) per line.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,8 +31,18 @@ struct ScriptError {
     std::string message;
 };
 
+// Whose calls the script makes: a sonomerge::Mixer's, or the classic entries', which also
+// take "activate", "open count N" and "flush ... noremix".
+enum class ScriptCalls { Mixer, Classic };
+
 // Every command of the script, or the first line that cannot be understood.
-std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, ScriptError& error);
+std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, ScriptError& error,
+                                                      ScriptCalls calls = ScriptCalls::Mixer);
+
+// Runs each command in turn; one that raises is reported as "line L: MESSAGE" on errors, and
+// the script goes on.
+void RunCommands(const std::vector<ScriptCommand>& commands, std::ostream& errors,
+                 const std::function<void(const ScriptCommand&)>& execute);
 
 // The bytes the device emits while the script runs: each run emits its length, played or silent.
 uint64_t EmittedBytes(const std::vector<ScriptCommand>& commands);

@@ -3,166 +3,129 @@
 #include <algorithm>
 
 #include "file_bytes.h"
-#include "platform/offline_audio.h"
-#include "platform/riff_file.h"
+#include "sonomerge/types.h"
 
 namespace sonomerge::tools {
 namespace {
 
-constexpr const char* NoticeClassName = "sonomerge-render notices";
-// A long run is emitted in pieces of this many bytes, so that it never sits in memory whole.
+// A long run is rendered in pieces of this many bytes, so that it never sits in memory whole.
 constexpr uint32_t RunPieceBytes = 65536;
+constexpr int MixerChannels = 8;
 
-// The notice window's procedure is a plain function; one runner exists at a time.
-ScriptRunner* noticeTarget = nullptr;
-
-platform::LRESULT noticeProcedure(platform::HWND window, uint32_t message, platform::WPARAM wParam,
-                                  platform::LPARAM lParam) {
-    if (message != platform::MM_WOM_DONE || noticeTarget == nullptr)
-        return platform::DefWindowProc(window, message, wParam, lParam);
-    noticeTarget->notice(static_cast<int32_t>(wParam), reinterpret_cast<const MixWave*>(lParam));
-    return 0;
+PlayOptions OptionsOf(const ScriptCommand& command) {
+    return {.replace = (command.flags & PlayReplace) != 0,
+            .anyChannel = (command.flags & PlayAnyChannel) != 0,
+            .immediate = (command.flags & PlayImmediate) != 0,
+            .wait = (command.flags & PlayWait) != 0,
+            .loops = command.loops};
 }
 
 }  // namespace
 
-ScriptRunner::ScriptRunner(hMixSession session, std::filesystem::path scriptFolder, std::ostream* log, Output output)
-    : session_(session), scriptFolder_(std::move(scriptFolder)), log_(log), output_(std::move(output)) {
-    platform::RegisterClass({NoticeClassName, &noticeProcedure});
-    noticeWindow_ = platform::CreateWindow(NoticeClassName);
-    noticeTarget = this;
-}
-
-ScriptRunner::~ScriptRunner() {
-    try {
-        endSession();
-    } catch (const std::exception&) {
-        // Nothing is left to report to: the output has been made.
-    }
-    platform::DestroyWindow(noticeWindow_);
-    noticeTarget = nullptr;
-}
+ScriptRunner::ScriptRunner(const MixerOptions& options, std::filesystem::path scriptFolder, std::ostream* log,
+                           Output output)
+    : mixer_(std::in_place, options), settings_(mixer_->settings()), scriptFolder_(std::move(scriptFolder)), log_(log),
+      output_(std::move(output)) {}
 
 void ScriptRunner::run(const std::vector<ScriptCommand>& commands, std::ostream& errors) {
-    for (const ScriptCommand& command : commands) {
-        try {
-            execute(command, errors);
-        } catch (const std::exception& failure) {
-            errors << "line " << command.line << ": " << failure.what() << '\n';
-        }
-    }
+    RunCommands(commands, errors, [&](const ScriptCommand& command) { execute(command, errors); });
 }
 
-void ScriptRunner::notice(int32_t channel, const MixWave* wave) {
-    if (log_ == nullptr) return;
-    const auto freed = freed_.find(wave);
-    const auto found = loaded_.find(const_cast<MixWave*>(wave));
-    const std::string name = freed != freed_.end() ? freed->second : found != loaded_.end() ? found->second : "?";
-    *log_ << "notice " << platform::offline::elapsed() << " channel " << channel << " wave " << name << '\n';
+Mixer& ScriptRunner::mixer() {
+    if (!mixer_) throw Error(Errc::InvalidSession, "The script has ended the mixer");
+    return *mixer_;
 }
 
 void ScriptRunner::execute(const ScriptCommand& command, std::ostream& errors) {
     using Kind = ScriptCommand::Kind;
     switch (command.kind) {
-        case Kind::Activate:
-            SonomergeActivate(session_, command.on);
-            break;
-        case Kind::Open:
-            SonomergeOpenChannel(session_, command.channel, command.mode);
-            break;
-        case Kind::Flush:
-            SonomergeFlushChannel(session_, command.channel, command.flags);
-            break;
-        case Kind::Close:
-            SonomergeCloseChannel(session_, command.channel, command.flags);
-            break;
         case Kind::Load:
-            load(command, errors);
-            break;
-        case Kind::Play:
-            play(command);
-            break;
+            return load(command, errors);
         case Kind::Free:
-            free(command);
-            break;
+            return free(command);
+        case Kind::Play:
+            return play(command);
+        case Kind::Open:
+            return onChannels(command.mode == ChannelAll, command.channel, &Mixer::open, Errc::ChannelAlreadyOpen);
+        case Kind::Close:
+            return onChannels((command.flags & ChannelAll) != 0, command.channel, &Mixer::close, Errc::ChannelNotOpen);
+        case Kind::Flush:
+            return (command.flags & ChannelAll) ? mixer().flushAll() : mixer().flush(command.channel);
         case Kind::Run:
-            // Pieces of time in a row play exactly as one: messages are dispatched between any two
-            // bytes and after the last, so a run of 0 bytes dispatches what has been posted.
-            for (uint32_t left = command.bytes;;) {
-                const uint32_t piece = std::min(left, RunPieceBytes);
-                output_(platform::offline::advance(piece));
-                left -= piece;
-                if (left == 0) break;
-            }
-            freed_.clear();  // every notice posted until now has been dispatched
-            break;
+            return render(command.bytes);
         case Kind::End:
-            endSession();
-            break;
+            names_.clear();
+            waves_.clear();
+            mixer_.reset();
+            return;
+        case Kind::Activate:
+            return;  // not in a Mixer's script: the parser refuses it
+    }
+}
+
+void ScriptRunner::onChannels(bool all, int channel, void (Mixer::*call)(int), Errc alreadyThat) {
+    Mixer& target = mixer();
+    if (!all) return (target.*call)(channel);
+    for (int each = 0; each < MixerChannels; ++each) {
+        try {
+            (target.*call)(each);
+        } catch (const Error& failure) {
+            if (failure.code() != alreadyThat) throw;
+        }
     }
 }
 
 void ScriptRunner::load(const ScriptCommand& command, std::ostream& errors) {
     const std::filesystem::path path = scriptFolder_ / command.file;
-    MixWave* wave = nullptr;
+    std::optional<sonomerge::Wave> wave;
     if (command.memory) {
         const std::optional<std::string> image = ReadWholeFile(path);
         if (!image) {
             errors << "line " << command.line << ": cannot read " << path.string() << '\n';
             return;
         }
-        platform::MMIOINFO memoryFile;
-        memoryFile.fccIOProc = platform::FOURCC_MEM;
-        memoryFile.pchBuffer = reinterpret_cast<const uint8_t*>(image->data());
-        memoryFile.cchBuffer = static_cast<int32_t>(image->size());
-        wave = SonomergeOpenWave(session_, &memoryFile, nullptr, OpenFromMemory);
+        wave = mixer().load(std::as_bytes(std::span(image->data(), image->size())));
     } else {
-        wave = SonomergeOpenWave(session_, path.c_str(), nullptr, OpenFromFile);
+        wave = mixer().load(path);
     }
-    waves_[command.name] = wave;
-    loaded_[wave] = command.name;
+    waves_.push_back(std::move(*wave));
+    names_[command.name] = &waves_.back();
 }
 
 void ScriptRunner::play(const ScriptCommand& command) {
-    MixPlayParams params;
-    params.size = 24;
-    params.session = session_;
-    params.channel = command.channel;
-    params.wave = wave(command.name);  // an unknown name plays nothing, and the mixer says so
-    params.notifyWindow = command.notify ? noticeWindow_ : nullptr;
-    params.flags = command.flags;
-    params.loops = command.loops;
-    SonomergePlay(&params);
+    const auto found = names_.find(command.name);
+    static const sonomerge::Wave none;  // an unknown name plays nothing, and the mixer says so
+    const sonomerge::Wave& wave = found != names_.end() ? *found->second : none;
+    Completion done;
+    if (command.notify && log_) {
+        done = [this, name = command.name](int channel) {
+            *log_ << "notice " << mixer_->renderedFrames() * frameBytes() << " channel " << channel << " wave " << name
+                  << '\n';
+        };
+    }
+    mixer().play(command.channel, wave, OptionsOf(command), std::move(done));
 }
 
 void ScriptRunner::free(const ScriptCommand& command) {
-    MixWave* freed = wave(command.name);
-    SonomergeFreeWave(session_, freed);
-    waves_.erase(command.name);
-    if (const auto found = loaded_.find(freed); found != loaded_.end()) {
-        freed_[freed] = found->second;
-        loaded_.erase(found);
-    }
+    const auto found = names_.find(command.name);
+    if (found == names_.end()) throw Error(Errc::InvalidArgument, "No wave is loaded as " + command.name);
+    found->second->reset();
+    names_.erase(found);
 }
 
-void ScriptRunner::endSession() {
-    if (session_ == nullptr) return;
-    // Ending the session drops every play anyway, so freeing the waves first changes nothing
-    // that can be heard; after the end nothing could free them.
-    for (const auto& [wave, name] : loaded_) {
-        SonomergeFreeWave(session_, wave);
-        freed_[wave] = name;  // its notices may still be on their way
+void ScriptRunner::render(uint32_t bytes) {
+    // Pieces of time in a row render exactly as one; a run of 0 bytes calls the completions due.
+    std::vector<std::byte> piece;
+    for (uint32_t left = bytes;;) {
+        piece.resize(std::min(left, RunPieceBytes));
+        if (mixer_)
+            mixer_->render(piece);
+        else
+            std::fill(piece.begin(), piece.end(), std::byte{128});  // an ended Mixer is silent
+        output_(piece);
+        left -= uint32_t(piece.size());
+        if (left == 0) break;
     }
-    loaded_.clear();
-    waves_.clear();
-    const hMixSession ending = session_;
-    session_ = nullptr;  // a later call names no session rather than a freed one
-    SonomergeEndSession(ending);
-}
-
-MixWave* ScriptRunner::wave(const std::string& name) const {
-    const auto found = waves_.find(name);
-    return found != waves_.end() ? found->second : nullptr;
 }
 
 }  // namespace sonomerge::tools

@@ -1,56 +1,55 @@
 #pragma once
-// Runs a parsed render script against a session on the offline device.
+// Runs a parsed render script on an offline sonomerge::Mixer of its own.
 
-#include <cstdint>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <list>
 #include <map>
-#include <span>
+#include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "render_script.h"
-#include "sonomerge/sonomerge.h"
+#include "sonomerge/mixer.h"
 
 namespace sonomerge::tools {
 
 class ScriptRunner {
 public:
-    // Receives the bytes the device emits, in order, a piece at a time.
-    using Output = std::function<void(std::span<const uint8_t>)>;
+    // Receives the bytes the Mixer renders, in order, a piece at a time.
+    using Output = std::function<void(std::span<const std::byte>)>;
 
-    // Takes over the session; log (may be null) receives the finished-play notices.
-    ScriptRunner(hMixSession session, std::filesystem::path scriptFolder, std::ostream* log, Output output);
-    // Frees what the script left loaded and ends the session unless the script did.
-    ~ScriptRunner();
+    // Makes the Mixer (raising its Error); log (may be null) receives the completions.
+    ScriptRunner(const MixerOptions& options, std::filesystem::path scriptFolder, std::ostream* log, Output output);
     ScriptRunner(const ScriptRunner&) = delete;
     ScriptRunner& operator=(const ScriptRunner&) = delete;
 
-    // A mixer call that raises is reported as "line L: MESSAGE" on errors; the script goes on.
+    SessionSettings settings() const { return settings_; }
+    std::size_t frameBytes() const { return settings_.channels * settings_.bitsPerSample / 8; }
+    // A Mixer call that raises is reported as "line L: MESSAGE" on errors; the script goes on.
     void run(const std::vector<ScriptCommand>& commands, std::ostream& errors);
-    void notice(int32_t channel, const MixWave* wave);
 
 private:
     void execute(const ScriptCommand& command, std::ostream& errors);
     void load(const ScriptCommand& command, std::ostream& errors);
     void play(const ScriptCommand& command);
     void free(const ScriptCommand& command);
-    void endSession();
-    MixWave* wave(const std::string& name) const;
+    void render(uint32_t bytes);
+    // Calls the Mixer on the channel, or on every channel but those that are that already.
+    void onChannels(bool all, int channel, void (Mixer::*call)(int), Errc alreadyThat);
+    Mixer& mixer();
 
-    hMixSession session_;  // null once the script has ended it
+    std::optional<Mixer> mixer_;  // none once the script has ended it
+    SessionSettings settings_;
     std::filesystem::path scriptFolder_;
     std::ostream* log_;
-    platform::HWND noticeWindow_ = nullptr;
-    std::map<std::string, MixWave*> waves_;
-    // Every wave still loaded, with the name it was loaded under (a later load may take
-    // the name over, the wave stays loaded).
-    std::map<MixWave*, std::string> loaded_;
-    // Waves freed since the last run, by name: a notice posted before the free is dispatched
-    // in the next run, and names the freed wave (whose address a new load may have taken).
-    std::map<const MixWave*, std::string> freed_;
     Output output_;
+    // Every wave loaded; a later load may take a name over, the wave it named stays loaded.
+    std::list<sonomerge::Wave> waves_;
+    std::map<std::string, sonomerge::Wave*> names_;
 };
 
 }  // namespace sonomerge::tools

@@ -38,7 +38,7 @@ WavWriter::WavWriter(const std::filesystem::path& path, uint16_t channels, uint3
     out_.write(header.data(), static_cast<std::streamsize>(header.size()));
 }
 
-void WavWriter::write(std::span<const uint8_t> samples) {
+void WavWriter::write(std::span<const std::byte> samples) {
     out_.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size()));
     written_ += samples.size();
 }

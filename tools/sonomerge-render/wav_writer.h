@@ -3,6 +3,7 @@
 // given at the start, so the header is final before the first sample and the output needs no
 // seeking back: a pipe or a FIFO takes it as well as a file.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -21,7 +22,7 @@ public:
 
     // False once the file could not be opened or a write failed.
     bool good() const { return static_cast<bool>(out_); }
-    void write(std::span<const uint8_t> samples);
+    void write(std::span<const std::byte> samples);
     // Adds the pad byte and closes the file; false when a write failed or the samples written
     // do not add up to the length announced in the header.
     bool finish();

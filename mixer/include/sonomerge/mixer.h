@@ -13,6 +13,8 @@
 // drives (platform::SetWakeUp; a Qt program installs one that posts into its event loop). A
 // completion may call the Mixer (play again, flush, ...) and may destroy it: the Mixer then ends
 // once the completion returns, and the completions still due are not called. Nothing here locks.
+// An offline Mixer has no device thread: its time passes only in render(), on the owning thread,
+// which calls the completions there.
 
 #include <chrono>
 #include <cstddef>
@@ -24,6 +26,7 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "sonomerge/error.h"
 #include "sonomerge/export.h"
@@ -52,6 +55,9 @@ struct MixerOptions {
 
     // Rates changed by whole factors as the classic entries change them; else the exact ratio.
     bool wholeFactorRates = false;
+
+    // No device: the output is made by render(), on request.
+    bool offline = false;
 };
 
 // A play is immediate by default: it starts at the position heard now, or right behind the
@@ -179,7 +185,7 @@ public:
     bool busy() const;
     // Handles messages and calls completions until busy() is false; the timed form gives up
     // after the timeout and says whether the mixer fell idle. A completion that throws ends the
-    // wait with its exception.
+    // wait with its exception. An offline Mixer raises InvalidArgument: it plays only in render().
     void wait();
     bool wait(std::chrono::milliseconds timeout);
     // Handles what has arrived without waiting; returns the number of messages handled.
@@ -193,6 +199,19 @@ public:
     bool waitUntilSilent(std::chrono::milliseconds timeout);
 
     SessionSettings settings() const;
+
+    // Offline output only (MixerOptions::offline). Makes the next frames of the output: the bytes
+    // the device would play after the same calls, silence where nothing sounds. Time passes
+    // only here, so the bytes depend on the calls and the frames rendered between them, never
+    // on the clock; the completions of the plays heard to their end are called here, at the
+    // frame where the device path calls them. A completion that throws ends the render with its
+    // exception once the frames asked for are made. Raises InvalidArgument on a Mixer with a
+    // device, and for a span that does not hold whole frames (settings(): channels x bits / 8
+    // bytes each).
+    std::vector<std::byte> render(std::size_t frames);
+    void render(std::span<std::byte> out);
+    // Frames made so far; inside a completion that render calls, the frame it is called at.
+    uint64_t renderedFrames() const;
 
 private:
     friend struct detail::MixerAccess;

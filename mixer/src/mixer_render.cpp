@@ -1,0 +1,54 @@
+// An offline Mixer's output, made on request: its own driver's time passes only here.
+#include "mixer_state.h"
+#include "platform/window_dispatch.h"
+#include "sonomerge/mixer.h"
+
+namespace sonomerge {
+namespace detail {
+
+void MixerState::Render(uint8_t* out, std::size_t count) {
+    MixSession& session = *session_;
+    // Only this session's messages: the thread's other mixers keep their own time.
+    offline_->advance(out, count, [&session] {
+        if (session.callbackWindow) platform::DispatchWindowMessages(session.callbackWindow);
+    });
+    RethrowFailure();
+}
+
+}  // namespace detail
+
+namespace {
+
+std::size_t FrameBytes(const MixSession& session) { return session.format.blockAlign; }
+
+// The offline Mixer's session, for a call on its own thread.
+const MixSession& OfflineSession(const detail::MixerState& state) {
+    const MixSession& session = state.Checked();
+    if (!state.Offline()) throw Error(Errc::InvalidArgument, "Only an offline mixer renders");
+    return session;
+}
+
+}  // namespace
+
+std::vector<std::byte> Mixer::render(std::size_t frames) {
+    std::vector<std::byte> out(frames * FrameBytes(OfflineSession(*state_)));
+    render(out);
+    return out;
+}
+
+void Mixer::render(std::span<std::byte> out) {
+    // A completion may end this Mixer: its state lasts until the render is done.
+    const std::shared_ptr<detail::MixerState> state = state_;
+    const std::size_t frameBytes = FrameBytes(OfflineSession(*state));
+    if (out.size() % frameBytes != 0)
+        throw Error(Errc::InvalidArgument, "A render holds whole frames of " + std::to_string(frameBytes) + " bytes");
+    state->Render(reinterpret_cast<uint8_t*>(out.data()), out.size());
+}
+
+uint64_t Mixer::renderedFrames() const {
+    const MixSession& session = state_->Checked();
+    const platform::OfflineDriver* offline = state_->Offline();
+    return offline ? offline->elapsed() / FrameBytes(session) : 0;
+}
+
+}  // namespace sonomerge

@@ -1,0 +1,252 @@
+// A Mixer on the offline output: the bytes render() makes for plays, loops, a stop at a known
+// frame and completions that play again, at the frames the device path calls them; the same
+// bytes whatever the pieces asked for; Mixers that render side by side; the calls it refuses.
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "sonomerge/mixer.h"
+#include "tests/mixer/playing_fixture.h"
+
+namespace {
+
+using namespace sonomerge;
+using namespace testing_support;
+
+// Blocks and placement named, so that the expected stream does not depend on defaults.
+const MixerOptions Offline{.blockCount = 3, .blockLength = 2048, .offline = true};
+const PlayOptions Queued{.immediate = false};
+// Held back and placed with the next play: the two start together.
+const PlayOptions WithTheNext{.immediate = false, .wait = true};
+
+sonomerge::Wave Load(Mixer& mixer, const Bytes& samples, uint16_t channels = 1) {
+    const Bytes image = WavImage({.channels = channels}, samples);
+    return mixer.load(std::as_bytes(std::span(image)));
+}
+
+Bytes Render(Mixer& mixer, std::size_t frames) {
+    const std::vector<std::byte> bytes = mixer.render(frames);
+    const auto* first = reinterpret_cast<const uint8_t*>(bytes.data());
+    return Bytes(first, first + bytes.size());
+}
+
+const Bytes A = Pattern(3000, 1), B = Pattern(500, 40), Loop = Pattern(300, 3);
+
+using OfflineRender = OfflineMixerTest;
+
+TEST_F(OfflineRender, PlaysAndLoopsAreSummedByteForByte) {
+    Mixer mixer(Offline);
+    const sonomerge::Wave a = Load(mixer, A), loop = Load(mixer, Loop);
+    mixer.play(0, a, WithTheNext);
+    mixer.play(1, loop, {.immediate = false, .loops = 2});
+    EXPECT_TRUE(SameStream(
+        Render(mixer, 6000),
+        ExpectedStream(6000).Play(0, A).Add(0, Loop).Add(300, Loop).Add(600, Loop, 0, Loop.size() - 1).Result()));
+    EXPECT_EQ(mixer.renderedFrames(), 6000u);
+}
+
+// A plays to 2,999, in the second block: its completion comes when that block has been played,
+// at 4,096, and the play it queues starts there; B's own ends in the block after.
+TEST_F(OfflineRender, ACompletionPlaysAgainWhereTheDevicePathWould) {
+    Mixer mixer(Offline);
+    const sonomerge::Wave a = Load(mixer, A), b = Load(mixer, B);
+    std::vector<uint64_t> completed;
+    mixer.play(0, a, Queued, [&](int channel) {
+        completed.push_back(mixer.renderedFrames());
+        mixer.play(channel, b, Queued, [&](int) { completed.push_back(mixer.renderedFrames()); });
+    });
+    EXPECT_TRUE(SameStream(Render(mixer, 8192), ExpectedStream(8192).Play(0, A).Play(4096, B).Result()));
+    EXPECT_EQ(completed, (std::vector<uint64_t>{4096, 6144}));
+    EXPECT_FALSE(mixer.busy());
+}
+
+// 2,205 frames are 200 ms, a whole millisecond of the clock: the stop re-mixes the written
+// blocks from the frame being heard, A leaves there and B goes on unchanged.
+TEST_F(OfflineRender, StopMidPlayLeavesAtTheFrameHeard) {
+    Mixer mixer(Offline);
+    const Bytes longer = Pattern(6000, 7);
+    const sonomerge::Wave a = Load(mixer, A), b = Load(mixer, longer);
+    int completions = 0;
+    Play stopped = mixer.play(0, a, WithTheNext, [&](int) { ++completions; });
+    mixer.play(1, b, Queued, [&](int) { ++completions; });
+    Bytes heard = Render(mixer, 2205);
+    ASSERT_TRUE(stopped.active());
+    stopped.stop();
+    EXPECT_FALSE(stopped.active());
+    const Bytes rest = Render(mixer, 8192 - 2205);
+    heard.insert(heard.end(), rest.begin(), rest.end());
+    EXPECT_TRUE(SameStream(heard, ExpectedStream(8192).Add(0, A, 0, 2205).Play(0, longer).Result()));
+    EXPECT_EQ(completions, 1);  // B's; a stopped play is not announced
+}
+
+// The frames asked for at a time change nothing: time passes only in render().
+TEST_F(OfflineRender, PiecesOfAnySizeMakeTheSameStream) {
+    const auto chained = [](const std::vector<std::size_t>& pieces) {
+        Mixer mixer(Offline);
+        const sonomerge::Wave a = Load(mixer, A), b = Load(mixer, B), loop = Load(mixer, Loop);
+        std::vector<uint64_t> completed;
+        mixer.play(2, loop, {.immediate = false, .loops = 20},
+                   [&](int) { completed.push_back(mixer.renderedFrames()); });
+        mixer.play(0, a, Queued, [&](int channel) {
+            completed.push_back(mixer.renderedFrames());
+            mixer.play(channel, b, {.immediate = true});
+        });
+        Bytes heard;
+        for (const std::size_t piece : pieces) {
+            const Bytes part = Render(mixer, piece);
+            heard.insert(heard.end(), part.begin(), part.end());
+        }
+        return std::make_pair(heard, completed);
+    };
+    const auto whole = chained({12000});
+    EXPECT_EQ(whole.second.size(), 2u);
+    EXPECT_EQ(chained(std::vector<std::size_t>(12000, 1)), whole);
+    EXPECT_EQ(chained({7, 2041, 1, 4095, 5856}), whole);
+    EXPECT_EQ(chained({2048, 2048, 2048, 2048, 2048, 1760}), whole);
+}
+
+// Each offline Mixer has its own time and output: rendering one leaves the other where it was.
+TEST_F(OfflineRender, MixersSideBySideKeepTheirOwnTime) {
+    const auto alone = [](const Bytes& samples) {
+        Mixer mixer(Offline);
+        const sonomerge::Wave wave = Load(mixer, samples);
+        mixer.play(0, wave, Queued);
+        return Render(mixer, 5000);
+    };
+    const auto append = [](Bytes& to, const Bytes& part) { to.insert(to.end(), part.begin(), part.end()); };
+    Mixer first(Offline), second(Offline);
+    const sonomerge::Wave a = Load(first, A), b = Load(second, B);
+    first.play(0, a, Queued);
+    second.play(0, b, Queued);
+    Bytes one = Render(first, 1000), two = Render(second, 3000);
+    append(one, Render(first, 4000));
+    append(two, Render(second, 2000));
+    EXPECT_EQ(one, alone(A));
+    EXPECT_EQ(two, alone(B));
+    EXPECT_EQ(first.renderedFrames(), 5000u);
+}
+
+// Beside the offline device the project's tools install, and a classic session playing on it.
+TEST_F(OfflineRender, LeavesTheInstalledDeviceAndTheClassicSessionAlone) {
+    const hMixSession session = StartSession();
+    SonomergeActivate(session, true);
+    SonomergeOpenChannel(session, 0, ChannelSingle);
+    const Bytes image = WavImage({}, A);
+    platform::MMIOINFO memory = MemoryFileOf(image);
+    MixWave* classicWave = SonomergeOpenWave(session, &memory, nullptr, OpenFromMemory);
+    MixPlayParams params;
+    params.session = session;
+    params.wave = classicWave;
+    SonomergePlay(&params);
+
+    Mixer mixer(Offline);
+    const sonomerge::Wave a = Load(mixer, A);
+    mixer.play(0, a, Queued);
+    const Bytes expected = ExpectedStream(5000).Play(0, A).Result();
+    EXPECT_TRUE(SameStream(Render(mixer, 5000), expected));
+    EXPECT_EQ(platform::offline::elapsed(), 0u);
+    EXPECT_TRUE(SameStream(platform::offline::advance(5000), expected));
+    EXPECT_EQ(mixer.renderedFrames(), 5000u);
+    SonomergeFreeWave(session, classicWave);
+}
+
+// 16-bit stereo: four bytes a frame, 8-bit waves widened on loading, an immediate play and a
+// completion that plays again, on the installed device and on the offline output alike.
+TEST_F(OfflineRender, SixteenBitStereoIsTheInstalledDevicesStream) {
+    const auto run = [&](bool offline) {
+        MixerOptions options{.stereo = true, .rate = 11025, .blockCount = 3, .blockLength = 2048, .bits = 16};
+        options.offline = offline;
+        Mixer mixer(options);
+        const auto now = [&] { return offline ? mixer.renderedFrames() * 4 : platform::offline::elapsed(); };
+        const auto pass = [&](uint32_t bytes) {
+            return offline ? Render(mixer, bytes / 4) : platform::offline::advance(bytes);
+        };
+        const sonomerge::Wave a = Load(mixer, A), b = Load(mixer, B);
+        std::vector<uint64_t> completed;
+        mixer.play(0, a, Queued, [&](int channel) {
+            completed.push_back(now());
+            mixer.play(channel, b, Queued, [&](int) { completed.push_back(now()); });
+        });
+        Bytes heard = pass(1000);
+        mixer.play(1, b, {.immediate = true});
+        const Bytes rest = pass(40000);
+        heard.insert(heard.end(), rest.begin(), rest.end());
+        return std::make_pair(heard, completed);
+    };
+    Install();
+    const auto onTheDevice = run(false);
+    EXPECT_EQ(onTheDevice.second.size(), 2u);
+    EXPECT_EQ(run(true), onTheDevice);
+}
+
+TEST_F(OfflineRender, StereoFramesAndTheCallsItRefuses) {
+    Mixer mixer({.stereo = true, .blockCount = 3, .blockLength = 2048, .offline = true});
+    ASSERT_EQ(mixer.settings().channels, 2);
+    const Bytes frames = Pattern(1000, 9);
+    const sonomerge::Wave wave = Load(mixer, frames, 2);
+    mixer.play(0, wave, Queued);
+    EXPECT_TRUE(SameStream(Render(mixer, 1024), ExpectedStream(2048).Play(0, frames).Result()));
+    EXPECT_EQ(mixer.renderedFrames(), 1024u);
+
+    std::vector<std::byte> odd(3);
+    const auto codeOf = [](auto call) {
+        try {
+            call();
+        } catch (const Error& failure) {
+            return failure.code();
+        }
+        return Errc{};
+    };
+    EXPECT_EQ(codeOf([&] { mixer.render(odd); }), Errc::InvalidArgument);
+    EXPECT_EQ(codeOf([&] { mixer.wait(); }), Errc::InvalidArgument);  // time passes only in render()
+    EXPECT_EQ(mixer.renderedFrames(), 1024u);
+
+    ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
+    Mixer onTheDevice;
+    EXPECT_EQ(codeOf([&] { onTheDevice.render(10); }), Errc::InvalidArgument);
+}
+
+// A completion that throws ends the render once its frames are made; the next goes on.
+TEST_F(OfflineRender, ACompletionThatThrowsEndsTheRender) {
+    Mixer mixer(Offline);
+    const sonomerge::Wave b = Load(mixer, B);
+    mixer.play(0, b, Queued, [](int) { throw std::runtime_error("done"); });
+    std::vector<std::byte> out(4096);
+    EXPECT_THROW(mixer.render(out), std::runtime_error);
+    EXPECT_EQ(mixer.renderedFrames(), 4096u);
+    EXPECT_TRUE(SameStream(Bytes(reinterpret_cast<uint8_t*>(out.data()), reinterpret_cast<uint8_t*>(out.data()) + 4096),
+                           ExpectedStream(4096).Play(0, B).Result()));
+    EXPECT_NO_THROW(mixer.render(100));
+}
+
+// Ended by a completion inside a render, the Mixer goes once the completion returns; the
+// render still makes the frames asked for.
+TEST_F(OfflineRender, ACompletionMayEndTheMixerWhileItRenders) {
+    auto mixer = std::make_unique<Mixer>(Offline);
+    const sonomerge::Wave b = Load(*mixer, B);
+    mixer->play(0, b, Queued, [&](int) { mixer.reset(); });
+    std::vector<std::byte> out(4096);
+    Mixer* const rendering = mixer.get();
+    rendering->render(out);
+    EXPECT_FALSE(mixer);
+    const auto* first = reinterpret_cast<const uint8_t*>(out.data());
+    EXPECT_TRUE(SameStream(Bytes(first, first + out.size()), ExpectedStream(4096).Play(0, B).Result()));
+}
+
+TEST_F(OfflineRender, OnAnotherThreadItRefusesToRender) {
+    Mixer mixer(Offline);
+    Errc code{};
+    std::thread([&] {
+        try {
+            mixer.render(10);
+        } catch (const Error& failure) {
+            code = failure.code();
+        }
+    }).join();
+    EXPECT_EQ(code, Errc::WrongThread);
+    EXPECT_EQ(mixer.renderedFrames(), 0u);
+}
+
+}  // namespace
