@@ -36,6 +36,11 @@ esac
 first=$sounds/nya.wav second=$sounds/get.wav
 arguments=("$first" "$second")
 case $name in
+    game-loop)
+        arguments=("$first" "$second")
+        expected="6 shots heard"
+        wrong_use=(--test "$first")
+        ;;
     play-two)
         expected="played $first and $second"
         wrong_use=("$first")
@@ -65,6 +70,11 @@ code=0
 "$program" "${wrong_use[@]}" 2>/dev/null || code=$?
 [ "$code" -eq 2 ] || { echo "$name used wrongly ended with $code, not 2" >&2; exit 1; }
 
+# The game's own test: the same flight rendered offline and checked.
+if [ "$name" = game-loop ]; then
+    output=$("$program" --test "$first" "$second")
+    [ "$output" = "6 shots heard, from left to right" ] || { echo "game-loop --test said: $output" >&2; exit 1; }
+fi
 if [ "$name" = render-wav ]; then
     frames=$(echo "$output" | cut -d' ' -f2)
     printf 'open all\nload a %s\nplay 0 a\nrun %s\n' "$first" "$frames" >"$work/script.txt"

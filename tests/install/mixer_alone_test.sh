@@ -56,7 +56,7 @@ for kind in shared static; do
 
     # The renderer runs from the prefix on the library it was installed with, without Qt.
     renderer=$prefix/bin/sonomerge-render
-    if ldd "$renderer" | grep -i qt; then fail "$kind: sonomerge-render loads Qt"; fi
+    if ldd "$renderer" | grep libQt; then fail "$kind: sonomerge-render loads Qt"; fi
     if [ $kind = shared ] && ! readelf -d "$renderer" | grep -q 'NEEDED.*libsonomerge\.so\.1'; then
         fail "sonomerge-render does not load libsonomerge.so.1"
     fi
@@ -64,7 +64,7 @@ for kind in shared static; do
     "$renderer" "$work/script.txt" "$work/render-$kind.wav" || fail "$kind: sonomerge-render failed"
     [ "$(stat -c %s "$work/render-$kind.wav")" -eq $((44 + 22050)) ] || fail "$kind: sonomerge-render wrote no whole file"
 
-    for example in play-two classic-queue render-wav; do
+    for example in game-loop play-two classic-queue render-wav; do
         for way in cmake pkg-config; do
             bash "$here/example_test.sh" "$way" "$prefix" "$source_dir/examples/$example" "$sounds" "$compiler" ||
                 fail "($example, $way, $kind)"
