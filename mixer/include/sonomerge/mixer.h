@@ -38,20 +38,20 @@ namespace sonomerge {
 // named). A value out of range, given here or read from the file, raises Errc::InvalidArgument
 // with a message that names the option and where it came from.
 struct MixerOptions {
-    bool stereo = false;                    // two output channels, when the device has them
-    std::optional<uint32_t> rate;           // 11025..48000 samples a second; else "SamplesPerSec"
-    std::optional<int> output;              // device number, -1 the default device; else "WaveOutDevice"
-    std::optional<std::string> outputName;  // the device by the name it reports; before output
-    std::optional<int> blockCount;          // output blocks in use, 2..6; else "WaveBlocks"
-    std::optional<int> blockLength;         // bytes in a block, 512..4096; else "WaveBlockLen"
-    int channels = 8;                       // channels 0..channels-1 are opened, 0..8
-    int bits = 8;                           // output samples: 8 (unsigned) or 16 (signed, native order)
+    bool stereo = false;                      // two output channels, when the device has them
+    std::optional<uint32_t> rate{};           // 11025..48000 samples a second; else "SamplesPerSec"
+    std::optional<int> output{};              // device number, -1 the default device; else "WaveOutDevice"
+    std::optional<std::string> outputName{};  // the device by the name it reports; before output
+    std::optional<int> blockCount{};          // output blocks in use, 2..6; else "WaveBlocks"
+    std::optional<int> blockLength{};         // bytes in a block, 512..4096; else "WaveBlockLen"
+    int channels = 8;                         // channels 0..channels-1 are opened, 0..8
+    int bits = 8;                             // output samples: 8 (unsigned) or 16 (signed, native order)
 
     // Whether what is left unset comes from SONOMERGE.INI; else blocks default to 4 of about 46 ms.
     bool readIni = false;
-    std::optional<RemixStrategyKind> remix;   // Rewind (the default) or Defer; else "Remix"
-    std::optional<PositionSource> positions;  // Timer (the default) or Device; else "GoodWavePos"
-    std::optional<int> deviceBufferMs;        // the device's own buffer, 5..500 ms (23); else "DeviceBufferMs"
+    std::optional<RemixStrategyKind> remix{};   // Rewind (the default) or Defer; else "Remix"
+    std::optional<PositionSource> positions{};  // Timer (the default) or Device; else "GoodWavePos"
+    std::optional<int> deviceBufferMs{};        // the device's own buffer, 5..500 ms (23); else "DeviceBufferMs"
 
     // Rates changed by whole factors as the classic entries change them; else the exact ratio.
     bool wholeFactorRates = false;
