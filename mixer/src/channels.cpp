@@ -21,9 +21,9 @@ void OpenClosedChannels(MixSession& session, int count) {
     }
 }
 
-// The least recently requested open channel; an idle candidate ends the search.
-int32_t ChooseAnyChannel(const MixSession& session) {
-    int32_t candidate = 0;
+// The least recently requested open channel, compared from the candidate on; an idle
+// candidate ends the search.
+int32_t ChooseAnyChannel(const MixSession& session, int32_t candidate) {
     for (int channel = 0; channel < ChannelCountMax; ++channel) {
         if (!IsOpen(session, channel)) continue;
         if (IsOpen(session, candidate) && !session.channels[candidate]) break;
@@ -192,6 +192,12 @@ void OpenChannel(MixSession& session, int32_t channel, int32_t mode) {
     }
 }
 
+int32_t ChooseAnyOpenChannel(const MixSession& session) {
+    int32_t first = 0;
+    while (first < ChannelCountMax && !IsOpen(session, first)) ++first;
+    return first < ChannelCountMax ? ChooseAnyChannel(session, first) : 0;
+}
+
 void QueuePlay(MixSession& session, MixPlayParams& params, PlayToken token, Placement placement,
                const PlayVoice& voice) {
     MixWave* wave = params.wave;
@@ -202,7 +208,7 @@ void QueuePlay(MixSession& session, MixPlayParams& params, PlayToken token, Plac
         throw Error(Errc::ChannelNotOpen, "You must open a channel before you can play a wave");
     int32_t channel = params.channel;
     if (params.flags & PlayAnyChannel) {
-        channel = ChooseAnyChannel(session);
+        channel = ChooseAnyChannel(session, 0);
         params.channel = channel;
     } else if (!IsValidChannel(channel)) {
         throw Error(Errc::InvalidArgument, messages::InvalidChannel);

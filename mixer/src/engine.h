@@ -25,6 +25,9 @@ enum class Placement { Classic, NotBeforeHeard };
 // classic entries play at unity.
 void QueuePlay(MixSession& session, MixPlayParams& params, PlayToken token, Placement placement = Placement::Classic,
                const PlayVoice& voice = {});
+// The channel a Mixer's play with anyChannel takes: the classic choice, begun at the first open
+// channel rather than at channel 0, which the classic rule takes even when it is closed.
+int32_t ChooseAnyOpenChannel(const MixSession& session);
 void FlushChannel(MixSession& session, int32_t channel, uint32_t flags);
 void CloseChannel(MixSession& session, int32_t channel, uint32_t flags);
 

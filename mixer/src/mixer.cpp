@@ -174,6 +174,10 @@ Play Mixer::play(int channel, const Wave& wave, const PlayOptions& options, Comp
     params.channel = channel;
     params.wave = wave.wave_;
     params.flags = FlagsOf(options);
+    if (options.anyChannel) {
+        params.channel = ChooseAnyOpenChannel(state_->Session());
+        params.flags &= ~PlayAnyChannel;
+    }
     params.loops = options.loops;
     const PlayToken token = state_->NextToken();
     try {

@@ -511,6 +511,22 @@ TEST_F(FacadeMixer, AnyChannelReturnsTheChannelItsCompletionIsCalledWith) {
     EXPECT_EQ(announced, returned);
 }
 
+// The classic rule starts from channel 0 and keeps it while no open channel has an older
+// request, closed or not.
+TEST_F(FacadeMixer, AnyChannelNeverTakesAClosedChannelWhileAnotherIsOpen) {
+    Install();
+    Mixer mixer({.channels = 3});
+    const sonomerge::Wave wave = Load(mixer, Pattern(400));
+    mixer.close(0);
+    EXPECT_EQ(mixer.play(0, wave, {.anyChannel = true}).channel(), 1);
+    EXPECT_EQ(mixer.play(0, wave, {.anyChannel = true}).channel(), 2);
+    EXPECT_EQ(mixer.play(0, wave, {.anyChannel = true}).channel(), 1);  // the older request of the two
+    mixer.close(1);
+    mixer.close(2);
+    EXPECT_EQ(FailureOf([&] { mixer.play(0, wave, {.anyChannel = true}); }),
+              "You must open a channel before you can play a wave");
+}
+
 TEST_F(FacadeMixer, WavesMoveAndOutliveTheirMixerSafely) {
     Install();
     sonomerge::Wave survivor;
