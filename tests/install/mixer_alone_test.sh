@@ -2,7 +2,7 @@
 # Builds the mixer alone from the sources, shared and static, on a configure that is asked not
 # to find Qt, GoogleTest, FluidSynth or pkg-config; installs its component and checks what it
 # holds: one library exporting only its API, its command-line renderer, no Qt anywhere, and
-# programs that build against it through CMake (find_package(Sonomerge 1.2)) and pkg-config and
+# programs that build against it through CMake (find_package(Sonomerge 2.0)) and pkg-config and
 # keep the mixer's own names.
 #   mixer_alone_test.sh SOURCE_DIR SOUNDS_DIR CXX_COMPILER
 set -euo pipefail
@@ -37,7 +37,7 @@ for kind in shared static; do
     while read -r file; do
         case $file in
             include/sonomerge/*.h | lib/cmake/Sonomerge/*.cmake | lib/pkgconfig/sonomerge.pc | bin/sonomerge-render) ;;
-            lib/libsonomerge.so | lib/libsonomerge.so.1 | lib/libsonomerge.so.1.2.0) [ $kind = shared ] || fail "$kind: $file" ;;
+            lib/libsonomerge.so | lib/libsonomerge.so.2 | lib/libsonomerge.so.2.0.0) [ $kind = shared ] || fail "$kind: $file" ;;
             lib/libsonomerge.a) [ $kind = static ] || fail "$kind: $file" ;;
             *) fail "$kind install holds $file" ;;
         esac
@@ -49,7 +49,7 @@ for kind in shared static; do
     if [ $kind = shared ]; then
         library=$prefix/lib/libsonomerge.so
         soname=$(readelf -d "$library" | sed -n 's/.*Library soname: \[\(.*\)\]/\1/p')
-        [ "$soname" = libsonomerge.so.1 ] || fail "libsonomerge.so has the SONAME '$soname'"
+        [ "$soname" = libsonomerge.so.2 ] || fail "libsonomerge.so has the SONAME '$soname'"
         python3 "$here/exported_symbols.py" "$library" "$prefix/include" || fail "(the exports of $library)"
         if ldd "$library" | grep libQt; then fail "libsonomerge.so loads Qt"; fi
     fi
@@ -57,8 +57,8 @@ for kind in shared static; do
     # The renderer runs from the prefix on the library it was installed with, without Qt.
     renderer=$prefix/bin/sonomerge-render
     if ldd "$renderer" | grep libQt; then fail "$kind: sonomerge-render loads Qt"; fi
-    if [ $kind = shared ] && ! readelf -d "$renderer" | grep -q 'NEEDED.*libsonomerge\.so\.1'; then
-        fail "sonomerge-render does not load libsonomerge.so.1"
+    if [ $kind = shared ] && ! readelf -d "$renderer" | grep -q 'NEEDED.*libsonomerge\.so\.2'; then
+        fail "sonomerge-render does not load libsonomerge.so.2"
     fi
     printf 'open 0\nload a %s\nplay 0 a\nrun 22050\n' "$sounds/nya.wav" >"$work/script.txt"
     "$renderer" "$work/script.txt" "$work/render-$kind.wav" || fail "$kind: sonomerge-render failed"
