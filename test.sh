@@ -53,15 +53,16 @@ was_built() {
   done
 }
 
-# ctest names the failed tests in its build folder.
+# ctest names the failed tests in its build folder; the summary shows the first ten.
 run_ctest() {
-  local preset=$1 folder=$2 code=0
-  rm -f "$folder/Testing/Temporary/LastTestsFailed.log"
+  local preset=$1 failed=$2/Testing/Temporary/LastTestsFailed.log names code=0
+  rm -f "$failed"
   ctest --preset "$preset" || code=$?
-  if [ "$code" -ne 0 ]; then
-    detail+="${detail:+, }$(cut -d: -f2- "$folder/Testing/Temporary/LastTestsFailed.log" 2>/dev/null | paste -sd' ')"
-    [ -s "$folder/Testing/Temporary/LastTestsFailed.log" ] || detail+="ctest --preset $preset ended with $code"
-  fi
+  [ "$code" -ne 0 ] || return 0
+  names=$(cut -d: -f2- "$failed" 2>/dev/null | awk 'NR <= 10 { printf "%s%s", (NR > 1 ? " " : ""), $0 }
+    END { if (NR > 10) printf " and %d more", NR - 10 }')
+  [ "$preset" = default ] || names="$preset: ${names:-ctest ended with $code}"
+  detail+="${detail:+; }${names:-ctest ended with $code}"
   return "$code"
 }
 tests() { was_built default && run_ctest default build; }
