@@ -26,10 +26,20 @@ inputs_of() {
         local folder
         for folder in "$@"; do
             echo "$folder"
-            cat "$folder/CMakeCache.txt" "$folder/.ninja_log" 2>/dev/null || true
+            cat "$folder/CMakeCache.txt" 2>/dev/null || true
+            built_outputs "$folder"
         done
         echo "${FUZZ_SECONDS:-}"
     } | sha256sum | cut -d' ' -f1
+}
+
+# What ninja built last in FOLDER: each output's time and command. The log grows by a line at each
+# build of an output and is compacted now and then; what is made at every build (no file, time 0)
+# changes nothing.
+built_outputs() {
+    [ -f "$1/.ninja_log" ] || return 0
+    awk '!/^#/ && $3 != 0 { last[$4] = $3 " " $5 } END { for (output in last) print output, last[output] }' \
+        "$1/.ninja_log" | sort
 }
 
 duration() {
