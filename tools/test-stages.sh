@@ -7,12 +7,11 @@
 #       installed Debian packages and those build folders (their configuration and what ninja
 #       last built) are what they were when it last passed; one without always runs.
 #   summary
-#       prints a line a stage and the total, and exits with $status.
+#       prints a line a stage and the total time of the run, and exits with $status.
 
 stamps=build/test-stages
 mkdir -p "$stamps"
 summary_lines=()
-started=$SECONDS
 
 # What a stage's result rests on, as one checksum; empty where the tree is not a git clone
 # (then every stage runs).
@@ -83,6 +82,7 @@ summary() {
     echo
     echo "=== summary ==="
     printf '%s\n' "${summary_lines[@]}"
-    echo "total $(duration $((SECONDS - started))); exit status $status"
+    # From the start of ./test.sh, the packages' install included.
+    echo "total $(duration "$SECONDS"); exit status $status"
     exit "$status"
 }
