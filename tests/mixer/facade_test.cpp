@@ -469,18 +469,23 @@ TEST_F(FacadeMixer, EndlessPlaysAndWhatWaitsBehindThemAreNotWaitedFor) {
     EXPECT_FALSE(mixer.busy());
 }
 
-// Its place was never known: it does not start when the endless play before it goes.
-TEST_F(FacadeMixer, APlayBehindADroppedEndlessOneIsStillNotWaitedFor) {
+// Once the endless play before it is gone, it is placed, heard and announced.
+TEST_F(FacadeMixer, APlayBehindADroppedEndlessOneIsWaitedForOnceItIsGone) {
     Install();
     Mixer mixer;
     sonomerge::Wave endless = Load(mixer, Pattern(300));
     const sonomerge::Wave behind = Load(mixer, Pattern(200));
     mixer.play(0, endless, {.loops = PlayOptions::forever});
-    const Play never = mixer.play(0, behind);
-    endless.reset();
-    EXPECT_TRUE(never.active());
+    int announced = 0;
+    const Play after = mixer.play(0, behind, {}, [&](int) { ++announced; });
     EXPECT_FALSE(mixer.busy());
+    endless.reset();
+    EXPECT_TRUE(after.active());
+    EXPECT_TRUE(mixer.busy());
+    platform::offline::advance(12000);
     EXPECT_TRUE(mixer.wait(std::chrono::milliseconds(0)));
+    EXPECT_EQ(announced, 1);
+    EXPECT_FALSE(after.active());
 }
 
 TEST_F(FacadeMixer, APlayOfOneByteIsAnnouncedOnceAndNotWaitedForAfterwards) {

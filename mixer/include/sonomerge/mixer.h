@@ -95,7 +95,8 @@ public:
     int channel() const noexcept { return channel_; }
     bool active() const;
     // Drops the play, whether held back, queued or sounding, without calling its completion; the
-    // written blocks are re-mixed without it as by a flush. A play no longer active is left be.
+    // written blocks are re-mixed without it as by a flush. The plays queued behind it when it
+    // was endless are placed as if queued now. A play no longer active is left be.
     void stop();
 
     // Volume and pan are heard from the next block the mixer mixes; the blocks already written
@@ -127,7 +128,8 @@ private:
 };
 
 // A loaded wave, already in the mixer's output format. Freeing it (destruction, reset, or a
-// move onto it) drops its queued plays; what the written blocks hold of it still sounds. A
+// move onto it) drops its queued plays; what the written blocks hold of it still sounds, and
+// the plays queued behind an endless play of it start after those blocks. A
 // handle may be moved on any thread; one destroyed or moved onto on another thread than its
 // Mixer's leaves the wave to the Mixer, which frees it when it ends.
 class SONOMERGE_API Wave {
