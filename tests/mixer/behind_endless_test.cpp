@@ -13,7 +13,7 @@ using namespace sonomerge;
 using namespace testing_support;
 
 const MixerOptions Offline{.blockCount = 3, .blockLength = 2048, .offline = true};
-const PlayOptions Endless{.loops = LoopForever};
+const PlayOptions Endless{.loops = PlayOptions::endless};
 
 const Bytes Loop = Pattern(300, 3), B = Pattern(500, 40), Head = Pattern(3000, 1);
 

@@ -243,7 +243,7 @@ TEST_F(FacadeRules, SoundingCountsEndlessPlaysThatBusyLeavesOut) {
     Mixer mixer;
     const sonomerge::Wave wave = Load(mixer, Pattern(300));
     EXPECT_FALSE(mixer.sounding());
-    Play endless = mixer.play(0, wave, {.loops = PlayOptions::forever});
+    Play endless = mixer.play(0, wave, {.loops = PlayOptions::endless});
     mixer.play(1, wave, {.wait = true});  // held: not heard until another play comes
     EXPECT_FALSE(mixer.busy());
     EXPECT_TRUE(mixer.sounding());

@@ -64,13 +64,17 @@ struct MixerOptions {
 // channel's last play when that ends later (the written blocks are re-mixed). Not immediate, it
 // starts no earlier than the end of the blocks already written, as the classic entries place it.
 struct PlayOptions {
-    static constexpr uint16_t forever = 0xFFFF;
+    // loops = endless plays until dropped. (Not "forever": Qt defines that name as a macro.)
+    static constexpr uint16_t endless = 0xFFFF;
+#ifndef forever
+    [[deprecated("Qt programs cannot name it: use PlayOptions::endless")]] static constexpr uint16_t forever = endless;
+#endif
 
     bool replace = false;     // drop what is queued on the channel; this play is its only one
     bool anyChannel = false;  // the least recently used open channel, an idle one first
     bool immediate = true;    // start at the position heard now (above); false: after the written blocks
     bool wait = false;        // held back until the next play without it, then placed before it
-    uint16_t loops = 0;       // passes after the first; forever plays until dropped
+    uint16_t loops = 0;       // passes after the first; endless plays until dropped
     float volume = 1;         // 0 (silent) .. 1 (as loaded); see Play::setVolume
     float pan = 0;            // -1 (left only) .. 1 (right only); see Play::setPan
 };
