@@ -3,6 +3,7 @@
 // bytes whatever the pieces asked for; Mixers that render side by side; the calls it refuses.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -206,6 +207,37 @@ TEST_F(OfflineRender, StereoFramesAndTheCallsItRefuses) {
     ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
     Mixer onTheDevice;
     EXPECT_EQ(codeOf([&] { onTheDevice.render(10); }), Errc::InvalidArgument);
+}
+
+// A count of frames whose bytes no vector can hold is refused before any time passes, rather
+// than wrapped into a short render.
+TEST_F(OfflineRender, FrameCountsTooLargeToHoldAreRefused) {
+    struct Case {
+        bool stereo;
+        int bits;
+        std::size_t frames;
+    };
+    const Case cases[] = {
+        {true, 16, (std::size_t{1} << 62) + 3},  // 16 times that wraps to 48 bytes
+        {true, 16, SIZE_MAX / 4 + 2},            // to 4 bytes
+        {true, 16, std::size_t{1} << 63},        // to none
+        {true, 16, SIZE_MAX},
+        {false, 8, SIZE_MAX},  // fits a size_t, but no vector
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.bits << " bits, " << c.frames << " frames");
+        Mixer mixer({.stereo = c.stereo, .blockCount = 3, .blockLength = 2048, .bits = c.bits, .offline = true});
+        const sonomerge::Wave wave = Load(mixer, B);
+        mixer.play(0, wave, Queued);
+        try {
+            mixer.render(c.frames);
+            ADD_FAILURE() << "no failure";
+        } catch (const Error& failure) {
+            EXPECT_EQ(failure.code(), Errc::InvalidArgument);
+        }
+        EXPECT_EQ(mixer.renderedFrames(), 0u);
+        EXPECT_EQ(mixer.render(2).size(), 2u * mixer.settings().channels * c.bits / 8);
+    }
 }
 
 // A completion that throws ends the render once its frames are made; the next goes on.
