@@ -36,7 +36,8 @@ namespace sonomerge {
 
 // What is left unset takes the Mixer's defaults, or with readIni what SONOMERGE.INI says (the key
 // named). A value out of range, given here or read from the file, raises Errc::InvalidArgument
-// with a message that names the option and where it came from.
+// with a message that names the option and where it came from; the file's integers are read
+// whole and quoted as written.
 struct MixerOptions {
     bool stereo = false;                      // two output channels, when the device has them
     std::optional<uint32_t> rate{};           // 11025..48000 samples a second; else "SamplesPerSec"
