@@ -240,6 +240,31 @@ TEST_F(OfflineRender, FrameCountsTooLargeToHoldAreRefused) {
     }
 }
 
+// A completion may render too: its frames are the next of the stream, and the render that
+// called it goes on after them, so the two together are the stream a single render makes.
+TEST_F(OfflineRender, ACompletionMayRenderTheFramesThatFollow) {
+    const auto run = [](std::size_t framesInside) {
+        Mixer mixer(Offline);
+        const sonomerge::Wave a = Load(mixer, A), b = Load(mixer, B);
+        std::vector<uint64_t> completed;
+        Bytes inside;
+        mixer.play(0, a, Queued, [&](int channel) {
+            completed.push_back(mixer.renderedFrames());
+            mixer.play(channel, b, Queued, [&](int) { completed.push_back(mixer.renderedFrames()); });
+            if (framesInside) inside = Render(mixer, framesInside);
+        });
+        Bytes heard = Render(mixer, 13000 - framesInside);
+        heard.insert(heard.begin() + std::ptrdiff_t(completed.at(0)), inside.begin(), inside.end());
+        EXPECT_EQ(mixer.renderedFrames(), 13000u);
+        return std::make_pair(heard, completed);
+    };
+    const auto straight = run(0);
+    const auto nested = run(3000);
+    EXPECT_TRUE(SameStream(nested.first, straight.first));
+    EXPECT_EQ(nested.second, straight.second);  // B's completion at its frame, inside the inner render
+    EXPECT_EQ(straight.second, (std::vector<uint64_t>{4096, 6144}));
+}
+
 // A completion that throws ends the render once its frames are made; the next goes on.
 TEST_F(OfflineRender, ACompletionThatThrowsEndsTheRender) {
     Mixer mixer(Offline);

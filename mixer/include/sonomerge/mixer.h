@@ -212,9 +212,11 @@ public:
     // only here, so the bytes depend on the calls and the frames rendered between them, never
     // on the clock; the completions of the plays heard to their end are called here, at the
     // frame where the device path calls them. A completion that throws ends the render with its
-    // exception once the frames asked for are made. Raises InvalidArgument on a Mixer with a
-    // device, for a span that does not hold whole frames (settings(): channels x bits / 8
-    // bytes each), and for more frames than a vector's bytes can hold.
+    // exception once the frames asked for are made. A completion may render too: its frames are
+    // the next ones, and the render that called it makes the rest of its own after them. Raises
+    // InvalidArgument on a Mixer with a device, for a span that does not hold whole frames
+    // (settings(): channels x bits / 8 bytes each), and for more frames than a vector's bytes
+    // can hold.
     std::vector<std::byte> render(std::size_t frames);
     void render(std::span<std::byte> out);
     // Frames made so far; inside a completion that render calls, the frame it is called at.
