@@ -43,8 +43,6 @@ TEST_P(BoldStrokeTest, BoldStemIsWiderThanTheRegularOne) {
 INSTANTIATE_TEST_SUITE_P(Sizes, BoldStrokeTest, ::testing::Values(13, 35, 63, 64, 96),
                          [](const auto& info) { return std::to_string(info.param) + "px"; });
 
-TEST(BoldStroke, TheBoldStemAt64PixelsIsNoThinnerThanAt63) {
-    EXPECT_GE(StemWidth(64, true), StemWidth(63, true));
-}
+TEST(BoldStroke, TheBoldStemAt64PixelsIsNoThinnerThanAt63) { EXPECT_GE(StemWidth(64, true), StemWidth(63, true)); }
 
 }  // namespace
