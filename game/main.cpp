@@ -72,5 +72,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     mainWindow->show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    mainWindow->letTheQueuedCuesBeHeard();
+    return status;
 }
