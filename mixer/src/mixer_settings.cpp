@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "checked_value.h"
-#include "files/sdl_audio.h"
+#include "platform/sdl_audio.h"
 #include "mixing.h"
 #include "sonomerge/error.h"
 
@@ -94,9 +94,9 @@ void ApplyMixerSettings(MixSession& session, const SessionOverrides& overrides) 
                                                      : Checked(ini.DeviceKey("GoodWavePos"), PositionsCodeRange) == 1;
     session.goodWavePos = devicePositions ? 1 : 0;
     const int32_t bufferMs = Chosen(overrides.deviceBufferMs, ini.Key("general", "DeviceBufferMs"), DeviceBufferRange)
-                                 .value_or(int32_t(files::kDefaultSdlBufferTime.count()));
+                                 .value_or(int32_t(platform::kDefaultSdlBufferTime.count()));
     // A session on a driver of its own has no SDL device to set up.
-    if (!overrides.driver) files::setSdlBufferTime(std::chrono::milliseconds(bufferMs));
+    if (!overrides.driver) platform::setSdlBufferTime(std::chrono::milliseconds(bufferMs));
 }
 
 }  // namespace sonomerge

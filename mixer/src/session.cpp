@@ -14,7 +14,7 @@
 #include "mixer_settings.h"
 #include "mixing.h"
 #include "platform/profile.h"
-#include "files/sdl_audio.h"
+#include "platform/sdl_audio.h"
 #include "platform/wave_driver.h"
 #include "sonomerge/sonomerge.h"
 
@@ -108,8 +108,8 @@ void ReadClassicSettings(MixSession& session) {
     session.goodWavePos = uint8_t(ReadProfileInt(device, "GoodWavePos", defaults.goodWavePos));
     session.blockCount = std::clamp(ReadProfileInt(device, "WaveBlocks", defaults.waveBlocks), 2, 6);
     session.blockLength = ChooseBlockLength(session, defaults.waveBlockLen);
-    files::setSdlBufferTime(std::chrono::milliseconds(
-        ReadProfileInt("general", "DeviceBufferMs", int32_t(files::kDefaultSdlBufferTime.count()))));
+    platform::setSdlBufferTime(std::chrono::milliseconds(
+        ReadProfileInt("general", "DeviceBufferMs", int32_t(platform::kDefaultSdlBufferTime.count()))));
 }
 
 // The callback window class is the process's; registering it again is no failure.

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "files/sdl_audio.h"
+#include "platform/sdl_audio.h"
 #include "tests/mixer/playing_fixture.h"
 
 namespace platform = sonomerge::platform;
@@ -131,7 +131,7 @@ TEST_F(FacadeRules, AMixerThatDoesNotAskForTheIniIsNotChangedByIt) {
     EXPECT_EQ(settings.blockLength, 512);
     EXPECT_EQ(settings.positions, PositionSource::Timer);
     EXPECT_EQ(settings.remix, RemixStrategyKind::Rewind);
-    EXPECT_EQ(files::sdlBufferTime(), files::kDefaultSdlBufferTime);
+    EXPECT_EQ(platform::sdlBufferTime(), platform::kDefaultSdlBufferTime);
 }
 
 TEST_F(FacadeRules, EveryIniKeyHasAnOption) {
@@ -148,7 +148,7 @@ TEST_F(FacadeRules, EveryIniKeyHasAnOption) {
     EXPECT_EQ(settings.blockLength, 3000);
     EXPECT_EQ(settings.positions, PositionSource::Device);
     EXPECT_EQ(settings.remix, RemixStrategyKind::Defer);
-    EXPECT_EQ(files::sdlBufferTime(), milliseconds(40));
+    EXPECT_EQ(platform::sdlBufferTime(), milliseconds(40));
 }
 
 TEST_F(FacadeRules, TheIniReadWhenAskedForAndTheMixersDefaultsForWhatItLeavesOut) {
@@ -159,7 +159,7 @@ TEST_F(FacadeRules, TheIniReadWhenAskedForAndTheMixersDefaultsForWhatItLeavesOut
     EXPECT_EQ(settings.blockLength, 512);  // 0: the Mixer chooses
     EXPECT_EQ(settings.remix, RemixStrategyKind::Defer);
     EXPECT_EQ(settings.positions, PositionSource::Timer);
-    EXPECT_EQ(files::sdlBufferTime(), milliseconds(60));
+    EXPECT_EQ(platform::sdlBufferTime(), milliseconds(60));
 }
 
 TEST_F(FacadeRules, TheIniRefusesADeviceOnlyForAMixerThatReadsIt) {

@@ -11,7 +11,7 @@
 #include <memory>
 #include <thread>
 
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/support/wav_builder.h"
 
