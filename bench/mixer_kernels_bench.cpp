@@ -204,6 +204,7 @@ using ReadLimit = void (*)(uint8_t*, const uint8_t* const*, size_t);
 ReadLimit WidestReadLimit() {
     switch (sonomerge::WidestMixInstructions()) {
         case sonomerge::MixInstructions::Avx512bw:
+        case sonomerge::MixInstructions::Avx512Gfni:
             return &ReadLimitAvx512;
         case sonomerge::MixInstructions::Avx2:
             return &ReadLimitAvx2;
@@ -277,7 +278,7 @@ void RunPlainRule(benchmark::State& state, sonomerge::MixInstructions set, int c
         state.SkipWithError("the CPU lacks this instruction set");
         return;
     }
-    auto* rule = set == sonomerge::MixInstructions::Avx512bw ? &PlainRuleAvx512
+    auto* rule = set >= sonomerge::MixInstructions::Avx512bw ? &PlainRuleAvx512
                  : set == sonomerge::MixInstructions::Avx2   ? &PlainRuleAvx2
                                                              : &PlainRuleSse2;
     Stretch& stretch = Shared();

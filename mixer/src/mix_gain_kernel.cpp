@@ -164,6 +164,7 @@ GainEntries EntriesFor(MixInstructions set) {
         case MixInstructions::Avx2:
             return {&avx2::MixBytesWithGains, &avx2::MixWordsWithGains, avx2::Width};
         case MixInstructions::Avx512bw:
+        case MixInstructions::Avx512Gfni:  // GFNI adds nothing to these loops
             return {&avx512bw::MixBytesWithGains, &avx512bw::MixWordsWithGains, avx512bw::Width};
         default:
             return {&sse2::MixBytesWithGains, &sse2::MixWordsWithGains, sse2::Width};

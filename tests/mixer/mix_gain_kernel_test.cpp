@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <random>
 #include <string>
@@ -252,7 +253,7 @@ TEST_P(GainsOnEachInstructionSet, UnityGainsGiveTheUnityMixersBytes) {
 INSTANTIATE_TEST_SUITE_P(Kernels, GainsOnEachInstructionSet, ::testing::ValuesIn(sonomerge::AllMixInstructions),
                          [](const auto& info) {
                              std::string name = sonomerge::NameOf(info.param);
-                             name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                             std::erase_if(name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
                              return name;
                          });
 
