@@ -121,11 +121,19 @@ uint8_t* ConvertAtRate(const Shape& shape, uint32_t outputRate, ResamplingQualit
                        int32_t& byteCount) {
     const uint32_t inputRate = shape.source.rate;
     const double ratio = double(outputRate) / inputRate;
-    if (inputRate != outputRate && !src_is_valid_ratio(ratio)) {
-        std::free(buffer);
-        throw Error(Errc::UnsupportedFormat, "Cannot resample a wave of " + std::to_string(inputRate) +
-                                                 " samples per second to " + std::to_string(outputRate) +
-                                                 ": the rates are more than 256 times apart");
+    if (inputRate != outputRate) {
+        std::string refusal;
+        if (inputRate < MinimumResampledRate)
+            refusal = "Cannot resample a wave of " + std::to_string(inputRate) +
+                      " samples per second: a Mixer resamples rates of " + std::to_string(MinimumResampledRate) +
+                      " and above";
+        else if (!src_is_valid_ratio(ratio))
+            refusal = "Cannot resample a wave of " + std::to_string(inputRate) + " samples per second to " +
+                      std::to_string(outputRate) + ": the rates are more than 256 times apart";
+        if (!refusal.empty()) {
+            std::free(buffer);
+            throw Error(Errc::UnsupportedFormat, refusal);
+        }
     }
     const int64_t frames = byteCount / shape.source.FrameBytes();
     const int64_t outputFrames = ExactFrames(frames, inputRate, outputRate);

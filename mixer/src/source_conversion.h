@@ -17,6 +17,12 @@ namespace sonomerge {
 enum class ResamplingQuality { Best = 0, Medium = 1, Fastest = 2 };
 constexpr ResamplingQuality LoaderQuality = ResamplingQuality::Medium;
 
+// The lowest rate resampled at the exact ratio. The filter's work grows with the frames it
+// writes, and below this a small file would be raised to hours of output: a 1 MiB wave at
+// 188 Hz becomes 93 minutes at 48 kHz. Whole factors (the classic rule) only copy, and keep
+// every rate.
+constexpr uint32_t MinimumResampledRate = 1000;
+
 // The frames of the exact ratio: frames × outputRate / inputRate, rounded to the nearest.
 int64_t ExactFrames(int64_t frames, uint32_t inputRate, uint32_t outputRate);
 
