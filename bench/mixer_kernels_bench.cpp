@@ -18,8 +18,8 @@
 #include <unistd.h>
 
 #include "bench_support.h"
-#include "temp_folder.h"
-#include "wav_builder.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/wav_builder.h"
 #include "device.h"
 #include "mix_gain_kernel.h"
 #include "mix_kernel.h"

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 
+#include "game/desktop_check.h"
 #include "game/epilogue_window.h"
 #include "game/main_window.h"
 #include "game/program_folder.h"
@@ -21,7 +23,9 @@
 
 int main(int argc, char** argv) {
     game::StopSignals::installHandlers();
+    std::optional<game::DesktopCheck> desktopCheck(std::in_place, argv[0]);
     QApplication application(argc, argv);
+    desktopCheck.reset();
     QApplication::setApplicationName(QStringLiteral("pomlette"));
     QApplication::setApplicationVersion(QStringLiteral(POMLETTE_VERSION));
     // Wayland shells match the windows to the desktop entry and its icon by this id.
@@ -68,5 +72,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     mainWindow->show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    mainWindow->letTheQueuedCuesBeHeard();
+    return status;
 }

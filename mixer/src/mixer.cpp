@@ -15,7 +15,7 @@
 
 namespace sonomerge {
 
-static_assert(PlayOptions::forever == LoopForever);
+static_assert(PlayOptions::endless == LoopForever);
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "files/sdl_audio.h"
+#include "platform/sdl_audio.h"
 
 #include <SDL.h>
 
@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstring>
 
-namespace files {
+namespace sonomerge::platform {
 namespace {
 
 // 23 ms by default: what an SDL program's usual 1,024 frames at 44.1 kHz last, so a click is
@@ -46,4 +46,4 @@ void widenToS16(uint8_t* bytes, size_t count) {
     }
 }
 
-}  // namespace files
+}  // namespace sonomerge::platform
