@@ -343,11 +343,12 @@ ROWS += mixer_request_rows()
 
 def resampling_rows():
     peer = ("`SDL_AudioStream`, S16 stereo, in SDL's libsamplerate mode (`SDL_HINT_AUDIO_RESAMPLING_MODE` "
-            "`medium`): the same converter")
+            "`medium`): the loader's converter before libsoxr")
     return [
-        Row(f"a Mixer's resampling (libsamplerate, sinc medium), 1 s 16-bit stereo 48,000 Hz to 16-bit stereo "
-            f"{rate:,} Hz", f"Resample/medium/{rate}", peer, f"ResampleInSdl/sdl_stream_libsamplerate_medium/{rate}",
-            1.2, "within 1.2x", cause="the filter takes nearly all the time on both sides; the rest is noise.")
+        Row(f"a Mixer's resampling (libsoxr, high quality), 1 s 16-bit stereo 48,000 Hz to 16-bit stereo "
+            f"{rate:,} Hz", f"Resample/high/{rate}", peer, f"ResampleInSdl/sdl_stream_libsamplerate_medium/{rate}",
+            0.25, "4x faster", cause="libsoxr's polyphase stages against a sinc filter evaluated in full for "
+            "every frame written.")
         for rate in (44100, 11025)
     ]
 
@@ -670,19 +671,49 @@ each. The sound-server suite runs once.
 
 - Both sides resample the same second of 16-bit stereo noise at 48,000 Hz into 16-bit stereo at
   44,100 or 11,025 Hz. Ours is the loader's conversion from a fresh heap copy: decoded to floats,
-  filtered by libsamplerate's `SRC_SINC_MEDIUM_QUALITY` in pieces of 4,096 frames, quantised; the
-  peer puts the bytes into an `SDL_AudioStream` of SDL 2.26, flushes it and takes the result,
-  with SDL's audio started on its dummy driver in the libsamplerate mode, where SDL runs the same
-  converter on floats of its own.
-- The suite also runs libsamplerate's best and fastest sinc converters and SDL's own resampler
-  (the stream's default mode), and reports for every row how far down the sound folded back from
+  filtered by libsoxr's `SOXR_HQ` in pieces of 4,096 frames, quantised; the peer puts the bytes
+  into an `SDL_AudioStream` of SDL 2.26, flushes it and takes the result, with SDL's audio
+  started on its dummy driver in the libsamplerate mode, where SDL runs libsamplerate's
+  `SRC_SINC_MEDIUM_QUALITY`, the loader's converter until libsoxr replaced it.
+- The suite also runs libsoxr's very high and medium recipes and SDL's own resampler (the
+  stream's default mode), and reports for every row how far down the sound folded back from
   above the output's Nyquist frequency comes out (`alias_db`): a sweep across that band (from
   half the output rate to 24 kHz) against a sweep within it (20 Hz to 0.4 times the output
-  rate), both at half scale and faded in and out over 10 ms. To 44,100 and 11,025 Hz: medium
-  −91 and −77 dB, best −82 and −67 dB (its wider band lets more in just above Nyquist), fastest
-  −93 and −86 dB (its band ends at 80% of Nyquist); SDL's own resampler −2.8 and −0.5 dB, as it
-  does not low-pass when it lowers the rate, which makes it 10 to 40 times faster than ours; the
-  classic entries' whole-factor rule 0 dB (48,000 Hz taken over as 44,100) and −10.9 dB.
+  rate), both at half scale and faded in and out over 10 ms, in 16-bit output. The sweep starts
+  at Nyquist itself, so its fade-in splashes into the top of the band: the measure favours
+  converters whose band ends early. To 44,100 and 11,025 Hz: libsoxr high −85 and −70 dB;
+  libsamplerate's sinc medium, whose band ends at 0.9 of Nyquist, −91 and −77 dB; SDL's own
+  resampler −2.8 and −0.5 dB, as it does not low-pass when it lowers the rate; the classic
+  entries' whole-factor rule 0 dB (48,000 Hz taken over as 44,100) and −10.9 dB. Sines measured
+  one by one, below, tell the band and the stopband apart.
+
+## Choosing the resampler
+
+- `bench_resampling` runs both libraries on the same floats, in pieces of 4,096 frames as the
+  loader streams them: libsoxr's high (the loader's), very high and medium recipes, and
+  libsamplerate's sinc medium (the loader's before) and best. The time is for one second of
+  stereo noise at the first rate into the second. The counters come from mono sines at half
+  scale, a quarter of a second each, fitted over their middle three fifths: `band_db`, the
+  largest deviation from 0 dB of 30 sines up to 0.9 of the lower Nyquist frequency; `edge_db`,
+  the gain at 0.95 of it; `leftover_db`, the loudest residue beside a sine within the band
+  (images, aliases and noise, under the sine); `stopband_db`, when the rate is lowered, the
+  loudest output of 31 sines from 1.01 of the output's Nyquist frequency to 0.98 of the input's.
+- Measured 2027-01-05 on the AMD EPYC, pinned to one core (`taskset`), five repetitions in random
+  order, medians, with other builds running (load average 7 to 9), 48,000 to 44,100 Hz: libsoxr
+  high 0.52 ms, band 0.007 dB, −2.8 dB at 0.95, stopband −133 dB, leftover −130 dB; very high
+  0.70 ms, 0.002 dB, −3.0, −154, −149 dB; medium 0.52 ms, 0.21 dB, −3.0, −111, −109 dB;
+  libsamplerate sinc medium 5.25 ms, 2.1 dB, −19.9, −118, −121 dB; sinc best 17.8 ms, 0.000 dB,
+  −0.3, −150, −141 dB. The other pairs (44,100 to 48,000, 48,000 to 11,025 and 11,025 to
+  48,000 Hz) rank the same way. libsoxr's high is ten times faster than the sinc medium, flatter
+  and deeper: the loader uses it.
+- The suite's `LoaderResampling` rows time the loader itself, 8-bit mono into 8-bit mono at
+  48 kHz, at rates from 1,000 to 768,000 Hz and for 2 and 32 s, with the time per second of
+  output (`per_output_second`). Over 32 s, interleaved with a build of the loader on
+  libsamplerate on the same core, three rounds: 5.3–6.4 ms from 1,000 Hz (188–204 ms before),
+  7.5–8.9 ms from 11,025 Hz (196–205 ms), 13–15 ms from 44,100 Hz (188–196 ms), 8.4–9.9 ms from
+  96,000 Hz (348–400 ms), 14–16 ms from 192,000 Hz (683–751 ms), 60–62 ms from 768,000 Hz
+  (2.7–3.0 s). The time per output second is the same over 2 s and 32 s: linear in the output
+  when the rate is raised, in the input when it is lowered, at every ratio.
 
 ## Volume and pan
 
