@@ -14,12 +14,13 @@ set -euo pipefail
 run_packages=(
   build-essential cmake ninja-build pkg-config file
   qt6-base-dev libfontconfig-dev
-  libsdl2-dev libpulse-dev libsamplerate0-dev
+  libsdl2-dev libpulse-dev libsoxr-dev
   libfluidsynth-dev timgm6mb-soundfont
   fonts-ipafont-gothic fonts-ipafont-mincho
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev python3
+  libsamplerate0-dev
   libsdl2-mixer-dev
   clang libclang-rt-14-dev clang-format
   xvfb xauth imagemagick xdotool x11-utils
