@@ -14,6 +14,9 @@ struct Field {
     uint32_t since;
     Value Options::*member;
 };
+// Spelled out for compilers without the deduction of aggregates' arguments (clang 14).
+template <class Options, class Value>
+Field(uint32_t, Value Options::*) -> Field<Options, Value>;
 
 // Every field, in the order of the header. A field added later is appended here with the
 // revision that brought it.
