@@ -19,6 +19,9 @@ import sys
 SPECIAL = re.compile(r"_Z(?:T[IVST]|GV|Th-?\d+_|Tv-?\d+_-?\d+_)?(?:Z)?(?:N[rVKRO]*)?")
 # Names that the compiler gives every program the same way.
 SHARED = ("DW.ref.", "__gxx_personality")
+# The standard library's inline placement new and delete, which an unoptimised build emits as
+# weak copies: global by the language's rule, and the same in every program.
+PLACEMENT = {"_ZnwmPv", "_ZnamPv", "_ZdlPvS_", "_ZdaPvS_"}
 
 
 def outermost(symbol):
@@ -47,7 +50,7 @@ def definitions(library):
 def main(library):
     stray = set()
     for symbol in definitions(library):
-        if symbol.startswith(SHARED):
+        if symbol.startswith(SHARED) or symbol in PLACEMENT:
             continue
         if outermost(symbol) not in ("sonomerge", "std", "__gnu_cxx"):
             stray.add(symbol)
