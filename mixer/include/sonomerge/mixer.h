@@ -174,9 +174,9 @@ public:
     Mixer& operator=(const Mixer&) = delete;
 
     // A WAV file, or a WAV image in memory (read at once; the bytes need not outlive it): PCM
-    // of 8 to 32 bits, 32-bit float, or WAVE_FORMAT_EXTENSIBLE with either, mono or stereo, at
-    // any rate; converted to the output format, resampled at the exact ratio unless the options
-    // ask for whole factors.
+    // of 8 to 32 bits, 32-bit float, or WAVE_FORMAT_EXTENSIBLE with either, mono or stereo;
+    // converted to the output format, resampled at the exact ratio (from 1,000 samples a second
+    // up, else Errc::UnsupportedFormat) unless the options ask for whole factors (any rate).
     Wave load(const std::filesystem::path& file);
     Wave load(std::span<const std::byte> image);
 
