@@ -13,15 +13,15 @@
 #include <functional>
 
 #include "bench_support.h"
-#include "temp_folder.h"
-#include "wav_builder.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/wav_builder.h"
 #include "conversion.h"
 #include "platform/offline_audio.h"
 #include "sample_coding.h"
 #include "sonomerge/sonomerge.h"
-#include "sound_level.h"
+#include "tests/support/sound_level.h"
 #include "source_conversion.h"
-#include "test_signals.h"
+#include "tests/support/test_signals.h"
 
 namespace platform = sonomerge::platform;
 
@@ -155,9 +155,9 @@ bench::Bytes StereoSweep(double from, double to) {
 
 double FoldedBackDb(const Resampler& resample, uint32_t rate) {
     const double within =
-        testing_support::MeanSquare(pomlette::test::SamplesOfS16(resample(StereoSweep(20, rate * 0.4), rate)));
+        testing_support::MeanSquare(testing_support::SamplesOfS16(resample(StereoSweep(20, rate * 0.4), rate)));
     const double folded = testing_support::MeanSquare(
-        pomlette::test::SamplesOfS16(resample(StereoSweep(rate / 2.0, Studio.rate / 2.0), rate)));
+        testing_support::SamplesOfS16(resample(StereoSweep(rate / 2.0, Studio.rate / 2.0), rate)));
     return 10 * std::log10(folded / within);
 }
 
@@ -193,12 +193,13 @@ bench::Bytes SdlStream(const bench::Bytes& samples, uint32_t rate) {
     return converted;
 }
 
+BENCHMARK_CAPTURE(Resample, high, Ours(sonomerge::ResamplingQuality::High))->Arg(44100)->Arg(11025);
+BENCHMARK_CAPTURE(Resample, very_high, Ours(sonomerge::ResamplingQuality::VeryHigh))->Arg(44100)->Arg(11025);
 BENCHMARK_CAPTURE(Resample, medium, Ours(sonomerge::ResamplingQuality::Medium))->Arg(44100)->Arg(11025);
-BENCHMARK_CAPTURE(Resample, best, Ours(sonomerge::ResamplingQuality::Best))->Arg(44100)->Arg(11025);
-BENCHMARK_CAPTURE(Resample, fastest, Ours(sonomerge::ResamplingQuality::Fastest))->Arg(44100)->Arg(11025);
 // SDL's audio stream with the resampling mode given (SDL_HINT_AUDIO_RESAMPLING_MODE): "default"
 // is SDL's own resampler, what a program gets unless it asks; "medium" has SDL load
-// libsamplerate and run the same converter as ours. SDL reads the hint as its audio starts.
+// libsamplerate and run its sinc medium converter, the loader's before libsoxr. SDL reads the
+// hint as its audio starts.
 void ResampleInSdl(benchmark::State& state, const char* mode) {
     SDL_SetHint(SDL_HINT_AUDIO_RESAMPLING_MODE, mode);
     if (SDL_AudioInit("dummy") != 0) state.SkipWithError(SDL_GetError());

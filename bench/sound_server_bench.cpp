@@ -42,8 +42,8 @@
 #include "sonomerge/mixer.h"
 #include "sound_server.h"
 #include "tests/support/wav_builder.h"
-#include "temp_folder.h"
-#include "whole_files.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/whole_files.h"
 
 namespace {
 
@@ -333,7 +333,7 @@ void MixerRequestToSound(benchmark::State& state, Placing placing, bool openStre
             };
             sonomerge::Play background;
             if (openStream) {
-                background = mixer.play(0, silence, {.loops = sonomerge::PlayOptions::forever});
+                background = mixer.play(0, silence, {.loops = sonomerge::PlayOptions::endless});
                 pumpFor(500ms);
             } else {
                 WaitFor(

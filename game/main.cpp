@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 
+#include "game/desktop_check.h"
 #include "game/epilogue_window.h"
 #include "game/main_window.h"
 #include "game/open_files_limit.h"
@@ -36,7 +38,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pomlette: %s\n", error.what());
         return 1;
     }
+    std::optional<game::DesktopCheck> desktopCheck(std::in_place, argv[0]);
     QApplication application(argc, argv);
+    desktopCheck.reset();
     QApplication::setApplicationName(QStringLiteral("pomlette"));
     QApplication::setApplicationVersion(QStringLiteral(POMLETTE_VERSION));
     // Wayland shells match the windows to the desktop entry and its icon by this id.
@@ -83,5 +87,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     mainWindow->show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    mainWindow->letTheQueuedCuesBeHeard();
+    return status;
 }

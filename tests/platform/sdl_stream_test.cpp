@@ -12,10 +12,11 @@
 #include <thread>
 #include <vector>
 
-#include "whole_files.h"
+#include "tests/support/whole_files.h"
+#include "platform/sdl_wave_driver.h"
 #include "platform/wave_out.h"
-#include "sound_files.h"
-#include "temp_folder.h"
+#include "tests/support/sound_files.h"
+#include "tests/support/temp_folder.h"
 
 namespace platform = sonomerge::platform;
 
@@ -66,8 +67,9 @@ protected:
     void open(uint16_t channels = 1, uint32_t rate = 11025) {
         RegisterClass({"SDL callback", &deviceCallback});
         window = CreateWindow("SDL callback");
-        ASSERT_EQ(waveOutOpen(&device, WAVE_MAPPER, Pcm8Format(channels, rate), window, CALLBACK_WINDOW),
-                  MMSYSERR_NOERROR);
+        ASSERT_EQ(
+            waveOutOpen(sdlWaveDriver(), &device, WAVE_MAPPER, Pcm8Format(channels, rate), window, CALLBACK_WINDOW),
+            MMSYSERR_NOERROR);
     }
     Block& block(size_t length, uint8_t value) {
         blocks.push_back(std::make_unique<Block>(length, value));
@@ -155,7 +157,7 @@ TEST_F(SdlStream, DiskDriverRecordsTheBlocksBackToBack) {
     Bytes expected = first.bytes;
     expected.insert(expected.end(), second.bytes.begin(), second.bytes.end());
     const std::string bytes = testing_support::ReadFileBytes(file);
-    const std::optional<Bytes> narrowed = pomlette::test::NarrowedFromS16(Bytes(bytes.begin(), bytes.end()));
+    const std::optional<Bytes> narrowed = testing_support::NarrowedFromS16(Bytes(bytes.begin(), bytes.end()));
     // SDL is handed 16-bit samples, each one of the written bytes widened.
     ASSERT_TRUE(narrowed.has_value());
     const Bytes& recorded = *narrowed;

@@ -6,11 +6,16 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace files {
+namespace sonomerge::platform {
 
 // Starts SDL's audio (and the event subsystem it needs) for this process; false when SDL has
 // no audio. Signals stay the program's: SDL installs no handler for SIGINT or SIGTERM.
 bool initSdlAudio();
+
+// SDL keeps data for each thread that calls it (its last error among it) and frees it only for
+// threads of its own making: called on a thread before it calls SDL, this frees the thread's
+// share when the thread ends.
+void freeSdlDataAtThreadEnd();
 
 // How long one SDL device buffer lasts, whatever the rate; every stream opened later uses it.
 void setSdlBufferTime(std::chrono::milliseconds time);
@@ -24,4 +29,4 @@ uint16_t sdlBufferFrames(int rate);
 // samples from bytes on, in place: (b - 128) x 256, silence 0.
 void widenToS16(uint8_t* bytes, size_t count);
 
-}  // namespace files
+}  // namespace sonomerge::platform

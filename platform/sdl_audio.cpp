@@ -1,4 +1,4 @@
-#include "files/sdl_audio.h"
+#include "platform/sdl_audio.h"
 
 #include <SDL.h>
 
@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstring>
 
-namespace files {
+namespace sonomerge::platform {
 namespace {
 
 // 23 ms by default: what an SDL program's usual 1,024 frames at 44.1 kHz last, so a click is
@@ -20,6 +20,13 @@ std::atomic<int64_t> bufferMilliseconds{kDefaultSdlBufferTime.count()};
 bool initSdlAudio() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     return SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS) == 0;
+}
+
+void freeSdlDataAtThreadEnd() {
+    struct ThreadEnd {
+        ~ThreadEnd() { SDL_TLSCleanup(); }
+    };
+    thread_local ThreadEnd atEnd;
 }
 
 void setSdlBufferTime(std::chrono::milliseconds time) {
@@ -46,4 +53,4 @@ void widenToS16(uint8_t* bytes, size_t count) {
     }
 }
 
-}  // namespace files
+}  // namespace sonomerge::platform
