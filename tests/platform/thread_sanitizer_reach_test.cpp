@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "build_folders.h"
-#include "child_process.h"
-#include "temp_folder.h"
-#include "whole_files.h"
+#include "tests/support/build_folders.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/whole_files.h"
 
 #if defined(__SANITIZE_THREAD__)
 constexpr bool CheckedForRaces = true;
