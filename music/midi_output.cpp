@@ -12,7 +12,7 @@
 namespace toolkit {
 namespace {
 
-using Clock = files::IdleClose::Clock;
+using Clock = sonomerge::files::IdleClose::Clock;
 
 // A rendered sample above this is heard: -60 dBFS.
 constexpr int kAudibleSample = 32;
@@ -44,7 +44,7 @@ private:
 MidiOutput::MidiOutput(std::unique_ptr<MidiSynth> synth)
     : synth_(std::move(synth)),
       idleClose_(
-          files::IdleClose::DefaultIdleTime, [this] { return idleSince(); }, [this] { closeIdle(); }) {
+          sonomerge::files::IdleClose::DefaultIdleTime, [this] { return idleSince(); }, [this] { closeIdle(); }) {
     if (!sonomerge::platform::initSdlAudio()) failWithSdlError("No audio output for music");
 }
 

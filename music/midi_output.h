@@ -41,14 +41,14 @@ private:
     // Music cut while it sounds (the end of the program) fades out before the device goes.
     void fadeOutWhatSounds();
     void closeIdle();
-    std::optional<files::IdleClose::Clock::time_point> idleSince() const;
+    std::optional<sonomerge::files::IdleClose::Clock::time_point> idleSince() const;
 
     std::unique_ptr<MidiSynth> synth_;  // its song swapped only while the audio thread is locked out
     std::string outputName_;
-    std::string openedName_;                           // the output the open device plays on
-    SDL_AudioDeviceID device_ = 0;                     // 0 while closed
-    files::IdleClose::Clock::time_point soundedAt_{};  // the last render with events ahead or heard
-    files::QtIdleClose idleClose_;
+    std::string openedName_;                                      // the output the open device plays on
+    SDL_AudioDeviceID device_ = 0;                                // 0 while closed
+    sonomerge::files::IdleClose::Clock::time_point soundedAt_{};  // the last render with events ahead or heard
+    sonomerge::files::QtIdleClose idleClose_;
     // Both touched only while the audio thread is locked out, or by it.
     bool audibleAtLastRender_ = false;
     sonomerge::platform::CutFade fade_;

@@ -22,6 +22,13 @@ bool initSdlAudio() {
     return SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS) == 0;
 }
 
+void freeSdlDataAtThreadEnd() {
+    struct ThreadEnd {
+        ~ThreadEnd() { SDL_TLSCleanup(); }
+    };
+    thread_local ThreadEnd atEnd;
+}
+
 void setSdlBufferTime(std::chrono::milliseconds time) {
     bufferMilliseconds = std::clamp(time, kShortestBufferTime, kLongestBufferTime).count();
 }

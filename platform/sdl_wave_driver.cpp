@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/block_queue.h"
@@ -28,6 +29,8 @@ namespace sonomerge::platform {
 namespace {
 
 constexpr uint16_t kDefaultChannels = 2;
+// SDL's words for a device that another stream holds.
+constexpr std::string_view kAlreadyOpen = "Audio device already open";
 
 class SdlStream final : public WaveOutDevice {
 public:
@@ -36,7 +39,7 @@ public:
     ~SdlStream() override { closeDevice(); }
 
     MMRESULT write(WaveHeader* header) override {
-        if (!deviceReady()) return MMSYSERR_NODRIVER;
+        if (const MMRESULT ready = deviceReady(); ready != MMSYSERR_NOERROR) return ready;
         {
             std::lock_guard lock(mutex_);
             queue_.append(header);
@@ -113,18 +116,19 @@ private:
     void checkConnected() {
         if (id_ != 0 && !lost_ && SDL_GetAudioDeviceStatus(id_) == SDL_AUDIO_STOPPED) lose();
     }
-    // Opens the device when it was closed for idleness or lost; false when it cannot be had.
-    bool deviceReady() {
+    // Opens the device when it was closed for idleness or lost: MMSYSERR_ALLOCATED when another
+    // stream holds it, MMSYSERR_NODRIVER when it cannot be had otherwise.
+    MMRESULT deviceReady() {
         checkConnected();
         if (lost_) closeDevice();
-        return id_ != 0 || openDevice();
+        return id_ != 0 ? MMSYSERR_NOERROR : openDevice();
     }
     std::optional<IdleClose::Clock::time_point> idleSince() {
         std::lock_guard lock(mutex_);
         if (!queue_.empty()) return std::nullopt;
         return heldAt_;
     }
-    bool openDevice();
+    MMRESULT openDevice();
     void closeDevice();
 
     const std::string outputName_;
@@ -172,13 +176,17 @@ SdlStream::SdlStream(HWND callback, std::string outputName, const WaveFormat& fo
     wanted_.userdata = this;
 }
 
-bool SdlStream::openDevice() {
+MMRESULT SdlStream::openDevice() {
+    freeSdlDataAtThreadEnd();  // a device that cannot be had leaves its error with SDL
     const char* name = outputName_.empty() ? nullptr : outputName_.c_str();
     SDL_AudioSpec obtained{};
     id_ = SDL_OpenAudioDevice(name, 0, &wanted_, &obtained, 0);
     if (id_ == 0) {
-        std::fprintf(stderr, "audio: cannot open %s: %s\n", name ? name : "the default device", SDL_GetError());
-        return false;
+        const std::string_view error = SDL_GetError();
+        std::fprintf(stderr, "audio: cannot open %s: %.*s\n", name ? name : "the default device", int(error.size()),
+                     error.data());
+        // Backends of one device (the dummy one among them) say so when it is open already.
+        return error == kAlreadyOpen ? MMSYSERR_ALLOCATED : MMSYSERR_NODRIVER;
     }
     lost_ = false;
     {
@@ -187,7 +195,7 @@ bool SdlStream::openDevice() {
     }
     SDL_PauseAudioDevice(id_, 0);
     idleClose_.arm();
-    return true;
+    return MMSYSERR_NOERROR;
 }
 
 void SdlStream::closeDevice() {

@@ -5,6 +5,7 @@
 #include "device.h"
 #include "engine.h"
 #include "messages.h"
+#include "mixing.h"
 #include "positions.h"
 
 namespace sonomerge {
@@ -69,6 +70,14 @@ PlayNode* LastOf(PlayNode* node) {
     return node;
 }
 
+// Fills the free blocks; an idle device is paused meanwhile, so that it starts with all of them.
+void FillFromIdle(MixSession& session) {
+    const bool startsIdle = session.queueHead == nullptr;
+    if (startsIdle) platform::waveOutPause(session.device);
+    FillFreeBlocks(session);
+    if (startsIdle) platform::waveOutRestart(session.device);
+}
+
 // Queues one request on its channel; true when the blocks on the device must be re-mixed.
 bool PlaceRequest(MixSession& session, PlayNode* node, int32_t now) {
     PlayNode*& head = session.channels[node->params.channel];
@@ -113,10 +122,7 @@ void PlacePendingRequests(MixSession& session) {
         session.remix(session, last->startPosition, last);
         return;
     }
-    const bool startsIdle = session.queueHead == nullptr;
-    if (startsIdle) platform::waveOutPause(session.device);
-    FillFreeBlocks(session);
-    if (startsIdle) platform::waveOutRestart(session.device);
+    FillFromIdle(session);
 }
 
 template <typename Visit>
@@ -159,6 +165,26 @@ PlayNode* FindPlay(const MixSession& session, PlayToken token) {
         node = node->next;
     } while (node != session.pendingTail);
     return nullptr;
+}
+
+// Plays queued behind an endless play have no start. Once it is gone, those now behind a play
+// of known end, or first on their channel, are placed as if queued now, never before earliest;
+// true when one was. Those behind another endless play wait for that one in turn.
+bool PlaceReleasedPlays(MixSession& session, int32_t earliest) {
+    bool placed = false;
+    for (PlayNode* head : session.channels) {
+        if (head == ClosedChannel()) continue;
+        const PlayNode* previous = nullptr;
+        for (PlayNode* node = head; node; previous = node, node = node->next) {
+            if (node->startPosition != MAXINT || (previous && previous->endPosition == MAXINT)) continue;
+            int32_t start = previous ? StartBehind(session, previous->endPosition) : earliest;
+            if (!(node->params.flags & PlayImmediate)) start = std::max(start, session.mixPosition);
+            node->startPosition = std::max(start, earliest);
+            node->endPosition = EndPositionOf(session, node->startPosition, node->params.loops, node->length);
+            placed = true;
+        }
+    }
+    return placed;
 }
 
 void GiveVoice(const MixSession& session, PlayNode& node, const PlayVoice& voice) {
@@ -263,11 +289,14 @@ void CloseChannel(MixSession& session, int32_t channel, uint32_t flags) {
 
 void FreeWave(MixSession& session, MixWave* wave) {
     if (!wave) throw Error(Errc::InvalidArgument, "The given pointer was not valid");
-    DropQueued(session, [wave](const PlayNode& node) { return node.wave == wave; });
+    const bool dropped = DropQueued(session, [wave](const PlayNode& node) { return node.wave == wave; });
     // Held requests of the wave go too: the wave is gone when they would be placed.
     DropPending(session, [wave](const PlayNode& node) { return node.wave == wave; });
+    // Nothing is re-mixed: what waited behind an endless play of the wave follows the written blocks.
+    const bool placed = dropped && PlaceReleasedPlays(session, session.mixPosition);
     std::free(wave->header.data);
     delete wave;
+    if (placed && session.active) FillFromIdle(session);
 }
 
 bool IsQueued(const MixSession& session, PlayToken token) { return FindPlay(session, token) != nullptr; }
@@ -276,7 +305,12 @@ void StopPlay(MixSession& session, PlayToken token) {
     if (!token) return;
     const auto ours = [token](const PlayNode& node) { return node.token == token; };
     DropPending(session, ours);
-    if (DropQueued(session, ours)) RemixWithout(session);
+    if (!DropQueued(session, ours)) return;
+    // Rewinding re-mixes the written blocks from the position heard: what waited behind the
+    // play may start there. Deferring keeps them, and it starts after them.
+    const bool rewinds = session.active && session.remix == RemixRewind;
+    PlaceReleasedPlays(session, rewinds ? CurrentPlayPosition(session, session.goodWavePos) : session.mixPosition);
+    RemixWithout(session);
 }
 
 const PlayVoice* VoiceOf(const MixSession& session, PlayToken token) {

@@ -12,6 +12,8 @@ namespace sonomerge {
 
 void Activate(MixSession& session, bool on);
 MixWave* OpenWave(MixSession& session, const void* source, platform::HINSTANCE instance, uint32_t flags);
+// Drops the queued and held plays of the wave and frees it; nothing is re-mixed. The plays that
+// waited behind an endless play of it are placed after the written blocks.
 void FreeWave(MixSession& session, MixWave* wave);
 void OpenChannel(MixSession& session, int32_t channel, int32_t mode);
 // Where an immediate play goes on a busy channel: right behind its last play (Classic), or no
@@ -34,6 +36,7 @@ void CloseChannel(MixSession& session, int32_t channel, uint32_t flags);
 // True while the play is held back, queued or sounding: neither retired nor dropped.
 bool IsQueued(const MixSession& session, PlayToken token);
 // Drops the play without a notice; the written blocks are re-mixed without it as by a flush.
+// The plays behind it, when it was endless, are placed as if queued now.
 void StopPlay(MixSession& session, PlayToken token);
 // The voice of the play held back, queued or sounding; null for none.
 const PlayVoice* VoiceOf(const MixSession& session, PlayToken token);

@@ -1,9 +1,12 @@
 #include "mixer_settings.h"
 
 #include <algorithm>
-#include <climits>
+#include <charconv>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <utility>
 
 #include "checked_value.h"
 #include "platform/sdl_audio.h"
@@ -12,11 +15,6 @@
 
 namespace sonomerge {
 namespace {
-
-struct IniValue {
-    int32_t value;
-    std::string from;  // the file, section and key, for a message
-};
 
 // The keys a Mixer reads: nothing when it reads no INI or the key is missing.
 class MixerIni {
@@ -31,11 +29,7 @@ public:
 
     std::optional<IniValue> Key(const std::string& section, const char* key) const {
         if (!reads_) return std::nullopt;
-        // A value no INI line can hold stands for a missing key.
-        constexpr int32_t Missing = INT32_MIN;
-        const int32_t value = ReadProfileInt(section.c_str(), key, Missing);
-        if (value == Missing) return std::nullopt;
-        return IniValue{value, FromIni(section, key)};
+        return ReadCheckedIniKey(section, key);
     }
 
 private:
@@ -45,7 +39,7 @@ private:
 
 std::optional<int32_t> Checked(const std::optional<IniValue>& ini, const SettingRange& range) {
     if (!ini) return std::nullopt;
-    return CheckedValue(range, ini->value, ini->from);
+    return CheckedValue(range, ini->value, ini->from, ini->text);
 }
 
 // The option's value, else the INI's, each checked against the range; nothing when neither is set.
@@ -62,12 +56,25 @@ int32_t DefaultBlockLength(const MixSession& session) {
 
 }  // namespace
 
+std::optional<IniValue> ReadCheckedIniKey(const std::string& section, const char* key) {
+    std::optional<std::string> text = ReadProfileIntText(section.c_str(), key);
+    if (!text) return std::nullopt;
+    const bool negative = text->front() == '-';
+    const char* digits = text->data() + (text->front() == '+' || negative ? 1 : 0);
+    // The digits as a magnitude, negated after: the least int64 has none of its own.
+    uint64_t magnitude = 0;
+    const auto [end, error] = std::from_chars(digits, text->data() + text->size(), magnitude);
+    constexpr uint64_t Most = uint64_t(INT64_MAX);
+    if (error == std::errc::result_out_of_range || magnitude > Most) magnitude = Most;
+    const int64_t value = negative ? -int64_t(magnitude) : int64_t(magnitude);
+    return IniValue{value, std::move(*text), FromIni(section, key)};
+}
+
 std::optional<int32_t> MixerRateCode(const MixSession& session, IniUse use) {
     const std::optional<IniValue> code = MixerIni(session, use).DeviceKey("SamplesPerSec");
     if (code && code->value != 11 && code->value != 22 && code->value != 44)
-        throw Error(Errc::InvalidArgument,
-                    "rate code " + std::to_string(code->value) + " is not 11, 22 or 44 (" + code->from + ")");
-    return code ? std::optional(code->value) : std::nullopt;
+        throw Error(Errc::InvalidArgument, "rate code " + code->text + " is not 11, 22 or 44 (" + code->from + ")");
+    return code ? std::optional(int32_t(code->value)) : std::nullopt;
 }
 
 void ApplyMixerSettings(MixSession& session, const SessionOverrides& overrides) {

@@ -20,8 +20,14 @@
 
 namespace sonomerge {
 
+constexpr const char* IniFileName = "SONOMERGE.INI";
+
 int32_t ReadProfileInt(const char* section, const char* key, int32_t defaultValue) {
-    return platform::GetPrivateProfileInt(section, key, defaultValue, "SONOMERGE.INI");
+    return platform::GetPrivateProfileInt(section, key, defaultValue, IniFileName);
+}
+
+std::optional<std::string> ReadProfileIntText(const char* section, const char* key) {
+    return platform::GetPrivateProfileIntText(section, key, IniFileName);
 }
 
 namespace {
@@ -76,9 +82,21 @@ int32_t ChosenDevice(platform::WaveDriver& driver, const SessionOverrides& overr
     const SettingRange devices{"output", platform::WAVE_MAPPER, int64_t(deviceCount) - 1};
     if (overrides.deviceId) return CheckedValue(devices, *overrides.deviceId, FromOptions);
     if (overrides.ini == IniUse::Ignored) return 0;
+    if (overrides.ini == IniUse::Checked) {
+        const std::optional<IniValue> fromIni = ReadCheckedIniKey("general", "WaveOutDevice");
+        return fromIni ? CheckedValue(devices, fromIni->value, fromIni->from, fromIni->text) : 0;
+    }
     const int32_t fromIni = ReadProfileInt("general", "WaveOutDevice", 0);
-    if (overrides.ini == IniUse::Checked) return CheckedValue(devices, fromIni, FromIni("general", "WaveOutDevice"));
     return int64_t(fromIni) >= int64_t(deviceCount) ? platform::WAVE_MAPPER : fromIni;
+}
+
+// Whether SONOMERGE.INI lists the device as not compatible: any value but 0, read whole by a Mixer.
+bool RefusedByIni(const std::string& productName, IniUse use) {
+    if (use == IniUse::Checked) {
+        const std::optional<IniValue> listed = ReadCheckedIniKey("not compatible", productName.c_str());
+        return listed && listed->value != 0;
+    }
+    return ReadProfileInt("not compatible", productName.c_str(), 0) != 0;
 }
 
 // Blocks, positions and re-mixing as the classic session reads them: every value from the
@@ -150,7 +168,7 @@ MixSession* StartSession(const SessionConfig* config, const SessionOverrides& ov
                     productName +
                         " is a syncronous (blocking) wave output device.  This will not permit audio to "
                         "play while other applications are running");
-    if (readsIni && ReadProfileInt("not compatible", productName.c_str(), 0) != 0)
+    if (readsIni && RefusedByIni(productName, overrides.ini))
         throw Error(Errc::DeviceRefused, productName + " is not compatible with the realtime sonomerger");
 
     std::strcpy(session->deviceName, productName.c_str());

@@ -49,5 +49,7 @@ SessionSettings SettingsOf(const MixSession& session);
 int32_t ChooseBlockLength(const MixSession& session, int32_t defaultLength);
 // A key of SONOMERGE.INI; defaultValue when the file, the section or the key is missing.
 int32_t ReadProfileInt(const char* section, const char* key, int32_t defaultValue);
+// The same key's integer as written, every digit of it; nothing where ReadProfileInt gives the default.
+std::optional<std::string> ReadProfileIntText(const char* section, const char* key);
 
 }  // namespace sonomerge
