@@ -74,7 +74,10 @@ SoundServer::SoundServer(std::vector<NullSink> sinks, std::string defaultSink, S
     std::ofstream(folder_ / "pipewire.sh")
         << "echo $$ > script.pid\n"
            "pipewire & echo $! > pipewire.pid\n"
-           "(while [ -e hold-session-manager ]; do sleep 0.05; done; exec wireplumber) & echo $! > wireplumber.pid\n"
+        << (sessionManager == SessionManager::Held
+                ? "(while [ -e hold-session-manager ]; do sleep 0.05; done; exec wireplumber) &"
+                : "wireplumber &")
+        << " echo $! > wireplumber.pid\n"
            "pipewire-pulse & echo $! > pipewire-pulse.pid\n"
            "trap 'kill $(cat pipewire.pid wireplumber.pid pipewire-pulse.pid) 2>/dev/null; wait; exit 0' TERM\n"
            "wait\n";
