@@ -127,6 +127,7 @@ public:
 
 private:
     friend class Mixer;
+    friend struct detail::MixerAccess;
     Play(int channel, uint64_t token, std::weak_ptr<detail::MixerState> owner)
         : channel_(channel), token_(token), owner_(std::move(owner)) {}
     // The owner, or nothing when its Mixer is gone; raises WrongThread on another thread.
