@@ -7,8 +7,9 @@
 #include <algorithm>
 #include <functional>
 #include <ostream>
-#include <tuple>
 #include <stdexcept>
+#include <tuple>
+#include <type_traits>
 
 #include "platform/wave_driver.h"
 #include "tests/mixer/playing_fixture.h"
@@ -437,6 +438,16 @@ const FailureCase failures[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Cases, FacadeFailure, ::testing::ValuesIn(failures),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Empty braces are the default options, as a designated initializer's braces are some.
+TEST_F(FacadeMixer, EmptyBracesAreTheDefaultOptions) {
+    static_assert(!std::is_copy_constructible_v<Mixer> && !std::is_copy_assignable_v<Mixer>);
+    Install();
+    Mixer mixer({});
+    const sonomerge::Wave wave = Load(mixer, Pattern(900));
+    mixer.play(0, wave);
+    EXPECT_TRUE(mixer.busy());
+}
 
 TEST_F(FacadeMixer, AFreedWaveIsNeverAnnouncedAndNoLongerWaitedFor) {
     Install();

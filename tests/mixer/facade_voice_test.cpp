@@ -246,6 +246,8 @@ TEST_P(FacadeVoiceOutOfRange, RaisesInvalidArgument) {
 const BadValue badValues[] = {
     {"VolumeBelowZero", true, -0.01f, "Invalid volume -0.01: it must lie between 0 and 1"},
     {"VolumeAboveOne", true, 1.01f, "Invalid volume 1.01: it must lie between 0 and 1"},
+    {"VolumeJustAboveOne", true, std::nextafter(1.0f, 2.0f), "Invalid volume 1.0000001: it must lie between 0 and 1"},
+    {"PanJustPastTheLeft", false, std::nextafter(-1.0f, -2.0f), "Invalid pan -1.0000001: it must lie between -1 and 1"},
     {"VolumeNotANumber", true, std::numeric_limits<float>::quiet_NaN(),
      "Invalid volume nan: it must lie between 0 and 1"},
     {"PanPastTheLeft", false, -1.5f, "Invalid pan -1.5: it must lie between -1 and 1"},

@@ -54,7 +54,8 @@ struct MixerOptions {
     int channels = 8;                         // channels 0..channels-1 are opened, 0..8
     int bits = 8;                             // output samples: 8 (unsigned) or 16 (signed, native order)
 
-    // Whether what is left unset comes from SONOMERGE.INI; else blocks default to 4 of about 46 ms.
+    // Whether what is left unset comes from SONOMERGE.INI; else blocks default to 4 of 512 bytes per
+    // 11,025 bytes a second, at most 4,096: 46 ms at 11,025 Hz 8-bit mono, 23 ms at 44.1 kHz 16-bit stereo.
     bool readIni = false;
     std::optional<RemixStrategyKind> remix{};   // Rewind (the default) or Defer; else "Remix"
     std::optional<PositionSource> positions{};  // Timer (the default) or Device; else "GoodWavePos"
@@ -177,7 +178,9 @@ public:
     // Inside a completion this happens once the completion returns. On another thread than its
     // own it cannot: the Mixer says so on stderr and is left, device and all, to the process.
     ~Mixer();
-    Mixer(const Mixer&) = delete;
+    // Not copied. Deleted for a non-const Mixer only, so that no Mixer can be made from {} and
+    // Mixer m({}) takes the options.
+    Mixer(Mixer&) = delete;
     Mixer& operator=(const Mixer&) = delete;
 
     // A WAV file, or a WAV image in memory (read at once; the bytes need not outlive it): PCM
