@@ -8,6 +8,7 @@ rows, their interquartile range) beside it; the ratio is that of the medians.
 """
 
 import argparse
+import dataclasses
 import json
 import os
 import platform
@@ -482,7 +483,9 @@ def table(runs, mixer_set=None, rows=ROWS, cpu=None):
             bound = factor * theirs.median + allowance
             result = "met" if ours.median <= bound else f"missed by {ours.median / bound - 1:.1%}"
         if result.startswith("missed"):
-            cause = row.cause(cpu) if callable(row.cause) else row.cause
+            # A row of one build speaks of that build's loops.
+            on = dataclasses.replace(cpu, mixer_set=row.instructions) if row.instructions in SETS else cpu
+            cause = row.cause(on) if callable(row.cause) else row.cause
             missed.append(f"- {row.what} against {row.peer_text}: {cause or 'cause not yet known.'}")
             result += " (cause below)"
         goal_text = f"{row.goal} (≤ {factor:g}" + (f" x peer + {allowance:g})" if allowance else ")")
