@@ -2,6 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace sonomerge::platform {
 
 void OnDemandLibrary::open() {
@@ -13,14 +16,38 @@ void OnDemandLibrary::open() {
     }
 }
 
-void* OnDemandLibrary::symbol(const char* name) {
+bool OnDemandLibrary::available() {
     std::call_once(opened_, [this] { open(); });
-    return handle_ != nullptr ? dlsym(handle_, name) : nullptr;
+    return handle_ != nullptr;
 }
 
 const std::string& OnDemandLibrary::failure() {
-    std::call_once(opened_, [this] { open(); });
+    available();
     return failure_;
+}
+
+void* OnDemandLibrary::function(const char* name) {
+    void* found = available() ? dlsym(handle_, name) : nullptr;
+    if (found == nullptr) {
+        std::fprintf(stderr, "%s: %s\n", name, available() ? "not in the installed library" : failure_.c_str());
+        std::abort();
+    }
+    return found;
+}
+
+OnDemandLibrary& sdlLibrary() {
+    static auto* const library = new OnDemandLibrary("libSDL2-2.0.so.0");
+    return *library;
+}
+
+OnDemandLibrary& pulseLibrary() {
+    static auto* const library = new OnDemandLibrary("libpulse.so.0");
+    return *library;
+}
+
+OnDemandLibrary& soxrLibrary() {
+    static auto* const library = new OnDemandLibrary("libsoxr.so.0");
+    return *library;
 }
 
 }  // namespace sonomerge::platform

@@ -2,8 +2,8 @@
 // A shared library opened at the first call into it rather than with the program: SDL's audio
 // and PulseAudio's client bring some thirty libraries (X11, Wayland, ALSA, libsndfile and its
 // codecs) whose loading would otherwise come before the first window of a program that has not
-// sounded yet. The calls keep the libraries' own names: the forwarders in sdl_on_demand.cpp
-// and pulse_on_demand.cpp stand in for them, hidden inside the mixer and the game.
+// sounded yet, and libsoxr the OpenMP runtime. The mixer links none of them: each call looks up
+// the library's own function, once, by the name and type its header declares.
 
 #include <mutex>
 #include <string>
@@ -16,11 +16,13 @@ public:
     OnDemandLibrary(const OnDemandLibrary&) = delete;
     OnDemandLibrary& operator=(const OnDemandLibrary&) = delete;
 
-    // The library's own symbol, opening the library at the first call; nullptr when the library
-    // cannot be opened or lacks the symbol. Safe from any thread.
-    void* symbol(const char* name);
-    // Why the library could not be opened; empty while it could.
+    // Opens the library at the first call; false when it cannot be had (failure() says why).
+    // Safe from any thread.
+    bool available();
     const std::string& failure();
+    // The library's own function: the library is opened first. One it lacks ends the program
+    // with a message, as a missing symbol at start-up would.
+    void* function(const char* name);
 
 private:
     void open();
@@ -31,15 +33,18 @@ private:
     std::string failure_;
 };
 
+// The libraries the mixer opens on demand; never destroyed, so that a thread that ends after the
+// program's statics may still call them.
+OnDemandLibrary& sdlLibrary();
+OnDemandLibrary& pulseLibrary();
+OnDemandLibrary& soxrLibrary();
+
 }  // namespace sonomerge::platform
 
-// Defines `name` with the signature the library's header declares for it, as a call of the
-// library's own function, looked up once; while the library cannot be had it returns what
-// `result()` gives (0, null, nothing).
-#define SONOMERGE_FORWARD_ON_DEMAND(library, result, name, parameters, arguments)            \
-    extern "C" result name parameters {                                                      \
-        using Result = result;                                                               \
-        static const auto real = reinterpret_cast<decltype(&name)>((library).symbol(#name)); \
-        if (real == nullptr) return Result();                                                \
-        return real arguments;                                                               \
-    }
+// The library's function `name` (declared by the library's header, never linked), looked up at
+// the first call from this place: SONOMERGE_ON_DEMAND(sdlLibrary(), SDL_OpenAudioDevice)(...).
+#define SONOMERGE_ON_DEMAND(library, name)                                                      \
+    ([]() {                                                                                     \
+        static const auto found = reinterpret_cast<decltype(&name)>((library).function(#name)); \
+        return found;                                                                           \
+    }())

@@ -1,6 +1,7 @@
 #include "platform/sdl_outputs.h"
 
 #include "platform/pulse_default_output.h"
+#include "platform/sdl_audio.h"
 
 #include <SDL.h>
 
@@ -18,13 +19,13 @@ constexpr const char* kUnlistedDeviceName = "System audio output device";
 // The name SDL gives its default output, where that can be had safely: SDL 2.26's PulseAudio
 // backend reads it from a string its own thread frees meanwhile, so there the server is asked.
 std::optional<std::string> defaultOutputName() {
-    const char* driver = SDL_GetCurrentAudioDriver();
+    const char* driver = SONOMERGE_SDL(SDL_GetCurrentAudioDriver)();
     if (driver != nullptr && std::string_view(driver) == "pulseaudio") return pulseDefaultOutputName();
     char* name = nullptr;
     SDL_AudioSpec spec{};
     std::optional<std::string> copy;
-    if (SDL_GetDefaultAudioInfo(&name, &spec, 0) == 0 && name != nullptr) copy = name;
-    SDL_free(name);
+    if (SONOMERGE_SDL(SDL_GetDefaultAudioInfo)(&name, &spec, 0) == 0 && name != nullptr) copy = name;
+    SONOMERGE_SDL(SDL_free)(name);
     return copy;
 }
 
@@ -33,10 +34,10 @@ std::optional<std::string> defaultOutputName() {
 std::vector<SdlOutput> copySdlList(int count) {
     std::vector<SdlOutput> outputs;
     for (int i = 0; i < count; ++i) {
-        const char* listed = SDL_GetAudioDeviceName(i, 0);
+        const char* listed = SONOMERGE_SDL(SDL_GetAudioDeviceName)(i, 0);
         SdlOutput output{listed != nullptr ? listed : kUnlistedDeviceName, false, 0};
         SDL_AudioSpec spec{};
-        if (SDL_GetAudioDeviceSpec(i, 0, &spec) == 0) output.channels = spec.channels;
+        if (SONOMERGE_SDL(SDL_GetAudioDeviceSpec)(i, 0, &spec) == 0) output.channels = spec.channels;
         outputs.push_back(output);
     }
     return outputs;
@@ -48,10 +49,13 @@ std::mutex listing;
 }  // namespace
 
 std::vector<SdlOutput> listSdlOutputs() {
+    // Every thread that starts a session lists the outputs first; asking for the default one
+    // leaves an error with SDL where the backend cannot tell it.
+    freeSdlDataAtThreadEnd();
     std::vector<SdlOutput> outputs;
     {
         const std::lock_guard lock(listing);
-        const int count = SDL_GetNumAudioDevices(0);
+        const int count = SONOMERGE_SDL(SDL_GetNumAudioDevices)(0);
         if (count < 0) return {{kUnlistedDeviceName, true, 0}};
         outputs = copySdlList(count);
     }

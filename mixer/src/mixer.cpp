@@ -1,4 +1,4 @@
-// sonomerge::Mixer and sonomerge::Wave over the procedural entries.
+// sonomerge::Mixer and sonomerge::Wave: the facade, on a session of the engine's own.
 #include "sonomerge/mixer.h"
 
 #include <algorithm>

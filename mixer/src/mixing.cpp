@@ -160,7 +160,9 @@ void WriteBlock(MixSession& session, WaveBlock* block) {
         ReleaseBlock(block);
         UnlinkBlock(session, block);
         // A device that cannot be had will play none of the queued plays: none is left waiting.
-        if (result == platform::MMSYSERR_NODRIVER) RetireEveryPlay(session);
+        const bool taken = result == platform::MMSYSERR_ALLOCATED;
+        if (taken || result == platform::MMSYSERR_NODRIVER) RetireEveryPlay(session);
+        if (taken) throw Error(Errc::DeviceBusy, "Resource is already allocated to a process");
         throw Error(Errc::DeviceFailed, "Failed to write block to device");
     }
 }

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <stdexcept>
 
+#include "platform/wave_driver.h"
 #include "tests/mixer/playing_fixture.h"
 
 namespace platform = sonomerge::platform;
@@ -69,9 +70,10 @@ sonomerge::Wave Load(Mixer& mixer, const Bytes& samples, const PcmFormat& format
 
 // True once no stream holds the offline device, as when every Mixer has ended its session.
 bool OfflineDeviceFree() {
-    if (platform::waveOutGetNumDevs() == 0) return true;
+    if (platform::waveOutGetNumDevs(platform::activeWaveDriver()) == 0) return true;
     platform::HWAVEOUT probe = nullptr;
-    if (platform::waveOutOpen(&probe, 0, platform::Pcm8Format(1, 11025), nullptr, 0) != platform::MMSYSERR_NOERROR)
+    if (platform::waveOutOpen(platform::activeWaveDriver(), &probe, 0, platform::Pcm8Format(1, 11025), nullptr, 0) !=
+        platform::MMSYSERR_NOERROR)
         return false;
     platform::waveOutClose(probe);
     return true;
