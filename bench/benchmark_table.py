@@ -271,7 +271,7 @@ def process_rows():
     start_cause = ("the game's own start lays out three windows of labels, buttons and pictures in two IPA faces "
                    "through FreeType (the bare window opens no font file at all); SDL2 and PulseAudio's client, "
                    "with the thirty libraries they bring, are opened and the mixer built only after the first "
-                   "paint, so that the game loads 49 shared libraries before it against the bare window's 48.")
+                   "paint, so that the game loads the bare window's 48 shared libraries before it and no more.")
     return [
         Row("start-up to first paint of the title screen", "StartUpToFirstPaint/game", "bare Qt window",
             "StartUpToFirstPaint/bare_window", 2.0, "at most 2x", spread="iqr", cause=start_cause),
