@@ -34,15 +34,15 @@ std::vector<PlayChecker::Queued> PlayChecker::Snapshot() const {
     for (int channel = 0; channel < ChannelCountMax; ++channel) {
         if (session->channels[channel] == ClosedChannel()) continue;
         for (const PlayNode* node = session->channels[channel]; node; node = node->next)
-            queued.push_back({node, channel, false, Notified(*node), (node->params.flags & PlayReplace) != 0,
-                              node->startPosition, node->endPosition});
+            queued.push_back({node, node->token, channel, false, Notified(*node),
+                              (node->params.flags & PlayReplace) != 0, node->startPosition, node->endPosition});
     }
     if (const PlayNode* tail = session->pendingTail) {
         const PlayNode* node = tail;
         do {
             node = node->next;
-            queued.push_back(
-                {node, node->params.channel, true, Notified(*node), (node->params.flags & PlayReplace) != 0, 0, 0});
+            queued.push_back({node, node->token, node->params.channel, true, Notified(*node),
+                              (node->params.flags & PlayReplace) != 0, 0, 0});
         } while (node != tail);
     }
     return queued;
@@ -85,13 +85,20 @@ void PlayChecker::After(const CheckedCall& call) {
     queued_ = now;
     MatchNotices();
 
-    int32_t lastStart = 0;
+    int32_t lastStart = 0, lastEnd = 0;
     int lastChannel = -1;
     for (const Queued& queued : now) {
         if (queued.pending) continue;
-        if (queued.channel == lastChannel && queued.start < lastStart) Broken("a channel's plays are out of order");
+        const bool behind = queued.channel == lastChannel;
+        if (behind && queued.start < lastStart) Broken("a channel's plays are out of order");
+        // Without a start it waits for the play before it to end: that one must never end of
+        // its own, or it is neither heard, nor announced, nor waited for.
+        if (queued.start == MAXINT && (!behind || lastEnd != MAXINT))
+            Broken("a play of " + tracked_.at(queued.node).wave + " on channel " + std::to_string(queued.channel) +
+                   " can no longer sound, yet it is neither announced nor waited for");
         lastChannel = queued.channel;
         lastStart = queued.start;
+        lastEnd = queued.end;
         const Tracked& tracked = tracked_.at(queued.node);
         if (tracked.deadline && now_() > *tracked.deadline)
             Broken("a play of " + tracked.wave + " on channel " + std::to_string(queued.channel) + " never ended");
@@ -134,6 +141,9 @@ void PlayChecker::Retire(const std::vector<Queued>& now, const CheckedCall& call
                 break;
             case Kind::Flush:
                 dropped = call.all || gone.channel == call.channel;
+                break;
+            case Kind::Stop:
+                dropped = gone.token == call.token;
                 break;
             case Kind::Play: {
                 const auto replacing = replacedUpTo.find(gone.channel);

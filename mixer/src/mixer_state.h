@@ -82,9 +82,10 @@ private:
     std::shared_ptr<MixerState> self_;
 };
 
-// The session under a Mixer, for the project's own tests and fuzzers.
+// The session under a Mixer, and the token of a play in it, for the project's own tests and fuzzers.
 struct MixerAccess {
     static const MixSession& SessionOf(const Mixer& mixer) { return mixer.state_->Session(); }
+    static PlayToken TokenOf(const Play& play) { return play.token_; }
 };
 
 }  // namespace sonomerge::detail
