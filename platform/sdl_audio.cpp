@@ -18,13 +18,16 @@ std::atomic<int64_t> bufferMilliseconds{kDefaultSdlBufferTime.count()};
 }  // namespace
 
 bool initSdlAudio() {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    return SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS) == 0;
+    if (!sdlLibrary().available()) return false;
+    SONOMERGE_SDL(SDL_SetHint)(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    return SONOMERGE_SDL(SDL_InitSubSystem)(SDL_INIT_AUDIO | SDL_INIT_EVENTS) == 0;
 }
+
+std::string sdlError() { return sdlLibrary().available() ? SONOMERGE_SDL(SDL_GetError)() : sdlLibrary().failure(); }
 
 void freeSdlDataAtThreadEnd() {
     struct ThreadEnd {
-        ~ThreadEnd() { SDL_TLSCleanup(); }
+        ~ThreadEnd() { SONOMERGE_SDL(SDL_TLSCleanup)(); }
     };
     thread_local ThreadEnd atEnd;
 }

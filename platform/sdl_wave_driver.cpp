@@ -114,7 +114,7 @@ private:
     }
     // In case the removal event was missed: a stopped device has been disconnected.
     void checkConnected() {
-        if (id_ != 0 && !lost_ && SDL_GetAudioDeviceStatus(id_) == SDL_AUDIO_STOPPED) lose();
+        if (id_ != 0 && !lost_ && SONOMERGE_SDL(SDL_GetAudioDeviceStatus)(id_) == SDL_AUDIO_STOPPED) lose();
     }
     // Opens the device when it was closed for idleness or lost: MMSYSERR_ALLOCATED when another
     // stream holds it, MMSYSERR_NODRIVER when it cannot be had otherwise.
@@ -180,9 +180,9 @@ MMRESULT SdlStream::openDevice() {
     freeSdlDataAtThreadEnd();  // a device that cannot be had leaves its error with SDL
     const char* name = outputName_.empty() ? nullptr : outputName_.c_str();
     SDL_AudioSpec obtained{};
-    id_ = SDL_OpenAudioDevice(name, 0, &wanted_, &obtained, 0);
+    id_ = SONOMERGE_SDL(SDL_OpenAudioDevice)(name, 0, &wanted_, &obtained, 0);
     if (id_ == 0) {
-        const std::string_view error = SDL_GetError();
+        const std::string error = sdlError();
         std::fprintf(stderr, "audio: cannot open %s: %.*s\n", name ? name : "the default device", int(error.size()),
                      error.data());
         // Backends of one device (the dummy one among them) say so when it is open already.
@@ -193,7 +193,7 @@ MMRESULT SdlStream::openDevice() {
         std::lock_guard lock(streamsMutex);
         streamsById[id_] = this;
     }
-    SDL_PauseAudioDevice(id_, 0);
+    SONOMERGE_SDL(SDL_PauseAudioDevice)(id_, 0);
     idleClose_.arm();
     return MMSYSERR_NOERROR;
 }
@@ -207,7 +207,7 @@ void SdlStream::closeDevice() {
     }
     // Closing drops what SDL and the server still hold: let the last bytes played be heard, and
     // the fade of a cut, which SDL's next buffers take.
-    if (!lost_ && SDL_GetAudioDeviceStatus(id_) == SDL_AUDIO_PLAYING) {
+    if (!lost_ && SONOMERGE_SDL(SDL_GetAudioDeviceStatus)(id_) == SDL_AUDIO_PLAYING) {
         const auto fadeDeadline = IdleClose::Clock::now() + 4 * drainTime_;
         while (IdleClose::Clock::now() < fadeDeadline) {
             {
@@ -224,7 +224,7 @@ void SdlStream::closeDevice() {
     }
     if (!lost_) std::this_thread::sleep_until(heard);
     // Not under the stream's lock: closing waits for SDL's audio thread, which takes it.
-    SDL_CloseAudioDevice(id_);
+    SONOMERGE_SDL(SDL_CloseAudioDevice)(id_);
     id_ = 0;
 }
 
@@ -275,7 +275,7 @@ private:
     bool ready() {
         std::lock_guard lock(initMutex_);
         if (!initialised_ && initSdlAudio()) {
-            SDL_AddEventWatch(&onSdlEvent, nullptr);
+            SONOMERGE_SDL(SDL_AddEventWatch)(&onSdlEvent, nullptr);
             initialised_ = true;
         }
         return initialised_;
@@ -290,8 +290,8 @@ private:
         }
         std::lock_guard lock(initMutex_);
         if (!initialised_) return;
-        SDL_DelEventWatch(&onSdlEvent, nullptr);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS);
+        SONOMERGE_SDL(SDL_DelEventWatch)(&onSdlEvent, nullptr);
+        SONOMERGE_SDL(SDL_QuitSubSystem)(SDL_INIT_AUDIO | SDL_INIT_EVENTS);
         initialised_ = false;
     }
 
