@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "session_record.h"
+#include "session.h"
 
 namespace fuzzing {
 

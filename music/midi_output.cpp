@@ -60,7 +60,7 @@ void MidiOutput::openDevice() {
     wanted.freq = kMusicSampleRate;
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 2;
-    wanted.samples = files::sdlBufferFrames(kMusicSampleRate);
+    wanted.samples = files::sdlBufferFrames(kMusicSampleRate, files::kDefaultSdlBufferTime);
     wanted.callback = &MidiOutput::renderInto;
     wanted.userdata = this;
     SDL_AudioSpec obtained{};

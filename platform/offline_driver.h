@@ -25,7 +25,7 @@ public:
 
     uint32_t deviceCount() override { return devices_.count; }
     WaveOutCaps capabilities(int deviceId) override;
-    MMRESULT open(int deviceId, const WaveFormat& format, HWND callback,
+    MMRESULT open(int deviceId, const WaveFormat& format, HWND callback, std::chrono::milliseconds bufferTime,
                   std::unique_ptr<WaveOutDevice>& stream) override;
     // floor(time x 1000 / average bytes per second) of the stream last opened (11,025 before).
     uint32_t milliseconds() override;

@@ -3,8 +3,11 @@
 // The calls mirror the classic waveform-out services so the mixer reads naturally; behind
 // them sits one driver at a time: SDL2's audio subsystem, or the offline driver on simulated time.
 
+#include <chrono>
 #include <cstdint>
 #include <string>
+
+#include "files/sdl_audio.h"
 
 #include "sonomerge/platform/message_window.h"
 #include "sonomerge/platform/wave_format.h"
@@ -47,7 +50,9 @@ MMRESULT waveOutGetDevCaps(int deviceId, WaveOutCaps* caps);
 std::string waveOutGetOutputName(int deviceId);
 // With WAVE_FORMAT_QUERY only asks whether the format can be played; device may then be null.
 // With CALLBACK_WINDOW each finished block is announced by MM_WOM_DONE (lParam: the header).
-MMRESULT waveOutOpen(HWAVEOUT* device, int deviceId, const WaveFormat& format, HWND callback, uint32_t flags);
+// bufferTime is how long the device's own buffer lasts, whatever the rate (5..500 ms).
+MMRESULT waveOutOpen(HWAVEOUT* device, int deviceId, const WaveFormat& format, HWND callback, uint32_t flags,
+                     std::chrono::milliseconds bufferTime = files::kDefaultSdlBufferTime);
 MMRESULT waveOutPrepareHeader(HWAVEOUT device, WaveHeader* header);
 MMRESULT waveOutUnprepareHeader(HWAVEOUT device, WaveHeader* header);
 MMRESULT waveOutWrite(HWAVEOUT device, WaveHeader* header);
@@ -65,7 +70,7 @@ uint32_t waveOutGetNumDevs(WaveDriver& driver);
 MMRESULT waveOutGetDevCaps(WaveDriver& driver, int deviceId, WaveOutCaps* caps);
 std::string waveOutGetOutputName(WaveDriver& driver, int deviceId);
 MMRESULT waveOutOpen(WaveDriver& driver, HWAVEOUT* device, int deviceId, const WaveFormat& format, HWND callback,
-                     uint32_t flags);
+                     uint32_t flags, std::chrono::milliseconds bufferTime = files::kDefaultSdlBufferTime);
 
 // Stops whatever the simple sound player plays (the only use the mixer has for it).
 void sndPlaySoundStop();

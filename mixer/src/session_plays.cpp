@@ -1,0 +1,99 @@
+// A session's play requests and channels: queuing, flushing, closing, stopping, voices.
+#include <algorithm>
+#include <cstdlib>
+
+#include "messages.h"
+#include "session.h"
+
+namespace sonomerge {
+namespace {
+
+void GiveVoice(PlayNode& node, const PlayVoice& voice, int channels) {
+    node.voice = voice;
+    node.gain = GainOf(voice, channels);
+}
+
+}  // namespace
+
+PlayHandle MixSession::Play(PlayRequest& request) {
+    MixWave* wave = request.wave;
+    if (!wave) throw Error(Errc::InvalidArgument, "nil wave pointer passed to SonomergePlay!");
+    if (!active_)
+        throw Error(Errc::DeviceNotTaken, "Wave device not allocated, call SonomergeActivate(hMixSession,TRUE)");
+    if (channels_.OpenCount() == 0)
+        throw Error(Errc::ChannelNotOpen, "You must open a channel before you can play a wave");
+    const int32_t channel = channels_.Choose(request.choice, request.channel);
+    request.channel = channel;
+    channels_.Stamp(channel);
+    if (!channels_.IsOpen(channel)) throw Error(Errc::ChannelNotOpen, messages::ChannelNotOpen);
+    PlayNode* node = channels_.TakeNode();
+    if (!node) throw Error(Errc::PoolFull, "Not enough memory");
+    node->wave = wave;
+    node->channel = channel;
+    node->loops = request.loops;
+    node->start = request.start;
+    node->replace = request.replace;
+    node->announce = request.announce;
+    node->notifyWindow = request.notifyWindow;
+    // Whole frames only: a half frame at the end of a looped stereo wave would swap its sides.
+    const uint32_t frameBytes = std::max<uint16_t>(Format().blockAlign, 1);
+    node->length = int32_t(std::min<uint32_t>(wave->header.bufferLength, MAXINT) / frameBytes * frameBytes);
+    node->data = wave->header.data;
+    GiveVoice(*node, request.voice, Format().channels);
+    channels_.Hold(node);
+    const PlayHandle handle = channels_.HandleOf(*node);
+    if (!request.hold) PlaceHeld();
+    return handle;
+}
+
+void MixSession::PlaceHeld() {
+    RebaseIfIdle();
+    const ChannelTable::Placed placed = channels_.PlaceHeld(Heard(), clock_, blocks_.Queued());
+    if (placed.needRemix) return Remix(placed.last);
+    const bool startsIdle = !blocks_.Queued();
+    if (startsIdle) blocks_.Pause();
+    FillFreeBlocks();
+    if (startsIdle) blocks_.Restart();
+}
+
+void MixSession::RemixWithout() {
+    if (active_) Remix(nullptr);
+}
+
+void MixSession::FlushChannel(int32_t channel, uint32_t flags) {
+    if (channels_.Flush(channel, flags) && !(flags & FlushNoRemix)) RemixWithout();
+}
+
+void MixSession::CloseChannel(int32_t channel, uint32_t flags) {
+    FlushChannel(channel, flags | FlushNoRemix);
+    channels_.Close(channel, flags);
+}
+
+void MixSession::FreeWave(MixWave* wave) {
+    if (!wave) throw Error(Errc::InvalidArgument, "The given pointer was not valid");
+    const auto ofWave = [wave](const PlayNode& node) { return node.wave == wave; };
+    channels_.DropQueued(ofWave);
+    // Held requests of the wave go too: the wave is gone when they would be placed.
+    channels_.DropHeld(ofWave);
+    std::free(wave->header.data);
+    delete wave;
+}
+
+void MixSession::Stop(PlayHandle play) {
+    const PlayNode* found = channels_.Find(play);
+    if (!found) return;
+    const auto ours = [found](const PlayNode& node) { return &node == found; };
+    channels_.DropHeld(ours);
+    if (channels_.DropQueued(ours)) RemixWithout();
+}
+
+const PlayVoice* MixSession::VoiceOf(PlayHandle play) const {
+    const PlayNode* node = channels_.Find(play);
+    return node ? &node->voice : nullptr;
+}
+
+void MixSession::SetVoice(PlayHandle play, const PlayVoice& voice) {
+    if (PlayNode* node = channels_.Find(play)) GiveVoice(*node, voice, Format().channels);
+}
+
+}  // namespace sonomerge
