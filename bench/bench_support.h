@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "wav_builder.h"
+#include "tests/support/wav_builder.h"
 
 namespace bench {
 

@@ -13,15 +13,15 @@
 #include <functional>
 
 #include "bench_support.h"
-#include "temp_folder.h"
-#include "wav_builder.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/wav_builder.h"
 #include "conversion.h"
 #include "platform/offline_audio.h"
 #include "sample_coding.h"
 #include "sonomerge/sonomerge.h"
-#include "sound_level.h"
+#include "tests/support/sound_level.h"
 #include "source_conversion.h"
-#include "test_signals.h"
+#include "tests/support/test_signals.h"
 
 namespace platform = sonomerge::platform;
 
@@ -155,9 +155,9 @@ bench::Bytes StereoSweep(double from, double to) {
 
 double FoldedBackDb(const Resampler& resample, uint32_t rate) {
     const double within =
-        testing_support::MeanSquare(pomlette::test::SamplesOfS16(resample(StereoSweep(20, rate * 0.4), rate)));
+        testing_support::MeanSquare(testing_support::SamplesOfS16(resample(StereoSweep(20, rate * 0.4), rate)));
     const double folded = testing_support::MeanSquare(
-        pomlette::test::SamplesOfS16(resample(StereoSweep(rate / 2.0, Studio.rate / 2.0), rate)));
+        testing_support::SamplesOfS16(resample(StereoSweep(rate / 2.0, Studio.rate / 2.0), rate)));
     return 10 * std::log10(folded / within);
 }
 

@@ -18,9 +18,9 @@
 #include <unistd.h>
 
 #include "bench_support.h"
-#include "temp_folder.h"
-#include "wav_builder.h"
 #include "engine_probe.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/wav_builder.h"
 #include "mix_gain_kernel.h"
 #include "mix_kernel.h"
 #include "mix_kernel16.h"

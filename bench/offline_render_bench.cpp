@@ -14,8 +14,8 @@
 
 #include "bench_support.h"
 #include "sonomerge/mixer.h"
-#include "temp_folder.h"
-#include "wav_builder.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/wav_builder.h"
 
 namespace {
 

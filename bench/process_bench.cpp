@@ -30,10 +30,10 @@
 #include <thread>
 #include <vector>
 
-#include "child_process.h"
+#include "tests/support/child_process.h"
 #include "process_meters.h"
 #include "sound_server.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

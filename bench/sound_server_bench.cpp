@@ -42,8 +42,8 @@
 #include "sonomerge/mixer.h"
 #include "sound_server.h"
 #include "tests/support/wav_builder.h"
-#include "temp_folder.h"
-#include "whole_files.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/whole_files.h"
 
 namespace {
 

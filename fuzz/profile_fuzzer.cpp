@@ -9,7 +9,7 @@
 #include "platform/offline_audio.h"
 #include "platform/profile.h"
 #include "sonomerge/sonomerge.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace platform = sonomerge::platform;
 

@@ -22,9 +22,9 @@
 #include "render_script.h"
 #include "classic_script_runner.h"
 #include "sonomerge/sonomerge.h"
-#include "whole_files.h"
-#include "temp_folder.h"
-#include "wav_builder.h"
+#include "tests/support/whole_files.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/wav_builder.h"
 
 namespace platform = sonomerge::platform;
 

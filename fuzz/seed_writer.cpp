@@ -80,8 +80,8 @@ void WriteBitmapSeeds(const fs::path& folder) {
 
 void WriteMidiSeeds(const fs::path& folder) {
     fs::create_directories(folder);
-    for (const auto& [name, song] : {std::pair{"one_note", pomlette::test::MidiFileBytes(0.5)},
-                                     std::pair{"note_and_tail", pomlette::test::MidiFileBytes(0.1, 0.2)}})
+    for (const auto& [name, song] : {std::pair{"one_note", testing_support::MidiFileBytes(0.5)},
+                                     std::pair{"note_and_tail", testing_support::MidiFileBytes(0.1, 0.2)}})
         std::ofstream(folder / (std::string(name) + ".mid"), std::ios::binary) << song;
     int index = 0;
     for (const fuzzing::midi::Song& song : fuzzing::midi::Examples())

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "music/media_player_error.h"
-#include "files/sdl_audio.h"
+#include "platform/sdl_audio.h"
 
 namespace toolkit {
 namespace {
@@ -43,7 +43,7 @@ MidiOutput::MidiOutput(std::unique_ptr<MidiSynth> synth)
     : synth_(std::move(synth)),
       idleClose_(
           files::IdleClose::DefaultIdleTime, [this] { return idleSince(); }, [this] { closeIdle(); }) {
-    if (!files::initSdlAudio()) failWithSdlError("No audio output for music");
+    if (!sonomerge::platform::initSdlAudio()) failWithSdlError("No audio output for music");
 }
 
 MidiOutput::~MidiOutput() {
@@ -60,7 +60,7 @@ void MidiOutput::openDevice() {
     wanted.freq = kMusicSampleRate;
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 2;
-    wanted.samples = files::sdlBufferFrames(kMusicSampleRate, files::kDefaultSdlBufferTime);
+    wanted.samples = sonomerge::platform::sdlBufferFrames(kMusicSampleRate, sonomerge::platform::kDefaultSdlBufferTime);
     wanted.callback = &MidiOutput::renderInto;
     wanted.userdata = this;
     SDL_AudioSpec obtained{};

@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "platform/block_queue.h"
-#include "files/sdl_audio.h"
+#include "platform/sdl_audio.h"
 #include "platform/idle_close.h"
 #include "platform/sdl_outputs.h"
 #include "platform/wave_stream.h"
@@ -83,7 +83,7 @@ private:
             if (!queue_.empty()) heldAt_ = soundedAt_ = IdleClose::Clock::now();
             queue_.play(into, taken, [this](WaveHeader* header) { announceDone(header); });
         }
-        if (!wide_) files::widenToS16(out, taken);
+        if (!wide_) widenToS16(out, taken);
     }
     void returnAll(bool lost = false) {
         heldAt_ = IdleClose::Clock::now();
@@ -144,7 +144,7 @@ SdlStream::SdlStream(HWND callback, std::string outputName, const WaveFormat& fo
     wanted_.freq = static_cast<int>(format.samplesPerSec);
     wanted_.format = AUDIO_S16SYS;
     wanted_.channels = static_cast<Uint8>(format.channels);
-    wanted_.samples = files::sdlBufferFrames(wanted_.freq, bufferTime);
+    wanted_.samples = sdlBufferFrames(wanted_.freq, bufferTime);
     // SDL's buffer, and as much again at the sound server, with a margin for scheduling.
     drainTime_ =
         std::chrono::microseconds(2'000'000LL * wanted_.samples / wanted_.freq) + std::chrono::milliseconds(20);
@@ -231,7 +231,7 @@ private:
 
     bool ready() {
         std::lock_guard lock(initMutex_);
-        if (!initialised_ && files::initSdlAudio()) {
+        if (!initialised_ && initSdlAudio()) {
             SDL_AddEventWatch(&onSdlEvent, nullptr);
             initialised_ = true;
         }

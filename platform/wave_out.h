@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "files/sdl_audio.h"
+#include "platform/sdl_audio.h"
 
 #include "sonomerge/platform/message_window.h"
 #include "sonomerge/platform/wave_format.h"
@@ -52,7 +52,7 @@ std::string waveOutGetOutputName(int deviceId);
 // With CALLBACK_WINDOW each finished block is announced by MM_WOM_DONE (lParam: the header).
 // bufferTime is how long the device's own buffer lasts, whatever the rate (5..500 ms).
 MMRESULT waveOutOpen(HWAVEOUT* device, int deviceId, const WaveFormat& format, HWND callback, uint32_t flags,
-                     std::chrono::milliseconds bufferTime = files::kDefaultSdlBufferTime);
+                     std::chrono::milliseconds bufferTime = platform::kDefaultSdlBufferTime);
 MMRESULT waveOutPrepareHeader(HWAVEOUT device, WaveHeader* header);
 MMRESULT waveOutUnprepareHeader(HWAVEOUT device, WaveHeader* header);
 MMRESULT waveOutWrite(HWAVEOUT device, WaveHeader* header);
@@ -70,7 +70,7 @@ uint32_t waveOutGetNumDevs(WaveDriver& driver);
 MMRESULT waveOutGetDevCaps(WaveDriver& driver, int deviceId, WaveOutCaps* caps);
 std::string waveOutGetOutputName(WaveDriver& driver, int deviceId);
 MMRESULT waveOutOpen(WaveDriver& driver, HWAVEOUT* device, int deviceId, const WaveFormat& format, HWND callback,
-                     uint32_t flags, std::chrono::milliseconds bufferTime = files::kDefaultSdlBufferTime);
+                     uint32_t flags, std::chrono::milliseconds bufferTime = platform::kDefaultSdlBufferTime);
 
 // Stops whatever the simple sound player plays (the only use the mixer has for it).
 void sndPlaySoundStop();

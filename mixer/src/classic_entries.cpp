@@ -9,8 +9,9 @@
 namespace sonomerge {
 namespace {
 
-// The classic entries' one-session-per-process rule: the one state of the library that is the
-// process's own. The facade's sessions are not counted here and each is its owner's alone.
+// The classic entries' one-session-per-process rule: the one state of the engine that is the
+// process's own (a classic session also plays on the process's active driver). A Mixer sets
+// nothing of the process's: its session is not counted here and is its owner's alone.
 MixSession* classicSession = nullptr;
 
 MixSession& CheckSession(hMixSession session) {

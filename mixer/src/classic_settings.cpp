@@ -39,7 +39,7 @@ void ReadClassicSettings(EngineSettings& settings) {
     settings.blockCount = std::clamp(ReadProfileInt(device, "WaveBlocks", defaults.waveBlocks), 2, 6);
     settings.blockLength = ChooseBlockLength(settings.deviceName, settings.format, defaults.waveBlockLen);
     settings.deviceBuffer = std::chrono::milliseconds(
-        ReadProfileInt("general", "DeviceBufferMs", int32_t(files::kDefaultSdlBufferTime.count())));
+        ReadProfileInt("general", "DeviceBufferMs", int32_t(platform::kDefaultSdlBufferTime.count())));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "files/sdl_audio.h"
+#include "platform/sdl_audio.h"
 #include "load_rules.h"
 #include "platform/wave_out.h"
 #include "sonomerge/settings.h"
@@ -26,7 +26,7 @@ struct EngineSettings {
     int32_t blockLength = 2048;              // 512..4,096, whole frames
     PositionSource positions = PositionSource::Timer;
     RemixStrategyKind remix = RemixStrategyKind::Rewind;
-    std::chrono::milliseconds deviceBuffer = files::kDefaultSdlBufferTime;  // of the stream it opens
+    std::chrono::milliseconds deviceBuffer = platform::kDefaultSdlBufferTime;  // of the stream it opens
     LoadRules loadRules;
     bool log = false;  // the session says on stderr what it has settled on
 };

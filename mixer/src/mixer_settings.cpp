@@ -124,7 +124,7 @@ void ChooseStreamSettings(EngineSettings& settings, const MixerOptions& options,
         settings.positions = PositionSource::Device;
     settings.deviceBuffer = std::chrono::milliseconds(
         Chosen(options.deviceBufferMs, ini.Key("general", "DeviceBufferMs"), DeviceBufferRange)
-            .value_or(int32_t(files::kDefaultSdlBufferTime.count())));
+            .value_or(int32_t(platform::kDefaultSdlBufferTime.count())));
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
-// Mixing the next block from the queued plays, retiring the plays heard, and re-mixing the
-// written blocks when a play must be heard sooner than they allow.
+// The stream: mixing the next block from the queued plays, the stream's done messages that
+// retire the plays heard and fill the blocks again, and re-mixing the written blocks when a play
+// must be heard sooner than they allow.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "mix_gain_kernel.h"
 #include "mix_kernel.h"
@@ -185,6 +188,44 @@ bool MixSession::MixNextBlock(WaveBlock* block, bool write) {
         WriteBlock(block);
     }
     return true;
+}
+
+void MixSession::FillFreeBlocks() {
+    while (MixNextBlock(blocks_.TakeFree(), true)) {}
+}
+
+void MixSession::ServiceOutput() {
+    // Blocks that a lost device handed back were never heard, and neither will their plays be.
+    if (blocks_.TakeBackDone())
+        RetireEveryPlay();
+    else
+        RetireFinishedPlays();
+    FillFreeBlocks();
+}
+
+platform::LRESULT MixSession::CallbackWindowProc(platform::HWND window, uint32_t message, platform::WPARAM wParam,
+                                                 platform::LPARAM lParam) {
+    auto* session = static_cast<MixSession*>(platform::GetWindowUserData(window));
+    if (message == FinishedPlaysWaiting) {
+        session->finishedPosted_ = false;
+        // A copy: the owner may end the session from inside, and with it this function.
+        if (const std::function<void()> wakeUp = session->wakeUp_) wakeUp();
+        return 0;
+    }
+    if (message != platform::MM_WOM_DONE) return platform::DefWindowProc(window, message, wParam, lParam);
+    // Nobody waits for this message: a failure is told and the stream goes on.
+    try {
+        session->ServiceOutput();
+    } catch (const ESonomergeError& error) {
+        std::fprintf(stderr, "sonomerge: %s\n", error.what());
+    }
+    return 0;
+}
+
+void MixSession::ResetDevice() {
+    const int32_t heard = Heard();
+    blocks_.Reset();
+    clock_.Rebase(blocks_.Device(), heard);
 }
 
 void MixSession::Remix(PlayNode* last) {

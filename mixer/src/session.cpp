@@ -109,48 +109,4 @@ void MixSession::Activate(bool on) {
     CloseOutputDevice();
     active_ = false;
 }
-
-void MixSession::FillFreeBlocks() {
-    while (MixNextBlock(blocks_.TakeFree(), true)) {}
-}
-
-void MixSession::ServiceOutput() {
-    // Blocks that a lost device handed back were never heard, and neither will their plays be.
-    if (blocks_.TakeBackDone())
-        RetireEveryPlay();
-    else
-        RetireFinishedPlays();
-    FillFreeBlocks();
-}
-
-platform::LRESULT MixSession::CallbackWindowProc(platform::HWND window, uint32_t message, platform::WPARAM wParam,
-                                                 platform::LPARAM lParam) {
-    auto* session = static_cast<MixSession*>(platform::GetWindowUserData(window));
-    if (message == FinishedPlaysWaiting) {
-        session->finishedPosted_ = false;
-        // A copy: the owner may end the session from inside, and with it this function.
-        if (const std::function<void()> wakeUp = session->wakeUp_) wakeUp();
-        return 0;
-    }
-    if (message != platform::MM_WOM_DONE) return platform::DefWindowProc(window, message, wParam, lParam);
-    // Nobody waits for this message: a failure is told and the stream goes on.
-    try {
-        session->ServiceOutput();
-    } catch (const ESonomergeError& error) {
-        std::fprintf(stderr, "sonomerge: %s\n", error.what());
-    }
-    return 0;
-}
-
-void MixSession::ResetDevice() {
-    const int32_t heard = Heard();
-    blocks_.Reset();
-    clock_.Rebase(blocks_.Device(), heard);
-}
-
-void MixSession::RebaseIfIdle() {
-    if (blocks_.Queued() || !channels_.Idle()) return;
-    clock_.Rebase(blocks_.Device(), 0);
-}
-
 }  // namespace sonomerge

@@ -46,6 +46,11 @@ PlayHandle MixSession::Play(PlayRequest& request) {
     return handle;
 }
 
+void MixSession::RebaseIfIdle() {
+    if (blocks_.Queued() || !channels_.Idle()) return;
+    clock_.Rebase(blocks_.Device(), 0);
+}
+
 void MixSession::PlaceHeld() {
     RebaseIfIdle();
     const ChannelTable::Placed placed = channels_.PlaceHeld(Heard(), clock_, blocks_.Queued());

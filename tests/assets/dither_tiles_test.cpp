@@ -1,6 +1,6 @@
 // The embedded strip of the slideshow's 16 dissolve tiles.
 #include "bmp_file.h"
-#include "dither_matrix.h"
+#include "tests/support/dither_matrix.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>

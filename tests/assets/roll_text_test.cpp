@@ -1,6 +1,6 @@
 // dat/roll.dat as the text roll reads and draws it.
 #include "test_files.h"
-#include "build_folders.h"
+#include "tests/support/build_folders.h"
 
 #include <QFont>
 #include <QFontInfo>

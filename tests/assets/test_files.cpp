@@ -1,5 +1,5 @@
 #include "test_files.h"
-#include "build_folders.h"
+#include "tests/support/build_folders.h"
 
 #include <QFile>
 #include <cstdlib>

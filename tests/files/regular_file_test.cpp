@@ -10,7 +10,7 @@
 
 #include <cerrno>
 
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/non_regular_files.h"
 
 namespace {

@@ -6,7 +6,8 @@
 
 #include "game/program_folder.h"
 #include "platform/offline_audio.h"
-#include "sound_files.h"
+#include "tests/support/sound_files.h"
+#include "tests/support/wav_builder.h"
 #include "tests/support/non_regular_files.h"
 
 #include <QApplication>
@@ -21,10 +22,10 @@ namespace platform = sonomerge::platform;
 namespace game::test {
 namespace {
 
-using pomlette::test::DistinctSamples;
-using pomlette::test::FindAll;
-using pomlette::test::MidiFileBytes;
-using pomlette::test::WaveFileBytes;
+using testing_support::FindAll;
+using testing_support::MidiFileBytes;
+using testing_support::Pattern;
+using testing_support::WaveFileBytes;
 using Mode = toolkit::MediaPlayer::Mode;
 using test::PrintTo;  // the case tables live in this unnamed namespace
 
@@ -47,9 +48,9 @@ protected:
     }
 
     const std::map<std::string, std::vector<uint8_t>> effects_ = {
-        {"nya.wav", DistinctSamples(2, 1500)},
-        {"pi.wav", DistinctSamples(3, 301)},
-        {"2.wav", DistinctSamples(4, 4000)},
+        {"nya.wav", Pattern(1500, 2)},
+        {"pi.wav", Pattern(301, 3)},
+        {"2.wav", Pattern(4000, 4)},
     };
 };
 

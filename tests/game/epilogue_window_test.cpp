@@ -9,7 +9,7 @@
 #include "game/records.h"
 #include "game/wink_overlay.h"
 #include "main_window_fixture.h"
-#include "whole_files.h"
+#include "tests/support/whole_files.h"
 #include "toolkit/nearest_scale.h"
 
 namespace game::test {

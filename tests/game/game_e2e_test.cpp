@@ -2,7 +2,7 @@
 // records it stores on the way out.
 
 #include "case_names.h"
-#include "whole_files.h"
+#include "tests/support/whole_files.h"
 #include "game_process.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "game/program_folder.h"
-#include "whole_files.h"
+#include "tests/support/whole_files.h"
 
 namespace game::test {
 

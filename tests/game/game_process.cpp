@@ -1,12 +1,12 @@
 #include "game_process.h"
-#include "build_folders.h"
+#include "tests/support/build_folders.h"
 
 #include <cstdlib>
 #include <stdexcept>
 #include <unistd.h>
 #include <vector>
 
-#include "whole_files.h"
+#include "tests/support/whole_files.h"
 
 namespace game::test {
 

@@ -2,8 +2,8 @@
 // The built game copied into a temporary folder with data of its own, run headless and stopped
 // with a signal the way a terminal or a logout stops it.
 
-#include "child_process.h"
-#include "temp_folder.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_folder.h"
 
 #include <csignal>
 #include <filesystem>

@@ -8,8 +8,9 @@
 
 #include "game/program_folder.h"
 #include "platform/offline_audio.h"
-#include "sound_files.h"
-#include "whole_files.h"
+#include "tests/support/sound_files.h"
+#include "tests/support/wav_builder.h"
+#include "tests/support/whole_files.h"
 
 namespace platform = sonomerge::platform;
 
@@ -54,13 +55,12 @@ void BoxAnswerer::answerModalBox() {
 }
 
 GameWindows::GameWindows()
-    : clickSamples_(pomlette::test::DistinctSamples(1, 700)),
-      answerer_([this] { playedWhileBoxUp_.push_back(playOut()); }) {
+    : clickSamples_(testing_support::Pattern(700, 1)), answerer_([this] { playedWhileBoxUp_.push_back(playOut()); }) {
     removeDatFolder();
     std::filesystem::create_directories(DatFolder());
     writeDatFile("my.dat", StoredRecords);
     writeDatFile("roll.dat", "\x82\xdc\x82\xbe\r\nend\r\n");
-    writeDatFile("1.wav", pomlette::test::WaveFileBytes(clickSamples_));
+    writeDatFile("1.wav", testing_support::WaveFileBytes(clickSamples_));
     platform::offline::install();
 }
 
@@ -107,7 +107,7 @@ std::vector<uint8_t> GameWindows::playOut() { return platform::offline::advance(
 size_t GameWindows::clickCues(const std::vector<uint8_t>& played) const {
     // The mixer never mixes the last byte of a play.
     const std::vector<uint8_t> heard(clickSamples_.begin(), clickSamples_.end() - 1);
-    return pomlette::test::FindAll(played, heard).size();
+    return testing_support::FindAll(played, heard).size();
 }
 
 }  // namespace game::test

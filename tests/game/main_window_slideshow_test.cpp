@@ -1,7 +1,7 @@
 #include <QImage>
 #include <string>
 
-#include "dither_matrix.h"
+#include "tests/support/dither_matrix.h"
 #include "main_window_fixture.h"
 
 namespace game::test {

@@ -14,8 +14,8 @@
 #include "game/records.h"
 #include "game/roll_state.h"
 #include "game/story_window.h"
-#include "modal_answer.h"
-#include "whole_files.h"
+#include "tests/support/modal_answer.h"
+#include "tests/support/whole_files.h"
 
 namespace game::test {
 
@@ -54,7 +54,7 @@ protected:
         writeBitmap(CgFilePath("pic0.bmp"), {60, 80}, QColor(0, 128, 0));
         Score = BestScore = PlayCount = SecretUnlocked = 0;
         RollLine = RollStep = 0;
-        testsupport::resetModalAnswers();
+        testing_support::resetModalAnswers();
     }
 };
 
@@ -122,7 +122,7 @@ TEST_F(MainWindowTest, WorkPicturesAreLoadedAndTheViewsPaintedBlack) {
 TEST_F(MainWindowTest, FirstMissingPictureEndsTheLoadingSilently) {
     fs::remove(CgFilePath("pic0.bmp"));
     TForm1 window;
-    EXPECT_TRUE(testsupport::answeredDialogs().empty());
+    EXPECT_TRUE(testing_support::answeredDialogs().empty());
     EXPECT_TRUE(window.bak_cg->hasPicture());
     for (toolkit::PictureView* view :
          {window.bak_cg2, window.bak_roll, window.cg1, window.roll1, window.mem1, window.mem2})
@@ -172,11 +172,11 @@ TEST_F(MainWindowTest, IdleTitleScreenSleepsUntilAReadoutChanges) {
 TEST_F(MainWindowTest, FailedLoadShowsTheErrorBoxAndSkipsTheRest) {
     fs::remove(DatFilePath("roll.dat"));
     WriteFileBytes(DatFilePath("my.dat"), "150\r\n3\r\n1\r\n");
-    testsupport::pressWhenModal(QStringLiteral("OK"));
+    testing_support::pressWhenModal(QStringLiteral("OK"));
     TForm1 window;
-    ASSERT_EQ(testsupport::answeredDialogs().size(), 1u);
-    EXPECT_EQ(testsupport::answeredDialogs()[0].title, QStringLiteral("ポムレット"));
-    EXPECT_TRUE(testsupport::answeredDialogs()[0].text.contains(QStringLiteral("roll.dat")));
+    ASSERT_EQ(testing_support::answeredDialogs().size(), 1u);
+    EXPECT_EQ(testing_support::answeredDialogs()[0].title, QStringLiteral("ポムレット"));
+    EXPECT_TRUE(testing_support::answeredDialogs()[0].text.contains(QStringLiteral("roll.dat")));
     EXPECT_FALSE(window.start_b2->isVisibleTo(&window));
     EXPECT_EQ(PlayCount, 0);
     EXPECT_EQ(RollStep, 0);
@@ -204,14 +204,14 @@ TEST_F(MainWindowTest, ResetButtonZeroesTheStoredRecordsAtTheNextClose) {
 TEST_F(MainWindowTest, UnwritableRecordsShowTheErrorBoxAndStillClose) {
     TForm1 window;
     window.show();
-    ASSERT_TRUE(testsupport::answeredDialogs().empty());
+    ASSERT_TRUE(testing_support::answeredDialogs().empty());
     fs::remove(DatFilePath("my.dat"));
     fs::create_directory(DatFilePath("my.dat"));
-    testsupport::pressWhenModal(QStringLiteral("OK"));
+    testing_support::pressWhenModal(QStringLiteral("OK"));
     window.close();
     EXPECT_FALSE(window.isVisible());
-    ASSERT_EQ(testsupport::answeredDialogs().size(), 1u);
-    EXPECT_TRUE(testsupport::answeredDialogs()[0].text.contains(QStringLiteral("my.dat")));
+    ASSERT_EQ(testing_support::answeredDialogs().size(), 1u);
+    EXPECT_TRUE(testing_support::answeredDialogs()[0].text.contains(QStringLiteral("my.dat")));
     EXPECT_TRUE(fs::is_directory(DatFilePath("my.dat")));
 }
 

@@ -1,7 +1,7 @@
 // The real game on a machine without an audio device: no sound server to reach and no ALSA
 // device. It starts as usual, says once on stderr why it is silent, and keeps its records.
 
-#include "whole_files.h"
+#include "tests/support/whole_files.h"
 #include "game_process.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 
 #include "game_data_error.h"
 #include "program_folder.h"
-#include "temp_folder.h"
-#include "whole_files.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/whole_files.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include "case_names.h"
 #include "records.h"
-#include "temp_folder.h"
-#include "whole_files.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/whole_files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Reading roll.dat and my.dat byte for byte.
 
-#include "whole_files.h"
+#include "tests/support/whole_files.h"
 #include "records_fixture.h"
 
 #include "tests/support/non_regular_files.h"

@@ -2,7 +2,7 @@
 // into the linked file's folder, never into a file planted under a temporary name; and the
 // temporary files a killed save leaves are cleared away.
 
-#include "whole_files.h"
+#include "tests/support/whole_files.h"
 #include "records_fixture.h"
 #include "save_in_child.h"
 

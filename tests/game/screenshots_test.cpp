@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "after_run_clock.h"
-#include "build_folders.h"
+#include "tests/support/build_folders.h"
 #include "case_names.h"
 #include "game/epilogue_window.h"
 #include "game/main_window.h"

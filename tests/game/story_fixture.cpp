@@ -7,7 +7,7 @@
 
 #include "game/game_random.h"
 #include "game/program_folder.h"
-#include "modal_answer.h"
+#include "tests/support/modal_answer.h"
 
 namespace storytest {
 namespace {
@@ -20,7 +20,7 @@ void writeFile(const std::filesystem::path& file, const std::string& text) {
 }  // namespace
 
 void StoryFixture::SetUp() {
-    testsupport::resetModalAnswers();
+    testing_support::resetModalAnswers();
     std::filesystem::remove_all(game::DatFolder());
     std::filesystem::create_directories(game::DatFolder());
     writeFile(game::DatFilePath("roll.dat"), "roll\r\nend\r\n");

@@ -2,7 +2,7 @@
 #include <QTimer>
 
 #include "game/records.h"
-#include "modal_answer.h"
+#include "tests/support/modal_answer.h"
 #include "story_fixture.h"
 
 namespace storytest {
@@ -30,8 +30,8 @@ TEST_P(RunTest, EndingRecordsTheRunAndBringsBackTheMainWindow) {
     clickAll(run.clicks);
     ASSERT_FALSE(HasFatalFailure());
 
-    testsupport::pressWhenModal(QStringLiteral("はい(&Y)"));
-    testsupport::pressWhenModal(QStringLiteral("OK"));
+    testing_support::pressWhenModal(QStringLiteral("はい(&Y)"));
+    testing_support::pressWhenModal(QStringLiteral("OK"));
     effects.clear();
     click("moji_l5");
 
@@ -39,7 +39,7 @@ TEST_P(RunTest, EndingRecordsTheRunAndBringsBackTheMainWindow) {
     EXPECT_EQ(game::BestScore, run.best);
     EXPECT_EQ(game::SecretUnlocked, 2);
     EXPECT_EQ(effects, QStringList({QStringLiteral("bye.wav"), QStringLiteral("1.wav")}));
-    const auto& dialogs = testsupport::answeredDialogs();
+    const auto& dialogs = testing_support::answeredDialogs();
     ASSERT_EQ(dialogs.size(), 2u);
     EXPECT_EQ(dialogs[0].title, QStringLiteral("確認"));
     EXPECT_TRUE(dialogs[0].text.contains(QStringLiteral("いいですか？")));

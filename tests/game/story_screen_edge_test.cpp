@@ -5,7 +5,7 @@
 
 #include "game/records.h"
 #include "game/story_ending.h"
-#include "modal_answer.h"
+#include "tests/support/modal_answer.h"
 #include "story_fixture.h"
 
 namespace storytest {
@@ -96,9 +96,9 @@ TEST_F(StoryScreenTest, ShakeMovesTheWindowAndPutsItBack) {
 // How a player answers a confirmation: by one of its buttons, or by its close box (no button).
 void answerWith(const char* button) {
     if (button)
-        testsupport::pressWhenModal(QString::fromUtf8(button));
+        testing_support::pressWhenModal(QString::fromUtf8(button));
     else
-        testsupport::closeWhenModal();
+        testing_support::closeWhenModal();
 }
 
 struct QuitCase {
@@ -119,9 +119,9 @@ TEST_P(QuitPictureTest, OnlyYesEndsTheProgramWithTheRecords) {
     answerWith(answer.button);
     click("Image1");
 
-    ASSERT_EQ(testsupport::answeredDialogs().size(), 1u);
-    EXPECT_EQ(testsupport::answeredDialogs()[0].title, QStringLiteral("確認"));
-    EXPECT_TRUE(testsupport::answeredDialogs()[0].text.contains(QStringLiteral("ホント？")));
+    ASSERT_EQ(testing_support::answeredDialogs().size(), 1u);
+    EXPECT_EQ(testing_support::answeredDialogs()[0].title, QStringLiteral("確認"));
+    EXPECT_TRUE(testing_support::answeredDialogs()[0].text.contains(QStringLiteral("ホント？")));
     EXPECT_EQ(game::Score, 50);
     if (answer.quits) {
         EXPECT_EQ(effects, QStringList({"bye.wav", "1.wav", "1.wav"}));
@@ -176,12 +176,12 @@ TEST_P(EndingDeclinedTest, NothingChangesAndTheEndingCanBeClickedAgain) {
     EXPECT_FALSE(form1->isVisible());
     EXPECT_TRUE(music.isEmpty());
 
-    testsupport::pressWhenModal(QStringLiteral("はい(&Y)"));
-    testsupport::pressWhenModal(QStringLiteral("OK"));
+    testing_support::pressWhenModal(QStringLiteral("はい(&Y)"));
+    testing_support::pressWhenModal(QStringLiteral("OK"));
     click("moji_l5");
     EXPECT_EQ(game::Score, score + 100);
     EXPECT_EQ(game::SecretUnlocked, 1);
-    EXPECT_EQ(testsupport::answeredDialogs().size(), 3u);
+    EXPECT_EQ(testing_support::answeredDialogs().size(), 3u);
     EXPECT_FALSE(form2->isVisible());
 }
 
@@ -194,12 +194,12 @@ TEST_F(StoryScreenTest, EndingClosedWithoutAnAnswerEndsTheRun) {
     clickAll(kToEnding);
     ASSERT_FALSE(HasFatalFailure());
     const int32_t score = game::Score;
-    testsupport::closeWhenModal();
-    testsupport::pressWhenModal(QStringLiteral("OK"));
+    testing_support::closeWhenModal();
+    testing_support::pressWhenModal(QStringLiteral("OK"));
     click("moji_l5");
     EXPECT_EQ(game::Score, score + 100);
     EXPECT_EQ(game::SecretUnlocked, 1);
-    EXPECT_EQ(testsupport::answeredDialogs().size(), 2u);
+    EXPECT_EQ(testing_support::answeredDialogs().size(), 2u);
     EXPECT_FALSE(form2->isVisible());
     EXPECT_TRUE(form1->isVisible());
 }
@@ -213,8 +213,8 @@ TEST_F(StoryScreenTest, CountersWrapPastTheLargestValue) {
     clickAll(kToEnding);
     ASSERT_FALSE(HasFatalFailure());
 
-    testsupport::pressWhenModal(QStringLiteral("はい(&Y)"));
-    testsupport::pressWhenModal(QStringLiteral("OK"));
+    testing_support::pressWhenModal(QStringLiteral("はい(&Y)"));
+    testing_support::pressWhenModal(QStringLiteral("OK"));
     click("moji_l5");
     EXPECT_EQ(game::SecretUnlocked, smallest);
 

@@ -7,7 +7,7 @@
 #include "game/program_folder.h"
 #include "game/records.h"
 #include "toolkit/fonts.h"
-#include "sound_files.h"
+#include "tests/support/sound_files.h"
 
 #include <QApplication>
 #include <QRegularExpression>
@@ -116,7 +116,7 @@ const CommandCase CommandCases[] = {
 
 class TitleCommand : public GameWindows, public ::testing::WithParamInterface<CommandCase> {
 protected:
-    TitleCommand() { writeDatFile("wa.mid", pomlette::test::MidiFileBytes(600.0)); }
+    TitleCommand() { writeDatFile("wa.mid", testing_support::MidiFileBytes(600.0)); }
 
     // Starts the game, lets the preload settle and clicks the command as a player does.
     void clickTheCommand() {
@@ -224,7 +224,7 @@ TEST_F(TitleScreen, CreditsCanBeShownAgainAndAgain) {
 
 TEST_F(TitleScreen, SecretStartWithoutASoundFontIsSilentAndShowsNoMessage) {
     writeDatFile("my.dat", "150\r\n3\r\n1\r\n");
-    writeDatFile("wa.mid", pomlette::test::MidiFileBytes(600.0));
+    writeDatFile("wa.mid", testing_support::MidiFileBytes(600.0));
     startGame();
     mainWindow_->mid_p->setSoundFontFolder(DatFolder() / "no-soundfonts-here");
 

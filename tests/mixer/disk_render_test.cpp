@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "sonomerge/mixer.h"
-#include "sound_files.h"
-#include "temp_folder.h"
+#include "tests/support/sound_files.h"
+#include "tests/support/temp_folder.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/support/wav_builder.h"
 
@@ -82,7 +82,7 @@ TEST(DiskRender, TheDiskDriverRecordsWhatTheOfflineOutputRenders) {
         ASSERT_TRUE(player.wait(std::chrono::seconds(30)));  // a guard, not a measure
     }
     std::ifstream in(recording, std::ios::binary);
-    const auto narrowed = pomlette::test::NarrowedFromS16(Bytes((std::istreambuf_iterator<char>(in)), {}));
+    const auto narrowed = testing_support::NarrowedFromS16(Bytes((std::istreambuf_iterator<char>(in)), {}));
     ASSERT_TRUE(narrowed.has_value()) << "SDL was not handed the bytes widened to 16 bits";
     EXPECT_EQ(Sounding(*narrowed), rendered);
 }

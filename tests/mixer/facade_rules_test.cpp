@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "files/sdl_audio.h"
 #include "mixer_state.h"
 #include "platform/offline_driver.h"
+#include "platform/sdl_audio.h"
 #include "tests/mixer/playing_fixture.h"
 
 namespace platform = sonomerge::platform;
@@ -140,7 +140,7 @@ TEST_F(FacadeRules, AMixerThatDoesNotAskForTheIniIsNotChangedByIt) {
     EXPECT_EQ(settings.blockLength, 512);
     EXPECT_EQ(settings.positions, PositionSource::Timer);
     EXPECT_EQ(settings.remix, RemixStrategyKind::Rewind);
-    EXPECT_EQ(BufferOf(mixer), files::kDefaultSdlBufferTime);
+    EXPECT_EQ(BufferOf(mixer), platform::kDefaultSdlBufferTime);
 }
 
 TEST_F(FacadeRules, EveryIniKeyHasAnOption) {
@@ -188,7 +188,7 @@ TEST_F(FacadeRules, EachStreamKeepsTheDeviceBufferItsOwnerChose) {
     }
     SonomergeEndSession(classic);
     EXPECT_EQ(driver.opened, (std::vector<milliseconds>{milliseconds(70), milliseconds(100),
-                                                        files::kDefaultSdlBufferTime, milliseconds(70)}));
+                                                        platform::kDefaultSdlBufferTime, milliseconds(70)}));
 }
 
 TEST_F(FacadeRules, TheIniRefusesADeviceOnlyForAMixerThatReadsIt) {

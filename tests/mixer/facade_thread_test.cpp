@@ -21,7 +21,7 @@
 #include "platform/offline_audio.h"
 #include "sonomerge/platform/message_window.h"
 #include "sonomerge/qt_event_loop.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/support/wav_builder.h"
 

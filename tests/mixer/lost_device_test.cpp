@@ -10,7 +10,7 @@
 #include <csignal>
 #include <thread>
 
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/support/wav_builder.h"
 

@@ -13,7 +13,7 @@
 #include "session.h"
 #include "sonomerge/sonomerge.h"
 #include "tests/platform/scoped_environment.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace platform = sonomerge::platform;
 

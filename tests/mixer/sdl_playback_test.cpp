@@ -9,10 +9,10 @@
 
 #include "sonomerge/component.h"
 #include "sonomerge/mixer.h"
-#include "sound_files.h"
+#include "tests/support/sound_files.h"
 #include "tests/support/wav_builder.h"
 #include "tests/platform/scoped_environment.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace platform = sonomerge::platform;
 
@@ -105,7 +105,7 @@ TEST_F(SdlPlayback, DiskDriverRecordsTwoPlaysOneAfterAnotherUnchanged) {
         mixer.FreeWave(second);
     }
     std::ifstream in(recording, std::ios::binary);
-    const auto narrowed = pomlette::test::NarrowedFromS16(Bytes((std::istreambuf_iterator<char>(in)), {}));
+    const auto narrowed = testing_support::NarrowedFromS16(Bytes((std::istreambuf_iterator<char>(in)), {}));
     ASSERT_TRUE(narrowed.has_value()) << "SDL was not handed the bytes widened to 16 bits";
     const Bytes& recorded = *narrowed;
     // Each play sounds all but its last byte; the next one takes over right there.

@@ -66,7 +66,7 @@ std::vector<int> Signed16Of(const Bytes& bytes) {
 
 // Any output as full-scale levels (-1..1).
 std::vector<double> Levels(const Bytes& bytes, const platform::WaveFormat& output) {
-    if (output.bitsPerSample == 16) return pomlette::test::SamplesOfS16(bytes);
+    if (output.bitsPerSample == 16) return testing_support::SamplesOfS16(bytes);
     std::vector<double> levels;
     for (const uint8_t byte : bytes) levels.push_back((byte - 128) / 128.0);
     return levels;

@@ -4,9 +4,9 @@
 #include "music/media_player.h"
 #include "music/sound_font.h"
 
-#include "sound_files.h"
-#include "temp_folder.h"
-#include "whole_files.h"
+#include "tests/support/sound_files.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/whole_files.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -111,8 +111,8 @@ TEST(SoundFontSearchFolder, MissingFolderFindsNothing) {
 class MediaPlayerTest : public ::testing::Test {
 protected:
     MediaPlayerTest() {
-        longSong_ = Write(folder_, "long.mid", pomlette::test::MidiFileBytes(600.0));
-        otherSong_ = Write(folder_, "other.mid", pomlette::test::MidiFileBytes(600.0));
+        longSong_ = Write(folder_, "long.mid", testing_support::MidiFileBytes(600.0));
+        otherSong_ = Write(folder_, "other.mid", testing_support::MidiFileBytes(600.0));
     }
 
     TempFolder folder_;
@@ -136,7 +136,7 @@ const FailureCase FailureCases[] = {
      }},
     {"NotAMidiFile",
      [](TempFolder& folder, MediaPlayer& player) {
-         player.setFileName(QtPath(Write(folder, "1.wav", pomlette::test::WaveFileBytes({1, 2, 3}))));
+         player.setFileName(QtPath(Write(folder, "1.wav", testing_support::WaveFileBytes({1, 2, 3}))));
          player.Open();
      }},
     // The header promises six tracks that are not there; FluidSynth's parser never ends on it.
@@ -206,7 +206,7 @@ TEST_F(MediaPlayerTest, OpeningAnotherFileEndsTheMusicPlaying) {
 }
 
 TEST_F(MediaPlayerTest, PlayAfterTheEndStartsAgain) {
-    OpenFile(player_, Write(folder_, "short.mid", pomlette::test::MidiFileBytes(0.05)));
+    OpenFile(player_, Write(folder_, "short.mid", testing_support::MidiFileBytes(0.05)));
     player_.Play();
     ASSERT_TRUE(WaitUntil([&] { return player_.mode() == Mode::Stopped; }));
 
@@ -237,7 +237,7 @@ TEST(MediaPlayerRecording, PlaysTheSongOnceThenFallsSilent) {
     };
     {
         MediaPlayer player;
-        player.setFileName(QtPath(Write(folder, "note.mid", pomlette::test::MidiFileBytes(0.25, 0.25))));
+        player.setFileName(QtPath(Write(folder, "note.mid", testing_support::MidiFileBytes(0.25, 0.25))));
         player.Open();
         player.Play();
         ASSERT_TRUE(WaitUntil([&] { return player.mode() == Mode::Stopped; }));

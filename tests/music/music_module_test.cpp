@@ -4,9 +4,9 @@
 #include "music/media_player.h"
 #include "music/music_module.h"
 
-#include "sound_files.h"
-#include "temp_folder.h"
-#include "whole_files.h"
+#include "tests/support/sound_files.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/whole_files.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ bool FluidSynthIsLoaded() {
 
 class MusicModuleTest : public ::testing::Test {
 protected:
-    MusicModuleTest() { testing_support::WriteFileBytes(song_, pomlette::test::MidiFileBytes(1.0)); }
+    MusicModuleTest() { testing_support::WriteFileBytes(song_, testing_support::MidiFileBytes(1.0)); }
 
     void openSong() {
         player_.setFileName(QString::fromStdString(song_.string()));

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/platform/scoped_environment.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/non_regular_files.h"
 
 namespace platform = sonomerge::platform;

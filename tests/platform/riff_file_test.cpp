@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "tests/support/wav_builder.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/non_regular_files.h"
 
 namespace platform = sonomerge::platform;

@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "whole_files.h"
+#include "tests/support/whole_files.h"
 #include "platform/wave_out.h"
-#include "sound_files.h"
-#include "temp_folder.h"
+#include "tests/support/sound_files.h"
+#include "tests/support/temp_folder.h"
 
 namespace platform = sonomerge::platform;
 
@@ -155,7 +155,7 @@ TEST_F(SdlStream, DiskDriverRecordsTheBlocksBackToBack) {
     Bytes expected = first.bytes;
     expected.insert(expected.end(), second.bytes.begin(), second.bytes.end());
     const std::string bytes = testing_support::ReadFileBytes(file);
-    const std::optional<Bytes> narrowed = pomlette::test::NarrowedFromS16(Bytes(bytes.begin(), bytes.end()));
+    const std::optional<Bytes> narrowed = testing_support::NarrowedFromS16(Bytes(bytes.begin(), bytes.end()));
     // SDL is handed 16-bit samples, each one of the written bytes widened.
     ASSERT_TRUE(narrowed.has_value());
     const Bytes& recorded = *narrowed;

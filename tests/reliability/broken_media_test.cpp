@@ -2,13 +2,14 @@
 // the next cue still sounds; a slideshow of broken BMPs runs through to its end. No box shows.
 
 #include "case_names.h"
-#include "build_folders.h"
+#include "tests/support/build_folders.h"
 #include "game_windows_fixture.h"
 
 #include "game/program_folder.h"
 #include "game/roll_state.h"
-#include "sound_files.h"
-#include "whole_files.h"
+#include "tests/support/sound_files.h"
+#include "tests/support/wav_builder.h"
+#include "tests/support/whole_files.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -21,10 +22,10 @@ using testing_support::WriteFileBytes;
 
 namespace {
 
-using pomlette::test::DistinctSamples;
-using pomlette::test::FindAll;
-using pomlette::test::WaveFileBytes;
 using test::PrintTo;
+using testing_support::FindAll;
+using testing_support::Pattern;
+using testing_support::WaveFileBytes;
 
 // A file of the built game: dat/ and cg/ beside the game's program.
 std::string BuiltFile(const std::string& folder, const std::string& name) {
@@ -55,7 +56,7 @@ TEST_P(BrokenCue, IsSilentAndTheNextCueStillSounds) {
     const std::string cue = GetParam();
     const std::string original = BuiltFile("dat", cue);
     ASSERT_FALSE(original.empty()) << cue << " is not among the built game's sounds";
-    const std::vector<uint8_t> next = DistinctSamples(7, 900);
+    const std::vector<uint8_t> next = Pattern(900, 7);
     writeDatFile("next.wav", WaveFileBytes(next));
     startGame();
 

@@ -3,7 +3,7 @@
 // always either the old or the new complete file.
 
 #include "case_names.h"
-#include "whole_files.h"
+#include "tests/support/whole_files.h"
 #include "game_process.h"
 #include "tests/support/non_regular_files.h"
 

@@ -4,7 +4,8 @@
 #include "game_windows_fixture.h"
 
 #include "platform/offline_audio.h"
-#include "sound_files.h"
+#include "tests/support/sound_files.h"
+#include "tests/support/wav_builder.h"
 
 #include <QTest>
 #include <cstdlib>
@@ -22,7 +23,7 @@ protected:
         setenv("SDL_DISKAUDIOFILE", "/dev/full", 1);
         setenv("SDL_DISKAUDIODELAY", "1", 1);
         // Three seconds: far longer than the test takes to lose the device.
-        writeDatFile("long.wav", pomlette::test::WaveFileBytes(pomlette::test::DistinctSamples(5, 3 * 11025)));
+        writeDatFile("long.wav", testing_support::WaveFileBytes(testing_support::Pattern(3 * 11025, 5)));
     }
 };
 

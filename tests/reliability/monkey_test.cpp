@@ -16,7 +16,7 @@
 #include "game/game_random.h"
 #include "game/program_folder.h"
 #include "game/records.h"
-#include "modal_answer.h"
+#include "tests/support/modal_answer.h"
 #include "story_fixture.h"
 
 namespace storytest {
@@ -70,9 +70,9 @@ protected:
         for (int i = 0; i < count; ++i) {
             const uint32_t pick = random_() % 4;
             if (pick == 3)
-                testsupport::closeWhenModal();
+                testing_support::closeWhenModal();
             else
-                testsupport::pressWhenModal(Buttons[pick]);
+                testing_support::pressWhenModal(Buttons[pick]);
         }
     }
 

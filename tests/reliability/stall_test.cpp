@@ -9,9 +9,9 @@
 #include <memory>
 #include <thread>
 
-#include "child_process.h"
-#include "whole_files.h"
-#include "temp_folder.h"
+#include "tests/support/child_process.h"
+#include "tests/support/whole_files.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/wav_builder.h"
 #include "tests/tools/tool_process.h"
 

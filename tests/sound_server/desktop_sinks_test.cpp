@@ -9,18 +9,18 @@
 #include <cstdlib>
 
 #include "heard_sound.h"
-#include "build_folders.h"
-#include "sound_level.h"
+#include "tests/support/build_folders.h"
+#include "tests/support/sound_level.h"
 #include "sound_server.h"
 
 namespace sound_server {
 namespace {
 
-using pomlette::test::LevelOf;
-using pomlette::test::LevelOfU8;
-using pomlette::test::LongestSteadyRun;
-using pomlette::test::SamplesOfU8;
-using pomlette::test::WithoutSilentRuns;
+using testing_support::LevelOf;
+using testing_support::LevelOfU8;
+using testing_support::LongestSteadyRun;
+using testing_support::SamplesOfU8;
+using testing_support::WithoutSilentRuns;
 
 // Silence this long or longer counts in neither level: a busy machine makes the server fill a
 // late stream with it, which would lower the level heard without any fault of the sound's.
@@ -45,8 +45,8 @@ protected:
     DesktopSinks() : server_(GetParam().sinks(), DefaultSinkName, GetParam().kind) {}
 
     std::vector<double> samplesOf(const std::vector<uint8_t>& recording) const {
-        return server_.sink(DefaultSinkName).format == "float32le" ? pomlette::test::SamplesOfF32(recording)
-                                                                   : pomlette::test::SamplesOfS16(recording);
+        return server_.sink(DefaultSinkName).format == "float32le" ? testing_support::SamplesOfF32(recording)
+                                                                   : testing_support::SamplesOfS16(recording);
     }
 
     SoundServer server_;

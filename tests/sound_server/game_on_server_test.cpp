@@ -4,16 +4,17 @@
 // after the game; and on PipeWire in a desktop's format, cues that open and close without a pop.
 
 #include "game_windows_fixture.h"
-#include "build_folders.h"
+#include "tests/support/build_folders.h"
 
 #include "heard_sound.h"
-#include "sound_level.h"
+#include "tests/support/sound_level.h"
 #include "sound_server.h"
 
 #include "game/program_folder.h"
 #include "platform/offline_audio.h"
-#include "sound_files.h"
-#include "whole_files.h"
+#include "tests/support/sound_files.h"
+#include "tests/support/wav_builder.h"
+#include "tests/support/whole_files.h"
 
 #include <QTest>
 
@@ -142,14 +143,14 @@ TEST_F(GameOnServer, MusicOnTheSinkIsAsLoudAsTheEffects) {
     mainWindow_->PlayMusic(QStringLiteral("wa.mid"));
     QTest::qWait(8000);
 
-    const auto music = pomlette::test::LevelOfU8(headphones.stop());
+    const auto music = testing_support::LevelOfU8(headphones.stop());
     RecordProperty("music_rms_dbfs", std::to_string(music.rmsDbfs));
     RecordProperty("effects_median_rms_dbfs", std::to_string(effectsMedian));
     EXPECT_NEAR(music.rmsDbfs, effectsMedian, 6.0);
 }
 
 TEST_F(GameOnServer, IdleStreamsCloseAndTheNextCueOpensTheOutputAgain) {
-    writeDatFile("short.mid", pomlette::test::MidiFileBytes(0.3));
+    writeDatFile("short.mid", testing_support::MidiFileBytes(0.3));
     startGame();
     mainWindow_->PlayEffect(QStringLiteral("2.wav"));
     mainWindow_->PlayMusic(QStringLiteral("short.mid"));
@@ -167,7 +168,7 @@ TEST_F(GameOnServer, IdleStreamsCloseAndTheNextCueOpensTheOutputAgain) {
 // closes about a second after the tail has fallen below -60 dBFS, not once the synthesiser is
 // done with it.
 TEST_F(GameOnServer, TheMusicStreamClosesSoonAfterItsLastNoteHasFaded) {
-    writeDatFile("short.mid", pomlette::test::MidiFileBytes(0.3));
+    writeDatFile("short.mid", testing_support::MidiFileBytes(0.3));
     startGame();
     mainWindow_->PlayMusic(QStringLiteral("short.mid"));
     ASSERT_TRUE(runUntil([&] { return !noStreamLeft(); }, 10s));
@@ -180,7 +181,7 @@ TEST_F(GameOnServer, TheMusicStreamClosesSoonAfterItsLastNoteHasFaded) {
 }
 
 TEST_F(GameOnServer, AServerKilledWhileACuePlaysIsUsedAgainOnceItIsBack) {
-    writeDatFile("long.wav", pomlette::test::WaveFileBytes(pomlette::test::DistinctSamples(5, 11025)));
+    writeDatFile("long.wav", testing_support::WaveFileBytes(testing_support::Pattern(11025, 5)));
     startGame();
     mainWindow_->PlayEffect(QStringLiteral("long.wav"));
     mainWindow_->PlayMusic(QStringLiteral("wa.mid"));
@@ -228,7 +229,7 @@ TEST_F(GameOnPipeWire, TenCuesOpenAndCloseTheStreamWithoutAPop) {
     for (const char* effect : effects) {
         writeDatFile(effect, BuiltDat(effect));
         const std::vector<uint8_t> sound = RenderedSound(DatFilePath(effect), server_.folder());
-        loudest = std::max(loudest, pomlette::test::LevelOfU8(sound).peakDbfs);
+        loudest = std::max(loudest, testing_support::LevelOfU8(sound).peakDbfs);
         mostSteady = std::max(mostSteady, sound_server::MostSteadySamples(sound, headphones));
     }
     startGame();
@@ -241,10 +242,10 @@ TEST_F(GameOnPipeWire, TenCuesOpenAndCloseTheStreamWithoutAPop) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return server_.sinkInputs().empty(); }, 15000));
     }
 
-    const std::vector<double> samples = pomlette::test::SamplesOfF32(monitor.stop());
-    const auto heard = pomlette::test::LevelOf(samples, 1.0 / 256);
+    const std::vector<double> samples = testing_support::SamplesOfF32(monitor.stop());
+    const auto heard = testing_support::LevelOf(samples, 1.0 / 256);
     EXPECT_LE(heard.peakDbfs, loudest + sound_server::PeakOvershoot);
-    EXPECT_LE(pomlette::test::LongestSteadyRun(samples), mostSteady);
+    EXPECT_LE(testing_support::LongestSteadyRun(samples), mostSteady);
     closeAndExpectANormalEnd();
 }
 

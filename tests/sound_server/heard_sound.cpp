@@ -1,5 +1,5 @@
 #include "heard_sound.h"
-#include "build_folders.h"
+#include "tests/support/build_folders.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "sound_level.h"
+#include "tests/support/sound_level.h"
 #include "sound_server.h"
 
 namespace sound_server {
@@ -50,7 +50,7 @@ double MedianEffectRmsDbfs(const std::filesystem::path& scratch) {
     std::vector<double> levels;
     for (const char* effect :
          {"1.wav", "bye.wav", "nya.wav", "pi.wav", "2.wav", "nn.wav", "kya.wav", "gara.wav", "ken.wav", "get.wav"})
-        levels.push_back(pomlette::test::LevelOfU8(RenderedSound(dat / effect, scratch)).rmsDbfs);
+        levels.push_back(testing_support::LevelOfU8(RenderedSound(dat / effect, scratch)).rmsDbfs);
     std::sort(levels.begin(), levels.end());
     return (levels[4] + levels[5]) / 2;
 }
@@ -59,7 +59,7 @@ size_t MostSteadySamples(const std::vector<uint8_t>& rendered, const NullSink& s
     std::vector<double> values;
     for (const uint8_t sample : rendered) values.push_back((sample - Silence) / 128.0);
     const double perSample = double(sink.rate) / 11025 * sink.channels;
-    return size_t(double(pomlette::test::LongestSteadyRun(values)) * perSample + 2 * perSample) + 8;
+    return size_t(double(testing_support::LongestSteadyRun(values)) * perSample + 2 * perSample) + 8;
 }
 
 std::optional<size_t> MissingAtStart(const std::vector<uint8_t>& recording, const std::vector<uint8_t>& rendered) {

@@ -21,7 +21,7 @@ inline constexpr double LevelTolerance = 0.5;
 inline constexpr double PeakOvershoot = 1.0;
 
 struct NullSink;
-// The longest steady run (pomlette::test::LongestSteadyRun) that the sink may hold while it
+// The longest steady run (testing_support::LongestSteadyRun) that the sink may hold while it
 // plays the rendered sound: the sound's own, resampled to the sink, with a margin.
 size_t MostSteadySamples(const std::vector<uint8_t>& rendered, const NullSink& sink);
 

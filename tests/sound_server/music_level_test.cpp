@@ -5,12 +5,12 @@
 
 #include "music/media_player.h"
 
-#include "build_folders.h"
+#include "tests/support/build_folders.h"
 
-#include "whole_files.h"
+#include "tests/support/whole_files.h"
 #include "heard_sound.h"
-#include "sound_level.h"
-#include "temp_folder.h"
+#include "tests/support/sound_level.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@
 namespace toolkit {
 namespace {
 
-using pomlette::test::LevelOfS16;
+using testing_support::LevelOfS16;
 
 std::filesystem::path BuiltDat(const std::string& name) { return testing_support::BuiltProgramFolder() / "dat" / name; }
 

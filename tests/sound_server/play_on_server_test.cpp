@@ -9,8 +9,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "whole_files.h"
-#include "build_folders.h"
+#include "tests/support/whole_files.h"
+#include "tests/support/build_folders.h"
 #include "heard_sound.h"
 #include "sound_server.h"
 

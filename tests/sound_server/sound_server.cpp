@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "whole_files.h"
+#include "tests/support/whole_files.h"
 
 namespace sound_server {
 namespace {

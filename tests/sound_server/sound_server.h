@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
-#include "temp_folder.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_folder.h"
 
 namespace sound_server {
 

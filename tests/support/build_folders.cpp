@@ -1,4 +1,4 @@
-#include "build_folders.h"
+#include "tests/support/build_folders.h"
 
 #include <cstdlib>
 #include <stdexcept>

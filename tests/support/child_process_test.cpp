@@ -1,9 +1,9 @@
 // The test support library's child processes, on /bin/sh: what the tests that start the game,
 // the tools and the servers rely on.
 
-#include "child_process.h"
-#include "whole_files.h"
-#include "temp_folder.h"
+#include "tests/support/child_process.h"
+#include "tests/support/whole_files.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

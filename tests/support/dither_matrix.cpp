@@ -1,5 +1,5 @@
-#include "dither_matrix.h"
-#include "build_folders.h"
+#include "tests/support/dither_matrix.h"
+#include "tests/support/build_folders.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "modal_answer.h"
+#include "tests/support/modal_answer.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -12,7 +12,7 @@
 #include <deque>
 #include <optional>
 
-namespace testsupport {
+namespace testing_support {
 namespace {
 
 struct Answer {
@@ -115,4 +115,4 @@ void resetModalAnswers() {
     answered().clear();
 }
 
-}  // namespace testsupport
+}  // namespace testing_support

@@ -7,7 +7,7 @@
 #include <Qt>
 #include <vector>
 
-namespace testsupport {
+namespace testing_support {
 
 // Presses the button whose text is `buttonText` (mnemonic '&' ignored) on the next modal dialog.
 void pressWhenModal(const QString& buttonText);
@@ -26,4 +26,4 @@ const std::vector<AnsweredDialog>& answeredDialogs();
 // Forgets answered dialogs and drops answers not used yet.
 void resetModalAnswers();
 
-}  // namespace testsupport
+}  // namespace testing_support

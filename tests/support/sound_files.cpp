@@ -1,11 +1,11 @@
-#include "sound_files.h"
+#include "tests/support/sound_files.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "tests/support/wav_builder.h"
 
-namespace pomlette::test {
+namespace testing_support {
 namespace {
 
 void PutBigEndian(std::string& out, uint32_t value, int bytes) {
@@ -24,17 +24,6 @@ constexpr double TicksPerSecond = TicksPerBeat * 2.0;  // 120 beats per minute
 uint32_t Ticks(double seconds) { return static_cast<uint32_t>(seconds * TicksPerSecond + 0.5); }
 
 }  // namespace
-
-std::vector<uint8_t> DistinctSamples(uint32_t seed, size_t count) {
-    std::vector<uint8_t> samples;
-    uint32_t state = seed * 2654435761u + 1;
-    while (samples.size() < count) {
-        state = state * 1664525u + 1013904223u;
-        const auto sample = static_cast<uint8_t>(state >> 24);
-        if (sample != 128) samples.push_back(sample);
-    }
-    return samples;
-}
 
 std::string WaveFileBytes(const std::vector<uint8_t>& samples) {
     const testing_support::Bytes image = testing_support::WavImage({}, samples);
@@ -86,4 +75,4 @@ std::optional<std::vector<uint8_t>> NarrowedFromS16(const std::vector<uint8_t>& 
     return bytes;
 }
 
-}  // namespace pomlette::test
+}  // namespace testing_support

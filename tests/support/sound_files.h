@@ -6,11 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace pomlette::test {
-
-// Samples of 8-bit mono at the mixer's default rate, never 128 (silence), none repeating
-// within a short run, so that a played copy is found byte for byte in a recorded stream.
-std::vector<uint8_t> DistinctSamples(uint32_t seed, size_t count);
+namespace testing_support {
 
 // A RIFF WAVE image: PCM, 8 bits, mono, 11,025 samples per second.
 std::string WaveFileBytes(const std::vector<uint8_t>& samples);
@@ -27,4 +23,4 @@ std::optional<std::vector<uint8_t>> NarrowedFromS16(const std::vector<uint8_t>& 
 // Every start of `pattern` in `stream`, without overlaps.
 std::vector<size_t> FindAll(const std::vector<uint8_t>& stream, const std::vector<uint8_t>& pattern);
 
-}  // namespace pomlette::test
+}  // namespace testing_support

@@ -1,11 +1,11 @@
-#include "sound_level.h"
+#include "tests/support/sound_level.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-namespace pomlette::test {
+namespace testing_support {
 
 SoundLevel LevelOf(const std::vector<double>& samples, double quietest) {
     const auto sounding = [quietest](double sample) { return std::abs(sample) > quietest; };
@@ -76,4 +76,4 @@ std::vector<double> SamplesOfS16(const std::vector<uint8_t>& bytes) {
 
 SoundLevel LevelOfS16(const std::vector<uint8_t>& bytes) { return LevelOf(SamplesOfS16(bytes)); }
 
-}  // namespace pomlette::test
+}  // namespace testing_support

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace pomlette::test {
+namespace testing_support {
 
 struct SoundLevel {
     double rmsDbfs = -1e9;   // root mean square
@@ -33,4 +33,4 @@ SoundLevel LevelOfU8(const std::vector<uint8_t>& samples);
 // Signed 16-bit little-endian samples, silence 0; the channels of a frame count alike.
 SoundLevel LevelOfS16(const std::vector<uint8_t>& bytes);
 
-}  // namespace pomlette::test
+}  // namespace testing_support

@@ -1,9 +1,9 @@
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 #include <cstdlib>
 #include <stdexcept>
 
-#include "whole_files.h"
+#include "tests/support/whole_files.h"
 
 namespace testing_support {
 

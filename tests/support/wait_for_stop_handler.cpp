@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "child_process.h"
+#include "tests/support/child_process.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

@@ -108,12 +108,17 @@ inline Bytes WavImage(const PcmFormat& format, const Bytes& samples) {
     return Riff("WAVE", {Chunk("fmt ", FormatRecord(format)), Chunk("data", samples)});
 }
 
-// Distinct 8-bit sample bytes, none of them silence, so that every misplaced byte shows.
-inline Bytes Pattern(size_t length, uint8_t seed = 1) {
-    Bytes bytes(length);
-    for (size_t i = 0; i < length; ++i) {
-        uint8_t value = uint8_t(seed + i * 7 + i / 256);
-        bytes[i] = value == 128 ? 129 : value;
+// 8-bit sample bytes that are never silence (128) and whose runs repeat neither within a sound
+// nor between seeds, so that every misplaced byte shows and a played copy is found byte for
+// byte in a recorded stream.
+inline Bytes Pattern(size_t length, uint32_t seed = 1) {
+    Bytes bytes;
+    bytes.reserve(length);
+    uint32_t state = seed * 2654435761u + 1;
+    while (bytes.size() < length) {
+        state = state * 1664525u + 1013904223u;
+        const auto sample = uint8_t(state >> 24);
+        if (sample != 128) bytes.push_back(sample);
     }
     return bytes;
 }

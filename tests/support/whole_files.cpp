@@ -1,4 +1,4 @@
-#include "whole_files.h"
+#include "tests/support/whole_files.h"
 
 #include <fstream>
 #include <stdexcept>

@@ -7,7 +7,7 @@
 #include <functional>
 #include <utility>
 
-#include "modal_answer.h"
+#include "tests/support/modal_answer.h"
 #include "toolkit/dialogs.h"
 
 namespace {
@@ -21,19 +21,19 @@ struct ConfirmCase {
 
 class ConfirmTest : public ::testing::TestWithParam<ConfirmCase> {
 protected:
-    void SetUp() override { testsupport::resetModalAnswers(); }
+    void SetUp() override { testing_support::resetModalAnswers(); }
 };
 
 TEST_P(ConfirmTest, AnswerIsWhatThePlayerChose) {
     const ConfirmCase& c = GetParam();
     if (c.closeBox)
-        testsupport::closeWhenModal();
+        testing_support::closeWhenModal();
     else
-        testsupport::pressWhenModal(QString::fromUtf8(c.button));
+        testing_support::pressWhenModal(QString::fromUtf8(c.button));
     EXPECT_EQ(toolkit::confirm(nullptr, QStringLiteral("ホント？")), c.expected);
-    ASSERT_EQ(testsupport::answeredDialogs().size(), 1u);
-    EXPECT_EQ(testsupport::answeredDialogs()[0].title, QStringLiteral("確認"));
-    EXPECT_TRUE(testsupport::answeredDialogs()[0].text.contains(QStringLiteral("ホント？")));
+    ASSERT_EQ(testing_support::answeredDialogs().size(), 1u);
+    EXPECT_EQ(testing_support::answeredDialogs()[0].title, QStringLiteral("確認"));
+    EXPECT_TRUE(testing_support::answeredDialogs()[0].text.contains(QStringLiteral("ホント？")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, ConfirmTest,
@@ -45,18 +45,18 @@ INSTANTIATE_TEST_SUITE_P(Answers, ConfirmTest,
 TEST(ConfirmKeysTest, EscapeAnswersNoAndEnterAnswersYes) {
     for (auto [key, expected] : {std::pair{Qt::Key_Escape, toolkit::ConfirmResult::No},
                                  std::pair{Qt::Key_Return, toolkit::ConfirmResult::Yes}}) {
-        testsupport::pressKeyWhenModal(key);
+        testing_support::pressKeyWhenModal(key);
         EXPECT_EQ(toolkit::confirm(nullptr, QStringLiteral("いいですか？")), expected);
     }
 }
 
 TEST(MessageTest, PlainBoxHasTheApplicationTitleAndBreaksLinesAtCarriageReturns) {
-    testsupport::resetModalAnswers();
-    testsupport::pressWhenModal(QStringLiteral("OK"));
+    testing_support::resetModalAnswers();
+    testing_support::pressWhenModal(QStringLiteral("OK"));
     toolkit::showMessage(nullptr, QStringLiteral("クリアすると、おまけで\r「ひみつすたあと」が見れるようになるよ♪"));
-    ASSERT_EQ(testsupport::answeredDialogs().size(), 1u);
-    EXPECT_EQ(testsupport::answeredDialogs()[0].title, QStringLiteral("ポムレット"));
-    EXPECT_EQ(testsupport::answeredDialogs()[0].text,
+    ASSERT_EQ(testing_support::answeredDialogs().size(), 1u);
+    EXPECT_EQ(testing_support::answeredDialogs()[0].title, QStringLiteral("ポムレット"));
+    EXPECT_EQ(testing_support::answeredDialogs()[0].text,
               QStringLiteral("クリアすると、おまけで\n「ひみつすたあと」が見れるようになるよ♪"));
 }
 
@@ -69,11 +69,11 @@ TEST(BoxFaceTest, EachBoxDrawsItsWholeTextInOneJapaneseFace) {
         {"confirm", [&] { toolkit::confirm(nullptr, text); }},
     };
     for (const auto& [name, show] : boxes) {
-        testsupport::resetModalAnswers();
-        testsupport::closeWhenModal();
+        testing_support::resetModalAnswers();
+        testing_support::closeWhenModal();
         show();
-        ASSERT_EQ(testsupport::answeredDialogs().size(), 1u) << name;
-        const QStringList faces = testsupport::answeredDialogs()[0].textFaces;
+        ASSERT_EQ(testing_support::answeredDialogs().size(), 1u) << name;
+        const QStringList faces = testing_support::answeredDialogs()[0].textFaces;
         EXPECT_EQ(faces.join(QLatin1Char(',')).toLower().toStdString(), "ipapgothic") << name;
     }
 }

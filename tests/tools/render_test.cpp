@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "whole_files.h"
-#include "temp_folder.h"
+#include "tests/support/whole_files.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/non_regular_files.h"
 #include "tests/support/wav_builder.h"
 #include "tool_process.h"

@@ -1,13 +1,13 @@
 #include "tool_process.h"
-#include "build_folders.h"
+#include "tests/support/build_folders.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <stdexcept>
 
-#include "sound_files.h"
-#include "whole_files.h"
+#include "tests/support/sound_files.h"
+#include "tests/support/whole_files.h"
 
 namespace testing_support {
 namespace {
@@ -46,7 +46,7 @@ ToolRun RunTool(const std::string& program, const std::vector<std::string>& argu
 
 std::string ReadDiskRecording(const std::filesystem::path& path) {
     const std::string wide = ReadFileBytes(path);
-    const auto bytes = pomlette::test::NarrowedFromS16(std::vector<uint8_t>(wide.begin(), wide.end()));
+    const auto bytes = testing_support::NarrowedFromS16(std::vector<uint8_t>(wide.begin(), wide.end()));
     EXPECT_TRUE(bytes.has_value()) << path << " does not hold 8-bit samples widened to 16 bits";
     return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }

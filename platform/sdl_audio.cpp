@@ -1,11 +1,11 @@
-#include "files/sdl_audio.h"
+#include "platform/sdl_audio.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstring>
 
-namespace files {
+namespace sonomerge::platform {
 namespace {
 
 // 23 ms by default: what an SDL program's usual 1,024 frames at 44.1 kHz last, so a click is
@@ -39,4 +39,4 @@ void widenToS16(uint8_t* bytes, size_t count) {
     }
 }
 
-}  // namespace files
+}  // namespace sonomerge::platform

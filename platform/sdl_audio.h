@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace files {
+namespace sonomerge::platform {
 
 // Starts SDL's audio (and the event subsystem it needs) for this process; false when SDL has
 // no audio. Signals stay the program's: SDL installs no handler for SIGINT or SIGTERM.
@@ -22,4 +22,4 @@ uint16_t sdlBufferFrames(int rate, std::chrono::milliseconds time);
 // samples from bytes on, in place: (b - 128) x 256, silence 0.
 void widenToS16(uint8_t* bytes, size_t count);
 
-}  // namespace files
+}  // namespace sonomerge::platform
