@@ -20,7 +20,7 @@ using namespace sonomerge;
     std::abort();
 }
 
-// A play announced to a notify window, or to a Mixer by its token.
+// A play announced to a notify window, or to a Mixer by its handle.
 bool Notified(const PlayNode& node) { return node.notifyWindow != nullptr || node.announce; }
 
 }  // namespace

@@ -109,6 +109,47 @@ void ChannelTable::Stamp(int32_t channel) {
     stamps_[channel] = playCounter_;
 }
 
+PlayHandle ChannelTable::Request(PlayRequest& request) {
+    const int32_t channel = Choose(request.choice, request.channel);
+    request.channel = channel;
+    Stamp(channel);
+    if (!open_[channel]) throw Error(Errc::ChannelNotOpen, messages::ChannelNotOpen);
+    PlayNode* node = nodes_.Take();
+    if (!node) throw Error(Errc::PoolFull, "Not enough memory");
+    MixWave* wave = request.wave;
+    node->wave = wave;
+    node->channel = channel;
+    node->loops = request.loops;
+    node->start = request.start;
+    node->replace = request.replace;
+    node->announce = request.announce;
+    node->notifyWindow = request.notifyWindow;
+    // Whole frames only: a half frame at the end of a looped stereo wave would swap its sides.
+    const uint32_t frameBytes = std::max<uint16_t>(format_.blockAlign, 1);
+    node->length = int32_t(std::min<uint32_t>(wave->header.bufferLength, MAXINT) / frameBytes * frameBytes);
+    node->data = wave->header.data;
+    GiveVoice(*node, request.voice);
+    Hold(node);
+    return nodes_.HandleOf(*node);
+}
+
+void ChannelTable::GiveVoice(PlayNode& node, const PlayVoice& voice) const {
+    node.voice = voice;
+    node.gain = GainOf(voice, format_.channels);
+}
+
+void ChannelTable::SetVoice(PlayHandle handle, const PlayVoice& voice) {
+    if (PlayNode* node = nodes_.Find(handle)) GiveVoice(*node, voice);
+}
+
+void ChannelTable::StartNoEarlierThan(PlayNode& node, int32_t position) {
+    if (node.startPosition >= position) return;
+    const int64_t shift = int64_t(position) - node.startPosition;
+    node.startPosition = position;
+    if (node.endPosition != MAXINT)
+        node.endPosition = int32_t(std::min<int64_t>(int64_t(node.endPosition) + shift, MAXINT));
+}
+
 void ChannelTable::Hold(PlayNode* node) {
     if (!pendingTail_) {
         node->next = node;

@@ -14,7 +14,8 @@ class StreamClock;
 
 class ChannelTable {
 public:
-    ChannelTable() = default;  // every channel closed
+    // Every channel closed; the plays are of the session's output format.
+    explicit ChannelTable(const platform::WaveFormat& format) : format_(format) {}
     ChannelTable(const ChannelTable&) = delete;
     ChannelTable& operator=(const ChannelTable&) = delete;
 
@@ -30,16 +31,11 @@ public:
     // Closes the flushed channel (or every one with ChannelAll) and drops its held requests.
     void Close(int32_t channel, uint32_t flags);
 
-    // The one place a play's channel is chosen; raises "Invalid channel number" for a given
-    // channel out of range. The choice may name a closed channel: queuing on it raises.
-    int32_t Choose(ChannelChoice choice, int32_t channel) const;
-    // Counts a request on the channel, for the any-channel choice.
-    void Stamp(int32_t channel);
-
-    PlayNode* TakeNode() { return nodes_.Take(); }  // null when all are in use
+    // Takes the request on its channel, chosen by Choose and written into request.channel, and
+    // holds it back until PlaceHeld; its handle. Raises "Invalid channel number", "The specified
+    // channel was not open", or PoolFull ("Not enough memory") when every node is in use.
+    PlayHandle Request(PlayRequest& request);
     int FreeNodes() const { return nodes_.FreeCount(); }
-    // Holds the request back until PlaceHeld.
-    void Hold(PlayNode* node);
     bool HoldsAny() const { return pendingTail_ != nullptr; }
     struct Placed {
         PlayNode* last;  // the last request placed
@@ -51,7 +47,7 @@ public:
 
     // The play the handle names while it is held, queued or sounding; null for none.
     PlayNode* Find(PlayHandle handle) { return nodes_.Find(handle); }
-    const PlayNode* Find(PlayHandle handle) const { return const_cast<NodePool&>(nodes_).Find(handle); }
+    const PlayNode* Find(PlayHandle handle) const { return nodes_.Find(handle); }
     PlayHandle HandleOf(const PlayNode& node) const { return nodes_.HandleOf(node); }
 
     // The first play queued on the channel; null for an idle or closed one.
@@ -65,6 +61,11 @@ public:
             if (head && counts(*head)) return true;
         return false;
     }
+
+    // Gives the play a new voice, heard from the next block mixed; nothing for a stale handle.
+    void SetVoice(PlayHandle handle, const PlayVoice& voice);
+    // A play that would start before position starts there instead, its end as much later.
+    static void StartNoEarlierThan(PlayNode& node, int32_t position);
 
     // Takes every queued play that drop picks off the channels; true when one went.
     template <typename Predicate>
@@ -117,6 +118,13 @@ public:
 private:
     friend struct EngineProbe;
 
+    // The one place a play's channel is chosen; raises "Invalid channel number" for a given
+    // channel out of range. The choice may name a closed channel: queuing on it raises.
+    int32_t Choose(ChannelChoice choice, int32_t channel) const;
+    // Counts a request on the channel, for the any-channel choice.
+    void Stamp(int32_t channel);
+    void Hold(PlayNode* node);
+    void GiveVoice(PlayNode& node, const PlayVoice& voice) const;
     // The held requests in request order, taken off the ring.
     PlayNode* TakeHeld();
     void OpenClosed(int32_t count);
@@ -124,6 +132,7 @@ private:
     // Queues one request on its channel; true when the written blocks must be re-mixed.
     bool Place(PlayNode* node, int32_t now, const StreamClock& clock, bool blocksQueued);
 
+    platform::WaveFormat format_;
     PlayNode* heads_[ChannelCountMax] = {};  // null for an idle or closed channel
     bool open_[ChannelCountMax] = {};
     int32_t openCount_ = 0;

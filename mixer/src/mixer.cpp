@@ -112,34 +112,34 @@ void Wave::release() noexcept {
 }
 
 std::shared_ptr<detail::MixerState> Play::owner() const {
-    if (token_ && std::this_thread::get_id() != thread_) detail::MixerState::RaiseWrongThread();
+    if (handle_ && std::this_thread::get_id() != thread_) detail::MixerState::RaiseWrongThread();
     return owner_.lock();
 }
 
 bool Play::active() const {
     const auto owner = this->owner();
-    return owner && owner->Session().IsPlaying(token_);
+    return owner && owner->Session().IsPlaying(handle_);
 }
 
 void Play::stop() {
-    if (const auto owner = this->owner()) owner->Stop(token_);
+    if (const auto owner = this->owner()) owner->Stop(handle_);
 }
 
 void Play::setVolume(float volume) {
     const auto state = owner();
     CheckVolume(volume);
-    ChangeVoice(state, token_, [volume](PlayVoice& voice) { voice.volume = volume; });
+    ChangeVoice(state, handle_, [volume](PlayVoice& voice) { voice.volume = volume; });
 }
 
 void Play::setPan(float pan) {
     const auto state = owner();
     CheckPan(pan);
-    ChangeVoice(state, token_, [pan](PlayVoice& voice) { voice.pan = pan; });
+    ChangeVoice(state, handle_, [pan](PlayVoice& voice) { voice.pan = pan; });
 }
 
-float Play::volume() const { return VoiceNow(owner(), token_).volume; }
+float Play::volume() const { return VoiceNow(owner(), handle_).volume; }
 
-float Play::pan() const { return VoiceNow(owner(), token_).pan; }
+float Play::pan() const { return VoiceNow(owner(), handle_).pan; }
 
 Mixer::Mixer(const MixerOptions& options) : state_(detail::MixerState::Start(options)) {}
 

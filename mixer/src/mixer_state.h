@@ -1,6 +1,6 @@
 #pragma once
 // What a Mixer owns: its session, the waves it loaded and the completions of its plays, found
-// again by the tokens the session hands back with its finished plays.
+// again by the handles the session hands back with its finished plays.
 
 #include <exception>
 #include <memory>

@@ -265,13 +265,7 @@ void MixSession::RemixDefer(PlayNode* last) {
     // Only a play that would start inside the queued blocks is moved: one already due after
     // them (behind its channel's last play, or behind an endless one) keeps its place, or it
     // would sound together with the play before it.
-    const int32_t mixPosition = clock_.MixPosition();
-    if (last && last->startPosition < mixPosition) {
-        const int64_t shift = int64_t(mixPosition) - last->startPosition;
-        last->startPosition = mixPosition;
-        if (last->endPosition != MAXINT)
-            last->endPosition = int32_t(std::min<int64_t>(int64_t(last->endPosition) + shift, MAXINT));
-    }
+    if (last) ChannelTable::StartNoEarlierThan(*last, clock_.MixPosition());
     ServiceOutput();
 }
 

@@ -55,11 +55,10 @@ PlayHandle NodePool::HandleOf(const PlayNode& node) const {
     return PlayHandle(node.generation) << IndexBits | PlayHandle(&node - nodes_);
 }
 
-PlayNode* NodePool::Find(PlayHandle handle) {
+int NodePool::IndexOf(PlayHandle handle) const {
     const PlayHandle index = handle & ((1u << IndexBits) - 1);
-    if (index >= PlayHandle(NodePoolSize)) return nullptr;
-    PlayNode& node = nodes_[index];
-    return handle >> IndexBits == node.generation ? &node : nullptr;
+    if (index >= PlayHandle(NodePoolSize)) return -1;
+    return handle >> IndexBits == nodes_[index].generation ? int(index) : -1;
 }
 
 }  // namespace sonomerge

@@ -49,9 +49,19 @@ public:
 
     PlayHandle HandleOf(const PlayNode& node) const;
     // The node the handle names while its play holds it; null for a stale or foreign handle.
-    PlayNode* Find(PlayHandle handle);
+    PlayNode* Find(PlayHandle handle) {
+        const int index = IndexOf(handle);
+        return index < 0 ? nullptr : &nodes_[index];
+    }
+    const PlayNode* Find(PlayHandle handle) const {
+        const int index = IndexOf(handle);
+        return index < 0 ? nullptr : &nodes_[index];
+    }
 
 private:
+    // The index of the node the handle names while its play holds it; -1 for none.
+    int IndexOf(PlayHandle handle) const;
+
     PlayNode nodes_[NodePoolSize];
     PlayNode* free_ = nullptr;
 };

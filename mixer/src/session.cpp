@@ -36,8 +36,9 @@ void RegisterCallbackClass() {
 }  // namespace
 
 MixSession::MixSession(const EngineSettings& settings)
-    : tag_(SessionTag), settings_(settings), clock_(*settings.driver, settings.format, settings.positions),
-      blocks_(settings.blockCount, settings.blockLength), tailTag_(SessionTag) {}
+    : tag_(SessionTag), settings_(settings), channels_(settings.format),
+      clock_(*settings.driver, settings.format, settings.positions), blocks_(settings.blockCount, settings.blockLength),
+      tailTag_(SessionTag) {}
 
 MixSession::~MixSession() { tag_ = tailTag_ = 0; }
 

@@ -6,14 +6,6 @@
 #include "session.h"
 
 namespace sonomerge {
-namespace {
-
-void GiveVoice(PlayNode& node, const PlayVoice& voice, int channels) {
-    node.voice = voice;
-    node.gain = GainOf(voice, channels);
-}
-
-}  // namespace
 
 PlayHandle MixSession::Play(PlayRequest& request) {
     MixWave* wave = request.wave;
@@ -22,26 +14,7 @@ PlayHandle MixSession::Play(PlayRequest& request) {
         throw Error(Errc::DeviceNotTaken, "Wave device not allocated, call SonomergeActivate(hMixSession,TRUE)");
     if (channels_.OpenCount() == 0)
         throw Error(Errc::ChannelNotOpen, "You must open a channel before you can play a wave");
-    const int32_t channel = channels_.Choose(request.choice, request.channel);
-    request.channel = channel;
-    channels_.Stamp(channel);
-    if (!channels_.IsOpen(channel)) throw Error(Errc::ChannelNotOpen, messages::ChannelNotOpen);
-    PlayNode* node = channels_.TakeNode();
-    if (!node) throw Error(Errc::PoolFull, "Not enough memory");
-    node->wave = wave;
-    node->channel = channel;
-    node->loops = request.loops;
-    node->start = request.start;
-    node->replace = request.replace;
-    node->announce = request.announce;
-    node->notifyWindow = request.notifyWindow;
-    // Whole frames only: a half frame at the end of a looped stereo wave would swap its sides.
-    const uint32_t frameBytes = std::max<uint16_t>(Format().blockAlign, 1);
-    node->length = int32_t(std::min<uint32_t>(wave->header.bufferLength, MAXINT) / frameBytes * frameBytes);
-    node->data = wave->header.data;
-    GiveVoice(*node, request.voice, Format().channels);
-    channels_.Hold(node);
-    const PlayHandle handle = channels_.HandleOf(*node);
+    const PlayHandle handle = channels_.Request(request);
     if (!request.hold) PlaceHeld();
     return handle;
 }
@@ -97,8 +70,6 @@ const PlayVoice* MixSession::VoiceOf(PlayHandle play) const {
     return node ? &node->voice : nullptr;
 }
 
-void MixSession::SetVoice(PlayHandle play, const PlayVoice& voice) {
-    if (PlayNode* node = channels_.Find(play)) GiveVoice(*node, voice, Format().channels);
-}
+void MixSession::SetVoice(PlayHandle play, const PlayVoice& voice) { channels_.SetVoice(play, voice); }
 
 }  // namespace sonomerge
