@@ -22,6 +22,7 @@ repeated=(--benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
   --benchmark_display_aggregates_only=true)
 run bench_mixer_kernels "${repeated[@]}"
 run bench_conversion_loading "${repeated[@]}"
+run bench_resampling "${repeated[@]}"
 run bench_offline_render "${repeated[@]}"
 run bench_game_drawing "${repeated[@]}"
 # The click-to-sound rows click the game on an X display of their own.

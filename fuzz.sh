@@ -24,7 +24,7 @@ options_of() {
   esac
 }
 
-status=0
+failed=()
 for fuzzer in wave_loader_fuzzer wave_file_fuzzer render_script_fuzzer facade_fuzzer profile_fuzzer records_fuzzer \
     roll_fuzzer bitmap_fuzzer midi_fuzzer; do
   echo "=== ${fuzzer}: ${seconds} s ==="
@@ -37,7 +37,7 @@ for fuzzer in wave_loader_fuzzer wave_file_fuzzer render_script_fuzzer facade_fu
   # shellcheck disable=SC2046
   build-fuzz/fuzzers/$fuzzer -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 $(options_of "$fuzzer") \
       -artifact_prefix="build-fuzz/crashes/${fuzzer}-" -print_final_stats=1 \
-      "$corpus" "${seeds[@]}" 2>"build-fuzz/${fuzzer}.log" || { status=1; tail -40 "build-fuzz/${fuzzer}.log"; }
+      "$corpus" "${seeds[@]}" 2>"build-fuzz/${fuzzer}.log" || { failed+=("$fuzzer"); tail -40 "build-fuzz/${fuzzer}.log"; }
   grep -E '^stat::number_of_executed_units|^#[0-9]+.*DONE' "build-fuzz/${fuzzer}.log" | tail -1 || true
 done
-exit $status
+[ ${#failed[@]} -eq 0 ] || { echo "fuzz: failed: ${failed[*]}"; exit 1; }

@@ -17,7 +17,9 @@ import sys
 from collections import defaultdict
 from dataclasses import dataclass
 from datetime import datetime, timezone
-from typing import Optional, Union
+from typing import Callable, Optional, Union
+
+from cpu_facts import Cpu, cpu_of, gain_operations, touched_kib, unity_operations
 
 TO_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
@@ -38,7 +40,9 @@ class Row:
     limit: Union[float, tuple]
     goal: str
     spread: str = "range"  # or "iqr"
-    cause: Optional[str] = None  # shown when the row misses its goal
+    # Shown when the row misses its goal; a function of the CPU that ran the row, where the cause
+    # lies in the machine.
+    cause: Optional[Union[str, Callable[[Cpu], str]]] = None
     # The instruction set our side runs: MIXER_SET for the one the mixer takes on this CPU, a
     # set's name for a build for it, or BASELINE.
     instructions: str = "baseline"
@@ -54,21 +58,59 @@ SCALAR = "plain rule, vectorised for the same instruction set (sources outer, `i
 FLOOR = "bandwidth floor: read the 8 sources, write the block (compiler-vectorised)"
 FLOOR_S16 = "16-bit bandwidth floor: read the 8 sources, write the block, as many bytes (compiler-vectorised)"
 LIMIT = "the machine's limit: read the 8 sources, write the block, widest loads"
-SETS = ("SSE2", "AVX2", "AVX-512BW")
+SETS = ("SSE2", "AVX2", "AVX-512BW", "AVX-512BW+GFNI")
 # A block of 4,096 bytes lasts 46.4 ms at the mixer's fastest format, 44,100 Hz stereo.
 BLOCK_PLAY_NS = 4096 / 88200 * 1e9
 DIFFERENT_ALGORITHMS = ("; different algorithms: ours a box average down and linear steps up, SDL "
                         "its own resampler")
 
 
-def wider_build_rows(what, benchmark):
+def wider_build_rows(what, benchmark, sets=(1, 2)):
     """Each build of a mixer against the next narrower one, 8 sources into 4,096 bytes."""
     return [Row(f"{what}, 8 sources, 4,096 B, {SETS[index]} build",
                 f"{benchmark}/set:{index}/sources:8/bytes:4096", f"the {SETS[index - 1]} build",
                 f"{benchmark}/set:{index - 1}/sources:8/bytes:4096", 1.0, "faster",
                 cause=f"{SETS[index]} and {SETS[index - 1]} are the same loops; wider vectors pay off only "
                       f"while the loads keep up.", instructions=SETS[index], cpu_bound="yes")
-            for index in (1, 2)]
+            for index in sets]
+
+
+def l1_text(cpu):
+    return f"the {cpu.l1d_kib} KiB L1 data cache" if cpu.l1d_kib else "the L1 data cache"
+
+
+def floor_cause(size, sources=8):
+    def cause(cpu):
+        touched = touched_kib(size, sources)
+        fits = cpu.l1d_kib is None or touched <= cpu.l1d_kib
+        where = (f"fit in {l1_text(cpu)}, so the floor reads at the cache's speed and the mixer is bound by its "
+                 f"arithmetic" if fits else f"do not fit in {l1_text(cpu)}, so both wait on the L2 cache")
+        return f"the sources and the block, {touched:g} KiB, {where} ({cpu.name})."
+    return cause
+
+
+def limit_cause(size):
+    def cause(cpu):
+        operations = unity_operations(cpu, 8)
+        call = " At 512 B a call costs some 10 ns more (the choice of loop, its constants and pointers)." \
+            if size == 512 else ""
+        if operations is None:
+            return (f"from the L1 cache the limit waits on its loads alone, while the mixer's {cpu.mixer_set} loop "
+                    f"is the compiler's, its operations not counted.{call}")
+        # The limit joins eight loads with three-way ORs on AVX-512 (four operations), else two-way (seven).
+        joins = 4 if cpu.width >= 64 else 7
+        ours, limit = cpu.cycles_for(operations, 8), cpu.cycles_for(joins, 8)
+        bound = (f"; {cpu.throughput()}, so a vector takes at least {ours:g} cycles against the limit's "
+                 f"{limit:g}, {ours / limit:.2f}x" if ours and limit else f"; {cpu.throughput()}")
+        return (f"from {l1_text(cpu)} the limit waits on its eight loads a vector, while the mixer "
+                f"({cpu.mixer_set}) spends {operations} vector operations on each {cpu.width} bytes of output"
+                f"{bound}.{call}")
+    return cause
+
+
+STRETCHES = ("each stretch costs a call, a pass over the plays and a partial last vector, and its sources start "
+             "at any byte, where the uncut call's start at the waves' own; the cuts fall where the waves start "
+             "over, about four to a block, and the loop that ends at each is a branch the CPU cannot foresee.")
 
 
 def mixer_rows():
@@ -92,16 +134,10 @@ def mixer_rows():
                             "2x faster", **mixed))
             if count == 8:
                 rows.append(Row(what, ours, FLOOR, f"BM_BandwidthFloor/bytes:{size}", 2.5, "within 2.5x",
-                                cause="below 4 KiB the eight sources fit in the L1 cache, so the floor runs at "
-                                      "the cache's speed and the mixer is bound by its arithmetic.", **mixed))
-                rows.append(Row(what, ours, LIMIT, f"BM_ReadLimit/bytes:{size}", 1.5 if size == 4096 else 2.0,
-                                "within 1.5x" if size == 4096 else "within 2x",
-                                cause="from the L1 cache the limit waits on its loads alone (two of 32 bytes a "
-                                      "cycle on AMD's Zen 3), while the mixer spends about 23 vector operations "
-                                      "on each 32 bytes of output on the four vector pipes, and at 512 B some "
-                                      "10 ns a call more (the choice of loop, its constants and pointers); the "
-                                      "figures lie within the ranges of each other's repetitions.", **mixed))
-    rows += wider_build_rows("`MixSamples`", "BM_MixSamplesWith")
+                                cause=floor_cause(size), **mixed))
+                rows.append(Row(what, ours, LIMIT, f"BM_ReadLimit/bytes:{size}", 1.35, "within 1.35x",
+                                cause=limit_cause(size), **mixed))
+    rows += wider_build_rows("`MixSamples`", "BM_MixSamplesWith", (1, 2, 3))
     for index, name in enumerate(SETS):
         rows.append(Row(f"`MixSamples`, 8 sources, 4,096 B, {name} build",
                         f"BM_MixSamplesWith/set:{index}/sources:8/bytes:4096",
@@ -112,13 +148,12 @@ def mixer_rows():
     on_waves = dict(instructions=MIXER_SET, cpu_bound="yes")
     rows += [
         Row(f"{block}, cut where the waves start over (about 5 stretches)", "BM_MixNextBlock",
-            "one uncut `MixSamples` call over the same eight waves", "BM_MixSamplesOverTheEightWaves", 1.5,
-            "within 1.5x",
-            cause="each stretch costs a call (some 10 ns), a pass over the plays and a partial last vector, "
-                  "and its sources start at any byte, where the uncut call's start at the waves' own; the cuts "
-                  "fall where the waves start over, about four to a block.", **on_waves),
+            "one uncut `MixSamples` call over the same eight waves", "BM_MixSamplesOverTheEightWaves", 1.3,
+            "within 1.3x",
+            cause=STRETCHES, **on_waves),
         Row(block, "BM_MixNextBlock", "copy of what it touches: the limit reading 8 x 4,096 B of the same waves "
-            "and writing the block", "BM_ReadLimitOverTheEightWaves", 2.25, "within 1.5 x 1.5", **on_waves),
+            "and writing the block", "BM_ReadLimitOverTheEightWaves", 2.25, "within 1.5 x 1.5", cause=STRETCHES,
+            **on_waves),
         Row(f"{block}, written: the program thread's CPU time through the SDL stream, its audio thread and "
             "the block-done message", "BM_MixNextBlockThroughTheDevice/iterations:500:cpu",
             "the block's play time at 44,100 Hz stereo", BLOCK_PLAY_NS, 0.01, "at most 1 % of it",
@@ -136,8 +171,7 @@ def wide_rows():
         what = f"`MixSamples16`, 8 sources, {size:,} B ({size // 2:,} samples)"
         ours = f"BM_MixSamples16/sources:8/bytes:{size}"
         rows.append(Row(what, ours, FLOOR_S16, f"BM_BandwidthFloorS16/bytes:{size}", 2.5, "within 2.5x",
-                        cause="below 4 KiB the eight sources fit in the L1 cache, so the floor runs at the cache's "
-                              "speed and the mixer is bound by its arithmetic.", **mixed))
+                        cause=floor_cause(size), **mixed))
         if size == 4096:  # the chain's runs count samples: 2,048 of them
             rows.append(Row(what, ours, SDL_CHAIN_S16, f"BM_SdlMixChainS16/sources:8/bytes:{size // 2}", 0.125,
                             "8x faster", **mixed))
@@ -149,16 +183,23 @@ def voice_rows():
     """The mixer with plays at a volume or panned, against the same mix at unity and the floor."""
     rows = []
     mixed = dict(instructions=MIXER_SET, cpu_bound="yes")
-    arithmetic = ("each source's 32 bytes are widened to words, multiplied and added, six vector operations where "
-                  "the unity mixer spends about three.")
-    alone = ("a single source at unity is a `memcpy`, two operations on each 32 bytes; at a gain they take nine "
-             "(two widenings, two multiplies, two adds, two shifts and a pack), more than twice the copy's time "
-             "whatever the loop.")
-    short = ("a call of 512 B mixes 16 vectors, and setting up the eight sources' gain vectors and the sums' "
-             "starts takes some 25 ns of it; " + arithmetic)
-    cached = ("below 4 KiB the eight sources lie in the L1 cache, where the floor reads at the cache's speed, "
-              "while the gain mixer is bound by its arithmetic: 16 multiplies and 16 adds of words on each 32 "
-              "bytes, about 60 vector operations for four pipes; from 4 KiB the floor waits on the L2 cache.")
+    def arithmetic(count):
+        def cause(cpu):
+            unity = unity_operations(cpu, count) if count > 1 else None
+            beside = (f", where the unity mixer spends {unity} on {count} sources" if unity else
+                      ", where one source at unity is a `memcpy`" if count == 1 else "")
+            ours = cpu.cycles_for(gain_operations(count), count)
+            bound = f"; {cpu.throughput()}: {ours:g} cycles a vector at least" if ours else ""
+            return (f"each source's {cpu.width} bytes are widened to two vectors of words, multiplied and added, "
+                    f"six vector operations, and three more a vector for the sums' shifts and the pack: "
+                    f"{gain_operations(count)} on {count} source{'s' if count > 1 else ''}{beside} ({cpu.mixer_set}"
+                    f"){bound}. The rule's floor of each term in 16ths of a step needs each product apart.")
+        return cause
+
+    def cached(size):
+        return lambda cpu: (floor_cause(size)(cpu).replace("the mixer is", "the gain mixer is") + " Each "
+                            + arithmetic(8)(cpu).removeprefix("each "))
+
     for index, voices in enumerate(("at a volume", "panned")):
         name = f"BM_MixWithGains/voices:{index}"
         sizes = [(count, 4096) for count in (1, 2, 4)] + [(8, size) for size in (512, 2048, 4096)]
@@ -166,20 +207,20 @@ def voice_rows():
             sources = "1 source" if count == 1 else f"{count} sources"
             rows.append(Row(f"`MixWithGains`, {sources} {voices}, {size:,} B", f"{name}/sources:{count}/bytes:{size}",
                             "`MixSamples` of the same sources at unity",
-                            f"BM_MixSamples/sources:{count}/bytes:{size}", 2.0, "within 2x",
-                            cause=alone if count == 1 else short if size == 512 else arithmetic, **mixed))
+                            f"BM_MixSamples/sources:{count}/bytes:{size}", 1.5, "within 1.5x",
+                            cause=arithmetic(count), **mixed))
         for size in (512, 2048, 4096):
             rows.append(Row(f"`MixWithGains`, 8 sources {voices}, {size:,} B", f"{name}/sources:8/bytes:{size}", FLOOR,
-                            f"BM_BandwidthFloor/bytes:{size}", 3.0, "within 3x", cause=cached, **mixed))
+                            f"BM_BandwidthFloor/bytes:{size}", 2.0, "within 2x", cause=cached(size), **mixed))
     for index, voices in enumerate(("at volumes of their own", "panned")):
         rows.append(Row(f"`MixNextBlock`, 8 channels sounding {voices}, 4,096 B block",
                         f"BM_MixNextBlockWithGains/voices:{index}", "the same blocks at unity", "BM_MixNextBlock",
-                        2.0, "within 2x", cause=arithmetic, **mixed))
-    for index in (0, 1):
+                        2.0, "within 2x", cause=arithmetic(8), **mixed))
+    for index in (0, 1, 2):
         rows.append(Row(f"`MixWithGains`, 8 sources panned, 4,096 B, {SETS[index]} build",
                         f"BM_MixWithGainsWith/set:{index}/sources:8/bytes:4096",
                         f"`MixSamples` of the same sources, {SETS[index]} build",
-                        f"BM_MixSamplesWith/set:{index}/sources:8/bytes:4096", 2.0, "within 2x", cause=arithmetic,
+                        f"BM_MixSamplesWith/set:{index}/sources:8/bytes:4096", 2.0, "within 2x", cause=arithmetic(8),
                         instructions=SETS[index], cpu_bound="yes"))
     rows.append(Row("`MixWithGains`, 8 sources of 16-bit samples panned, 4,096 samples",
                     "BM_MixWithGainsS16/sources:8/bytes:4096", SDL_CHAIN_S16 + " at full volume",
@@ -302,11 +343,12 @@ ROWS += mixer_request_rows()
 
 def resampling_rows():
     peer = ("`SDL_AudioStream`, S16 stereo, in SDL's libsamplerate mode (`SDL_HINT_AUDIO_RESAMPLING_MODE` "
-            "`medium`): the same converter")
+            "`medium`): the loader's converter before libsoxr")
     return [
-        Row(f"a Mixer's resampling (libsamplerate, sinc medium), 1 s 16-bit stereo 48,000 Hz to 16-bit stereo "
-            f"{rate:,} Hz", f"Resample/medium/{rate}", peer, f"ResampleInSdl/sdl_stream_libsamplerate_medium/{rate}",
-            1.2, "within 1.2x", cause="the filter takes nearly all the time on both sides; the rest is noise.")
+        Row(f"a Mixer's resampling (libsoxr, high quality), 1 s 16-bit stereo 48,000 Hz to 16-bit stereo "
+            f"{rate:,} Hz", f"Resample/high/{rate}", peer, f"ResampleInSdl/sdl_stream_libsamplerate_medium/{rate}",
+            0.25, "4x faster", cause="libsoxr's polyphase stages against a sinc filter evaluated in full for "
+            "every frame written.")
         for rate in (44100, 11025)
     ]
 
@@ -321,18 +363,21 @@ COUNTERS = {"cpu_ms": "ms", "rss_mib": "MiB", "dropouts": ""}
 
 
 def load(paths):
-    """Benchmark name -> every repetition's entry; the suites' load averages; the mixer's set."""
-    runs, loads, mixer_set = defaultdict(list), [], None
+    """Benchmark name -> every repetition's entry; the suites' load averages; the mixer's set; the
+    CPU of the suite that names it."""
+    runs, loads, mixer_set, context = defaultdict(list), [], None, {}
     for path in paths:
         with open(path) as file:
             data = json.load(file)
         loads.append((os.path.basename(path).removesuffix(".json"), data.get("context", {}).get("load_avg", [])))
         mixer_set = data.get("context", {}).get("mix_instructions", mixer_set)
+        if "cpu_fields" in data.get("context", {}) or not context:
+            context = data.get("context", {})
         for entry in data["benchmarks"]:
             if entry.get("run_type") == "aggregate":
                 continue
             runs[entry.get("run_name", entry["name"])].append(entry)
-    return runs, loads, mixer_set
+    return runs, loads, mixer_set, cpu_of(context, mixer_set)
 
 
 @dataclass
@@ -400,24 +445,16 @@ def noise(runs):
             f"percentile and {widest:.0%} at the widest (`{name}`)")
 
 
-def cpu_model():
-    with open("/proc/cpuinfo") as file:
-        for line in file:
-            if line.startswith("model name"):
-                return line.split(":", 1)[1].strip()
-    return "unknown CPU"
-
-
 def instructions_of(row, mixer_set):
     if row.instructions == MIXER_SET:
         return f"{mixer_set or 'the mixer’s widest set'}, the mixer’s choice"
     return INSTRUCTIONS.get(row.instructions, row.instructions)
 
 
-def table(runs, mixer_set=None, rows=ROWS):
+def table(runs, mixer_set=None, rows=ROWS, cpu=None):
     """The table of the rows, and the causes of those that miss their goal."""
     missed = []
-    cpu = cpu_model()
+    cpu = cpu or cpu_of({}, mixer_set)
     lines = ["| our code | ours | peer | peer's | ours / peer | goal | result | CPU, our instructions | "
              "ratio depends on the CPU |",
              "|---|---:|---|---:|---:|---|---|---|---|"]
@@ -445,23 +482,23 @@ def table(runs, mixer_set=None, rows=ROWS):
             bound = factor * theirs.median + allowance
             result = "met" if ours.median <= bound else f"missed by {ours.median / bound - 1:.1%}"
         if result.startswith("missed"):
-            missed.append(f"- {row.what} against {row.peer_text}: {row.cause or 'cause not yet known.'}")
+            cause = row.cause(cpu) if callable(row.cause) else row.cause
+            missed.append(f"- {row.what} against {row.peer_text}: {cause or 'cause not yet known.'}")
             result += " (cause below)"
         goal_text = f"{row.goal} (≤ {factor:g}" + (f" x peer + {allowance:g})" if allowance else ")")
         lines.append(f"| {row.what} | {ours_text} | {row.peer_text} | {peer_text} | {ratio_text} | {goal_text} "
-                     f"| {result} | {cpu}, {instructions_of(row, mixer_set)} | {row.cpu_bound} |")
+                     f"| {result} | {cpu.name}, {instructions_of(row, mixer_set)} | {row.cpu_bound} |")
     return "\n".join(lines), "\n".join(missed)
 
 
-def machine(runs, loads, mixer_set):
-    cpu = cpu_model()
+def machine(runs, loads, mixer_set, cpu):
     flags = ""
     with open("/proc/cpuinfo") as file:
         for line in file:
             if line.startswith("flags"):
                 flags = line
                 break
-    sets = [name for flag, name in (("sse2", "SSE2"), ("avx2", "AVX2"), ("avx512bw", "AVX-512BW"))
+    sets = [name for flag, name in (("sse2", "SSE2"), ("avx2", "AVX2"), ("avx512bw", "AVX-512BW"), ("gfni", "GFNI"))
             if f" {flag}" in flags]
     os_name = platform.system()
     if os.path.exists("/etc/os-release"):
@@ -470,7 +507,7 @@ def machine(runs, loads, mixer_set):
         os_name = fields.get("PRETTY_NAME", os_name).strip('"')
     compiler = subprocess.run(["c++", "--version"], capture_output=True, text=True).stdout.splitlines()[:1]
     load_text = "; ".join(f"{suite} {', '.join(f'{x:.2f}' for x in load)}" for suite, load in loads if load)
-    return [f"- CPU: {cpu}, {os.cpu_count()} cores; runs {', '.join(sets) or 'none of SSE2, AVX2, AVX-512BW'}; "
+    return [f"- CPU: {cpu.name}, {os.cpu_count()} cores; L1 data cache {cpu.l1d_kib or '?'} KiB; {cpu.throughput()}; runs {', '.join(sets) or 'none of SSE2, AVX2, AVX-512BW'}; "
             f"the mixer took {mixer_set or 'an unknown set'}",
             f"- OS: {os_name}, kernel {platform.release()}",
             f"- Compiler: {compiler[0] if compiler else 'unknown'}; CMake preset `release`",
@@ -485,10 +522,10 @@ def main():
     parser.add_argument("--markdown")
     parser.add_argument("--noise", default="", help="a sentence on how noisy the machine was")
     args = parser.parse_args()
-    runs, loads, mixer_set = load(args.results)
-    text, missed = table(runs, mixer_set)
-    resampling, resampling_missed = table(runs, mixer_set, RESAMPLING_ROWS)
-    voice, voice_missed = table(runs, mixer_set, VOICE_ROWS)
+    runs, loads, mixer_set, cpu = load(args.results)
+    text, missed = table(runs, mixer_set, ROWS, cpu)
+    resampling, resampling_missed = table(runs, mixer_set, RESAMPLING_ROWS, cpu)
+    voice, voice_missed = table(runs, mixer_set, VOICE_ROWS, cpu)
     missed = "\n".join(part for part in (missed, resampling_missed, voice_missed) if part)
     print(text)
     print("\n" + resampling)
@@ -497,7 +534,7 @@ def main():
         print("\nRows that miss their goal:\n" + missed)
     if args.markdown:
         with open(args.markdown, "w") as file:
-            file.write(MARKDOWN.format(table=text, resampling=resampling, voice=voice, missed=missed or "None.", machine="\n".join(machine(runs, loads, mixer_set) + [args.noise])))
+            file.write(MARKDOWN.format(table=text, resampling=resampling, voice=voice, missed=missed or "None.", machine="\n".join(machine(runs, loads, mixer_set, cpu) + [args.noise])))
     return 0
 
 
@@ -529,7 +566,8 @@ each. The sound-server suite runs once.
   boundary, so that no source or target aliases another modulo 4,096 (a store that seems to the
   CPU to overlap a later load stalls it and would slow a peer unfairly).
 - `MixSamples` mixes eight different noise sources and takes the widest instruction set the CPU
-  runs; the rows of each build mix through the one named. The single-source row is compared with
+  runs (AVX-512BW+GFNI is the AVX-512BW loops with GFNI's affine byte transform for the eight-source
+  clamp); the rows of each build mix through the one named. The single-source row is compared with
   `memcpy` on the same buffers. The machine's limit reads the eight sources and writes the block
   with the widest loads and stores the CPU has (64 bytes with AVX-512, 32 with AVX2), joined by
   bitwise ORs (three-way ones on AVX-512), written by hand so that nothing but the loads and
@@ -595,8 +633,12 @@ each. The sound-server suite runs once.
   played 60 times by `sonomerge-play`, by the peers (once each, `--once`) and by `pacat
   --latency-msec=23` from the bytes `sonomerge-render` makes of it; a play whose sounding stretch
   holds a longer silence than the sound's own (with 5 ms to spare) counts as a dropout.
-- Every row names the CPU it ran on and the instruction set our side ran. "Ratio depends on the
-  CPU: yes" marks the rows whose ratio moves from one CPU to another even at the same clock: the
+- Every row names the CPU it ran on (its model and, where `bench/cpu_facts.py` knows it, its
+  family) and the instruction set our side ran. The causes of the missed rows are worded from
+  that CPU: its L1 data cache (from Google Benchmark's context), the vector operations each
+  kernel's loop spends on a vector of output (counted in `mixer/src`) and, for the families the
+  file knows, the vector loads and operations they issue a cycle as their vendors give them.
+- "Ratio depends on the CPU: yes" marks the rows whose ratio moves from one CPU to another even at the same clock: the
   mixer's rows against the limit and the floor (vector width, the ports the arithmetic queues
   for, and whether the 36 KiB of a 4 KiB mix fits the L1 cache: it does on a 48 KiB L1, not on a
   32 KiB one, where the limit itself waits on the L2 cache); the rows between builds and against
@@ -629,19 +671,49 @@ each. The sound-server suite runs once.
 
 - Both sides resample the same second of 16-bit stereo noise at 48,000 Hz into 16-bit stereo at
   44,100 or 11,025 Hz. Ours is the loader's conversion from a fresh heap copy: decoded to floats,
-  filtered by libsamplerate's `SRC_SINC_MEDIUM_QUALITY` in pieces of 4,096 frames, quantised; the
-  peer puts the bytes into an `SDL_AudioStream` of SDL 2.26, flushes it and takes the result,
-  with SDL's audio started on its dummy driver in the libsamplerate mode, where SDL runs the same
-  converter on floats of its own.
-- The suite also runs libsamplerate's best and fastest sinc converters and SDL's own resampler
-  (the stream's default mode), and reports for every row how far down the sound folded back from
+  filtered by libsoxr's `SOXR_HQ` in pieces of 4,096 frames, quantised; the peer puts the bytes
+  into an `SDL_AudioStream` of SDL 2.26, flushes it and takes the result, with SDL's audio
+  started on its dummy driver in the libsamplerate mode, where SDL runs libsamplerate's
+  `SRC_SINC_MEDIUM_QUALITY`, the loader's converter until libsoxr replaced it.
+- The suite also runs libsoxr's very high and medium recipes and SDL's own resampler (the
+  stream's default mode), and reports for every row how far down the sound folded back from
   above the output's Nyquist frequency comes out (`alias_db`): a sweep across that band (from
   half the output rate to 24 kHz) against a sweep within it (20 Hz to 0.4 times the output
-  rate), both at half scale and faded in and out over 10 ms. To 44,100 and 11,025 Hz: medium
-  −91 and −77 dB, best −82 and −67 dB (its wider band lets more in just above Nyquist), fastest
-  −93 and −86 dB (its band ends at 80% of Nyquist); SDL's own resampler −2.8 and −0.5 dB, as it
-  does not low-pass when it lowers the rate, which makes it 10 to 40 times faster than ours; the
-  classic entries' whole-factor rule 0 dB (48,000 Hz taken over as 44,100) and −10.9 dB.
+  rate), both at half scale and faded in and out over 10 ms, in 16-bit output. The sweep starts
+  at Nyquist itself, so its fade-in splashes into the top of the band: the measure favours
+  converters whose band ends early. To 44,100 and 11,025 Hz: libsoxr high −85 and −70 dB;
+  libsamplerate's sinc medium, whose band ends at 0.9 of Nyquist, −91 and −77 dB; SDL's own
+  resampler −2.8 and −0.5 dB, as it does not low-pass when it lowers the rate; the classic
+  entries' whole-factor rule 0 dB (48,000 Hz taken over as 44,100) and −10.9 dB. Sines measured
+  one by one, below, tell the band and the stopband apart.
+
+## Choosing the resampler
+
+- `bench_resampling` runs both libraries on the same floats, in pieces of 4,096 frames as the
+  loader streams them: libsoxr's high (the loader's), very high and medium recipes, and
+  libsamplerate's sinc medium (the loader's before) and best. The time is for one second of
+  stereo noise at the first rate into the second. The counters come from mono sines at half
+  scale, a quarter of a second each, fitted over their middle three fifths: `band_db`, the
+  largest deviation from 0 dB of 30 sines up to 0.9 of the lower Nyquist frequency; `edge_db`,
+  the gain at 0.95 of it; `leftover_db`, the loudest residue beside a sine within the band
+  (images, aliases and noise, under the sine); `stopband_db`, when the rate is lowered, the
+  loudest output of 31 sines from 1.01 of the output's Nyquist frequency to 0.98 of the input's.
+- Measured 2027-01-05 on the AMD EPYC, pinned to one core (`taskset`), five repetitions in random
+  order, medians, with other builds running (load average 7 to 9), 48,000 to 44,100 Hz: libsoxr
+  high 0.52 ms, band 0.007 dB, −2.8 dB at 0.95, stopband −133 dB, leftover −130 dB; very high
+  0.70 ms, 0.002 dB, −3.0, −154, −149 dB; medium 0.52 ms, 0.21 dB, −3.0, −111, −109 dB;
+  libsamplerate sinc medium 5.25 ms, 2.1 dB, −19.9, −118, −121 dB; sinc best 17.8 ms, 0.000 dB,
+  −0.3, −150, −141 dB. The other pairs (44,100 to 48,000, 48,000 to 11,025 and 11,025 to
+  48,000 Hz) rank the same way. libsoxr's high is ten times faster than the sinc medium, flatter
+  and deeper: the loader uses it.
+- The suite's `LoaderResampling` rows time the loader itself, 8-bit mono into 8-bit mono at
+  48 kHz, at rates from 1,000 to 768,000 Hz and for 2 and 32 s, with the time per second of
+  output (`per_output_second`). Over 32 s, interleaved with a build of the loader on
+  libsamplerate on the same core, three rounds: 5.3–6.4 ms from 1,000 Hz (188–204 ms before),
+  7.5–8.9 ms from 11,025 Hz (196–205 ms), 13–15 ms from 44,100 Hz (188–196 ms), 8.4–9.9 ms from
+  96,000 Hz (348–400 ms), 14–16 ms from 192,000 Hz (683–751 ms), 60–62 ms from 768,000 Hz
+  (2.7–3.0 s). The time per output second is the same over 2 s and 32 s: linear in the output
+  when the rate is raised, in the input when it is lowered, at every ratio.
 
 ## Volume and pan
 
@@ -657,7 +729,8 @@ each. The sound-server suite runs once.
   plays cut where they start over, with the plays' gains set as above: every stretch goes to the
   gain mixer.
 - The rows of each build mix through the one named, against the unity mixer built for the
-  same; on an AVX-512 CPU the gain mixer runs its AVX2 loops.
+  same. The gain mixer has SSE2, AVX2 and AVX-512BW builds; a CPU with GFNI runs the AVX-512BW
+  one, as GFNI adds nothing to its loops.
 - The 16-bit row mixes eight sources of 16-bit noise, 4,096 samples each (8 KiB), panned, beside
   SDL's chain of `SDL_MixAudioFormat` over the same samples at full volume.
 """

@@ -193,12 +193,13 @@ bench::Bytes SdlStream(const bench::Bytes& samples, uint32_t rate) {
     return converted;
 }
 
+BENCHMARK_CAPTURE(Resample, high, Ours(sonomerge::ResamplingQuality::High))->Arg(44100)->Arg(11025);
+BENCHMARK_CAPTURE(Resample, very_high, Ours(sonomerge::ResamplingQuality::VeryHigh))->Arg(44100)->Arg(11025);
 BENCHMARK_CAPTURE(Resample, medium, Ours(sonomerge::ResamplingQuality::Medium))->Arg(44100)->Arg(11025);
-BENCHMARK_CAPTURE(Resample, best, Ours(sonomerge::ResamplingQuality::Best))->Arg(44100)->Arg(11025);
-BENCHMARK_CAPTURE(Resample, fastest, Ours(sonomerge::ResamplingQuality::Fastest))->Arg(44100)->Arg(11025);
 // SDL's audio stream with the resampling mode given (SDL_HINT_AUDIO_RESAMPLING_MODE): "default"
 // is SDL's own resampler, what a program gets unless it asks; "medium" has SDL load
-// libsamplerate and run the same converter as ours. SDL reads the hint as its audio starts.
+// libsamplerate and run its sinc medium converter, the loader's before libsoxr. SDL reads the
+// hint as its audio starts.
 void ResampleInSdl(benchmark::State& state, const char* mode) {
     SDL_SetHint(SDL_HINT_AUDIO_RESAMPLING_MODE, mode);
     if (SDL_AudioInit("dummy") != 0) state.SkipWithError(SDL_GetError());

@@ -15,6 +15,7 @@
 #include <immintrin.h>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <unistd.h>
 
 #include "bench_support.h"
@@ -203,6 +204,7 @@ using ReadLimit = void (*)(uint8_t*, const uint8_t* const*, size_t);
 ReadLimit WidestReadLimit() {
     switch (sonomerge::WidestMixInstructions()) {
         case sonomerge::MixInstructions::Avx512bw:
+        case sonomerge::MixInstructions::Avx512Gfni:
             return &ReadLimitAvx512;
         case sonomerge::MixInstructions::Avx2:
             return &ReadLimitAvx2;
@@ -276,7 +278,7 @@ void RunPlainRule(benchmark::State& state, sonomerge::MixInstructions set, int c
         state.SkipWithError("the CPU lacks this instruction set");
         return;
     }
-    auto* rule = set == sonomerge::MixInstructions::Avx512bw ? &PlainRuleAvx512
+    auto* rule = set >= sonomerge::MixInstructions::Avx512bw ? &PlainRuleAvx512
                  : set == sonomerge::MixInstructions::Avx2   ? &PlainRuleAvx2
                                                              : &PlainRuleSse2;
     Stretch& stretch = Shared();
@@ -391,9 +393,25 @@ BENCHMARK(BM_MixWithGainsWith)->Apply([](auto* b) {
 });
 BENCHMARK(BM_MixWithGainsS16)->Apply([](auto* b) { SizesBySources(b, {8}); });
 
-// The set the mixer takes, for the table's rows.
+// The first processor's vendor, family, model and name, as /proc/cpuinfo gives them, so that the
+// table's causes speak of the CPU that ran these rows.
+std::string CpuFields() {
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::string fields;
+    for (std::string line; std::getline(cpuinfo, line) && !line.empty();) {
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        std::string key = line.substr(0, line.find_last_not_of(" \t", colon - 1) + 1);
+        if (key != "vendor_id" && key != "cpu family" && key != "model" && key != "model name") continue;
+        fields += key + "=" + line.substr(std::min(line.size(), colon + 2)) + ";";
+    }
+    return fields;
+}
+
+// The set the mixer takes and the CPU, for the table's rows.
 const bool namedInstructions = [] {
     benchmark::AddCustomContext("mix_instructions", sonomerge::NameOf(sonomerge::WidestMixInstructions()));
+    benchmark::AddCustomContext("cpu_fields", CpuFields());
     return true;
 }();
 

@@ -56,7 +56,7 @@ void BM_OfflineRender_Sonomerge(benchmark::State& state) {
         std::vector<sonomerge::Play> plays;
         for (int play = 0; play < Plays; ++play)
             plays.push_back(mixer.play(play, waves[size_t(play)],
-                                       {.wait = play + 1 < Plays, .loops = sonomerge::PlayOptions::forever}));
+                                       {.wait = play + 1 < Plays, .loops = sonomerge::PlayOptions::endless}));
         for (size_t done = 0; done < Frames; done += PieceFrames) {
             mixer.render(std::span(piece).first(std::min(PieceFrames, Frames - done) * FrameBytes));
             benchmark::DoNotOptimize(piece.data());

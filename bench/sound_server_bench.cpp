@@ -333,7 +333,7 @@ void MixerRequestToSound(benchmark::State& state, Placing placing, bool openStre
             };
             sonomerge::Play background;
             if (openStream) {
-                background = mixer.play(0, silence, {.loops = sonomerge::PlayOptions::forever});
+                background = mixer.play(0, silence, {.loops = sonomerge::PlayOptions::endless});
                 pumpFor(500ms);
             } else {
                 WaitFor(

@@ -1,6 +1,6 @@
 #include "files/idle_close.h"
 
-namespace files {
+namespace sonomerge::files {
 
 IdleClose::IdleClose(Clock::duration idleTime, std::function<std::optional<Clock::time_point>()> idleSince,
                      std::function<void()> close)
@@ -24,4 +24,4 @@ void IdleClose::check() {
         startTimer(idleTime_ - idle);
 }
 
-}  // namespace files
+}  // namespace sonomerge::files

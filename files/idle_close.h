@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-namespace files {
+namespace sonomerge::files {
 
 class IdleClose {
 public:
@@ -44,4 +44,4 @@ private:
     std::function<void()> close_;
 };
 
-}  // namespace files
+}  // namespace sonomerge::files

@@ -2,7 +2,7 @@
 
 #include <QAbstractEventDispatcher>
 
-namespace files {
+namespace sonomerge::files {
 
 QtIdleClose::QtIdleClose(Clock::duration idleTime, std::function<std::optional<Clock::time_point>()> idleSince,
                          std::function<void()> close)
@@ -18,4 +18,4 @@ void QtIdleClose::startTimer(Clock::duration delay) {
     timer_.start(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(delay).count()));
 }
 
-}  // namespace files
+}  // namespace sonomerge::files

@@ -5,7 +5,7 @@
 
 #include "files/idle_close.h"
 
-namespace files {
+namespace sonomerge::files {
 
 class QtIdleClose final : public IdleClose {
 public:
@@ -20,4 +20,4 @@ private:
     QTimer timer_;
 };
 
-}  // namespace files
+}  // namespace sonomerge::files

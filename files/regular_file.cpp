@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace files {
+namespace sonomerge::files {
 
 int OpenRegularFile(const char* path) {
     // Without O_NONBLOCK, opening a FIFO waits until someone opens it for writing.
@@ -27,4 +27,4 @@ int OpenRegularFile(const char* path) {
     return fd;
 }
 
-}  // namespace files
+}  // namespace sonomerge::files

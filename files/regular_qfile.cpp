@@ -7,7 +7,7 @@
 
 #include "files/regular_file.h"
 
-namespace files {
+namespace sonomerge::files {
 
 bool OpenRegularFile(QFile& file, const QString& path) {
     const int fd = OpenRegularFile(QFile::encodeName(path).constData());
@@ -20,4 +20,4 @@ bool OpenRegularFile(QFile& file, const QString& path) {
     return true;
 }
 
-}  // namespace files
+}  // namespace sonomerge::files

@@ -4,9 +4,9 @@
 class QFile;
 class QString;
 
-namespace files {
+namespace sonomerge::files {
 
 // Opens file read-only on path when it names a regular file, or returns false with errno set.
 bool OpenRegularFile(QFile& file, const QString& path);
 
-}  // namespace files
+}  // namespace sonomerge::files

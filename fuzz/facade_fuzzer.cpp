@@ -38,7 +38,7 @@ using testing_support::WavImage;
 std::vector<Bytes> images;
 
 constexpr int Slots = 4;
-constexpr uint16_t LoopChoices[] = {0, 1, 2, PlayOptions::forever};
+constexpr uint16_t LoopChoices[] = {0, 1, 2, PlayOptions::endless};
 // How long a wait, and the wait at the end, let the offline device's time pass at most.
 constexpr uint32_t WaitBytesMax = 1 << 18;
 constexpr uint32_t FinalWaitBytesMax = 1 << 16;

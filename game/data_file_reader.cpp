@@ -14,7 +14,7 @@ constexpr char EndOfFileMark = '\x1A';
 }  // namespace
 
 DataFileReader::DataFileReader(const std::filesystem::path& file)
-    : file_(file), fd_(files::OpenRegularFile(file.c_str())) {
+    : file_(file), fd_(sonomerge::files::OpenRegularFile(file.c_str())) {
     if (fd_ < 0) throw GameDataError::fromErrno(file, errno);
 }
 

@@ -56,6 +56,8 @@ void TForm3::createControls() {
     l1->setAutoSize(true);
     l1->setCaption(kTitle);
 
+    // Precise: a coarse timer would snap the drawn intervals to whole seconds.
+    Timer1.setTimerType(Qt::PreciseTimer);
     Timer1.setInterval(kFirstBlinkMs);
     Timer1.start();
 }

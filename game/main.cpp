@@ -7,9 +7,12 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 
+#include "game/desktop_check.h"
 #include "game/epilogue_window.h"
 #include "game/main_window.h"
+#include "game/open_files_limit.h"
 #include "game/program_folder.h"
 #include "game/records.h"
 #include "game/records_lock.h"
@@ -20,8 +23,24 @@
 #include "toolkit/fonts.h"
 
 int main(int argc, char** argv) {
-    game::StopSignals::installHandlers();
+    // Nothing is open yet, so the records are untouched when the game cannot start.
+    const game::OpenFilesRoom room = game::MakeRoomForOpenFiles();
+    if (room.free < game::NeededFreeDescriptors) {
+        std::fprintf(
+            stderr,
+            "pomlette: too few open files allowed: %ld free under a limit of %ld (ulimit -n); the game needs %ld\n",
+            room.free, room.limit, game::NeededFreeDescriptors);
+        return 1;
+    }
+    try {
+        game::StopSignals::installHandlers();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "pomlette: %s\n", error.what());
+        return 1;
+    }
+    std::optional<game::DesktopCheck> desktopCheck(std::in_place, argv[0]);
     QApplication application(argc, argv);
+    desktopCheck.reset();
     QApplication::setApplicationName(QStringLiteral("pomlette"));
     QApplication::setApplicationVersion(QStringLiteral(POMLETTE_VERSION));
     // Wayland shells match the windows to the desktop entry and its icon by this id.
@@ -68,5 +87,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     mainWindow->show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    mainWindow->letTheQueuedCuesBeHeard();
+    return status;
 }

@@ -106,7 +106,10 @@ void TForm1::createControls() {
     QWidget::setTabOrder(start_b3, clear_b);
     letKeyboardReachResetButtonOnlyWhenSeen();
 
+    // Qt's default coarse timers may fire a twentieth of the interval off and snap to whole seconds.
+    Timer1.setTimerType(Qt::PreciseTimer);
     Timer1.setInterval(60);
+    Timer2.setTimerType(Qt::PreciseTimer);
     Timer2.setInterval(15000);
     Timer3.setInterval(50);
     Timer3.start();

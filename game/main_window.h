@@ -29,6 +29,9 @@ public:
     // The cues: a bare file name inside dat/. Failures are silent.
     void PlayEffect(const QString& fileName);
     void PlayMusic(const QString& fileName);
+    // For the end of the program, once the event loop has ended: the windows go, and the sound
+    // effects already queued (the finish button's last click, say) are heard to their end first.
+    void letTheQueuedCuesBeHeard();
 
     void LoadGameData();
     void SaveGameData();
@@ -93,6 +96,8 @@ private:
     // True once the mixer is built, which a cue tries again a few seconds after the last try.
     bool mixerReady();
     sonomerge::MixWave* loadEffect(const QString& fileName);
+    // How long the mixer takes to play this many bytes of its output.
+    std::chrono::steady_clock::duration playTime(int64_t bytes) const;
     void releaseEffects();
 
     // Set once my.dat has been read: only then may the close write it back.
@@ -101,6 +106,8 @@ private:
     // so a cue queued behind a playing one never frees what still sounds.
     std::map<QString, sonomerge::MixWave*> effects_;
     std::chrono::steady_clock::time_point mixerTriedAt_{};
+    // When the effects queued so far will have been played, as far as the mixer's blocks reach.
+    std::chrono::steady_clock::time_point cuesPlayedBy_{};
     bool soundMissingTold_ = false;
 };
 

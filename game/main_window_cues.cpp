@@ -1,6 +1,10 @@
 // The cues: sound effects through the mixer on channel 0, music through the media player.
 // A cue never reports a failure: a missing file, a bad file or a missing device is silence.
 
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
 
 #include "game/main_window.h"
@@ -66,7 +70,29 @@ void TForm1::PlayEffect(const QString& fileName) {
     try {
         // Flags 0: appended behind whatever channel 0 still plays.
         Sonomerge1->Play(0, wave, nullptr, 0, 0);
+        cuesPlayedBy_ = std::max(cuesPlayedBy_, std::chrono::steady_clock::now()) + playTime(wave->header.bufferLength);
     } catch (const std::exception&) {}
+}
+
+std::chrono::steady_clock::duration TForm1::playTime(int64_t bytes) const {
+    const sonomerge::SessionSettings settings = sonomerge::SonomergeGetSettings(Sonomerge1->Session());
+    const int64_t bytesPerSecond = int64_t(settings.samplesPerSec) * settings.channels * settings.bitsPerSample / 8;
+    return bytesPerSecond > 0 ? std::chrono::microseconds(bytes * 1'000'000 / bytesPerSecond)
+                              : std::chrono::microseconds{};
+}
+
+void TForm1::letTheQueuedCuesBeHeard() {
+    if (!Sonomerge1) return;
+    // A play's bytes wait at most one round of the mixer's blocks before they are handed on.
+    const sonomerge::SessionSettings settings = sonomerge::SonomergeGetSettings(Sonomerge1->Session());
+    const auto heardBy = cuesPlayedBy_ + playTime(int64_t(settings.blockCount) * settings.blockLength);
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(heardBy - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return;
+    for (QWidget* window : QApplication::topLevelWidgets()) window->hide();
+    // The mixer refills its blocks from the event loop; a stop signal meanwhile ends the wait.
+    QEventLoop playing;
+    QTimer::singleShot(left, Qt::PreciseTimer, &playing, &QEventLoop::quit);
+    playing.exec();
 }
 
 void TForm1::releaseEffects() {

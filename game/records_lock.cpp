@@ -25,19 +25,22 @@ std::filesystem::path RuntimeLockPath(const std::filesystem::path& target) {
         .toStdString();
 }
 
-// Like the records, the lock must be a regular file or nothing: a FIFO or a device is not to be
-// opened at all, and a link is never one that a game made. Looked at without opening, so nothing
-// there can block.
-bool RegularFileOrNothing(const std::filesystem::path& path) {
+// Like the records, the lock must be a regular file of its own or nothing: a FIFO or a device is
+// not to be opened at all, a symbolic link is never one that a game made, and a file with a
+// second name (the records themselves, say) would take the holder's note. Looked at without
+// opening, so nothing there can block.
+bool OwnRegularFile(const struct stat& status) { return S_ISREG(status.st_mode) && status.st_nlink == 1; }
+
+bool OwnRegularFileOrNothing(const std::filesystem::path& path) {
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0) return errno == ENOENT;
-    return S_ISREG(status.st_mode);
+    return OwnRegularFile(status);
 }
 
 bool SameFile(int descriptor, const std::filesystem::path& path) {
     struct stat held {};
     struct stat named {};
-    return ::fstat(descriptor, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && S_ISREG(held.st_mode) &&
+    return ::fstat(descriptor, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && OwnRegularFile(held) &&
            held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
@@ -72,7 +75,7 @@ RecordsLock::~RecordsLock() {
 // died holds nobody. Nothing is synced to disk: the lock lives only as long as its holder.
 int RecordsLock::tryTake(const std::filesystem::path& lockFile) {
     for (;;) {
-        if (!RegularFileOrNothing(lockFile)) return EPERM;
+        if (!OwnRegularFileOrNothing(lockFile)) return EPERM;
         const int descriptor = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
         if (descriptor < 0) return errno;
         if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
@@ -81,7 +84,7 @@ int RecordsLock::tryTake(const std::filesystem::path& lockFile) {
             return error;
         }
         // The holder before may have removed the file between our open and our lock, or something
-        // other than a regular file may have been put in its place.
+        // other than a regular file may have been put in its place, or a second name given to it.
         if (!SameFile(descriptor, lockFile)) {
             ::close(descriptor);
             continue;

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <stdexcept>
+#include <system_error>
 #include <unistd.h>
 
 namespace game {
@@ -52,7 +52,8 @@ void CloseModalWindow() {
 
 void StopSignals::installHandlers() {
     if (stopPipe[0] >= 0) return;
-    if (::pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("Cannot create the stop signal pipe");
+    if (::pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        throw std::system_error(errno, std::generic_category(), "Cannot create the stop signal pipe");
 
     struct sigaction action {};
     action.sa_handler = OnStopSignal;

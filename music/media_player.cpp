@@ -59,7 +59,7 @@ MidiOutput& MediaPlayer::output() {
 void MediaPlayer::Open() {
     Close();
     QFile file;
-    if (!files::OpenRegularFile(file, fileName_))
+    if (!sonomerge::files::OpenRegularFile(file, fileName_))
         throw MediaPlayerError("Cannot open " + fileName_.toStdString() + ": " + std::strerror(errno));
     QByteArray bytes = file.readAll();
     if (!isStandardMidiFile(bytes)) throw MediaPlayerError(fileName_.toStdString() + " is not a MIDI file");

@@ -3,17 +3,21 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "music/media_player_error.h"
+#include "platform/cut_fade.h"
 #include "platform/sdl_audio.h"
 
 namespace toolkit {
 namespace {
 
-using Clock = files::IdleClose::Clock;
+using Clock = sonomerge::files::IdleClose::Clock;
 
 // A rendered sample above this is heard: -60 dBFS.
 constexpr int kAudibleSample = 32;
+// The music's own device buffer: the sounds' streams keep theirs.
+constexpr std::chrono::milliseconds kMusicBufferTime = sonomerge::platform::kDefaultSdlBufferTime;
 
 bool audible(const int16_t* samples, int count) {
     return std::any_of(samples, samples + count, [](int16_t sample) { return std::abs(sample) > kAudibleSample; });
@@ -42,7 +46,7 @@ private:
 MidiOutput::MidiOutput(std::unique_ptr<MidiSynth> synth)
     : synth_(std::move(synth)),
       idleClose_(
-          files::IdleClose::DefaultIdleTime, [this] { return idleSince(); }, [this] { closeIdle(); }) {
+          sonomerge::files::IdleClose::DefaultIdleTime, [this] { return idleSince(); }, [this] { closeIdle(); }) {
     if (!sonomerge::platform::initSdlAudio()) failWithSdlError("No audio output for music");
 }
 
@@ -60,7 +64,7 @@ void MidiOutput::openDevice() {
     wanted.freq = kMusicSampleRate;
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 2;
-    wanted.samples = sonomerge::platform::sdlBufferFrames(kMusicSampleRate, sonomerge::platform::kDefaultSdlBufferTime);
+    wanted.samples = sonomerge::platform::sdlBufferFrames(kMusicSampleRate, kMusicBufferTime);
     wanted.callback = &MidiOutput::renderInto;
     wanted.userdata = this;
     SDL_AudioSpec obtained{};
@@ -75,8 +79,33 @@ void MidiOutput::openDevice() {
 
 void MidiOutput::closeDevice() {
     idleClose_.disarm();
-    if (device_ != 0) SDL_CloseAudioDevice(device_);
+    if (device_ == 0) return;
+    fadeOutWhatSounds();
+    SDL_CloseAudioDevice(device_);
     device_ = 0;
+}
+
+void MidiOutput::fadeOutWhatSounds() {
+    if (SDL_GetAudioDeviceStatus(device_) != SDL_AUDIO_PLAYING) return;
+    {
+        AudioLock lock(device_);
+        if (!audibleAtLastRender_) return;
+        fade_.start(kMusicSampleRate);
+    }
+    const int bufferFrames = sonomerge::platform::sdlBufferFrames(kMusicSampleRate, kMusicBufferTime);
+    const auto held = sonomerge::platform::heldAfterHandOver(bufferFrames, kMusicSampleRate);
+    // SDL's next buffers take the fade; then SDL and the server hold it for a while.
+    const auto deadline = Clock::now() + 4 * held;
+    while (Clock::now() < deadline) {
+        {
+            AudioLock lock(device_);
+            if (!fade_.running()) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    std::this_thread::sleep_for(held);
+    AudioLock lock(device_);
+    fade_.cancel();
 }
 
 void MidiOutput::closeIdle() {
@@ -119,7 +148,9 @@ void MidiOutput::renderInto(void* self, Uint8* stream, int length) {
     const int frames = length / static_cast<int>(2 * sizeof(int16_t));
     auto* samples = reinterpret_cast<int16_t*>(stream);
     output->synth_->render(samples, frames);
-    if (output->synth_->hasEventsAhead() || audible(samples, 2 * frames)) output->soundedAt_ = Clock::now();
+    output->fade_.apply(samples, static_cast<size_t>(frames), 2);
+    output->audibleAtLastRender_ = audible(samples, 2 * frames);
+    if (output->synth_->hasEventsAhead() || output->audibleAtLastRender_) output->soundedAt_ = Clock::now();
 }
 
 }  // namespace toolkit

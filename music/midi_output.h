@@ -11,6 +11,7 @@
 #include <SDL.h>
 
 #include "files/qt_idle_close.h"
+#include "platform/cut_fade.h"
 #include "music/midi_synth.h"
 
 namespace toolkit {
@@ -37,15 +38,20 @@ private:
     static void renderInto(void* self, Uint8* stream, int length);
     void openDevice();
     void closeDevice();
+    // Music cut while it sounds (the end of the program) fades out before the device goes.
+    void fadeOutWhatSounds();
     void closeIdle();
-    std::optional<files::IdleClose::Clock::time_point> idleSince() const;
+    std::optional<sonomerge::files::IdleClose::Clock::time_point> idleSince() const;
 
     std::unique_ptr<MidiSynth> synth_;  // its song swapped only while the audio thread is locked out
     std::string outputName_;
-    std::string openedName_;                           // the output the open device plays on
-    SDL_AudioDeviceID device_ = 0;                     // 0 while closed
-    files::IdleClose::Clock::time_point soundedAt_{};  // the last render with events ahead or heard
-    files::QtIdleClose idleClose_;
+    std::string openedName_;                                      // the output the open device plays on
+    SDL_AudioDeviceID device_ = 0;                                // 0 while closed
+    sonomerge::files::IdleClose::Clock::time_point soundedAt_{};  // the last render with events ahead or heard
+    sonomerge::files::QtIdleClose idleClose_;
+    // Both touched only while the audio thread is locked out, or by it.
+    bool audibleAtLastRender_ = false;
+    sonomerge::platform::CutFade fade_;
 };
 
 }  // namespace toolkit

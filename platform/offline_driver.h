@@ -34,7 +34,8 @@ public:
     // or 0 for 16-bit samples). dispatch runs before every byte and after the last (with 16-bit
     // samples before every whole frame); since only a finished block or what dispatch itself
     // does can post anything, it is called where a block ends and where the first whole frame
-    // begins only, with the same outcome. Must not be called from within dispatch.
+    // begins only, with the same outcome. dispatch may advance too: what it emits comes next,
+    // and this call fills the rest of out after it.
     void advance(uint8_t* out, std::size_t count, const std::function<void()>& dispatch);
     uint64_t elapsed() const { return time_; }  // bytes of time since creation
 
@@ -46,7 +47,6 @@ private:
     uint64_t time_ = 0;
     uint32_t bytesPerSecond_ = 11025;
     uint8_t silence_ = 128;  // of the stream last opened, for the time no stream is open
-    bool advancing_ = false;
 };
 
 }  // namespace sonomerge::platform

@@ -90,8 +90,8 @@ MMRESULT OfflineDriver::open(int, const WaveFormat& format, HWND callback, std::
 uint32_t OfflineDriver::milliseconds() { return static_cast<uint32_t>(time_ * 1000 / bytesPerSecond_); }
 
 void OfflineDriver::advance(uint8_t* out, size_t count, const std::function<void()>& dispatch) {
-    if (advancing_) throw std::logic_error("offline audio advanced from inside its own message dispatch");
-    advancing_ = true;
+    // dispatch may advance again (a completion that renders): those bytes come next in time,
+    // and this one goes on after them, so every piece starts from the stream as it is now.
     const auto dispatchBetweenFrames = [&] {
         if (stream_ == nullptr || stream_->betweenFrames()) dispatch();
     };
@@ -106,7 +106,6 @@ void OfflineDriver::advance(uint8_t* out, size_t count, const std::function<void
         time_ += piece;
     }
     dispatchBetweenFrames();
-    advancing_ = false;
 }
 
 namespace offline {

@@ -73,8 +73,8 @@ class ProfileSearch {
 public:
     ProfileSearch(std::FILE* file, const char* section, const char* key) : file_(file), section_(section), key_(key) {}
 
-    // Whether the key was found; its value is the integer it starts with, if any.
-    bool Run(std::optional<int32_t>& value) {
+    // Whether the key was found; its value is the integer it starts with, if any, as written.
+    bool Run(std::optional<std::string>& value) {
         SkipByteOrderMark();
         for (int c = Next(); c != EOF; c = Next()) {
             while (IsBlank(c)) c = Next();
@@ -123,19 +123,18 @@ private:
         return false;
     }
 
-    // Digits beyond 32 bits wrap, as the classic reader's do.
-    std::optional<int32_t> ReadLeadingInteger() {
+    // The sign and digits, every one of them: a value of any length is read whole.
+    std::optional<std::string> ReadLeadingInteger() {
         int c = Next();
         while (IsBlank(c)) c = Next();
-        bool negative = false;
+        std::string text;
         if (c == '+' || c == '-') {
-            negative = c == '-';
+            text.push_back(char(c));
             c = Next();
         }
         if (!IsDigit(c)) return std::nullopt;
-        uint32_t value = 0;
-        for (; IsDigit(c); c = Next()) value = value * 10 + uint32_t(c - '0');
-        return static_cast<int32_t>(negative ? 0u - value : value);
+        for (; IsDigit(c); c = Next()) text.push_back(char(c));
+        return text;
     }
 
     std::FILE* file_;
@@ -146,20 +145,30 @@ private:
 
 }  // namespace
 
-int32_t GetPrivateProfileInt(const char* section, const char* key, int32_t defaultValue, const char* fileName) {
+std::optional<std::string> GetPrivateProfileIntText(const char* section, const char* key, const char* fileName) {
     const std::string path = ResolveProfilePath(fileName ? fileName : "");
-    if (path.empty() || !section || !key) return defaultValue;
+    if (path.empty() || !section || !key) return std::nullopt;
     const int fd = files::OpenRegularFile(path.c_str());
-    if (fd < 0) return defaultValue;
+    if (fd < 0) return std::nullopt;
     std::FILE* file = fdopen(fd, "r");
     if (!file) {
         ::close(fd);
-        return defaultValue;
+        return std::nullopt;
     }
-    std::optional<int32_t> value;
-    const bool found = ProfileSearch(file, section, key).Run(value);
+    std::optional<std::string> value;
+    ProfileSearch(file, section, key).Run(value);
     std::fclose(file);
-    return found ? value.value_or(defaultValue) : defaultValue;
+    return value;
+}
+
+int32_t GetPrivateProfileInt(const char* section, const char* key, int32_t defaultValue, const char* fileName) {
+    const std::optional<std::string> text = GetPrivateProfileIntText(section, key, fileName);
+    if (!text) return defaultValue;
+    // Digits beyond 32 bits wrap, as the classic reader's do.
+    uint32_t value = 0;
+    for (const char c : *text)
+        if (IsDigit(c)) value = value * 10 + uint32_t(c - '0');
+    return static_cast<int32_t>(text->front() == '-' ? 0u - value : value);
 }
 
 }  // namespace sonomerge::platform

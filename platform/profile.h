@@ -2,6 +2,8 @@
 // Integer values from private INI files, read the way the classic private-profile reader does.
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace sonomerge::platform {
 
@@ -12,5 +14,9 @@ namespace sonomerge::platform {
 // regular file. Lines may be of any length. A bare file name is looked up in the user's
 // configuration folder ($XDG_CONFIG_HOME, else ~/.config).
 int32_t GetPrivateProfileInt(const char* section, const char* key, int32_t defaultValue, const char* fileName);
+// The same integer as written, its sign and every digit, for a reader that checks the whole
+// value itself; nothing where GetPrivateProfileInt gives the default. Digits beyond 32 bits
+// wrap there, not here.
+std::optional<std::string> GetPrivateProfileIntText(const char* section, const char* key, const char* fileName);
 
 }  // namespace sonomerge::platform

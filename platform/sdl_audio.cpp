@@ -20,6 +20,13 @@ bool initSdlAudio() {
     return SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS) == 0;
 }
 
+void freeSdlDataAtThreadEnd() {
+    struct ThreadEnd {
+        ~ThreadEnd() { SDL_TLSCleanup(); }
+    };
+    thread_local ThreadEnd atEnd;
+}
+
 uint16_t sdlBufferFrames(int rate, std::chrono::milliseconds time) {
     const int64_t milliseconds = std::clamp(time, kShortestBufferTime, kLongestBufferTime).count();
     const int64_t wanted = std::max<int64_t>(1, int64_t(rate) * milliseconds / 1000);

@@ -12,6 +12,11 @@ namespace sonomerge::platform {
 // no audio. Signals stay the program's: SDL installs no handler for SIGINT or SIGTERM.
 bool initSdlAudio();
 
+// SDL keeps data for each thread that calls it (its last error among it) and frees it only for
+// threads of its own making: called on a thread before it calls SDL, this frees the thread's
+// share when the thread ends.
+void freeSdlDataAtThreadEnd();
+
 // How long one SDL device buffer lasts unless its opener says otherwise, whatever the rate.
 inline constexpr std::chrono::milliseconds kDefaultSdlBufferTime{23};
 // Frames of one buffer at the rate: a power of two near the buffer time, which is held to 5..500 ms.

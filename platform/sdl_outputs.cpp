@@ -1,6 +1,7 @@
 #include "platform/sdl_outputs.h"
 
 #include "platform/pulse_default_output.h"
+#include "platform/sdl_audio.h"
 
 #include <SDL.h>
 
@@ -48,6 +49,9 @@ std::mutex listing;
 }  // namespace
 
 std::vector<SdlOutput> listSdlOutputs() {
+    // Every thread that starts a session lists the outputs first; asking for the default one
+    // leaves an error with SDL where the backend cannot tell it.
+    freeSdlDataAtThreadEnd();
     std::vector<SdlOutput> outputs;
     {
         const std::lock_guard lock(listing);

@@ -7,15 +7,19 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/block_queue.h"
+#include "platform/cut_fade.h"
 #include "platform/sdl_audio.h"
 #include "platform/idle_close.h"
 #include "platform/sdl_outputs.h"
@@ -25,6 +29,8 @@ namespace sonomerge::platform {
 namespace {
 
 constexpr uint16_t kDefaultChannels = 2;
+// SDL's words for a device that another stream holds.
+constexpr std::string_view kAlreadyOpen = "Audio device already open";
 
 class SdlStream final : public WaveOutDevice {
 public:
@@ -33,7 +39,7 @@ public:
     ~SdlStream() override { closeDevice(); }
 
     MMRESULT write(WaveHeader* header) override {
-        if (!deviceReady()) return MMSYSERR_NODRIVER;
+        if (const MMRESULT ready = deviceReady(); ready != MMSYSERR_NOERROR) return ready;
         {
             std::lock_guard lock(mutex_);
             queue_.append(header);
@@ -52,6 +58,8 @@ public:
     }
     void reset() override {
         std::lock_guard lock(mutex_);
+        // A cut mid-sound fades out, unless the blocks written next go on with the stream.
+        if (lastFrameAudible()) fade_.start(wanted_.freq);
         returnAll();
         queue_.restartCount();
     }
@@ -78,12 +86,27 @@ private:
     void play(uint8_t* out, size_t length) {
         const size_t taken = wide_ ? length : length / 2;
         uint8_t* into = out + (length - taken);
-        {
-            std::lock_guard lock(mutex_);
+        const size_t channels = wanted_.channels;
+        auto* samples = reinterpret_cast<int16_t*>(out);
+        const size_t frames = length / sizeof(int16_t) / channels;
+        std::lock_guard lock(mutex_);
+        if (queue_.empty() && fade_.running()) {
+            // What was cut holds its last frame, fading from there.
+            for (size_t frame = 0; frame < frames; ++frame)
+                std::copy_n(lastFrame_.begin(), channels, samples + frame * channels);
+            fade_.apply(samples, frames, int(channels));
+            soundedAt_ = IdleClose::Clock::now();
+        } else {
+            fade_.cancel();
             if (!queue_.empty()) heldAt_ = soundedAt_ = IdleClose::Clock::now();
             queue_.play(into, taken, [this](WaveHeader* header) { announceDone(header); });
+            if (!wide_) widenToS16(out, taken);
         }
-        if (!wide_) widenToS16(out, taken);
+        if (frames > 0) std::copy_n(samples + (frames - 1) * channels, channels, lastFrame_.begin());
+    }
+    bool lastFrameAudible() const {
+        return std::any_of(lastFrame_.begin(), lastFrame_.begin() + wanted_.channels,
+                           [](int16_t sample) { return sample != 0; });
     }
     void returnAll(bool lost = false) {
         heldAt_ = IdleClose::Clock::now();
@@ -93,18 +116,19 @@ private:
     void checkConnected() {
         if (id_ != 0 && !lost_ && SDL_GetAudioDeviceStatus(id_) == SDL_AUDIO_STOPPED) lose();
     }
-    // Opens the device when it was closed for idleness or lost; false when it cannot be had.
-    bool deviceReady() {
+    // Opens the device when it was closed for idleness or lost: MMSYSERR_ALLOCATED when another
+    // stream holds it, MMSYSERR_NODRIVER when it cannot be had otherwise.
+    MMRESULT deviceReady() {
         checkConnected();
         if (lost_) closeDevice();
-        return id_ != 0 || openDevice();
+        return id_ != 0 ? MMSYSERR_NOERROR : openDevice();
     }
     std::optional<IdleClose::Clock::time_point> idleSince() {
         std::lock_guard lock(mutex_);
         if (!queue_.empty()) return std::nullopt;
         return heldAt_;
     }
-    bool openDevice();
+    MMRESULT openDevice();
     void closeDevice();
 
     const std::string outputName_;
@@ -118,7 +142,9 @@ private:
     IdleClose::Clock::time_point heldAt_{};     // when the queue last held a block
     IdleClose::Clock::time_point soundedAt_{};  // when a block's bytes last went to SDL
     IdleClose::Clock::duration drainTime_{};    // how long SDL and the server hold them
-    std::atomic<bool> lost_{false};             // set on SDL's thread when it reports the removal
+    std::array<int16_t, 8> lastFrame_{};        // the last frame handed to SDL
+    CutFade fade_;
+    std::atomic<bool> lost_{false};  // set on SDL's thread when it reports the removal
     IdleClose idleClose_;
 };
 
@@ -146,19 +172,22 @@ SdlStream::SdlStream(HWND callback, std::string outputName, const WaveFormat& fo
     wanted_.channels = static_cast<Uint8>(format.channels);
     wanted_.samples = sdlBufferFrames(wanted_.freq, bufferTime);
     // SDL's buffer, and as much again at the sound server, with a margin for scheduling.
-    drainTime_ =
-        std::chrono::microseconds(2'000'000LL * wanted_.samples / wanted_.freq) + std::chrono::milliseconds(20);
+    drainTime_ = heldAfterHandOver(wanted_.samples, wanted_.freq);
     wanted_.callback = &SdlStream::fill;
     wanted_.userdata = this;
 }
 
-bool SdlStream::openDevice() {
+MMRESULT SdlStream::openDevice() {
+    freeSdlDataAtThreadEnd();  // a device that cannot be had leaves its error with SDL
     const char* name = outputName_.empty() ? nullptr : outputName_.c_str();
     SDL_AudioSpec obtained{};
     id_ = SDL_OpenAudioDevice(name, 0, &wanted_, &obtained, 0);
     if (id_ == 0) {
-        std::fprintf(stderr, "audio: cannot open %s: %s\n", name ? name : "the default device", SDL_GetError());
-        return false;
+        const std::string_view error = SDL_GetError();
+        std::fprintf(stderr, "audio: cannot open %s: %.*s\n", name ? name : "the default device", int(error.size()),
+                     error.data());
+        // Backends of one device (the dummy one among them) say so when it is open already.
+        return error == kAlreadyOpen ? MMSYSERR_ALLOCATED : MMSYSERR_NODRIVER;
     }
     lost_ = false;
     {
@@ -167,7 +196,7 @@ bool SdlStream::openDevice() {
     }
     SDL_PauseAudioDevice(id_, 0);
     idleClose_.arm();
-    return true;
+    return MMSYSERR_NOERROR;
 }
 
 void SdlStream::closeDevice() {
@@ -177,7 +206,18 @@ void SdlStream::closeDevice() {
         std::lock_guard lock(streamsMutex);
         streamsById.erase(id_);
     }
-    // Closing drops what SDL and the server still hold: let the last bytes played be heard.
+    // Closing drops what SDL and the server still hold: let the last bytes played be heard, and
+    // the fade of a cut, which SDL's next buffers take.
+    if (!lost_ && SDL_GetAudioDeviceStatus(id_) == SDL_AUDIO_PLAYING) {
+        const auto fadeDeadline = IdleClose::Clock::now() + 4 * drainTime_;
+        while (IdleClose::Clock::now() < fadeDeadline) {
+            {
+                std::lock_guard lock(mutex_);
+                if (!fade_.running()) break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
     IdleClose::Clock::time_point heard;
     {
         std::lock_guard lock(mutex_);

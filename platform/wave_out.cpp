@@ -1,4 +1,4 @@
-// The waveOut* calls: argument and handle checks, then the active driver does the work.
+// The waveOut* calls: argument and handle checks, then the driver does the work.
 
 #include "platform/wave_out.h"
 
@@ -64,12 +64,7 @@ void setProductName(WaveOutCaps& caps, const char* name) {
     std::copy(name, name + length, caps.productName);
 }
 
-uint32_t waveOutGetNumDevs() { return waveOutGetNumDevs(activeWaveDriver()); }
 uint32_t waveOutGetNumDevs(WaveDriver& driver) { return driver.deviceCount(); }
-
-MMRESULT waveOutGetDevCaps(int deviceId, WaveOutCaps* caps) {
-    return waveOutGetDevCaps(activeWaveDriver(), deviceId, caps);
-}
 
 MMRESULT waveOutGetDevCaps(WaveDriver& driver, int deviceId, WaveOutCaps* caps) {
     if (caps == nullptr) return MMSYSERR_INVALPARAM;
@@ -78,16 +73,9 @@ MMRESULT waveOutGetDevCaps(WaveDriver& driver, int deviceId, WaveOutCaps* caps) 
     return MMSYSERR_NOERROR;
 }
 
-std::string waveOutGetOutputName(int deviceId) { return waveOutGetOutputName(activeWaveDriver(), deviceId); }
-
 std::string waveOutGetOutputName(WaveDriver& driver, int deviceId) {
     if (checkDeviceId(driver, deviceId) != MMSYSERR_NOERROR) return {};
     return driver.outputName(deviceId);
-}
-
-MMRESULT waveOutOpen(HWAVEOUT* device, int deviceId, const WaveFormat& format, HWND callback, uint32_t flags,
-                     std::chrono::milliseconds bufferTime) {
-    return waveOutOpen(activeWaveDriver(), device, deviceId, format, callback, flags, bufferTime);
 }
 
 MMRESULT waveOutOpen(WaveDriver& driver, HWAVEOUT* device, int deviceId, const WaveFormat& format, HWND callback,

@@ -1,7 +1,7 @@
 #pragma once
 // Waveform output: the device list, capabilities, format queries and the block stream.
 // The calls mirror the classic waveform-out services so the mixer reads naturally; behind
-// them sits one driver at a time: SDL2's audio subsystem, or the offline driver on simulated time.
+// them sits a driver: SDL2's audio subsystem, or an offline driver on simulated time.
 
 #include <chrono>
 #include <cstdint>
@@ -43,16 +43,20 @@ using HWAVEOUT = WaveOutDevice*;
 
 class WaveDriver;
 
-uint32_t waveOutGetNumDevs();
-MMRESULT waveOutGetDevCaps(int deviceId, WaveOutCaps* caps);
+// The calls that name a device take the driver whose devices they are, so that a caller keeps
+// to the driver it started on.
+uint32_t waveOutGetNumDevs(WaveDriver& driver);
+MMRESULT waveOutGetDevCaps(WaveDriver& driver, int deviceId, WaveOutCaps* caps);
 // The device's full name as SDL knows it, for playing other sound on the same output; empty
 // for the desktop's default output and for a device that does not exist.
-std::string waveOutGetOutputName(int deviceId);
+std::string waveOutGetOutputName(WaveDriver& driver, int deviceId);
 // With WAVE_FORMAT_QUERY only asks whether the format can be played; device may then be null.
 // With CALLBACK_WINDOW each finished block is announced by MM_WOM_DONE (lParam: the header).
 // bufferTime is how long the device's own buffer lasts, whatever the rate (5..500 ms).
-MMRESULT waveOutOpen(HWAVEOUT* device, int deviceId, const WaveFormat& format, HWND callback, uint32_t flags,
-                     std::chrono::milliseconds bufferTime = platform::kDefaultSdlBufferTime);
+MMRESULT waveOutOpen(WaveDriver& driver, HWAVEOUT* device, int deviceId, const WaveFormat& format, HWND callback,
+                     uint32_t flags, std::chrono::milliseconds bufferTime = kDefaultSdlBufferTime);
+
+// The calls on an open device find its driver through it.
 MMRESULT waveOutPrepareHeader(HWAVEOUT device, WaveHeader* header);
 MMRESULT waveOutUnprepareHeader(HWAVEOUT device, WaveHeader* header);
 MMRESULT waveOutWrite(HWAVEOUT device, WaveHeader* header);
@@ -63,14 +67,6 @@ MMRESULT waveOutReset(HWAVEOUT device);
 // Bytes of the open format played since the device was opened or last reset.
 MMRESULT waveOutGetPosition(HWAVEOUT device, uint32_t* bytes);
 MMRESULT waveOutClose(HWAVEOUT device);
-
-// The calls that name a device, on a given driver: for a caller that keeps to the driver it
-// started on whichever is active later. The calls above use the active driver.
-uint32_t waveOutGetNumDevs(WaveDriver& driver);
-MMRESULT waveOutGetDevCaps(WaveDriver& driver, int deviceId, WaveOutCaps* caps);
-std::string waveOutGetOutputName(WaveDriver& driver, int deviceId);
-MMRESULT waveOutOpen(WaveDriver& driver, HWAVEOUT* device, int deviceId, const WaveFormat& format, HWND callback,
-                     uint32_t flags, std::chrono::milliseconds bufferTime = platform::kDefaultSdlBufferTime);
 
 // Stops whatever the simple sound player plays (the only use the mixer has for it).
 void sndPlaySoundStop();

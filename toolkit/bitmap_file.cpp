@@ -17,7 +17,7 @@ QImage embeddedBitmap(const QString& resource) { return QImage(resource, "BMP");
 
 QImage loadBitmapFile(const QString& path) {
     QFile file;
-    if (!files::OpenRegularFile(file, path))
+    if (!sonomerge::files::OpenRegularFile(file, path))
         throw PictureLoadError(QStringLiteral("Cannot open %1").arg(path).toStdString());
     try {
         return decodeBitmap(file.readAll());

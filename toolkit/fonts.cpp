@@ -34,6 +34,10 @@ void limitFontLookupToTheNamedFaces() {
 }  // namespace
 
 void useTheNamedFaces() {
+    // The IPA faces have no bold: Qt makes one from the regular face, but by default only below
+    // 64 px, so that the layouts' larger bold labels would come out regular. Read by Qt whenever
+    // it prepares a face at a size, so it holds for every face prepared from now on.
+    qputenv("QT_NO_SYNTHESIZED_BOLD_LIMIT", "1");
     limitFontLookupToTheNamedFaces();
     const QString mincho = QStringLiteral("IPAPMincho");
     const QString gothic = QStringLiteral("IPAPGothic");

@@ -10,7 +10,8 @@ inline const QString kPMinchoFace = QStringLiteral("ＭＳ Ｐ明朝");
 inline const QString kPGothicFace = QStringLiteral("ＭＳ Ｐゴシック");
 
 // Makes the Windows names (and their Latin spellings) stand for IPAPMincho and IPAPGothic, and
-// lets the font lookup see the folders of those two faces alone. Call once after the
+// lets the font lookup see the folders of those two faces alone; bold is made from their regular
+// faces at every size. Call once after the
 // application object exists, before any text is measured or drawn.
 void useTheNamedFaces();
 

@@ -2,6 +2,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QThread>
+#include <utility>
 
 namespace toolkit {
 
@@ -18,16 +19,29 @@ ReadoutTimer::ReadoutTimer(std::function<bool()> tickWouldChange, QObject* paren
 
 void ReadoutTimer::start() {
     active_ = true;
-    firstBeat_ = Clock::now() + interval_;
+    lastAsked_ = Clock::now();
+    firstBeat_ = lastAsked_ + interval_;
     // The first beat always ticks: it replaces whatever the readout showed before.
     nextBeat_.start(interval_);
 }
 
+ReadoutTimer::Clock::rep ReadoutTimer::beatsUpTo(Clock::time_point time) const {
+    if (time < firstBeat_) return 0;
+    return interval_.count() > 0 ? (time - firstBeat_) / interval_ + 1 : 1;
+}
+
 void ReadoutTimer::armWhenChanged() {
-    if (!active_ || nextBeat_.isActive() || !tickWouldChange_()) return;
+    if (!active_) return;
     const Clock::time_point now = Clock::now();
-    Clock::time_point beat = firstBeat_;
-    if (now > beat && interval_.count() > 0) beat += ((now - beat) / interval_ + 1) * interval_;
+    const Clock::time_point asked = std::exchange(lastAsked_, now);
+    if (nextBeat_.isActive() || !tickWouldChange_()) return;
+    // A beat passed while the handlers ran: its tick is overdue and comes at once.
+    const Clock::rep beats = beatsUpTo(now);
+    if (beats > beatsUpTo(asked)) {
+        nextBeat_.start(0);
+        return;
+    }
+    const Clock::time_point beat = firstBeat_ + beats * interval_;
     nextBeat_.start(std::chrono::ceil<std::chrono::milliseconds>(beat - now));
 }
 

@@ -27,7 +27,7 @@ public:
     ShipSounds(sonomerge::Mixer& mixer, const char* hum, const char* shot)
         : mixer_(mixer), hum_(mixer.load(hum)), shot_(mixer.load(shot)) {}
 
-    void takeOff() { engine_ = mixer_.play(0, hum_, {.loops = sonomerge::PlayOptions::forever, .volume = 0.2f}); }
+    void takeOff() { engine_ = mixer_.play(0, hum_, {.loops = sonomerge::PlayOptions::endless, .volume = 0.2f}); }
 
     // One frame: the ship at x (-1 the left edge .. 1 the right one) at speed (0 .. 1).
     void frame(float x, float speed, bool fires) {

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
         const sonomerge::Wave first = mixer.load(argv[1]);
         const sonomerge::Wave second = mixer.load(argv[2]);
         // Held back by wait, the loop is placed with the next play: the two start together.
-        sonomerge::Play loop = mixer.play(1, second, {.wait = true, .loops = sonomerge::PlayOptions::forever});
+        sonomerge::Play loop = mixer.play(1, second, {.wait = true, .loops = sonomerge::PlayOptions::endless});
         const sonomerge::Play once = mixer.play(0, first, {}, [&loop](int) { loop.stop(); });
         mixer.wait();  // handles the device's messages until the first has been heard
         if (once.active() || loop.active()) {

@@ -208,6 +208,22 @@ ChannelTable::Placed ChannelTable::PlaceHeld(int32_t now, const StreamClock& clo
     return placed;
 }
 
+bool ChannelTable::PlaceReleased(int32_t earliest, const StreamClock& clock) {
+    bool placed = false;
+    for (PlayNode* head : heads_) {
+        const PlayNode* previous = nullptr;
+        for (PlayNode* node = head; node; previous = node, node = node->next) {
+            if (node->startPosition != MAXINT || (previous && previous->endPosition == MAXINT)) continue;
+            int32_t start = previous ? clock.StartBehind(previous->endPosition) : earliest;
+            if (node->start == PlayStart::AfterWritten) start = std::max(start, clock.MixPosition());
+            node->startPosition = std::max(start, earliest);
+            node->endPosition = clock.EndPositionOf(node->startPosition, node->loops, node->length);
+            placed = true;
+        }
+    }
+    return placed;
+}
+
 bool ChannelTable::Idle() const {
     return std::all_of(std::begin(heads_), std::end(heads_), [](const PlayNode* head) { return !head; });
 }

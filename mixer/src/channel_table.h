@@ -112,6 +112,11 @@ public:
         }
     }
 
+    // Plays queued behind an endless play have no start. Once it is gone, those now behind a play
+    // of known end, or first on their channel, are placed as if queued now, never before
+    // earliest; true when one was. Those behind another endless play wait for that one in turn.
+    bool PlaceReleased(int32_t earliest, const StreamClock& clock);
+
     // Every queued play moves distance bytes earlier with the stream (StreamClock::MoveBack).
     void MoveBack(int32_t distance, const StreamClock& clock);
 

@@ -26,7 +26,8 @@ inline constexpr const char* FromOptions = "MixerOptions";
 std::string FromIni(const std::string& section, const char* key);
 
 // The value when it lies in the range; else raises Errc::InvalidArgument, e.g. "blockCount 10
-// is out of range 2..6 (MixerOptions)".
-int32_t CheckedValue(const SettingRange& range, int64_t value, const std::string& from);
+// is out of range 2..6 (MixerOptions)", quoting the value as written when that is given.
+int32_t CheckedValue(const SettingRange& range, int64_t value, const std::string& from,
+                     const std::string& written = {});
 
 }  // namespace sonomerge

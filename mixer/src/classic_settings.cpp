@@ -58,7 +58,8 @@ EngineSettings ClassicSettings(const SessionConfig* config, platform::WaveDriver
     settings.log = ReadProfileInt("general", "debug", 0) != 0;
     if (config && config->size != 10) config = nullptr;
     settings.deviceId = ChosenDevice(CountDevices(driver));
-    const ProbedDevice device = ProbeDevice(driver, settings.deviceId, true);
+    const ProbedDevice device = ProbeDevice(driver, settings.deviceId);
+    if (ReadProfileInt("not compatible", device.name.c_str(), 0) != 0) RefuseIncompatible(device.name);
     settings.deviceName = device.name;
     const bool stereo = config && (config->flags & ConfigChannels) && config->channelCount > 1 && device.channels > 1;
     int32_t rateCode =

@@ -7,10 +7,13 @@
 #define SONOMERGE_BEGIN_AVX2 _Pragma("clang attribute push(__attribute__((target(\"avx2\"))), apply_to = function)")
 #define SONOMERGE_BEGIN_AVX512BW \
     _Pragma("clang attribute push(__attribute__((target(\"avx512bw\"))), apply_to = function)")
+#define SONOMERGE_BEGIN_AVX512GFNI \
+    _Pragma("clang attribute push(__attribute__((target(\"avx512bw,gfni\"))), apply_to = function)")
 #define SONOMERGE_END_TARGET _Pragma("clang attribute pop")
 #else
 #define SONOMERGE_BEGIN_AVX2 _Pragma("GCC push_options") _Pragma("GCC target(\"avx2\")")
 #define SONOMERGE_BEGIN_AVX512BW _Pragma("GCC push_options") _Pragma("GCC target(\"avx512bw\")")
+#define SONOMERGE_BEGIN_AVX512GFNI _Pragma("GCC push_options") _Pragma("GCC target(\"avx512bw,gfni\")")
 #define SONOMERGE_END_TARGET _Pragma("GCC pop_options")
 #endif
 #endif

@@ -121,6 +121,33 @@ inline Vec PackClamped(Vec low, Vec high) { return _mm256_packs_epi32(low, high)
 }  // namespace avx2
 }  // namespace
 SONOMERGE_END_TARGET
+
+SONOMERGE_BEGIN_AVX512BW
+namespace {
+namespace avx512bw {
+#include "mix_vectors_avx512bw.inc"
+constexpr size_t Width = 64;
+inline Vec Ints(int32_t value) { return _mm512_set1_epi32(value); }
+inline Vec Alternating(uint32_t even, uint32_t odd) { return _mm512_set1_epi64(int64_t(uint64_t(odd) << 32 | even)); }
+inline Vec AddWords(Vec a, Vec b) { return _mm512_add_epi16(a, b); }
+inline Vec MultiplyHigh(Vec a, Vec b) { return _mm512_mulhi_epu16(a, b); }
+inline Vec IntoHighBytesLow(Vec v) { return _mm512_unpacklo_epi8(Zero(), v); }
+inline Vec IntoHighBytesHigh(Vec v) { return _mm512_unpackhi_epi8(Zero(), v); }
+inline Vec ClampedBytes(Vec low, Vec high) {
+    return _mm512_packus_epi16(_mm512_srai_epi16(low, TermBits), _mm512_srai_epi16(high, TermBits));
+}
+inline Vec InterleaveLowWords(Vec a, Vec b) { return _mm512_unpacklo_epi16(a, b); }
+inline Vec InterleaveHighWords(Vec a, Vec b) { return _mm512_unpackhi_epi16(a, b); }
+inline Vec MultiplyAddPairs(Vec a, Vec b) { return _mm512_madd_epi16(a, b); }
+inline Vec AddInts(Vec a, Vec b) { return _mm512_add_epi32(a, b); }
+// Under an all-ones mask: GCC 12 takes the unmasked form's undefined passthrough for an
+// uninitialised read.
+inline Vec DropGainBits(Vec v) { return _mm512_maskz_srai_epi32(__mmask16(-1), v, GainBits); }
+inline Vec PackClamped(Vec low, Vec high) { return _mm512_packs_epi32(low, high); }
+#include "mix_gain_kernel.inc"
+}  // namespace avx512bw
+}  // namespace
+SONOMERGE_END_TARGET
 #endif
 
 namespace {
@@ -131,11 +158,17 @@ struct GainEntries {
     size_t width;  // bytes in a vector; shorter stretches are mixed one sample at a time
 };
 
-// An AVX-512 CPU runs the AVX2 loops: a build of its own would be one that could not be tried.
 GainEntries EntriesFor(MixInstructions set) {
 #if defined(__x86_64__) || defined(__i386__)
-    if (set == MixInstructions::Sse2) return {&sse2::MixBytesWithGains, &sse2::MixWordsWithGains, sse2::Width};
-    return {&avx2::MixBytesWithGains, &avx2::MixWordsWithGains, avx2::Width};
+    switch (set) {
+        case MixInstructions::Avx2:
+            return {&avx2::MixBytesWithGains, &avx2::MixWordsWithGains, avx2::Width};
+        case MixInstructions::Avx512bw:
+        case MixInstructions::Avx512Gfni:  // GFNI adds nothing to these loops
+            return {&avx512bw::MixBytesWithGains, &avx512bw::MixWordsWithGains, avx512bw::Width};
+        default:
+            return {&sse2::MixBytesWithGains, &sse2::MixWordsWithGains, sse2::Width};
+    }
 #else
     (void)set;
     return {&MixBytesOneByOne, &MixWordsOneByOne, SIZE_MAX};

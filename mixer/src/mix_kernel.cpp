@@ -59,9 +59,15 @@ inline Vec AddBytes(Vec a, Vec b) { return _mm256_add_epi8(a, b); }
 inline Vec Average(Vec a, Vec b) { return _mm256_avg_epu8(a, b); }
 inline Vec Xor(Vec a, Vec b) { return _mm256_xor_si256(a, b); }
 inline Vec SubtractSaturated(Vec a, Vec b) { return _mm256_subs_epu8(a, b); }
-inline Vec EighthsOf(Vec v) { return _mm256_and_si256(_mm256_srli_epi16(v, 3), Bytes(0x1F)); }
-// t where x lies in 112..143, 0 below, 255 above: x − 128 compared as a signed byte.
+// ⌊(t ⊕ flip) / 8⌋ for each byte.
+template <uint8_t Flip>
+inline Vec EighthsOf(Vec t) {
+    return _mm256_and_si256(_mm256_srli_epi16(Xor(t, Bytes(Flip)), 3), Bytes(0x1F));
+}
+// t ⊕ flip where x lies in 112..143, 0 below, 255 above: x − 128 compared as a signed byte.
+template <uint8_t Flip>
 inline Vec InWindow(Vec x, Vec t) {
+    t = Xor(t, Bytes(Flip));
     const Vec centred = Xor(x, Bytes(0x80));
     const Vec above = _mm256_cmpgt_epi8(centred, Bytes(15));
     const Vec below = _mm256_cmpgt_epi8(Bytes(uint8_t(-16)), centred);
@@ -102,12 +108,15 @@ inline Vec AddBytes(Vec a, Vec b) { return _mm512_add_epi8(a, b); }
 inline Vec Average(Vec a, Vec b) { return _mm512_avg_epu8(a, b); }
 inline Vec Xor(Vec a, Vec b) { return _mm512_xor_si512(a, b); }
 inline Vec SubtractSaturated(Vec a, Vec b) { return _mm512_subs_epu8(a, b); }
-inline Vec EighthsOf(Vec v) { return _mm512_and_si512(_mm512_srli_epi16(v, 3), Bytes(0x1F)); }
-// t where x lies in 112..143, 0 below, 255 above.
+template <uint8_t Flip>
+inline Vec EighthsOf(Vec t) {
+    return _mm512_and_si512(_mm512_srli_epi16(Xor(t, Bytes(Flip)), 3), Bytes(0x1F));
+}
+template <uint8_t Flip>
 inline Vec InWindow(Vec x, Vec t) {
     const __mmask64 above = _mm512_cmpge_epu8_mask(x, Bytes(144));
     const __mmask64 notBelow = _mm512_cmpge_epu8_mask(x, Bytes(112));
-    return _mm512_mask_blend_epi8(above, _mm512_maskz_mov_epi8(notBelow, t), Bytes(0xFF));
+    return _mm512_mask_blend_epi8(above, _mm512_maskz_mov_epi8(notBelow, Xor(t, Bytes(Flip))), Bytes(0xFF));
 }
 // Bytes past the part are neither read nor written, so they may lie beyond the buffers.
 constexpr bool HasByteMasks = true;
@@ -117,6 +126,30 @@ inline Vec LoadPart(const uint8_t* p, Part part) { return _mm512_maskz_loadu_epi
 inline void StorePart(uint8_t* p, Part part, Vec v) { _mm512_mask_storeu_epi8(p, part, v); }
 #include "mix_kernel.inc"
 }  // namespace avx512bw
+}  // namespace
+SONOMERGE_END_TARGET
+
+// The AVX-512BW loops, with the top bit's flip, the shift and the mask of the sum's eighths in
+// one affine transform, and the flip and the masked move of the window in one zero-masked
+// subtraction (t ⊕ 128 = t − 128): 20 operations on eight sources' 64 bytes, not 22.
+SONOMERGE_BEGIN_AVX512GFNI
+namespace {
+namespace avx512gfni {
+using namespace avx512bw;
+// Row i of the matrix, in byte 7 − i, picks the bit that becomes bit i: bit i + 3 for i ≤ 4.
+constexpr int64_t ShiftRightBy3 = 0x0810204080000000;
+template <uint8_t Flip>
+inline Vec EighthsOf(Vec t) {
+    return _mm512_gf2p8affine_epi64_epi8(t, _mm512_set1_epi64(ShiftRightBy3), Flip >> 3);
+}
+template <uint8_t Flip>
+inline Vec InWindow(Vec x, Vec t) {
+    const __mmask64 above = _mm512_cmpge_epu8_mask(x, Bytes(144));
+    const __mmask64 notBelow = _mm512_cmpge_epu8_mask(x, Bytes(112));
+    return _mm512_mask_mov_epi8(_mm512_maskz_sub_epi8(notBelow, t, Bytes(Flip)), above, Bytes(0xFF));
+}
+#include "mix_kernel.inc"
+}  // namespace avx512gfni
 }  // namespace
 SONOMERGE_END_TARGET
 #endif
@@ -130,6 +163,8 @@ MixEntry EntryFor(MixInstructions set) {
             return &avx2::MixSeveral;
         case MixInstructions::Avx512bw:
             return &avx512bw::MixSeveral;
+        case MixInstructions::Avx512Gfni:
+            return &avx512gfni::MixSeveral;
 #endif
         default:
             return &MixBaseline;
@@ -146,6 +181,8 @@ const char* NameOf(MixInstructions set) {
             return "AVX2";
         case MixInstructions::Avx512bw:
             return "AVX-512BW";
+        case MixInstructions::Avx512Gfni:
+            return "AVX-512BW+GFNI";
     }
     return "?";
 }
@@ -160,6 +197,8 @@ bool CpuRuns(MixInstructions set) {
             return __builtin_cpu_supports("avx2");
         case MixInstructions::Avx512bw:
             return __builtin_cpu_supports("avx512bw");
+        case MixInstructions::Avx512Gfni:
+            return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("gfni");
     }
     return false;
 #else

@@ -8,10 +8,11 @@
 namespace sonomerge {
 
 // The instruction sets the several-source mixer is built for, narrowest first. The widest one
-// the CPU runs is taken at the first mix; each gives the very same bytes.
-enum class MixInstructions { Sse2, Avx2, Avx512bw };
+// the CPU runs is taken at the first mix; each gives the very same bytes. Avx512Gfni is
+// AVX-512BW with GFNI's affine byte transforms besides.
+enum class MixInstructions { Sse2, Avx2, Avx512bw, Avx512Gfni };
 constexpr MixInstructions AllMixInstructions[] = {MixInstructions::Sse2, MixInstructions::Avx2,
-                                                  MixInstructions::Avx512bw};
+                                                  MixInstructions::Avx512bw, MixInstructions::Avx512Gfni};
 
 const char* NameOf(MixInstructions set);
 bool CpuRuns(MixInstructions set);

@@ -115,7 +115,8 @@ const Entries& EntriesFor(MixInstructions set) {
     static constexpr Entries avx2 = EntriesOf<avx2::Kernel>();
     static constexpr Entries avx512bw = EntriesOf<avx512bw::Kernel>();
     if (set == MixInstructions::Avx2) return avx2;
-    if (set == MixInstructions::Avx512bw) return avx512bw;
+    // GFNI adds nothing to these loops.
+    if (set == MixInstructions::Avx512bw || set == MixInstructions::Avx512Gfni) return avx512bw;
 #endif
 #if defined(__SSE2__)
     static constexpr Entries baseline = EntriesOf<sse2::Kernel>();

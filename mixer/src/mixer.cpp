@@ -1,4 +1,4 @@
-// sonomerge::Mixer, its Waves and Plays, over a session of their own.
+// sonomerge::Mixer, its Waves and Plays: the facade, on a session of its own.
 #include "sonomerge/mixer.h"
 
 #include <algorithm>
@@ -13,7 +13,7 @@
 
 namespace sonomerge {
 
-static_assert(PlayOptions::forever == LoopForever);
+static_assert(PlayOptions::endless == LoopForever);
 
 namespace {
 

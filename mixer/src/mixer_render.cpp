@@ -1,4 +1,6 @@
 // An offline Mixer's output, made on request: its own driver's time passes only here.
+#include <string>
+
 #include "mixer_state.h"
 #include "platform/window_dispatch.h"
 #include "sonomerge/mixer.h"
@@ -31,7 +33,12 @@ const MixSession& OfflineSession(const detail::MixerState& state) {
 }  // namespace
 
 std::vector<std::byte> Mixer::render(std::size_t frames) {
-    std::vector<std::byte> out(frames * FrameBytes(OfflineSession(*state_)));
+    const std::size_t frameBytes = FrameBytes(OfflineSession(*state_));
+    // Checked before multiplying: the product would wrap into a short render.
+    if (frames > std::vector<std::byte>().max_size() / frameBytes)
+        throw Error(Errc::InvalidArgument, std::to_string(frames) + " frames of " + std::to_string(frameBytes) +
+                                               " bytes are more than a render can hold");
+    std::vector<std::byte> out(frames * frameBytes);
     render(out);
     return out;
 }

@@ -1,9 +1,12 @@
 #include "mixer_settings.h"
 
 #include <algorithm>
-#include <climits>
+#include <charconv>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <utility>
 
 #include "block_ring.h"
 #include "checked_value.h"
@@ -32,10 +35,28 @@ uint16_t CheckedBits(int bits) {
     return uint16_t(bits);
 }
 
+// A key of SONOMERGE.INI as a Mixer reads it: its whole integer (one beyond 64 bits held at the
+// end of their range, which no setting reaches), as written, and where it came from, for a
+// message; nothing when the key is missing or does not start with a number.
 struct IniValue {
-    int32_t value;
-    std::string from;  // the file, section and key, for a message
+    int64_t value;
+    std::string text;
+    std::string from;  // the file, section and key
 };
+
+std::optional<IniValue> ReadCheckedIniKey(const std::string& section, const char* key) {
+    std::optional<std::string> text = ReadProfileIntText(section.c_str(), key);
+    if (!text) return std::nullopt;
+    const bool negative = text->front() == '-';
+    const char* digits = text->data() + (text->front() == '+' || negative ? 1 : 0);
+    // The digits as a magnitude, negated after: the least int64 has none of its own.
+    uint64_t magnitude = 0;
+    const auto [end, error] = std::from_chars(digits, text->data() + text->size(), magnitude);
+    constexpr uint64_t Most = uint64_t(INT64_MAX);
+    if (error == std::errc::result_out_of_range || magnitude > Most) magnitude = Most;
+    const int64_t value = negative ? -int64_t(magnitude) : int64_t(magnitude);
+    return IniValue{value, std::move(*text), FromIni(section, key)};
+}
 
 // The keys a Mixer reads: nothing when it reads no INI or the key is missing.
 class MixerIni {
@@ -50,11 +71,7 @@ public:
 
     std::optional<IniValue> Key(const std::string& section, const char* key) const {
         if (!reads_) return std::nullopt;
-        // A value no INI line can hold stands for a missing key.
-        constexpr int32_t Missing = INT32_MIN;
-        const int32_t value = ReadProfileInt(section.c_str(), key, Missing);
-        if (value == Missing) return std::nullopt;
-        return IniValue{value, FromIni(section, key)};
+        return ReadCheckedIniKey(section, key);
     }
 
 private:
@@ -64,7 +81,7 @@ private:
 
 std::optional<int32_t> Checked(const std::optional<IniValue>& ini, const SettingRange& range) {
     if (!ini) return std::nullopt;
-    return CheckedValue(range, ini->value, ini->from);
+    return CheckedValue(range, ini->value, ini->from, ini->text);
 }
 
 // The option's value, else the INI's, each checked against the range; nothing when neither is set.
@@ -92,17 +109,23 @@ int32_t ChosenDevice(platform::WaveDriver& driver, const MixerOptions& options, 
     const SettingRange devices{"output", platform::WAVE_MAPPER, int64_t(deviceCount) - 1};
     if (options.output) return CheckedValue(devices, *options.output, FromOptions);
     if (!options.readIni) return 0;
-    return CheckedValue(devices, ReadProfileInt("general", "WaveOutDevice", 0), FromIni("general", "WaveOutDevice"));
+    const std::optional<IniValue> fromIni = ReadCheckedIniKey("general", "WaveOutDevice");
+    return fromIni ? CheckedValue(devices, fromIni->value, fromIni->from, fromIni->text) : 0;
+}
+
+// Whether SONOMERGE.INI lists the device as not compatible: any value but 0, read whole.
+bool RefusedByIni(const std::string& productName) {
+    const std::optional<IniValue> listed = ReadCheckedIniKey("not compatible", productName.c_str());
+    return listed && listed->value != 0;
 }
 
 // The rate code (11, 22 or 44) of SamplesPerSec; nothing when the INI is not read or the key is
 // missing. Another code raises InvalidArgument.
 std::optional<int32_t> RateCode(const MixerIni& ini) {
     const std::optional<IniValue> code = ini.DeviceKey("SamplesPerSec");
-    if (code && !IsRateCode(code->value))
-        throw Error(Errc::InvalidArgument,
-                    "rate code " + std::to_string(code->value) + " is not 11, 22 or 44 (" + code->from + ")");
-    return code ? std::optional(code->value) : std::nullopt;
+    if (code && code->value != 11 && code->value != 22 && code->value != 44)
+        throw Error(Errc::InvalidArgument, "rate code " + code->text + " is not 11, 22 or 44 (" + code->from + ")");
+    return code ? std::optional(int32_t(code->value)) : std::nullopt;
 }
 
 // Blocks, positions, re-mixing and the device buffer, once the device and the format are known.
@@ -136,7 +159,8 @@ EngineSettings MixerSettings(const MixerOptions& options, platform::WaveDriver& 
     settings.driver = &driver;
     settings.log = options.readIni && ReadProfileInt("general", "debug", 0) != 0;
     settings.deviceId = ChosenDevice(driver, options, CountDevices(driver));
-    const ProbedDevice device = ProbeDevice(driver, settings.deviceId, options.readIni);
+    const ProbedDevice device = ProbeDevice(driver, settings.deviceId);
+    if (options.readIni && RefusedByIni(device.name)) RefuseIncompatible(device.name);
     settings.deviceName = device.name;
     const MixerIni ini(device.name, options.readIni);
     const bool stereo = options.stereo && device.channels > 1;

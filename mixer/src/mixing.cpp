@@ -151,7 +151,9 @@ void MixSession::WriteBlock(WaveBlock* block) {
     const platform::MMRESULT result = blocks_.Write(block);
     if (result == platform::MMSYSERR_NOERROR) return;
     // A device that cannot be had will play none of the queued plays: none is left waiting.
-    if (result == platform::MMSYSERR_NODRIVER) RetireEveryPlay();
+    const bool taken = result == platform::MMSYSERR_ALLOCATED;
+    if (taken || result == platform::MMSYSERR_NODRIVER) RetireEveryPlay();
+    if (taken) throw Error(Errc::DeviceBusy, "Resource is already allocated to a process");
     throw Error(Errc::DeviceFailed, "Failed to write block to device");
 }
 

@@ -52,6 +52,8 @@ public:
     // Takes (on) or releases the device; see SonomergeActivate.
     void Activate(bool on);
     MixWave* OpenWave(const void* source, platform::HINSTANCE instance, uint32_t flags);
+    // Drops the queued and held plays of the wave and frees it; nothing is re-mixed. The plays that
+    // waited behind an endless play of it are placed after the written blocks.
     void FreeWave(MixWave* wave);
     void OpenChannel(int32_t channel, int32_t mode) { channels_.Open(channel, mode); }
     // Queues the request; request.channel becomes the channel chosen, even when it then raises.
@@ -63,6 +65,7 @@ public:
     // True while the play is held back, queued or sounding: neither retired nor dropped.
     bool IsPlaying(PlayHandle play) const { return channels_.Find(play) != nullptr; }
     // Drops the play without a notice; the written blocks are re-mixed without it as by a flush.
+    // The plays behind it, when it was endless, are placed as if queued now.
     void Stop(PlayHandle play);
     // The voice of the play held back, queued or sounding; null for none.
     const PlayVoice* VoiceOf(PlayHandle play) const;
@@ -95,6 +98,8 @@ private:
     void OpenOutputDevice();
     void CloseOutputDevice();
     void FillFreeBlocks();
+    // Fills the free blocks; an idle device is paused meanwhile, so that it starts with all of them.
+    void FillFromIdle();
     void WriteBlock(WaveBlock* block);
     void ResetDevice();
     void RebaseIfIdle();

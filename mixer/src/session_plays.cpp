@@ -28,6 +28,10 @@ void MixSession::PlaceHeld() {
     RebaseIfIdle();
     const ChannelTable::Placed placed = channels_.PlaceHeld(Heard(), clock_, blocks_.Queued());
     if (placed.needRemix) return Remix(placed.last);
+    FillFromIdle();
+}
+
+void MixSession::FillFromIdle() {
     const bool startsIdle = !blocks_.Queued();
     if (startsIdle) blocks_.Pause();
     FillFreeBlocks();
@@ -50,11 +54,14 @@ void MixSession::CloseChannel(int32_t channel, uint32_t flags) {
 void MixSession::FreeWave(MixWave* wave) {
     if (!wave) throw Error(Errc::InvalidArgument, "The given pointer was not valid");
     const auto ofWave = [wave](const PlayNode& node) { return node.wave == wave; };
-    channels_.DropQueued(ofWave);
+    const bool dropped = channels_.DropQueued(ofWave);
     // Held requests of the wave go too: the wave is gone when they would be placed.
     channels_.DropHeld(ofWave);
+    // Nothing is re-mixed: what waited behind an endless play of the wave follows the written blocks.
+    const bool placed = dropped && channels_.PlaceReleased(clock_.MixPosition(), clock_);
     std::free(wave->header.data);
     delete wave;
+    if (placed && active_) FillFromIdle();
 }
 
 void MixSession::Stop(PlayHandle play) {
@@ -62,7 +69,12 @@ void MixSession::Stop(PlayHandle play) {
     if (!found) return;
     const auto ours = [found](const PlayNode& node) { return &node == found; };
     channels_.DropHeld(ours);
-    if (channels_.DropQueued(ours)) RemixWithout();
+    if (!channels_.DropQueued(ours)) return;
+    // Rewinding re-mixes the written blocks from the position heard: what waited behind the
+    // play may start there. Deferring keeps them, and it starts after them.
+    const bool rewinds = active_ && settings_.remix == RemixStrategyKind::Rewind;
+    channels_.PlaceReleased(rewinds ? Heard() : clock_.MixPosition(), clock_);
+    RemixWithout();
 }
 
 const PlayVoice* MixSession::VoiceOf(PlayHandle play) const {

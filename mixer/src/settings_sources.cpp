@@ -8,8 +8,18 @@
 
 namespace sonomerge {
 
+namespace {
+
+constexpr const char* IniFileName = "SONOMERGE.INI";
+
+}  // namespace
+
 int32_t ReadProfileInt(const char* section, const char* key, int32_t defaultValue) {
-    return platform::GetPrivateProfileInt(section, key, defaultValue, "SONOMERGE.INI");
+    return platform::GetPrivateProfileInt(section, key, defaultValue, IniFileName);
+}
+
+std::optional<std::string> ReadProfileIntText(const char* section, const char* key) {
+    return platform::GetPrivateProfileIntText(section, key, IniFileName);
 }
 
 uint32_t CountDevices(platform::WaveDriver& driver) {
@@ -18,7 +28,7 @@ uint32_t CountDevices(platform::WaveDriver& driver) {
     return count;
 }
 
-ProbedDevice ProbeDevice(platform::WaveDriver& driver, int32_t deviceId, bool readsIni) {
+ProbedDevice ProbeDevice(platform::WaveDriver& driver, int32_t deviceId) {
     platform::WaveOutCaps caps;
     if (platform::waveOutGetDevCaps(driver, deviceId, &caps) != platform::MMSYSERR_NOERROR) {
         caps = platform::WaveOutCaps{};
@@ -31,9 +41,11 @@ ProbedDevice ProbeDevice(platform::WaveDriver& driver, int32_t deviceId, bool re
                     productName +
                         " is a syncronous (blocking) wave output device.  This will not permit audio to "
                         "play while other applications are running");
-    if (readsIni && ReadProfileInt("not compatible", productName.c_str(), 0) != 0)
-        throw Error(Errc::DeviceRefused, productName + " is not compatible with the realtime sonomerger");
     return {productName, caps.channels};
+}
+
+void RefuseIncompatible(const std::string& productName) {
+    throw Error(Errc::DeviceRefused, productName + " is not compatible with the realtime sonomerger");
 }
 
 uint32_t SamplesPerSecondOf(int32_t rateCode) {

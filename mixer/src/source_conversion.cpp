@@ -1,6 +1,6 @@
 #include "source_conversion.h"
 
-#include <samplerate.h>
+#include <soxr.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,9 +16,12 @@
 namespace sonomerge {
 namespace {
 
-static_assert(int(ResamplingQuality::Best) == SRC_SINC_BEST_QUALITY);
-static_assert(int(ResamplingQuality::Medium) == SRC_SINC_MEDIUM_QUALITY);
-static_assert(int(ResamplingQuality::Fastest) == SRC_SINC_FASTEST);
+static_assert(int(ResamplingQuality::VeryHigh) == SOXR_VHQ);
+static_assert(int(ResamplingQuality::High) == SOXR_HQ);
+static_assert(int(ResamplingQuality::Medium) == SOXR_MQ);
+
+// The rates may be this many times apart at most, either way.
+constexpr uint64_t MaximumRatio = 256;
 
 // Frames decoded, filtered and written at a time: the wave is never held as floats whole.
 constexpr int64_t PieceFrames = 4096;
@@ -73,17 +76,19 @@ void Transcode(const Shape& shape, const uint8_t* input, int64_t frames, uint8_t
     }
 }
 
-struct SrcStateDelete {
-    void operator()(SRC_STATE* state) const { src_delete(state); }
+struct SoxrDelete {
+    void operator()(soxr* state) const { soxr_delete(state); }
 };
 
-// The input streamed through one libsamplerate converter, piece by piece, until outputFrames
-// are written; should the filter's tail end short of them, the rest is silence.
-void Resample(const Shape& shape, double ratio, ResamplingQuality quality, const uint8_t* input, int64_t frames,
+// The input streamed through one libsoxr converter, piece by piece, until outputFrames are
+// written; should the filter's tail end short of them, the rest is silence.
+void Resample(const Shape& shape, uint32_t outputRate, ResamplingQuality quality, const uint8_t* input, int64_t frames,
               uint8_t* output, int64_t outputFrames) {
-    int error = 0;
-    const std::unique_ptr<SRC_STATE, SrcStateDelete> state(src_new(int(quality), shape.channels, &error));
-    if (!state) throw Error(Errc::OutOfMemory, std::string("Cannot resample: ") + src_strerror(error));
+    soxr_error_t failure = nullptr;
+    const soxr_quality_spec_t spec = soxr_quality_spec((unsigned long)quality, 0);
+    const std::unique_ptr<soxr, SoxrDelete> state(
+        soxr_create(shape.source.rate, outputRate, shape.channels, &failure, nullptr, &spec, nullptr));
+    if (!state) throw Error(Errc::OutOfMemory, std::string("Cannot resample: ") + soxr_strerror(failure));
     std::vector<float> in(size_t(PieceFrames) * shape.source.channels), out(size_t(PieceFrames) * shape.channels);
     int64_t read = 0, written = 0, held = 0, used = 0;
     while (written < outputFrames) {
@@ -94,21 +99,18 @@ void Resample(const Shape& shape, double ratio, ResamplingQuality quality, const
             read += held;
             used = 0;
         }
-        SRC_DATA data{};
-        data.data_in = in.data() + used * shape.channels;
-        data.input_frames = long(held);
-        data.data_out = out.data();
-        data.output_frames = long(std::min(PieceFrames, outputFrames - written));
-        data.src_ratio = ratio;
-        data.end_of_input = read == frames;
-        if (const int failure = src_process(state.get(), &data))
-            throw Error(Errc::UnsupportedFormat, std::string("Cannot resample: ") + src_strerror(failure));
-        used += data.input_frames_used;
-        held -= data.input_frames_used;
-        QuantiseFrames(out.data(), size_t(data.output_frames_gen), shape.channels, shape.doubled, shape.encoding,
+        // No input left: the converter is told so, and gives its tail.
+        const bool ended = held == 0;
+        size_t taken = 0, made = 0;
+        failure = soxr_process(state.get(), ended ? nullptr : in.data() + used * shape.channels, size_t(held), &taken,
+                               out.data(), size_t(std::min(PieceFrames, outputFrames - written)), &made);
+        if (failure) throw Error(Errc::UnsupportedFormat, std::string("Cannot resample: ") + failure);
+        used += int64_t(taken);
+        held -= int64_t(taken);
+        QuantiseFrames(out.data(), made, shape.channels, shape.doubled, shape.encoding,
                        output + written * shape.outputFrameBytes);
-        written += data.output_frames_gen;
-        if (data.input_frames_used == 0 && data.output_frames_gen == 0) break;  // the tail is out
+        written += int64_t(made);
+        if (ended && made == 0) break;  // the tail is out
     }
     const uint8_t silence = shape.encoding == SampleEncoding::Unsigned8 ? 128 : 0;
     std::memset(output + written * shape.outputFrameBytes, silence,
@@ -120,12 +122,19 @@ void Resample(const Shape& shape, double ratio, ResamplingQuality quality, const
 uint8_t* ConvertAtRate(const Shape& shape, uint32_t outputRate, ResamplingQuality quality, uint8_t* buffer,
                        int32_t& byteCount) {
     const uint32_t inputRate = shape.source.rate;
-    const double ratio = double(outputRate) / inputRate;
-    if (inputRate != outputRate && !src_is_valid_ratio(ratio)) {
-        std::free(buffer);
-        throw Error(Errc::UnsupportedFormat, "Cannot resample a wave of " + std::to_string(inputRate) +
-                                                 " samples per second to " + std::to_string(outputRate) +
-                                                 ": the rates are more than 256 times apart");
+    if (inputRate != outputRate) {
+        std::string refusal;
+        if (inputRate < MinimumResampledRate)
+            refusal = "Cannot resample a wave of " + std::to_string(inputRate) +
+                      " samples per second: a Mixer resamples rates of " + std::to_string(MinimumResampledRate) +
+                      " and above";
+        else if (inputRate > MaximumRatio * outputRate || outputRate > MaximumRatio * inputRate)
+            refusal = "Cannot resample a wave of " + std::to_string(inputRate) + " samples per second to " +
+                      std::to_string(outputRate) + ": the rates are more than 256 times apart";
+        if (!refusal.empty()) {
+            std::free(buffer);
+            throw Error(Errc::UnsupportedFormat, refusal);
+        }
     }
     const int64_t frames = byteCount / shape.source.FrameBytes();
     const int64_t outputFrames = ExactFrames(frames, inputRate, outputRate);
@@ -134,7 +143,7 @@ uint8_t* ConvertAtRate(const Shape& shape, uint32_t outputRate, ResamplingQualit
         if (inputRate == outputRate)
             Transcode(shape, buffer, frames, output);
         else
-            Resample(shape, ratio, quality, buffer, frames, output, outputFrames);
+            Resample(shape, outputRate, quality, buffer, frames, output, outputFrames);
     } catch (...) {
         std::free(output);
         std::free(buffer);

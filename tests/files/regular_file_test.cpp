@@ -21,7 +21,7 @@ using testing_support::TempFolder;
 TEST(RegularFile, OpensForBlockingReads) {
     TempFolder folder;
     const std::string path = folder.write("plain.txt", "abc");
-    const int fd = files::OpenRegularFile(path.c_str());
+    const int fd = sonomerge::files::OpenRegularFile(path.c_str());
     ASSERT_GE(fd, 0);
     EXPECT_EQ(::fcntl(fd, F_GETFL) & (O_NONBLOCK | O_ACCMODE), O_RDONLY);
     EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
@@ -34,7 +34,7 @@ TEST(RegularFile, LinkToARegularFileIsFollowed) {
     TempFolder folder;
     const std::string path = folder.write("plain.txt", "abc");
     std::filesystem::create_symlink(path, folder.path() / "link.txt");
-    const int fd = files::OpenRegularFile((folder.path() / "link.txt").c_str());
+    const int fd = sonomerge::files::OpenRegularFile((folder.path() / "link.txt").c_str());
     EXPECT_GE(fd, 0);
     ::close(fd);
 }
@@ -42,7 +42,7 @@ TEST(RegularFile, LinkToARegularFileIsFollowed) {
 TEST(RegularFile, MissingFileFails) {
     TempFolder folder;
     errno = 0;
-    EXPECT_EQ(files::OpenRegularFile((folder.path() / "missing").c_str()), -1);
+    EXPECT_EQ(sonomerge::files::OpenRegularFile((folder.path() / "missing").c_str()), -1);
     EXPECT_EQ(errno, ENOENT);
 }
 
@@ -54,11 +54,11 @@ TEST_P(NotARegularFile, FailsAsAMissingFileDoes) {
     const std::filesystem::path path = folder.path() / "data";
     GetParam().make(path);
     errno = 0;
-    EXPECT_EQ(files::OpenRegularFile(path.c_str()), -1);
+    EXPECT_EQ(sonomerge::files::OpenRegularFile(path.c_str()), -1);
     EXPECT_EQ(errno, ENOENT);
 
     QFile file;
-    EXPECT_FALSE(files::OpenRegularFile(file, QString::fromStdString(path.string())));
+    EXPECT_FALSE(sonomerge::files::OpenRegularFile(file, QString::fromStdString(path.string())));
     EXPECT_EQ(errno, ENOENT);
     EXPECT_FALSE(file.isOpen());
 }

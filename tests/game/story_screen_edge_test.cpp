@@ -1,6 +1,9 @@
 // The story screen's edge cases: awards and their gain label, the score display, the shake,
 // the quit picture, the ending's answers, queued clicks and the branches that drop controls.
 #include <QSignalSpy>
+#include <QThread>
+#include <QTimer>
+#include <chrono>
 #include <limits>
 
 #include "game/records.h"
@@ -43,6 +46,23 @@ TEST_F(StoryScreenTest, ScoreLabelsShowTheRecordsAtTheNextTick) {
     waitForTick(*form2);
     EXPECT_EQ(label("point_l")->caption(), QStringLiteral("-20"));
     EXPECT_EQ(label("point_l")->geometry().right() + 1, 421);
+}
+
+TEST_F(StoryScreenTest, AnAwardFromAHandlerThatOutlastsABeatShowsAsSoonAsItReturns) {
+    launch();
+    waitForTick(*form2);
+    // Begun right after a beat, a handler as long as a scene's animations: past the next beat.
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point handlerEnded;
+    QTimer::singleShot(0, [&] {
+        form2->AddPoints(5);
+        QThread::msleep(60);
+        handlerEnded = Clock::now();
+    });
+    waitForTick(*form2);
+    const double waited = std::chrono::duration<double, std::milli>(Clock::now() - handlerEnded).count();
+    EXPECT_EQ(label("point_l")->caption(), QStringLiteral("50"));
+    EXPECT_LT(waited, 20) << "the score waited for the next beat";
 }
 
 struct GainCase {

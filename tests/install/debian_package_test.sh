@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package: its contents and metadata, lintian, the desktop entry and the AppStream
-# metadata; then installed into this machine, started headless with a temporary HOME twice and
-# removed again. The records go to ~/.local/share/pomlette/my.dat and nothing under /usr changes.
-# Installs and removes through sudo when not run as root; other runs wait for this one.
+# metadata; then installed by dpkg into a throwaway root that knows this machine's packages,
+# started headless from there with a temporary HOME twice and purged again. The records go to
+# ~/.local/share/pomlette/my.dat and nothing of the installed files changes. Needs no root and
+# leaves this machine's packages, a pomlette installed on it included, as they were.
 #   debian_package_test.sh PACKAGE_BUILD_DIR
 set -euo pipefail
 build=$1
@@ -10,7 +11,12 @@ source "$(dirname "${BASH_SOURCE[0]}")/../support/game_process.sh"
 # The newest, should an older version's package lie beside it.
 deb=$(readlink -f "$(ls -t "$build/pomlette_"*"_$(dpkg --print-architecture).deb" | head -n 1)")
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+game=
+cleanup() {
+    [ -z "$game" ] || kill -KILL "$game" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
 app_id=jp.example.Pomlette
 status=0
 fail() {
@@ -27,7 +33,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 # The libraries come from dpkg-shlibdeps (FluidSynth through the music module), the soundfont
 # and the fonts are named.
-for needed in libqt6widgets6 libsdl2-2.0-0 libsamplerate0 libfluidsynth3 timgm6mb-soundfont fonts-ipafont-gothic fonts-ipafont-mincho; do
+for needed in libqt6widgets6 libsdl2-2.0-0 libsoxr0 libfluidsynth3 timgm6mb-soundfont fonts-ipafont-gothic fonts-ipafont-mincho; do
     [[ ", $depends," =~ [,\|]\ $needed[\ ,] ]] || fail "Depends lacks $needed: $depends"
 done
 dpkg-deb -I "$deb" >/dev/null || fail "dpkg-deb -I cannot read the package"
@@ -58,48 +64,40 @@ desktop-file-validate "$entry" || fail "desktop-file-validate failed on the entr
 grep -qx 'Exec="/usr/games/pomlette"' "$entry" || fail "the entry starts $(grep '^Exec=' "$entry")"
 grep -qx "Icon=$app_id" "$entry" || fail "the entry names the icon $(grep '^Icon=' "$entry")"
 
-# --- installed into this machine ---------------------------------------------------------------
+# --- installed into a throwaway root -------------------------------------------------------------
 
-as_root=()
-[ "$(id -u)" -eq 0 ] || as_root=(sudo)
-installed() { dpkg-query -W -f='${Status}' pomlette 2>/dev/null | grep -q "install ok installed"; }
-# Installed, or half so, or its configuration left: anything that a purge takes away.
+# A root of its own whose dpkg database is this machine's, less any pomlette, so that dpkg checks
+# the dependencies and the files of the installed packages as on a fresh install. Its interest in
+# triggers is left out: the caches they rebuild are the machine's own.
+root=$work/root
+admin=$root/var/lib/dpkg
+mkdir -p "$admin/info" "$admin/updates" "$admin/triggers"
+awk -v RS= -v ORS='\n\n' '!/(^|\n)Package: pomlette\n/' /var/lib/dpkg/status >"$admin/status"
+for file in arch diversions statoverride; do
+    [ ! -e "/var/lib/dpkg/$file" ] || cp "/var/lib/dpkg/$file" "$admin/"
+done
+find /var/lib/dpkg/info -maxdepth 1 -type f ! -name 'pomlette.*' ! -name 'pomlette:*' ! -name '*.triggers' \
+    -exec cp -t "$admin/info" {} +
+# fakeroot gives dpkg the root it expects for the files' owners; dpkg wants root's PATH.
+private_dpkg() { PATH=$PATH:/usr/local/sbin:/usr/sbin:/sbin fakeroot dpkg --root="$root" --log="$work/dpkg.log" "$@"; }
 present() {
     local state
-    state=$(dpkg-query -W -f='${db:Status-Status}' pomlette 2>/dev/null) || return 1
+    state=$(dpkg-query --root="$root" -W -f='${db:Status-Status}' pomlette 2>/dev/null) || return 1
     [ -n "$state" ] && [ "$state" != not-installed ]
 }
-apt_options=(-y -qq -o DPkg::Lock::Timeout=600)
-remove_package() {
-    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge "${apt_options[@]}" pomlette >/dev/null 2>&1 ||
-        "${as_root[@]}" dpkg --purge pomlette >/dev/null
-}
-holding_lock=
-cleanup() {
-    [ -z "${game:-}" ] || kill -KILL "$game" 2>/dev/null || true
-    if [ -n "$holding_lock" ] && present; then remove_package; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
 
-# One test run at a time installs the package on this machine.
-exec {lock}>/tmp/pomlette-package-test.lock
-flock -w 1800 "$lock"
-holding_lock=1
-if present; then
-    echo "removing the pomlette package a previous run left installed"
-    remove_package
-fi
-echo "installing $deb"
-if ! "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install "${apt_options[@]}" --no-install-recommends "$deb" >"$work/apt" 2>&1; then
-    echo "apt could not install it, trying dpkg: $(tail -3 "$work/apt")"
-    "${as_root[@]}" dpkg -i "$deb" >/dev/null
-fi
-installed || { fail "the package did not install"; exit 1; }
+echo "installing $deb into a throwaway root"
+private_dpkg -i "$deb" >"$work/install" 2>&1 || { fail "dpkg could not install it: $(cat "$work/install")"; exit 1; }
+[ "$(dpkg-query --root="$root" -W -f='${db:Status-Status}' pomlette)" = installed ] ||
+    { fail "the package did not install: $(cat "$work/install")"; exit 1; }
 
-# The files the package put under /usr, with sizes and times, before the game runs (not the
+# The files the package put into the root, with sizes and times, before the game runs (not the
 # folders, which other packages share); a file new in the game's own folders shows by its time.
-usr_listing() { dpkg -L pomlette | sort | while read -r path; do [ -d "$path" ] || stat -c '%n %s %Y' "$path"; done; }
+usr_listing() {
+    dpkg-query --root="$root" -L pomlette | sort | while read -r path; do
+        [ -d "$root$path" ] || stat -c '%n %s %Y' "$root$path"
+    done
+}
 usr_before=$(usr_listing)
 touch "$work/installed"
 
@@ -109,10 +107,9 @@ mkdir -p "$HOME"
 cd "$work"
 records=$HOME/.local/share/pomlette/my.dat
 for expected in '0\r\n1\r\n0\r\n' '0\r\n2\r\n0\r\n'; do
-    start_game /usr/games/pomlette "$work/output"
+    start_game "$root/usr/games/pomlette" "$work/output"
     code=0
     stop_game || code=$?
-    game=
     [ "$code" -eq 0 ] || fail "the installed game ended with $code: $(cat "$work/output")"
     if [ ! -f "$records" ]; then
         fail "no records at $records"
@@ -122,14 +119,15 @@ for expected in '0\r\n1\r\n0\r\n' '0\r\n2\r\n0\r\n'; do
 done
 
 [ "$(usr_listing)" = "$usr_before" ] || fail "the installed files changed while the game ran"
-written=$(find /usr/games/pomlette /usr/lib/games/pomlette /usr/share/games/pomlette -newer "$work/installed")
-[ -z "$written" ] || fail "the game wrote under /usr: $written"
-"${as_root[@]}" dpkg --verify pomlette || fail "dpkg --verify finds changed files"
+written=$(find "$root/usr/games/pomlette" "$root/usr/lib/games/pomlette" "$root/usr/share/games/pomlette" \
+    -newer "$work/installed")
+[ -z "$written" ] || fail "the game wrote into its installed folders: $written"
+dpkg --root="$root" --verify pomlette || fail "dpkg --verify finds changed files"
 
-remove_package
+private_dpkg --purge pomlette >"$work/purge" 2>&1 || fail "dpkg could not purge it: $(cat "$work/purge")"
 ! present || fail "the package is still installed"
 for path in /usr/games/pomlette /usr/lib/games/pomlette /usr/share/games/pomlette "/usr/share/applications/$app_id.desktop"; do
-    [ ! -e "$path" ] || fail "$path is left after the removal"
+    [ ! -e "$root$path" ] || fail "$path is left after the removal"
 done
 [ "$status" -ne 0 ] || echo "the Debian package passed its checks"
 exit $status

@@ -1,11 +1,14 @@
-// A program that defines names the mixer uses inside: the clock under its old top-level name
-// and, against a shared library, under the mixer's own internal name. The mixer keeps its own
-// clock, so neither is ever called. Plays the WAV file given and says how it went.
+// A program that defines names the mixer uses inside: the clock, SDL's audio start-up, the
+// regular-file opener and the sample widening under the top-level names they once had and,
+// against a shared library, the clock under the mixer's own internal name. Against a static
+// library a clash of any of them fails the link; the mixer keeps its own, so none is ever
+// called. Plays the WAV file given and says how it went.
 //   interposer FILE.wav
 
 #include <sonomerge/mixer.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <iostream>
@@ -20,6 +23,18 @@ uint32_t timeGetTime() {
     return 0;
 }
 }  // namespace platform
+
+namespace files {
+bool initSdlAudio() {
+    ++calls;
+    return false;
+}
+int OpenRegularFile(const char*) {
+    ++calls;
+    return -1;
+}
+void widenToS16(uint8_t*, size_t) { ++calls; }
+}  // namespace files
 
 #ifdef SONOMERGE_INTERNAL_NAMES
 namespace sonomerge::platform {

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the mixer alone from the sources, shared and static, on a configure that is asked not
 # to find Qt, GoogleTest, FluidSynth or pkg-config; installs its component and checks what it
-# holds: one library exporting only its API, its command-line renderer, no Qt anywhere, and
-# programs that build against it through CMake (find_package(Sonomerge 2.0)) and pkg-config and
-# keep the mixer's own names.
+# holds: one library exporting only its API (the static one defining nothing outside its
+# namespace), its command-line renderer, no Qt anywhere, and programs that build against it
+# through CMake (find_package(Sonomerge 2.0)) and pkg-config and keep the mixer's own names.
 #   mixer_alone_test.sh SOURCE_DIR SOUNDS_DIR CXX_COMPILER
 set -euo pipefail
 source_dir=$1 sounds=$2 compiler=$3
@@ -52,6 +52,8 @@ for kind in shared static; do
         [ "$soname" = libsonomerge.so.2 ] || fail "libsonomerge.so has the SONAME '$soname'"
         python3 "$here/exported_symbols.py" "$library" "$prefix/include" || fail "(the exports of $library)"
         if ldd "$library" | grep libQt; then fail "libsonomerge.so loads Qt"; fi
+    else
+        python3 "$here/library_namespace.py" "$prefix/lib/libsonomerge.a" || fail "(the definitions of libsonomerge.a)"
     fi
 
     # The renderer runs from the prefix on the library it was installed with, without Qt.

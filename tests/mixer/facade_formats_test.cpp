@@ -123,6 +123,15 @@ TEST_F(MixerFormats, OnRequestRatesChangeByWholeFactorsAsInTheClassicEntries) {
     EXPECT_TRUE(SameStream(Heard(mixer, wave), ExpectedStream(700).Play(0, classicSamples).Result()));
 }
 
+// The floor holds for the exact ratio only: the classic rule repeats frames and keeps every rate.
+TEST_F(MixerFormats, TheLowestResampledRateIsLoadedAndBelowItOnlyWholeFactorsAre) {
+    const Bytes samples = Pattern(100);
+    EXPECT_EQ(Mixer().load(Write(WavImage({.rate = 1000}, samples))).size(), 1103u);  // 1,102.5 rounded
+    EXPECT_THROW(Mixer().load(Write(WavImage({.rate = 999}, samples))), Error);
+    // Each frame repeated 58 times: 11,025 / 188 to the whole factor.
+    EXPECT_EQ(Mixer({.wholeFactorRates = true}).load(Write(WavImage({.rate = 188}, samples))).size(), 5800u);
+}
+
 struct RefusedCase {
     const char* name;
     Bytes image;
@@ -181,9 +190,12 @@ INSTANTIATE_TEST_SUITE_P(
                     Errc::UnsupportedFormat, "Cannot load a wave of 6 channels: a Mixer loads mono or stereo"},
         RefusedCase{"rate_zero", WavImage({.rate = 0, .bits = 24}, kSome), Errc::UnsupportedFormat,
                     "Cannot load a wave of 0 samples per second: a Mixer loads a rate above 0"},
-        RefusedCase{"rates_too_far_apart", WavImage({.rate = 40}, kSome), Errc::UnsupportedFormat,
-                    "Cannot resample a wave of 40 samples per second to 11025: the rates are more than 256 times "
-                    "apart"},
+        RefusedCase{"rates_too_far_apart", WavImage({.rate = 2822401}, kSome), Errc::UnsupportedFormat,
+                    "Cannot resample a wave of 2822401 samples per second to 11025: the rates are more than 256 "
+                    "times apart"},
+        // 1 MiB at this rate would be 93 minutes of output at 48 kHz.
+        RefusedCase{"rate_below_the_resampled_floor", WavImage({.rate = 188}, kSome), Errc::UnsupportedFormat,
+                    "Cannot resample a wave of 188 samples per second: a Mixer resamples rates of 1000 and above"},
         RefusedCase{"extensible_without_its_extension", ExtensibleCut(18), Errc::BadWave,
                     "The WAVE_FORMAT_EXTENSIBLE format chunk is damaged: it holds less than 40 bytes"},
         RefusedCase{"extensible_cut_by_the_end_of_the_file", ExtensibleCut(30, 40), Errc::BadWave,

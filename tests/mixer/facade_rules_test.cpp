@@ -110,6 +110,27 @@ const OptionCase outOfRange[] = {
     {"ChannelsInCode", {.channels = -1}, "", "channels -1 is out of range 0..8 (MixerOptions)"},
     {"RateCodeInTheIni", readIni, "[default]\nSamplesPerSec=48\n",
      "rate code 48 is not 11, 22 or 44 (SONOMERGE.INI [default] SamplesPerSec)"},
+    // The file's integers are read whole: none wraps into range, and the message quotes it.
+    {"BlockCountBeyondThirtyTwoBits", readIni, "[default]\nWaveBlocks=4294967298\n",
+     "blockCount 4294967298 is out of range 2..6 (SONOMERGE.INI [default] WaveBlocks)"},
+    {"BlockCountJustBeyondAnInt", readIni, "[default]\nWaveBlocks=2147483648\n",
+     "blockCount 2147483648 is out of range 2..6 (SONOMERGE.INI [default] WaveBlocks)"},
+    {"BlockCountAtTheLeastInt", readIni, "[default]\nWaveBlocks=-2147483648\n",
+     "blockCount -2147483648 is out of range 2..6 (SONOMERGE.INI [default] WaveBlocks)"},
+    {"BlockCountOfTwentyThreeDigits", readIni, "[default]\nWaveBlocks= 99999999999999999999999 blocks\n",
+     "blockCount 99999999999999999999999 is out of range 2..6 (SONOMERGE.INI [default] WaveBlocks)"},
+    {"BlockLengthThatWouldWrapToZero", readIni, "[default]\nWaveBlockLen=4294967296\n",
+     "blockLength 4294967296 is out of range 512..4096 (SONOMERGE.INI [default] WaveBlockLen)"},
+    {"RemixCodeBeyondThirtyTwoBits", readIni, "[default]\nRemix=4294967298\n",
+     "remix 4294967298 is out of range 1..2 (SONOMERGE.INI [default] Remix)"},
+    {"PositionsCodeBeyondThirtyTwoBits", readIni, "[default]\nGoodWavePos=4294967297\n",
+     "positions 4294967297 is out of range 0..1 (SONOMERGE.INI [default] GoodWavePos)"},
+    {"OutputBeyondThirtyTwoBits", readIni, "[general]\nWaveOutDevice=4294967296\n",
+     "output 4294967296 is out of range -1..1 (SONOMERGE.INI [general] WaveOutDevice)"},
+    {"DeviceBufferBeyondThirtyTwoBits", readIni, "[general]\nDeviceBufferMs=4294967316\n",
+     "deviceBufferMs 4294967316 is out of range 5..500 (SONOMERGE.INI [general] DeviceBufferMs)"},
+    {"RateCodeBeyondThirtyTwoBits", readIni, "[default]\nSamplesPerSec=+4294967307\n",
+     "rate code +4294967307 is not 11, 22 or 44 (SONOMERGE.INI [default] SamplesPerSec)"},
     // The program's own value stands: the file's for the same setting is not looked at.
     {"CodeBeforeTheIni",
      {.blockCount = 7, .readIni = true},
@@ -192,15 +213,17 @@ TEST_F(FacadeRules, EachStreamKeepsTheDeviceBufferItsOwnerChose) {
 }
 
 TEST_F(FacadeRules, TheIniRefusesADeviceOnlyForAMixerThatReadsIt) {
-    WriteIni("[not compatible]\nOffline Renderer=1\n");
     Install();
-    EXPECT_NO_THROW(Mixer{});
-    try {
-        Mixer mixer(readIni);
-        FAIL() << "no failure";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.code(), Errc::DeviceRefused);
-        EXPECT_STREQ(error.what(), "Offline Renderer is not compatible with the realtime sonomerger");
+    for (const char* refusal : {"1", "4294967296"}) {  // the second is not 0 either, read whole
+        WriteIni(std::string("[not compatible]\nOffline Renderer=") + refusal + "\n");
+        EXPECT_NO_THROW(Mixer{});
+        try {
+            Mixer mixer(readIni);
+            ADD_FAILURE() << "no failure for " << refusal;
+        } catch (const Error& error) {
+            EXPECT_EQ(error.code(), Errc::DeviceRefused);
+            EXPECT_STREQ(error.what(), "Offline Renderer is not compatible with the realtime sonomerger");
+        }
     }
 }
 
@@ -293,7 +316,7 @@ TEST_F(FacadeRules, SoundingCountsEndlessPlaysThatBusyLeavesOut) {
     Mixer mixer;
     const sonomerge::Wave wave = Load(mixer, Pattern(300));
     EXPECT_FALSE(mixer.sounding());
-    Play endless = mixer.play(0, wave, {.loops = PlayOptions::forever});
+    Play endless = mixer.play(0, wave, {.loops = PlayOptions::endless});
     mixer.play(1, wave, {.wait = true});  // held: not heard until another play comes
     EXPECT_FALSE(mixer.busy());
     EXPECT_TRUE(mixer.sounding());

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "mixer_state.h"
+#include "platform/wave_driver.h"
 #include "tests/mixer/playing_fixture.h"
 
 namespace platform = sonomerge::platform;
@@ -70,9 +71,10 @@ sonomerge::Wave Load(Mixer& mixer, const Bytes& samples, const PcmFormat& format
 
 // True once no stream holds the offline device, as when every Mixer has ended its session.
 bool OfflineDeviceFree() {
-    if (platform::waveOutGetNumDevs() == 0) return true;
+    if (platform::waveOutGetNumDevs(platform::activeWaveDriver()) == 0) return true;
     platform::HWAVEOUT probe = nullptr;
-    if (platform::waveOutOpen(&probe, 0, platform::Pcm8Format(1, 11025), nullptr, 0) != platform::MMSYSERR_NOERROR)
+    if (platform::waveOutOpen(platform::activeWaveDriver(), &probe, 0, platform::Pcm8Format(1, 11025), nullptr, 0) !=
+        platform::MMSYSERR_NOERROR)
         return false;
     platform::waveOutClose(probe);
     return true;
@@ -238,7 +240,7 @@ const Scenario scenarios[] = {
       FreeOf(0), PlayOn(4, 2), RunFor(12000)}},
     {"EndlessPlayUntilFlushed",
      "",
-     {PlayOn(0, 2, {.loops = PlayOptions::forever}), PlayOn(0, 1), PlayOn(1, 1), RunFor(9000), FlushEverything,
+     {PlayOn(0, 2, {.loops = PlayOptions::endless}), PlayOn(0, 1), PlayOn(1, 1), RunFor(9000), FlushEverything,
       RunFor(8000)}},
     {"DevicePositions",
      "[default]\nGoodWavePos=1\nWaveBlocks=2\n",
@@ -459,7 +461,7 @@ TEST_F(FacadeMixer, EndlessPlaysAndWhatWaitsBehindThemAreNotWaitedFor) {
     Install();
     Mixer mixer;
     const sonomerge::Wave wave = Load(mixer, Pattern(300));
-    mixer.play(0, wave, {.loops = PlayOptions::forever});
+    mixer.play(0, wave, {.loops = PlayOptions::endless});
     mixer.play(0, wave);
     mixer.play(1, wave, {.wait = true});  // held until a play without wait
     EXPECT_FALSE(mixer.busy());
@@ -470,18 +472,23 @@ TEST_F(FacadeMixer, EndlessPlaysAndWhatWaitsBehindThemAreNotWaitedFor) {
     EXPECT_FALSE(mixer.busy());
 }
 
-// Its place was never known: it does not start when the endless play before it goes.
-TEST_F(FacadeMixer, APlayBehindADroppedEndlessOneIsStillNotWaitedFor) {
+// Once the endless play before it is gone, it is placed, heard and announced.
+TEST_F(FacadeMixer, APlayBehindADroppedEndlessOneIsWaitedForOnceItIsGone) {
     Install();
     Mixer mixer;
     sonomerge::Wave endless = Load(mixer, Pattern(300));
     const sonomerge::Wave behind = Load(mixer, Pattern(200));
-    mixer.play(0, endless, {.loops = PlayOptions::forever});
-    const Play never = mixer.play(0, behind);
-    endless.reset();
-    EXPECT_TRUE(never.active());
+    mixer.play(0, endless, {.loops = PlayOptions::endless});
+    int announced = 0;
+    const Play after = mixer.play(0, behind, {}, [&](int) { ++announced; });
     EXPECT_FALSE(mixer.busy());
+    endless.reset();
+    EXPECT_TRUE(after.active());
+    EXPECT_TRUE(mixer.busy());
+    platform::offline::advance(12000);
     EXPECT_TRUE(mixer.wait(std::chrono::milliseconds(0)));
+    EXPECT_EQ(announced, 1);
+    EXPECT_FALSE(after.active());
 }
 
 TEST_F(FacadeMixer, APlayOfOneByteIsAnnouncedOnceAndNotWaitedForAfterwards) {
@@ -630,7 +637,7 @@ const StopCase stopCases[] = {
     {"WhileSounding", {}, 2000},
     {"BeforeItStarts", {}, 0},
     {"WhileHeldBack", {.wait = true}, 500},
-    {"AnEndlessOne", {.loops = PlayOptions::forever}, 3000},
+    {"AnEndlessOne", {.loops = PlayOptions::endless}, 3000},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, FacadePlayStop, ::testing::ValuesIn(stopCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -657,7 +664,7 @@ TEST_F(FacadePlays, AHandleKeptAfterItsNodeIsReusedFindsNothing) {
     const PlayNode* node = session.Channels().Queue(0);
     Emitted(6000);
     ASSERT_FALSE(old.active());
-    const Play now = mixer.play(0, wave, {.loops = PlayOptions::forever});
+    const Play now = mixer.play(0, wave, {.loops = PlayOptions::endless});
     ASSERT_EQ(session.Channels().Queue(0), node);  // the pool hands the node out again first
     EXPECT_FALSE(old.active());
     EXPECT_EQ(old.volume(), 0);
@@ -694,7 +701,7 @@ TEST_F(FacadeMixer, APlayOutlivesItsMixerSafely) {
     {
         Mixer mixer;
         const sonomerge::Wave wave = Load(mixer, Pattern(500));
-        play = mixer.play(0, wave, {.loops = PlayOptions::forever});
+        play = mixer.play(0, wave, {.loops = PlayOptions::endless});
         EXPECT_TRUE(play.active());
     }
     EXPECT_FALSE(play.active());

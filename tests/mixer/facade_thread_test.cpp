@@ -89,6 +89,39 @@ TEST(FacadeThreads, AQtEventLoopOnTheOwningThreadCallsTheCompletionsToo) {
     EXPECT_FALSE(mixer.busy());
 }
 
+// A play that ends while no application runs is announced by the next one, and each application
+// in turn calls the completions of its own plays.
+TEST(FacadeThreads, EveryQtApplicationInTurnCallsTheCompletionsDueToIt) {
+    TempFolder folder;
+    ScopedEnvironment config("XDG_CONFIG_HOME", folder.path().string());
+    ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
+    sonomerge::DeliverMessagesInQtEventLoop();
+    Mixer mixer;
+    const Bytes image = WavImage({}, Pattern(1500, 3));
+    const sonomerge::Wave wave = mixer.load(std::as_bytes(std::span(image)));
+    int called = 0;
+    const auto record = [&](int) {
+        if (++called % 2 == 0) QCoreApplication::quit();
+    };
+    mixer.play(0, wave, {}, record);
+    ASSERT_TRUE(platform::WaitMessage(std::chrono::seconds(30)));  // the device has posted, with no application
+    mixer.play(1, wave, {}, record);
+    for (int round = 1; round <= 3; ++round) {
+        int argc = 1;
+        char name[] = "facade_thread_test";
+        char* argv[] = {name, nullptr};
+        QCoreApplication application(argc, argv);
+        QTimer::singleShot(30'000, &application, &QCoreApplication::quit);  // a guard, not a measure
+        if (round > 1) {
+            mixer.play(0, wave, {}, record);
+            mixer.play(3, wave, {}, record);
+        }
+        QCoreApplication::exec();
+        EXPECT_EQ(called, 2 * round);
+        EXPECT_FALSE(mixer.busy());
+    }
+}
+
 // A Mixer on SDL's device and one on the offline device, side by side: each has its own session,
 // device, clock and completions, and ending one leaves the other playing.
 TEST(FacadeThreads, AMixerOnTheDeviceAndAnOfflineOneShareNothing) {

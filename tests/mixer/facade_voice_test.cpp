@@ -261,7 +261,7 @@ TEST_F(FacadeVoice, APlayNoLongerActiveIsLeftBe) {
     {
         Mixer mixer(ByTheDevice());
         const sonomerge::Wave wave = Load(mixer, Pattern(500));
-        outlived = mixer.play(0, wave, {.loops = PlayOptions::forever});
+        outlived = mixer.play(0, wave, {.loops = PlayOptions::endless});
     }
     Mixer mixer(ByTheDevice());
     const sonomerge::Wave wave = Load(mixer, Pattern(500));

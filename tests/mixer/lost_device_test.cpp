@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <memory>
 #include <thread>
 
 #include "tests/support/temp_folder.h"
@@ -43,6 +44,55 @@ TEST(LostDevice, WaitReturnsSoonAfterTheDeviceIsLostMidWave) {
     }
     EXPECT_FALSE(mixer.busy());
     EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
+}
+
+// SDL's dummy driver opens one device at a time: a second Mixer's first play finds it taken,
+// which is DeviceBusy, and leaves nothing waiting; once the first lets go, the second plays.
+TEST(LostDevice, ASecondMixerOnADriverOfOneDeviceFindsItBusy) {
+    TempFolder folder;
+    ScopedEnvironment config("XDG_CONFIG_HOME", folder.path().string());
+    ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
+    const Bytes image = WavImage({}, Pattern(2205, 1));
+    auto first = std::make_unique<Mixer>();
+    const sonomerge::Wave held = first->load(std::as_bytes(std::span(image)));
+    first->play(0, held, {.loops = PlayOptions::endless});
+
+    Mixer second;
+    const sonomerge::Wave wave = second.load(std::as_bytes(std::span(image)));
+    try {
+        second.play(0, wave);
+        ADD_FAILURE() << "no failure";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.code(), Errc::DeviceBusy) << error.what();
+    }
+    EXPECT_TRUE(second.wait(0s));
+
+    first.reset();
+    bool completed = false;
+    second.play(0, wave, {}, [&](int) { completed = true; });
+    EXPECT_TRUE(second.wait(2s));
+    EXPECT_TRUE(completed);
+}
+
+// SDL keeps what it knows of each thread that calls it (its last error among it: the default
+// output's name is one that the dummy driver cannot give) and frees it only for threads of its
+// own making. A Mixer on a thread of the program leaves none of it behind once the thread
+// ends: LeakSanitizer, in the sanitizer build, fails this program otherwise.
+TEST(LostDevice, AMixerOnAThreadOfTheProgramsLeavesNothingOfSdlBehind) {
+    TempFolder folder;
+    ScopedEnvironment config("XDG_CONFIG_HOME", folder.path().string());
+    ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
+    const Bytes image = WavImage({}, Pattern(200, 1));
+    for (int thread = 0; thread < 2; ++thread) {
+        std::thread([&] {
+            Mixer mixer;
+            const sonomerge::Wave wave = mixer.load(std::as_bytes(std::span(image)));
+            bool completed = false;
+            mixer.play(0, wave, {}, [&](int) { completed = true; });
+            EXPECT_TRUE(mixer.wait(2s));
+            EXPECT_TRUE(completed);
+        }).join();
+    }
 }
 
 class Signals : public ::testing::TestWithParam<int> {};

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <random>
 #include <string>
@@ -210,6 +211,28 @@ TEST_P(GainsOnEachInstructionSet, WordsFollowTheRuleOnEveryLengthAndCount) {
     CheckEveryLengthAndCount<int16_t>([](Draws& draws) { return draws.Word(); }, ReferenceWords);
 }
 
+// Every gain from silence to unity on every byte value, on either side, beside a second source
+// at the opposite gain so that the sums reach both clamps: the rounding of each term is the
+// rule's at every gain, not only at the drawn ones.
+TEST_P(GainsOnEachInstructionSet, EveryGainOnEveryByteFollowsTheRule) {
+    const sonomerge::MixInstructions set = GetParam();
+    if (!sonomerge::CpuRuns(set)) GTEST_SKIP() << "this CPU has no " << sonomerge::NameOf(set);
+    constexpr size_t N = 2 * 256 + 37;  // every byte on a left and on a right sample, and a tail
+    Bytes rising(N), falling(N);
+    for (size_t i = 0; i < N; ++i) {
+        rising[i] = uint8_t(i / 2 + (i % 2) * 128);
+        falling[i] = uint8_t(255 - rising[i]);
+    }
+    const std::vector<Bytes> sources = {rising, falling};
+    for (uint32_t g = 0; g <= UnityGain; ++g) {
+        const uint16_t gain = uint16_t(g), opposite = uint16_t(UnityGain - g);
+        const std::vector<StereoGain> gains = {{gain, opposite}, {opposite, gain}};
+        Bytes out(N);
+        sonomerge::MixWithGainsWith(set, out.data(), PointersOf(sources).data(), gains.data(), 2, N);
+        ASSERT_EQ(out, ReferenceBytes(sources, gains, N)) << sonomerge::NameOf(set) << ", gain " << g;
+    }
+}
+
 // Unity gains give the unity mixer's bytes, so that a play's bytes do not depend on which of
 // the two mixes it.
 TEST_P(GainsOnEachInstructionSet, UnityGainsGiveTheUnityMixersBytes) {
@@ -230,7 +253,7 @@ TEST_P(GainsOnEachInstructionSet, UnityGainsGiveTheUnityMixersBytes) {
 INSTANTIATE_TEST_SUITE_P(Kernels, GainsOnEachInstructionSet, ::testing::ValuesIn(sonomerge::AllMixInstructions),
                          [](const auto& info) {
                              std::string name = sonomerge::NameOf(info.param);
-                             name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                             std::erase_if(name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
                              return name;
                          });
 

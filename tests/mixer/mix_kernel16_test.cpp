@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <random>
 #include <string>
 #include <vector>
@@ -110,7 +111,7 @@ TEST_P(EachInstructionSet16, MatchesTheDefinitionOnEveryCountAndManyLengths) {
 INSTANTIATE_TEST_SUITE_P(Kernels, EachInstructionSet16, ::testing::ValuesIn(sonomerge::AllMixInstructions),
                          [](const auto& info) {
                              std::string name = sonomerge::NameOf(info.param);
-                             name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                             std::erase_if(name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
                              return name;
                          });
 

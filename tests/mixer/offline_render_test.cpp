@@ -3,6 +3,7 @@
 // bytes whatever the pieces asked for; Mixers that render side by side; the calls it refuses.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -206,6 +207,62 @@ TEST_F(OfflineRender, StereoFramesAndTheCallsItRefuses) {
     ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
     Mixer onTheDevice;
     EXPECT_EQ(codeOf([&] { onTheDevice.render(10); }), Errc::InvalidArgument);
+}
+
+// A count of frames whose bytes no vector can hold is refused before any time passes, rather
+// than wrapped into a short render.
+TEST_F(OfflineRender, FrameCountsTooLargeToHoldAreRefused) {
+    struct Case {
+        bool stereo;
+        int bits;
+        std::size_t frames;
+    };
+    const Case cases[] = {
+        {true, 16, (std::size_t{1} << 62) + 3},  // 16 times that wraps to 48 bytes
+        {true, 16, SIZE_MAX / 4 + 2},            // to 4 bytes
+        {true, 16, std::size_t{1} << 63},        // to none
+        {true, 16, SIZE_MAX},
+        {false, 8, SIZE_MAX},  // fits a size_t, but no vector
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.bits << " bits, " << c.frames << " frames");
+        Mixer mixer({.stereo = c.stereo, .blockCount = 3, .blockLength = 2048, .bits = c.bits, .offline = true});
+        const sonomerge::Wave wave = Load(mixer, B);
+        mixer.play(0, wave, Queued);
+        try {
+            mixer.render(c.frames);
+            ADD_FAILURE() << "no failure";
+        } catch (const Error& failure) {
+            EXPECT_EQ(failure.code(), Errc::InvalidArgument);
+        }
+        EXPECT_EQ(mixer.renderedFrames(), 0u);
+        EXPECT_EQ(mixer.render(2).size(), 2u * mixer.settings().channels * c.bits / 8);
+    }
+}
+
+// A completion may render too: its frames are the next of the stream, and the render that
+// called it goes on after them, so the two together are the stream a single render makes.
+TEST_F(OfflineRender, ACompletionMayRenderTheFramesThatFollow) {
+    const auto run = [](std::size_t framesInside) {
+        Mixer mixer(Offline);
+        const sonomerge::Wave a = Load(mixer, A), b = Load(mixer, B);
+        std::vector<uint64_t> completed;
+        Bytes inside;
+        mixer.play(0, a, Queued, [&](int channel) {
+            completed.push_back(mixer.renderedFrames());
+            mixer.play(channel, b, Queued, [&](int) { completed.push_back(mixer.renderedFrames()); });
+            if (framesInside) inside = Render(mixer, framesInside);
+        });
+        Bytes heard = Render(mixer, 13000 - framesInside);
+        heard.insert(heard.begin() + std::ptrdiff_t(completed.at(0)), inside.begin(), inside.end());
+        EXPECT_EQ(mixer.renderedFrames(), 13000u);
+        return std::make_pair(heard, completed);
+    };
+    const auto straight = run(0);
+    const auto nested = run(3000);
+    EXPECT_TRUE(SameStream(nested.first, straight.first));
+    EXPECT_EQ(nested.second, straight.second);  // B's completion at its frame, inside the inner render
+    EXPECT_EQ(straight.second, (std::vector<uint64_t>{4096, 6144}));
 }
 
 // A completion that throws ends the render once its frames are made; the next goes on.

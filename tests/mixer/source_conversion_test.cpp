@@ -308,8 +308,10 @@ TEST(SourceConversion, RefusesWhatCannotBeResampledOrHoldsNoFrame) {
         "Unable to allocate memory for waveform data.  Try making more memory available by closing other "
         "applications.";
     const RefusalCase cases[] = {
-        {"rates too far apart", Source(SampleEncoding::Signed16, 1, 43), 200, Errc::UnsupportedFormat,
-         "Cannot resample a wave of 43 samples per second to 11025: the rates are more than 256 times apart"},
+        {"rates too far apart", Source(SampleEncoding::Signed16, 1, 2822401), 200, Errc::UnsupportedFormat,
+         "Cannot resample a wave of 2822401 samples per second to 11025: the rates are more than 256 times apart"},
+        {"a rate below the floor", Source(SampleEncoding::Float32, 2, 999), 200, Errc::UnsupportedFormat,
+         "Cannot resample a wave of 999 samples per second: a Mixer resamples rates of 1000 and above"},
         {"no frame after the ratio", Source(SampleEncoding::Signed16, 1, 48000), 2, Errc::BadWave, memory},
         {"less than a frame", Source(SampleEncoding::Signed24, 2, 11025), 5, Errc::BadWave, memory},
     };

@@ -157,7 +157,7 @@ const Scenario scenarios[] = {
       PlayOn(2, 2, {.immediate = true}), RunFor(9000)}},
     {"FlushRemixesThenPlaysAgain",
      "",
-     {PlayOn(0, 2, {.loops = PlayOptions::forever}), PlayOn(1, 1), RunFor(1501), FlushOf(0), RunFor(3001), PlayOn(0, 0),
+     {PlayOn(0, 2, {.loops = PlayOptions::endless}), PlayOn(1, 1), RunFor(1501), FlushOf(0), RunFor(3001), PlayOn(0, 0),
       RunFor(5000)}},
     {"StopRemixes", "", {PlayOn(0, 0), PlayOn(1, 1), RunFor(803), StopOf(0), RunFor(5000)}},
     {"DevicePositions",

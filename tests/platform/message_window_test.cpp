@@ -195,6 +195,58 @@ TEST(MessageWindowEventLoop, DeliversPostsFromOtherThreadsWithoutExplicitDispatc
     DestroyWindow(window);
 }
 
+// Runs an application until the Quitter has had its three posts, or gives up after a guard.
+void runUntilThreeReceived() {
+    int argc = 1;
+    char name[] = "message_window_test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication application(argc, argv);
+    QTimer::singleShot(10'000, &application, &QCoreApplication::quit);  // a guard, not a measure
+    application.exec();
+}
+
+// What is posted while no application runs waits for the next one: before the first, and after
+// one that ended with its delivery still queued. The one after that is woken as usual.
+TEST(MessageWindowEventLoop, TheFirstApplicationDeliversWhatCameBeforeIt) {
+    sonomerge::DeliverMessagesInQtEventLoop();
+    received.clear();
+    RegisterClass({"Quitter", &quittingProcedure});
+    HWND window = CreateWindow("Quitter");
+    for (int i = 0; i < 3; ++i) PostMessage(window, 0x3BD, 0, i);
+    runUntilThreeReceived();
+    ASSERT_EQ(received.size(), 3u);
+    EXPECT_EQ(received[2].thread, std::this_thread::get_id());
+    DestroyWindow(window);
+}
+
+TEST(MessageWindowEventLoop, AnApplicationThatEndedLeavesItsPostsToTheNext) {
+    received.clear();
+    RegisterClass({"Quitter", &quittingProcedure});
+    HWND window = CreateWindow("Quitter");
+    {
+        int argc = 1;
+        char name[] = "message_window_test";
+        char* argv[] = {name, nullptr};
+        QCoreApplication ended(argc, argv);
+        sonomerge::DeliverMessagesInQtEventLoop();
+        PostMessage(window, 0x3BD, 0, 0);  // its delivery is queued, and dropped with it
+    }
+    PostMessage(window, 0x3BD, 0, 1);  // between two applications
+    PostMessage(window, 0x3BD, 0, 2);
+    runUntilThreeReceived();
+    ASSERT_EQ(received.size(), 3u);
+    EXPECT_EQ(received[2].lParam, 2);
+
+    received.clear();
+    std::thread poster([window] {
+        for (int i = 0; i < 3; ++i) PostMessage(window, 0x3BD, 0, i);
+    });
+    runUntilThreeReceived();
+    poster.join();
+    EXPECT_EQ(received.size(), 3u);
+    DestroyWindow(window);
+}
+
 TEST(MessageBeeps, RingTheBellAndLog) {
     testing::internal::CaptureStderr();
     MessageBeep(1);

@@ -8,6 +8,7 @@
 
 #include "platform/clock.h"
 #include "platform/offline_audio.h"
+#include "platform/wave_driver.h"
 #include "platform/wave_out.h"
 
 namespace platform = sonomerge::platform;
@@ -65,7 +66,8 @@ protected:
         offline::install();
         RegisterClass({"Offline callback", &deviceCallback});
         window = CreateWindow("Offline callback");
-        ASSERT_EQ(waveOutOpen(&device, 0, Pcm8Format(1, 11025), window, CALLBACK_WINDOW), MMSYSERR_NOERROR);
+        ASSERT_EQ(waveOutOpen(activeWaveDriver(), &device, 0, Pcm8Format(1, 11025), window, CALLBACK_WINDOW),
+                  MMSYSERR_NOERROR);
         handlerDevice = device;
     }
     void TearDown() override {
@@ -152,7 +154,8 @@ TEST_F(OfflineStream, ResetReturnsEveryHeldBlockAndStartsCountingAgain) {
 // between the bytes of a frame would have the blocks re-mixed from the frame's start.
 TEST_F(OfflineStream, SixteenBitStreamIsSilentAtZeroAndHandlesMessagesBetweenFrames) {
     waveOutClose(device);
-    ASSERT_EQ(waveOutOpen(&device, 0, PcmFormat(2, 11025, 16), window, CALLBACK_WINDOW), MMSYSERR_NOERROR);
+    ASSERT_EQ(waveOutOpen(activeWaveDriver(), &device, 0, PcmFormat(2, 11025, 16), window, CALLBACK_WINDOW),
+              MMSYSERR_NOERROR);
     Block block(device, 8, 1);
     waveOutWrite(device, &block.header);
     EXPECT_EQ(offline::advance(3), (Bytes{1, 2, 3}));
@@ -191,8 +194,8 @@ TEST_F(OfflineStream, RefusesMisusedHeaders) {
 
 TEST_F(OfflineStream, OpensOneStreamAtATimeAndForgetsClosedHandles) {
     HWAVEOUT second = nullptr;
-    EXPECT_EQ(waveOutOpen(&second, 0, Pcm8Format(1, 11025), nullptr, 0), MMSYSERR_ALLOCATED);
-    EXPECT_EQ(waveOutOpen(nullptr, 0, Pcm8Format(1, 11025), nullptr, 0), MMSYSERR_INVALPARAM);
+    EXPECT_EQ(waveOutOpen(activeWaveDriver(), &second, 0, Pcm8Format(1, 11025), nullptr, 0), MMSYSERR_ALLOCATED);
+    EXPECT_EQ(waveOutOpen(activeWaveDriver(), nullptr, 0, Pcm8Format(1, 11025), nullptr, 0), MMSYSERR_INVALPARAM);
 
     Block block(device, 4, 1);
     waveOutWrite(device, &block.header);
@@ -204,7 +207,8 @@ TEST_F(OfflineStream, OpensOneStreamAtATimeAndForgetsClosedHandles) {
     EXPECT_EQ(waveOutClose(device), MMSYSERR_INVALHANDLE);
     device = nullptr;
     EXPECT_EQ(offline::advance(2), silence(2));
-    EXPECT_EQ(waveOutOpen(&device, WAVE_MAPPER, Pcm8Format(1, 11025), window, CALLBACK_WINDOW), MMSYSERR_NOERROR);
+    EXPECT_EQ(waveOutOpen(activeWaveDriver(), &device, WAVE_MAPPER, Pcm8Format(1, 11025), window, CALLBACK_WINDOW),
+              MMSYSERR_NOERROR);
 }
 
 TEST_F(OfflineStream, AHandlerMayCloseTheStreamMidRun) {
@@ -234,7 +238,8 @@ protected:
 TEST_P(OfflineClock, ReadsSimulatedTimeInWholeMilliseconds) {
     const ClockCase& c = GetParam();
     offline::install();
-    ASSERT_EQ(waveOutOpen(&device, 0, Pcm8Format(c.channels, c.rate), nullptr, 0), MMSYSERR_NOERROR);
+    ASSERT_EQ(waveOutOpen(activeWaveDriver(), &device, 0, Pcm8Format(c.channels, c.rate), nullptr, 0),
+              MMSYSERR_NOERROR);
     EXPECT_EQ(timeGetTime(), 0u);
     offline::advance(c.bytes);
     EXPECT_EQ(timeGetTime(), c.milliseconds);

@@ -84,6 +84,30 @@ INSTANTIATE_TEST_SUITE_P(
                     "default", "Remix", 2}),
     [](const auto& info) { return info.param.name; });
 
+// The integer as written, for a reader that checks the whole value: every digit is kept, and
+// nothing comes where the integer reader gives its default.
+TEST(ProfileText, KeepsTheSignAndEveryDigit) {
+    const struct {
+        const char* line;
+        std::optional<std::string> text;
+    } cases[] = {
+        {"Value=42", "42"},
+        {"Value=  +5 blocks", "+5"},
+        {"Value=-2147483648", "-2147483648"},
+        {"Value=99999999999999999999999;x", "99999999999999999999999"},
+        {"Value=two", std::nullopt},
+        {"Value=-", std::nullopt},
+        {"Other=1", std::nullopt},
+    };
+    TempFolder folder;
+    for (const auto& c : cases) {
+        const std::string file = folder.write("SETTINGS.INI", std::string("[default]\n") + c.line + "\n");
+        EXPECT_EQ(platform::GetPrivateProfileIntText("default", "Value", file.c_str()), c.text) << c.line;
+    }
+    const std::string missing = (folder.path() / "NONE.INI").string();
+    EXPECT_EQ(platform::GetPrivateProfileIntText("default", "Value", missing.c_str()), std::nullopt);
+}
+
 class ProfileNonRegular : public ::testing::TestWithParam<testing_support::NonRegularFile> {};
 
 // A FIFO would block the reader for ever and /dev/zero make it spin: both read as a missing file.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/whole_files.h"
+#include "platform/sdl_wave_driver.h"
 #include "platform/wave_out.h"
 #include "tests/support/sound_files.h"
 #include "tests/support/temp_folder.h"
@@ -66,8 +67,9 @@ protected:
     void open(uint16_t channels = 1, uint32_t rate = 11025) {
         RegisterClass({"SDL callback", &deviceCallback});
         window = CreateWindow("SDL callback");
-        ASSERT_EQ(waveOutOpen(&device, WAVE_MAPPER, Pcm8Format(channels, rate), window, CALLBACK_WINDOW),
-                  MMSYSERR_NOERROR);
+        ASSERT_EQ(
+            waveOutOpen(sdlWaveDriver(), &device, WAVE_MAPPER, Pcm8Format(channels, rate), window, CALLBACK_WINDOW),
+            MMSYSERR_NOERROR);
     }
     Block& block(size_t length, uint8_t value) {
         blocks.push_back(std::make_unique<Block>(length, value));

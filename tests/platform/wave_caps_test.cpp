@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/offline_audio.h"
+#include "platform/wave_driver.h"
 #include "platform/wave_out.h"
 
 namespace platform = sonomerge::platform;
@@ -23,10 +24,10 @@ protected:
 
 TEST_F(OfflineDeviceList, ReportsTheConfiguredDevices) {
     offline::install({.count = 3, .name = "Bench Speaker", .channels = 1, .synchronous = true});
-    EXPECT_EQ(waveOutGetNumDevs(), 3u);
+    EXPECT_EQ(waveOutGetNumDevs(activeWaveDriver()), 3u);
     for (int id : {WAVE_MAPPER, 0, 2}) {
         WaveOutCaps caps;
-        ASSERT_EQ(waveOutGetDevCaps(id, &caps), MMSYSERR_NOERROR) << id;
+        ASSERT_EQ(waveOutGetDevCaps(activeWaveDriver(), id, &caps), MMSYSERR_NOERROR) << id;
         EXPECT_STREQ(caps.productName, "Bench Speaker");
         EXPECT_EQ(caps.channels, 1);
         EXPECT_EQ(caps.support, WAVECAPS_SYNC);
@@ -35,9 +36,9 @@ TEST_F(OfflineDeviceList, ReportsTheConfiguredDevices) {
 
 TEST_F(OfflineDeviceList, DefaultsToOneAsynchronousStereoRenderer) {
     offline::install();
-    ASSERT_EQ(waveOutGetNumDevs(), 1u);
+    ASSERT_EQ(waveOutGetNumDevs(activeWaveDriver()), 1u);
     WaveOutCaps caps;
-    ASSERT_EQ(waveOutGetDevCaps(0, &caps), MMSYSERR_NOERROR);
+    ASSERT_EQ(waveOutGetDevCaps(activeWaveDriver(), 0, &caps), MMSYSERR_NOERROR);
     EXPECT_STREQ(caps.productName, "Offline Renderer");
     EXPECT_EQ(caps.channels, 2);
     EXPECT_EQ(caps.support, 0u);
@@ -53,7 +54,7 @@ class ProductNames : public OfflineDeviceList, public ::testing::WithParamInterf
 TEST_P(ProductNames, AreCutToThirtyOneBytesOnACharacterBoundary) {
     offline::install({.name = GetParam().name});
     WaveOutCaps caps;
-    ASSERT_EQ(waveOutGetDevCaps(0, &caps), MMSYSERR_NOERROR);
+    ASSERT_EQ(waveOutGetDevCaps(activeWaveDriver(), 0, &caps), MMSYSERR_NOERROR);
     EXPECT_EQ(std::string(caps.productName), GetParam().reported);
 }
 
@@ -69,18 +70,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProductNames,
 TEST_F(OfflineDeviceList, RefusesIdsOutsideTheList) {
     offline::install({.count = 2});
     WaveOutCaps caps;
-    EXPECT_EQ(waveOutGetDevCaps(2, &caps), MMSYSERR_BADDEVICEID);
-    EXPECT_EQ(waveOutGetDevCaps(-2, &caps), MMSYSERR_BADDEVICEID);
-    EXPECT_EQ(waveOutGetDevCaps(0, nullptr), MMSYSERR_INVALPARAM);
-    EXPECT_EQ(waveOutOpen(nullptr, 2, Pcm8Format(1, 11025), nullptr, WAVE_FORMAT_QUERY), MMSYSERR_BADDEVICEID);
+    EXPECT_EQ(waveOutGetDevCaps(activeWaveDriver(), 2, &caps), MMSYSERR_BADDEVICEID);
+    EXPECT_EQ(waveOutGetDevCaps(activeWaveDriver(), -2, &caps), MMSYSERR_BADDEVICEID);
+    EXPECT_EQ(waveOutGetDevCaps(activeWaveDriver(), 0, nullptr), MMSYSERR_INVALPARAM);
+    EXPECT_EQ(waveOutOpen(activeWaveDriver(), nullptr, 2, Pcm8Format(1, 11025), nullptr, WAVE_FORMAT_QUERY),
+              MMSYSERR_BADDEVICEID);
 }
 
 TEST_F(OfflineDeviceList, WithNoDevicesHasNoDriver) {
     offline::install({.count = 0});
-    EXPECT_EQ(waveOutGetNumDevs(), 0u);
+    EXPECT_EQ(waveOutGetNumDevs(activeWaveDriver()), 0u);
     WaveOutCaps caps;
-    EXPECT_EQ(waveOutGetDevCaps(WAVE_MAPPER, &caps), MMSYSERR_NODRIVER);
-    EXPECT_EQ(waveOutOpen(nullptr, WAVE_MAPPER, Pcm8Format(1, 11025), nullptr, WAVE_FORMAT_QUERY), MMSYSERR_NODRIVER);
+    EXPECT_EQ(waveOutGetDevCaps(activeWaveDriver(), WAVE_MAPPER, &caps), MMSYSERR_NODRIVER);
+    EXPECT_EQ(waveOutOpen(activeWaveDriver(), nullptr, WAVE_MAPPER, Pcm8Format(1, 11025), nullptr, WAVE_FORMAT_QUERY),
+              MMSYSERR_NODRIVER);
 }
 
 struct FormatQuery {
@@ -99,7 +102,8 @@ class FormatQueries : public OfflineDeviceList, public ::testing::WithParamInter
 TEST_P(FormatQueries, AcceptOnlyConsistentEightBitPcmTheDeviceCanCarry) {
     offline::install({.channels = 2});
     for (int id : {WAVE_MAPPER, 0})
-        EXPECT_EQ(waveOutOpen(nullptr, id, GetParam().format, nullptr, WAVE_FORMAT_QUERY), GetParam().expected)
+        EXPECT_EQ(waveOutOpen(activeWaveDriver(), nullptr, id, GetParam().format, nullptr, WAVE_FORMAT_QUERY),
+                  GetParam().expected)
             << GetParam().what << " on device " << id;
 }
 
@@ -136,44 +140,48 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(OfflineDeviceList, StereoNeedsAStereoDevice) {
     offline::install({.channels = 1});
-    EXPECT_EQ(waveOutOpen(nullptr, 0, Pcm8Format(2, 11025), nullptr, WAVE_FORMAT_QUERY), WAVERR_BADFORMAT);
-    EXPECT_EQ(waveOutOpen(nullptr, 0, Pcm8Format(1, 11025), nullptr, WAVE_FORMAT_QUERY), MMSYSERR_NOERROR);
+    EXPECT_EQ(waveOutOpen(activeWaveDriver(), nullptr, 0, Pcm8Format(2, 11025), nullptr, WAVE_FORMAT_QUERY),
+              WAVERR_BADFORMAT);
+    EXPECT_EQ(waveOutOpen(activeWaveDriver(), nullptr, 0, Pcm8Format(1, 11025), nullptr, WAVE_FORMAT_QUERY),
+              MMSYSERR_NOERROR);
 }
 
 TEST(SdlDeviceList, DummyDriverReportsTheSystemOutputDevice) {
-    ASSERT_EQ(waveOutGetNumDevs(), 1u);
+    ASSERT_EQ(waveOutGetNumDevs(activeWaveDriver()), 1u);
     for (int id : {WAVE_MAPPER, 0}) {
         WaveOutCaps caps;
-        ASSERT_EQ(waveOutGetDevCaps(id, &caps), MMSYSERR_NOERROR);
+        ASSERT_EQ(waveOutGetDevCaps(activeWaveDriver(), id, &caps), MMSYSERR_NOERROR);
         EXPECT_STREQ(caps.productName, "System audio output device");
         EXPECT_EQ(caps.channels, 2);
         EXPECT_EQ(caps.support, 0u);
     }
-    EXPECT_EQ(waveOutOpen(nullptr, 0, Pcm8Format(2, 22050), nullptr, WAVE_FORMAT_QUERY), MMSYSERR_NOERROR);
-    EXPECT_EQ(waveOutOpen(nullptr, 1, Pcm8Format(1, 11025), nullptr, WAVE_FORMAT_QUERY), MMSYSERR_BADDEVICEID);
+    EXPECT_EQ(waveOutOpen(activeWaveDriver(), nullptr, 0, Pcm8Format(2, 22050), nullptr, WAVE_FORMAT_QUERY),
+              MMSYSERR_NOERROR);
+    EXPECT_EQ(waveOutOpen(activeWaveDriver(), nullptr, 1, Pcm8Format(1, 11025), nullptr, WAVE_FORMAT_QUERY),
+              MMSYSERR_BADDEVICEID);
 }
 
 TEST(SdlDeviceList, DiskDriverReportsTheSystemOutputDevice) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
-    ASSERT_EQ(waveOutGetNumDevs(), 1u);
+    ASSERT_EQ(waveOutGetNumDevs(activeWaveDriver()), 1u);
     WaveOutCaps caps;
-    ASSERT_EQ(waveOutGetDevCaps(0, &caps), MMSYSERR_NOERROR);
+    ASSERT_EQ(waveOutGetDevCaps(activeWaveDriver(), 0, &caps), MMSYSERR_NOERROR);
     EXPECT_STREQ(caps.productName, "System audio output device");
 }
 
 TEST(SdlDeviceList, WithoutAWorkingDriverThereAreNoDevices) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    EXPECT_EQ(waveOutGetNumDevs(), 0u);
+    EXPECT_EQ(waveOutGetNumDevs(activeWaveDriver()), 0u);
     WaveOutCaps caps;
-    EXPECT_EQ(waveOutGetDevCaps(WAVE_MAPPER, &caps), MMSYSERR_NODRIVER);
+    EXPECT_EQ(waveOutGetDevCaps(activeWaveDriver(), WAVE_MAPPER, &caps), MMSYSERR_NODRIVER);
 }
 
 TEST_F(OfflineDeviceList, UninstallingGoesBackToSdl) {
     offline::install({.count = 4});
-    EXPECT_EQ(waveOutGetNumDevs(), 4u);
+    EXPECT_EQ(waveOutGetNumDevs(activeWaveDriver()), 4u);
     offline::uninstall();
     EXPECT_FALSE(offline::installed());
-    EXPECT_EQ(waveOutGetNumDevs(), 1u);
+    EXPECT_EQ(waveOutGetNumDevs(activeWaveDriver()), 1u);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // The readout timer: the first beat always ticks, later beats only when a tick would change
-// what is shown, and a change made while the loop sleeps shows at the next beat.
+// what is shown; a change shows at the next beat, or at once when a beat passed while the
+// handler that made it ran.
 #include <QAbstractEventDispatcher>
 #include <QEventLoop>
+#include <QSignalSpy>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -74,6 +77,35 @@ TEST(ReadoutTimer, AChangeShowsAtTheNextBeatNotAtOnce) {
     EXPECT_FALSE(shownAtOnce);
     EXPECT_EQ(readout.shown, 3);
     EXPECT_EQ(readout.ticks, 2);
+}
+
+TEST(ReadoutTimer, AnOverdueTickComesAsSoonAsAHandlerThatOutlastsABeatReturns) {
+    // Long beats, so that the next beat and "at once" lie far apart even on a busy machine.
+    constexpr int kLongInterval = 100;
+    Readout readout;
+    readout.timer.setInterval(kLongInterval);
+    readout.timer.start();
+    RunLoopFor(kLongInterval + kLongInterval / 2);
+    ASSERT_EQ(readout.ticks, 1);
+
+    // Begun right after a beat, it ends a fifth of an interval after the next one.
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point handlerEnded, ticked;
+    const auto atTick = QObject::connect(&readout.timer, &ReadoutTimer::timeout, [&] { ticked = Clock::now(); });
+    QSignalSpy beat(&readout.timer, &ReadoutTimer::timeout);
+    readout.value = 1;
+    ASSERT_TRUE(beat.wait(kLongInterval * 2));
+    RunLoopFor(kLongInterval * 3, [&] {
+        readout.value = 2;
+        QThread::msleep(kLongInterval * 6 / 5);
+        handlerEnded = Clock::now();
+    });
+    QObject::disconnect(atTick);
+
+    EXPECT_EQ(readout.shown, 2);
+    EXPECT_EQ(readout.ticks, 3);
+    const double waited = std::chrono::duration<double, std::milli>(ticked - handlerEnded).count();
+    EXPECT_LT(waited, kLongInterval * 0.4) << "the tick waited for the next beat";
 }
 
 TEST(ReadoutTimer, StaysQuietUntilStarted) {

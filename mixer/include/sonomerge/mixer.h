@@ -36,7 +36,8 @@ namespace sonomerge {
 
 // What is left unset takes the Mixer's defaults, or with readIni what SONOMERGE.INI says (the key
 // named). A value out of range, given here or read from the file, raises Errc::InvalidArgument
-// with a message that names the option and where it came from.
+// with a message that names the option and where it came from; the file's integers are read
+// whole and quoted as written.
 struct MixerOptions {
     bool stereo = false;                      // two output channels, when the device has them
     std::optional<uint32_t> rate{};           // 11025..48000 samples a second; else "SamplesPerSec"
@@ -64,13 +65,17 @@ struct MixerOptions {
 // channel's last play when that ends later (the written blocks are re-mixed). Not immediate, it
 // starts no earlier than the end of the blocks already written, as the classic entries place it.
 struct PlayOptions {
-    static constexpr uint16_t forever = 0xFFFF;
+    // loops = endless plays until dropped. (Not "forever": Qt defines that name as a macro.)
+    static constexpr uint16_t endless = 0xFFFF;
+#ifndef forever
+    [[deprecated("Qt programs cannot name it: use PlayOptions::endless")]] static constexpr uint16_t forever = endless;
+#endif
 
     bool replace = false;     // drop what is queued on the channel; this play is its only one
     bool anyChannel = false;  // the least recently used open channel, an idle one first
     bool immediate = true;    // start at the position heard now (above); false: after the written blocks
     bool wait = false;        // held back until the next play without it, then placed before it
-    uint16_t loops = 0;       // passes after the first; forever plays until dropped
+    uint16_t loops = 0;       // passes after the first; endless plays until dropped
     float volume = 1;         // 0 (silent) .. 1 (as loaded); see Play::setVolume
     float pan = 0;            // -1 (left only) .. 1 (right only); see Play::setPan
 };
@@ -95,7 +100,8 @@ public:
     int channel() const noexcept { return channel_; }
     bool active() const;
     // Drops the play, whether held back, queued or sounding, without calling its completion; the
-    // written blocks are re-mixed without it as by a flush. A play no longer active is left be.
+    // written blocks are re-mixed without it as by a flush. The plays queued behind it when it
+    // was endless are placed as if queued now. A play no longer active is left be.
     void stop();
 
     // Volume and pan are heard from the next block the mixer mixes; the blocks already written
@@ -127,7 +133,8 @@ private:
 };
 
 // A loaded wave, already in the mixer's output format. Freeing it (destruction, reset, or a
-// move onto it) drops its queued plays; what the written blocks hold of it still sounds. A
+// move onto it) drops its queued plays; what the written blocks hold of it still sounds, and
+// the plays queued behind an endless play of it start after those blocks. A
 // handle may be moved on any thread; one destroyed or moved onto on another thread than its
 // Mixer's leaves the wave to the Mixer, which frees it when it ends.
 class SONOMERGE_API Wave {
@@ -166,9 +173,9 @@ public:
     Mixer& operator=(const Mixer&) = delete;
 
     // A WAV file, or a WAV image in memory (read at once; the bytes need not outlive it): PCM
-    // of 8 to 32 bits, 32-bit float, or WAVE_FORMAT_EXTENSIBLE with either, mono or stereo, at
-    // any rate; converted to the output format, resampled at the exact ratio unless the options
-    // ask for whole factors.
+    // of 8 to 32 bits, 32-bit float, or WAVE_FORMAT_EXTENSIBLE with either, mono or stereo;
+    // converted to the output format, resampled at the exact ratio (from 1,000 samples a second
+    // up, else Errc::UnsupportedFormat) unless the options ask for whole factors (any rate).
     Wave load(const std::filesystem::path& file);
     Wave load(std::span<const std::byte> image);
 
@@ -205,9 +212,11 @@ public:
     // only here, so the bytes depend on the calls and the frames rendered between them, never
     // on the clock; the completions of the plays heard to their end are called here, at the
     // frame where the device path calls them. A completion that throws ends the render with its
-    // exception once the frames asked for are made. Raises InvalidArgument on a Mixer with a
-    // device, and for a span that does not hold whole frames (settings(): channels x bits / 8
-    // bytes each).
+    // exception once the frames asked for are made. A completion may render too: its frames are
+    // the next ones, and the render that called it makes the rest of its own after them. Raises
+    // InvalidArgument on a Mixer with a device, for a span that does not hold whole frames
+    // (settings(): channels x bits / 8 bytes each), and for more frames than a vector's bytes
+    // can hold.
     std::vector<std::byte> render(std::size_t frames);
     void render(std::span<std::byte> out);
     // Frames made so far; inside a completion that render calls, the frame it is called at.

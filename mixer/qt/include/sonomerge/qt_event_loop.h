@@ -6,7 +6,8 @@
 namespace sonomerge {
 
 // Installs the calling thread's wake-up: each post wakes the thread's event loop with a queued
-// call that delivers its mailbox. Installing it again changes nothing.
+// call that delivers its mailbox. What arrives while no QCoreApplication runs (before the first,
+// between two) waits for the next one, which delivers it. Installing it again changes nothing.
 void DeliverMessagesInQtEventLoop();
 
 }  // namespace sonomerge

@@ -1,0 +1,166 @@
+// Plays queued behind an endless one wait while it sounds; once it is stopped or its wave freed
+// they are placed as if they had been queued then: heard, announced, their nodes given back.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "sonomerge/mixer.h"
+#include "tests/mixer/playing_fixture.h"
+
+namespace {
+
+using namespace sonomerge;
+using namespace testing_support;
+
+const MixerOptions Offline{.blockCount = 3, .blockLength = 2048, .offline = true};
+const PlayOptions Endless{.loops = PlayOptions::endless};
+
+const Bytes Loop = Pattern(300, 3), B = Pattern(500, 40), Head = Pattern(3000, 1);
+
+sonomerge::Wave Load(Mixer& mixer, const Bytes& samples) {
+    const Bytes image = WavImage({}, samples);
+    return mixer.load(std::as_bytes(std::span(image)));
+}
+
+Bytes Render(Mixer& mixer, std::size_t frames) {
+    const std::vector<std::byte> bytes = mixer.render(frames);
+    const auto* first = reinterpret_cast<const uint8_t*>(bytes.data());
+    return Bytes(first, first + bytes.size());
+}
+
+void Append(Bytes& to, const Bytes& part) { to.insert(to.end(), part.begin(), part.end()); }
+
+using BehindEndless = OfflineMixerTest;
+
+struct StopCase {
+    const char* name;
+    PlayOptions behind;
+    std::size_t startsAt;  // where the play behind is heard once the endless one is stopped
+    RemixStrategyKind remix = RemixStrategyKind::Rewind;
+};
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+class StopOfEndless : public OfflineMixerTest, public ::testing::WithParamInterface<StopCase> {};
+
+// 2,205 frames are 200 ms: the stop re-mixes the written blocks from there. At that frame the
+// first block has been played and four are mixed: a play that is not immediate starts behind
+// them, as does every play when the Mixer defers.
+TEST_P(StopOfEndless, LetsThePlayBehindItSoundAsIfQueuedThen) {
+    const StopCase& c = GetParam();
+    MixerOptions options = Offline;
+    options.remix = c.remix;
+    Mixer mixer(options);
+    const sonomerge::Wave loop = Load(mixer, Loop), b = Load(mixer, B);
+    Play endless = mixer.play(0, loop, Endless);
+    Bytes heard = Render(mixer, 2205);
+    std::vector<uint64_t> completed;
+    Play behind = mixer.play(0, b, c.behind, [&](int) { completed.push_back(mixer.renderedFrames()); });
+    EXPECT_FALSE(mixer.busy());  // it waits for the endless play
+    endless.stop();
+    EXPECT_TRUE(mixer.busy());
+    Append(heard, Render(mixer, 12288 - 2205));
+    ExpectedStream expected(12288);
+    // Deferring re-mixes nothing: the written blocks keep the endless play.
+    const std::size_t stopped = c.remix == RemixStrategyKind::Rewind ? 2205 : 8192;
+    for (std::size_t at = 0; at < stopped; at += Loop.size()) expected.Add(at, Loop, 0, stopped - at);
+    EXPECT_TRUE(SameStream(heard, expected.Play(c.startsAt, B).Result()));
+    ASSERT_EQ(completed.size(), 1u);
+    EXPECT_FALSE(behind.active());
+    EXPECT_FALSE(mixer.busy());
+    EXPECT_FALSE(mixer.sounding());
+}
+
+const StopCase stopCases[] = {
+    {"Immediate", {}, 2205},
+    {"AfterTheWrittenBlocks", {.immediate = false}, 8192},
+    {"ImmediateUnderDefer", {}, 8192, RemixStrategyKind::Defer},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, StopOfEndless, ::testing::ValuesIn(stopCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Without this the stranded plays held their nodes until the pool was full.
+TEST_F(BehindEndless, StoppingEndlessPlaysOverAndOverNeverFillsThePool) {
+    Mixer mixer(Offline);
+    const sonomerge::Wave loop = Load(mixer, Loop), b = Load(mixer, B);
+    int completions = 0;
+    for (int round = 0; round < 2 * NodePoolSize; ++round) {
+        Play endless = mixer.play(0, loop, Endless);
+        Render(mixer, 100);
+        mixer.play(0, b, {}, [&](int) { ++completions; });
+        endless.stop();
+        Render(mixer, 2048);
+    }
+    Render(mixer, 8192);
+    EXPECT_EQ(completions, 2 * NodePoolSize);
+    EXPECT_FALSE(mixer.busy());
+}
+
+// A play behind a finite one behind the endless one starts where the finite one ends; one
+// behind a second endless play waits for that one in turn.
+TEST_F(BehindEndless, EachStopPlacesTheNextInItsQueue) {
+    Mixer mixer(Offline);
+    const sonomerge::Wave head = Load(mixer, Head), loop = Load(mixer, Loop), second = Load(mixer, Loop),
+                          b = Load(mixer, B);
+    mixer.play(0, head, {.immediate = false});
+    Play first = mixer.play(0, loop, Endless);
+    Play then = mixer.play(0, second, Endless);
+    int completions = 0;
+    mixer.play(0, b, {}, [&](int) { ++completions; });
+    Bytes heard = Render(mixer, 2205);
+    first.stop();  // while the head sounds: the second endless play starts behind it
+    Append(heard, Render(mixer, 4500 - 2205));
+    EXPECT_EQ(completions, 0);
+    EXPECT_FALSE(mixer.busy());
+    EXPECT_TRUE(mixer.sounding());
+    ExpectedStream expected(4500);
+    expected.Play(0, Head);
+    for (std::size_t at = 2999; at < 4500; at += Loop.size()) expected.Add(at, Loop);
+    EXPECT_TRUE(SameStream(heard, expected.Result()));
+    then.stop();
+    Render(mixer, 8192);
+    EXPECT_EQ(completions, 1);
+    EXPECT_FALSE(mixer.sounding());
+}
+
+// Freeing a wave re-mixes nothing: what was written of the endless play still sounds, and
+// the play behind it starts after the written blocks.
+TEST_F(BehindEndless, FreeingTheEndlessWaveLetsThePlayBehindItSound) {
+    Mixer mixer(Offline);
+    sonomerge::Wave loop = Load(mixer, Loop);
+    const sonomerge::Wave b = Load(mixer, B);
+    mixer.play(0, loop, Endless);
+    Bytes heard = Render(mixer, 2205);
+    int completions = 0;
+    Play behind = mixer.play(0, b, {}, [&](int) { ++completions; });
+    loop.reset();
+    Append(heard, Render(mixer, 12288 - 2205));
+    ExpectedStream expected(12288);
+    for (std::size_t at = 0; at < 8192; at += Loop.size()) expected.Add(at, Loop, 0, 8192 - at);
+    EXPECT_TRUE(SameStream(heard, expected.Play(8192, B).Result()));
+    EXPECT_EQ(completions, 1);
+    EXPECT_FALSE(behind.active());
+}
+
+using ClassicBehindEndless = PlayingMixerTest;
+
+// The classic entries alike: the play behind the freed endless wave is heard after the blocks
+// already on the device, which keep their bytes, and its notice is posted.
+TEST_F(ClassicBehindEndless, FreeingTheEndlessWaveLetsThePlayBehindItSound) {
+    Start();
+    MixWave* loop = Wave(Loop);
+    MixWave* b = Wave(B);
+    Play(0, loop, 0, LoopForever);
+    Bytes heard = Run(500);
+    Play(0, b, PlayImmediate, 0, true);
+    Forget(loop);
+    SonomergeFreeWave(session_, loop);
+    Append(heard, Run(10000 - 500));
+    ExpectedStream expected(10000);
+    for (std::size_t at = 0; at < 6144; at += Loop.size()) expected.Add(at, Loop, 0, 6144 - at);
+    EXPECT_TRUE(SameStream(heard, expected.Play(6144, B).Result()));
+    ASSERT_EQ(Notices().size(), 1u);
+    EXPECT_EQ(Notices()[0].wave, b);
+    EXPECT_TRUE(Queue(0).empty());
+}
+
+}  // namespace
