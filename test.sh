@@ -20,9 +20,12 @@ esac
 
 export QT_QPA_PLATFORM=offscreen
 export SDL_AUDIODRIVER=dummy
-# Tests must not read the developer's own SONOMERGE.INI.
+# Tests must not read the developer's own SONOMERGE.INI. Without a session's runtime folder
+# (su, ssh, CI) Qt would make one of its own in /tmp and leave it there.
 export XDG_CONFIG_HOME="$(mktemp -d)"
-trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
+own_runtime=
+[ -n "${XDG_RUNTIME_DIR:-}" ] || { own_runtime=$(mktemp -d); export XDG_RUNTIME_DIR=$own_runtime; }
+trap 'rm -rf "$XDG_CONFIG_HOME" $own_runtime' EXIT
 
 status=0
 source tools/test-stages.sh

@@ -33,11 +33,12 @@ std::vector<PlayChecker::Queued> PlayChecker::Snapshot() const {
     if (!session) return queued;
     for (int channel = 0; channel < ChannelCountMax; ++channel) {
         for (const PlayNode* node = session->Channels().Queue(channel); node; node = node->next)
-            queued.push_back(
-                {node, channel, false, Notified(*node), node->replace, node->startPosition, node->endPosition});
+            queued.push_back({node, session->Channels().HandleOf(*node), channel, false, Notified(*node), node->replace,
+                              node->startPosition, node->endPosition});
     }
     for (const PlayNode* node : EngineProbe::Held(*session))
-        queued.push_back({node, node->channel, true, Notified(*node), node->replace, 0, 0});
+        queued.push_back(
+            {node, session->Channels().HandleOf(*node), node->channel, true, Notified(*node), node->replace, 0, 0});
     return queued;
 }
 
@@ -78,13 +79,20 @@ void PlayChecker::After(const CheckedCall& call) {
     queued_ = now;
     MatchNotices();
 
-    int32_t lastStart = 0;
+    int32_t lastStart = 0, lastEnd = 0;
     int lastChannel = -1;
     for (const Queued& queued : now) {
         if (queued.pending) continue;
-        if (queued.channel == lastChannel && queued.start < lastStart) Broken("a channel's plays are out of order");
+        const bool behind = queued.channel == lastChannel;
+        if (behind && queued.start < lastStart) Broken("a channel's plays are out of order");
+        // Without a start it waits for the play before it to end: that one must never end of
+        // its own, or it is neither heard, nor announced, nor waited for.
+        if (queued.start == MAXINT && (!behind || lastEnd != MAXINT))
+            Broken("a play of " + tracked_.at(queued.node).wave + " on channel " + std::to_string(queued.channel) +
+                   " can no longer sound, yet it is neither announced nor waited for");
         lastChannel = queued.channel;
         lastStart = queued.start;
+        lastEnd = queued.end;
         const Tracked& tracked = tracked_.at(queued.node);
         if (tracked.deadline && now_() > *tracked.deadline)
             Broken("a play of " + tracked.wave + " on channel " + std::to_string(queued.channel) + " never ended");
@@ -127,6 +135,9 @@ void PlayChecker::Retire(const std::vector<Queued>& now, const CheckedCall& call
                 break;
             case Kind::Flush:
                 dropped = call.all || gone.channel == call.channel;
+                break;
+            case Kind::Stop:
+                dropped = gone.play == call.play;
                 break;
             case Kind::Play: {
                 const auto replacing = replacedUpTo.find(gone.channel);

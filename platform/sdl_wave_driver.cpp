@@ -247,8 +247,12 @@ public:
         return caps;
     }
 
+    // Output 0 stands for the default output and opens SDL's default device, which is the
+    // server's default as it is when the stream opens. Listed before the server has chosen one (a
+    // desktop's session manager may still be starting), output 0 is merely SDL's first output: its
+    // name, fixed then, would keep every stream on it after the server's choice had fallen elsewhere.
     std::string outputName(int deviceId) override {
-        if (deviceId == WAVE_MAPPER) return {};
+        if (deviceId == WAVE_MAPPER || deviceId == 0) return {};
         const SdlOutput output = outputOf(deviceId);
         return output.isDefault ? std::string() : output.name;
     }

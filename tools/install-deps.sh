@@ -142,7 +142,8 @@ say "updating the package lists"
 apt_step update -q
 say "installing ${#missing[@]} packages: ${missing[*]}"
 status=0
-apt_step install -y -q --no-install-recommends "${missing[@]}" || status=$?
+# The downloaded package files go once installed (and only those: apt's cache stays as it was).
+apt_step install -y -q --no-install-recommends -o APT::Keep-Downloaded-Packages=false "${missing[@]}" || status=$?
 keep_logins_as_before "$logins_before"
 [ "$status" -eq 0 ] || exit "$status"
 say "done"

@@ -7,12 +7,11 @@
 #       installed Debian packages and those build folders (their configuration and what ninja
 #       last built) are what they were when it last passed; one without always runs.
 #   summary
-#       prints a line a stage and the total, and exits with $status.
+#       prints a line a stage and the total time of the run, and exits with $status.
 
 stamps=build/test-stages
 mkdir -p "$stamps"
 summary_lines=()
-started=$SECONDS
 
 # What a stage's result rests on, as one checksum; empty where the tree is not a git clone
 # (then every stage runs).
@@ -26,10 +25,20 @@ inputs_of() {
         local folder
         for folder in "$@"; do
             echo "$folder"
-            cat "$folder/CMakeCache.txt" "$folder/.ninja_log" 2>/dev/null || true
+            cat "$folder/CMakeCache.txt" 2>/dev/null || true
+            built_outputs "$folder"
         done
         echo "${FUZZ_SECONDS:-}"
     } | sha256sum | cut -d' ' -f1
+}
+
+# What ninja built last in FOLDER: each output's time and command. The log grows by a line at each
+# build of an output and is compacted now and then; what is made at every build (no file, time 0)
+# changes nothing.
+built_outputs() {
+    [ -f "$1/.ninja_log" ] || return 0
+    awk '!/^#/ && $3 != 0 { last[$4] = $3 " " $5 } END { for (output in last) print output, last[output] }' \
+        "$1/.ninja_log" | sort
 }
 
 duration() {
@@ -73,6 +82,7 @@ summary() {
     echo
     echo "=== summary ==="
     printf '%s\n' "${summary_lines[@]}"
-    echo "total $(duration $((SECONDS - started))); exit status $status"
+    # From the start of ./test.sh, the packages' install included.
+    echo "total $(duration "$SECONDS"); exit status $status"
     exit "$status"
 }

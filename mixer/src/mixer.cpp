@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "gain.h"
+#include "known_options.h"
 #include "mixer_state.h"
 #include "sonomerge/platform/memory_file.h"
 
@@ -141,7 +142,8 @@ float Play::volume() const { return VoiceNow(owner(), handle_).volume; }
 
 float Play::pan() const { return VoiceNow(owner(), handle_).pan; }
 
-Mixer::Mixer(const MixerOptions& options) : state_(detail::MixerState::Start(options)) {}
+Mixer::Mixer(const MixerOptions& options, uint32_t revision)
+    : state_(detail::MixerState::Start(KnownOptions(options, revision))) {}
 
 Mixer::~Mixer() {
     if (state_->Owns(std::this_thread::get_id())) {
@@ -169,7 +171,8 @@ Wave Mixer::load(std::span<const std::byte> image) {
     return Wave(state_->Adopt(wave), state_);
 }
 
-Play Mixer::play(int channel, const Wave& wave, const PlayOptions& options, Completion done) {
+Play Mixer::play(int channel, const Wave& wave, const PlayOptions& given, uint32_t revision, Completion done) {
+    const PlayOptions options = KnownOptions(given, revision);
     state_->CheckThread();
     if (wave.wave_ && wave.owner_.lock() != state_)
         throw Error(Errc::InvalidArgument, "The wave was loaded by another mixer");

@@ -80,9 +80,10 @@ private:
     std::shared_ptr<MixerState> self_;
 };
 
-// The session under a Mixer, for the project's own tests and fuzzers.
+// The session under a Mixer, and the handle of a play in it, for the project's own tests and fuzzers.
 struct MixerAccess {
     static const MixSession& SessionOf(const Mixer& mixer) { return mixer.state_->Session(); }
+    static PlayHandle HandleOf(const Play& play) { return play.handle_; }
 };
 
 }  // namespace sonomerge::detail

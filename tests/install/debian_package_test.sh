@@ -55,7 +55,8 @@ unexpected=$(grep -vx -e / -e /usr -e /usr/games -e /usr/games/pomlette -e /usr/
 [ -z "$unexpected" ] || fail "the package holds files outside the game's folders: $unexpected"
 ! grep -q '/my\.dat$' "$work/contents" || fail "the package holds records"
 
-lintian --fail-on error "$deb" >"$work/lintian" 2>&1 || fail "lintian: $(cat "$work/lintian")"
+# lintian leaves a file of its own in the temporary folder.
+TMPDIR=$work lintian --fail-on error "$deb" >"$work/lintian" 2>&1 || fail "lintian: $(cat "$work/lintian")"
 dpkg-deb -x "$deb" "$work/unpacked"
 appstreamcli validate --no-net "$work/unpacked/usr/share/metainfo/$app_id.metainfo.xml" >"$work/appstream" 2>&1 ||
     fail "appstreamcli: $(cat "$work/appstream")"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The stages of ./test.sh in a git clone of their own, with stages that only count their runs: a
 # stage that passed is left out while nothing it rests on changed, and runs again after any
-# change (a tracked file, a new file, a commit, its build folder) or with --again; a failed stage
+# change (a tracked file, a new file, a commit, an output its build folder built again; not what
+# every build makes, nor a compacted log) or with --again; a failed stage
 # and a stage without folders always run; the summary names the failures and the exit status.
 #   test_stages_test.sh SOURCE_DIR
 set -euo pipefail
@@ -18,7 +19,7 @@ printf '/build*/\n/runs/\n' >.gitignore
 git add tracked .gitignore
 git -c user.name=t -c user.email=t@t commit -q -m tracked
 mkdir -p build runs
-echo >build/.ninja_log
+printf '# ninja log v5\n1\t2\t1000\tbin/program\tc0ffee\n' >build/.ninja_log
 failures=0
 fail() {
     echo "FAIL: $*" >&2
@@ -60,7 +61,7 @@ changes=(
     "echo two >tracked"
     "echo new >untracked"
     "git add untracked tracked && git -c user.name=t -c user.email=t@t commit -q -m change"
-    "echo again >>build/.ninja_log"
+    "printf '3\\t4\\t2000\\tbin/program\\tc0ffee\\n' >>build/.ninja_log"
     "echo 'POMLETTE_X:BOOL=ON' >build/CMakeCache.txt"
 )
 for change in "${changes[@]}"; do
@@ -70,6 +71,12 @@ for change in "${changes[@]}"; do
     run
     [ "$RUNS" = "broken build" ] || fail "after '$change' and a run, ran: $RUNS"
 done
+
+# What every build makes (no file), and the log compacted to its last lines, are no change.
+printf '5\t6\t0\tall_the_time\tbeef\n' >>build/.ninja_log
+sed -i '2d' build/.ninja_log
+run
+[ "$RUNS" = "broken build" ] || fail "after a build that made only what it always makes, ran: $RUNS"
 
 run --again
 [ "$RUNS" = "broken build tests" ] || fail "--again ran: $RUNS"

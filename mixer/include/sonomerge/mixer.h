@@ -26,6 +26,7 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "sonomerge/error.h"
@@ -38,7 +39,12 @@ namespace sonomerge {
 // named). A value out of range, given here or read from the file, raises Errc::InvalidArgument
 // with a message that names the option and where it came from; the file's integers are read
 // whole and quoted as written.
+// The options grow only at their end, and each new layout has a new revision: a program hands
+// the library the revision of the header it was built with (Mixer's inline entries do), so a
+// library of a later 2.x release reads the fields that program knows and nothing after them.
 struct MixerOptions {
+    static constexpr uint32_t revision = 1;
+
     bool stereo = false;                      // two output channels, when the device has them
     std::optional<uint32_t> rate{};           // 11025..48000 samples a second; else "SamplesPerSec"
     std::optional<int> output{};              // device number, -1 the default device; else "WaveOutDevice"
@@ -65,6 +71,7 @@ struct MixerOptions {
 // channel's last play when that ends later (the written blocks are re-mixed). Not immediate, it
 // starts no earlier than the end of the blocks already written, as the classic entries place it.
 struct PlayOptions {
+    static constexpr uint32_t revision = 1;  // as MixerOptions::revision
     // loops = endless plays until dropped. (Not "forever": Qt defines that name as a macro.)
     static constexpr uint16_t endless = 0xFFFF;
 #ifndef forever
@@ -120,6 +127,7 @@ public:
 
 private:
     friend class Mixer;
+    friend struct detail::MixerAccess;
     Play(int channel, uint64_t handle, std::weak_ptr<detail::MixerState> owner)
         : channel_(channel), handle_(handle), owner_(std::move(owner)) {}
     // The owner, or nothing when its Mixer is gone; raises WrongThread on another thread.
@@ -164,7 +172,7 @@ private:
 class SONOMERGE_API Mixer {
 public:
     // Opens a session, takes the device and opens the channels; raises Error.
-    explicit Mixer(const MixerOptions& options = {});
+    explicit Mixer(const MixerOptions& options = {}) : Mixer(options, MixerOptions::revision) {}
     // Frees the waves still loaded, closes the channels, releases the device, ends the session.
     // Inside a completion this happens once the completion returns. On another thread than its
     // own it cannot: the Mixer says so on stderr and is left, device and all, to the process.
@@ -181,7 +189,9 @@ public:
 
     // Queues the wave on the channel (0..7); the Play tells the channel used. With 100 plays
     // queued or held already it raises Errc::PoolFull.
-    Play play(int channel, const Wave& wave, const PlayOptions& options = {}, Completion done = {});
+    Play play(int channel, const Wave& wave, const PlayOptions& options = {}, Completion done = {}) {
+        return play(channel, wave, options, PlayOptions::revision, std::move(done));
+    }
     void flush(int channel);  // drops the channel's queue; the written blocks are re-mixed
     void flushAll();
     void open(int channel);
@@ -223,6 +233,10 @@ public:
     uint64_t renderedFrames() const;
 
 private:
+    // The library's own entries: the options as the header of that revision lays them out.
+    Mixer(const MixerOptions& options, uint32_t revision);
+    Play play(int channel, const Wave& wave, const PlayOptions& options, uint32_t revision, Completion done);
+
     friend struct detail::MixerAccess;
     std::shared_ptr<detail::MixerState> state_;
 };
