@@ -14,7 +14,7 @@ struct Field {
     uint32_t since;
     Value Options::*member;
 };
-// Spelled out: clang does not deduce an aggregate's template arguments by itself.
+// Spelled out for compilers without the deduction of aggregates' arguments (clang 14).
 template <class Options, class Value>
 Field(uint32_t, Value Options::*) -> Field<Options, Value>;
 
