@@ -196,7 +196,7 @@ private:
         sonomerge::Play& play = plays_[plays_.size() - 1 - choice % 32 % plays_.size()];
         switch (what) {
             case 1: {
-                const CheckedCall call{.kind = CheckedCall::Kind::Stop, .token = detail::MixerAccess::TokenOf(play)};
+                const CheckedCall call{.kind = CheckedCall::Kind::Stop, .play = detail::MixerAccess::HandleOf(play)};
                 play.stop();
                 if (play.active()) Broken("a stopped play is still active");
                 return call;

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "session_record.h"
+#include "session.h"
 
 namespace fuzzing {
 
@@ -28,7 +28,7 @@ struct CheckedCall {
     int32_t channel = 0;             // Flush
     bool all = false;                // Flush: every channel
     std::string wave;                // Play: the name its notices carry
-    sonomerge::PlayToken token = 0;  // Stop: the play stopped
+    sonomerge::PlayHandle play = 0;  // Stop: the play stopped
     bool failed = false;             // the mixer raised
 };
 
@@ -55,7 +55,7 @@ public:
 private:
     struct Queued {
         const sonomerge::PlayNode* node;
-        sonomerge::PlayToken token;
+        sonomerge::PlayHandle play;
         int channel;
         bool pending;  // held by PlayWait, not yet placed
         bool notify;

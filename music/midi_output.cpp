@@ -16,6 +16,8 @@ using Clock = sonomerge::files::IdleClose::Clock;
 
 // A rendered sample above this is heard: -60 dBFS.
 constexpr int kAudibleSample = 32;
+// The music's own device buffer: the sounds' streams keep theirs.
+constexpr std::chrono::milliseconds kMusicBufferTime = sonomerge::platform::kDefaultSdlBufferTime;
 
 bool audible(const int16_t* samples, int count) {
     return std::any_of(samples, samples + count, [](int16_t sample) { return std::abs(sample) > kAudibleSample; });
@@ -66,7 +68,7 @@ void MidiOutput::openDevice() {
     wanted.freq = kMusicSampleRate;
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 2;
-    wanted.samples = sonomerge::platform::sdlBufferFrames(kMusicSampleRate);
+    wanted.samples = sonomerge::platform::sdlBufferFrames(kMusicSampleRate, kMusicBufferTime);
     wanted.callback = &MidiOutput::renderInto;
     wanted.userdata = this;
     SDL_AudioSpec obtained{};
@@ -94,7 +96,7 @@ void MidiOutput::fadeOutWhatSounds() {
         if (!audibleAtLastRender_) return;
         fade_.start(kMusicSampleRate);
     }
-    const int bufferFrames = sonomerge::platform::sdlBufferFrames(kMusicSampleRate);
+    const int bufferFrames = sonomerge::platform::sdlBufferFrames(kMusicSampleRate, kMusicBufferTime);
     const auto held = sonomerge::platform::heldAfterHandOver(bufferFrames, kMusicSampleRate);
     // SDL's next buffers take the fade; then SDL and the server hold it for a while.
     const auto deadline = Clock::now() + 4 * held;

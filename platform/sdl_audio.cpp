@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 
 namespace sonomerge::platform {
@@ -13,7 +12,6 @@ namespace {
 // heard as soon as in theirs at any rate; the sound server keeps a buffer of its own behind it.
 constexpr std::chrono::milliseconds kShortestBufferTime{5};
 constexpr std::chrono::milliseconds kLongestBufferTime{500};
-std::atomic<int64_t> bufferMilliseconds{kDefaultSdlBufferTime.count()};
 
 }  // namespace
 
@@ -32,14 +30,9 @@ void freeSdlDataAtThreadEnd() {
     thread_local ThreadEnd atEnd;
 }
 
-void setSdlBufferTime(std::chrono::milliseconds time) {
-    bufferMilliseconds = std::clamp(time, kShortestBufferTime, kLongestBufferTime).count();
-}
-
-std::chrono::milliseconds sdlBufferTime() { return std::chrono::milliseconds(bufferMilliseconds.load()); }
-
-uint16_t sdlBufferFrames(int rate) {
-    const int64_t wanted = std::max<int64_t>(1, int64_t(rate) * bufferMilliseconds.load() / 1000);
+uint16_t sdlBufferFrames(int rate, std::chrono::milliseconds time) {
+    const int64_t milliseconds = std::clamp(time, kShortestBufferTime, kLongestBufferTime).count();
+    const int64_t wanted = std::max<int64_t>(1, int64_t(rate) * milliseconds / 1000);
     int64_t frames = 1;
     while (frames * 2 <= wanted) frames *= 2;
     // The nearer of the two powers of two around the wanted count.

@@ -27,12 +27,10 @@ std::string sdlError();
 // share when the thread ends.
 void freeSdlDataAtThreadEnd();
 
-// How long one SDL device buffer lasts, whatever the rate; every stream opened later uses it.
-void setSdlBufferTime(std::chrono::milliseconds time);
-std::chrono::milliseconds sdlBufferTime();
+// How long one SDL device buffer lasts unless its opener says otherwise, whatever the rate.
 inline constexpr std::chrono::milliseconds kDefaultSdlBufferTime{23};
-// Frames of one buffer at the rate: a power of two near the buffer time.
-uint16_t sdlBufferFrames(int rate);
+// Frames of one buffer at the rate: a power of two near the buffer time, which is held to 5..500 ms.
+uint16_t sdlBufferFrames(int rate, std::chrono::milliseconds time);
 
 // Sound servers fill an 8-bit stream that runs dry with a full-scale value, so SDL only ever gets
 // signed 16-bit samples. The count unsigned bytes at bytes + count become count native-order

@@ -35,7 +35,7 @@ constexpr std::string_view kAlreadyOpen = "Audio device already open";
 class SdlStream final : public WaveOutDevice {
 public:
     // outputName empty: SDL's default device.
-    SdlStream(HWND callback, std::string outputName, const WaveFormat& format);
+    SdlStream(HWND callback, std::string outputName, const WaveFormat& format, std::chrono::milliseconds bufferTime);
     ~SdlStream() override { closeDevice(); }
 
     MMRESULT write(WaveHeader* header) override {
@@ -161,7 +161,8 @@ int onSdlEvent(void*, SDL_Event* event) {
     return 1;
 }
 
-SdlStream::SdlStream(HWND callback, std::string outputName, const WaveFormat& format)
+SdlStream::SdlStream(HWND callback, std::string outputName, const WaveFormat& format,
+                     std::chrono::milliseconds bufferTime)
     : WaveOutDevice(callback), outputName_(std::move(outputName)), wide_(format.bitsPerSample == 16),
       queue_(BlockQueue::Holding::BorrowsBuffers, SilenceByteOf(format)),
       idleClose_(
@@ -169,7 +170,7 @@ SdlStream::SdlStream(HWND callback, std::string outputName, const WaveFormat& fo
     wanted_.freq = static_cast<int>(format.samplesPerSec);
     wanted_.format = AUDIO_S16SYS;
     wanted_.channels = static_cast<Uint8>(format.channels);
-    wanted_.samples = sdlBufferFrames(wanted_.freq);
+    wanted_.samples = sdlBufferFrames(wanted_.freq, bufferTime);
     // SDL's buffer, and as much again at the sound server, with a margin for scheduling.
     drainTime_ = heldAfterHandOver(wanted_.samples, wanted_.freq);
     wanted_.callback = &SdlStream::fill;
@@ -256,11 +257,11 @@ public:
         return output.isDefault ? std::string() : output.name;
     }
 
-    MMRESULT open(int deviceId, const WaveFormat& format, HWND callback,
+    MMRESULT open(int deviceId, const WaveFormat& format, HWND callback, std::chrono::milliseconds bufferTime,
                   std::unique_ptr<WaveOutDevice>& stream) override {
         // The SDL device waits for the first block: a stream that holds nothing costs the
         // sound server nothing.
-        stream = std::make_unique<SdlStream>(callback, outputName(deviceId), format);
+        stream = std::make_unique<SdlStream>(callback, outputName(deviceId), format, bufferTime);
         return MMSYSERR_NOERROR;
     }
 

@@ -80,7 +80,7 @@ Bytes Emitted(uint32_t bytes) { return platform::offline::advance(bytes); }
 void Append(Bytes& to, const Bytes& bytes) { to.insert(to.end(), bytes.begin(), bytes.end()); }
 
 // Where the next block the mixer mixes starts.
-size_t MixPosition(const Mixer& mixer) { return size_t(detail::MixerAccess::SessionOf(mixer).mixPosition); }
+size_t MixPosition(const Mixer& mixer) { return size_t(detail::MixerAccess::SessionOf(mixer).Clock().MixPosition()); }
 
 // Plays placed and retired by the device's byte count, so that what is heard follows the stream
 // positions exactly.

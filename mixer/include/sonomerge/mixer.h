@@ -129,13 +129,13 @@ public:
 private:
     friend class Mixer;
     friend struct detail::MixerAccess;
-    Play(int channel, uint64_t token, std::weak_ptr<detail::MixerState> owner)
-        : channel_(channel), token_(token), owner_(std::move(owner)) {}
+    Play(int channel, uint64_t handle, std::weak_ptr<detail::MixerState> owner)
+        : channel_(channel), handle_(handle), owner_(std::move(owner)) {}
     // The owner, or nothing when its Mixer is gone; raises WrongThread on another thread.
     std::shared_ptr<detail::MixerState> owner() const;
 
     int channel_ = -1;
-    uint64_t token_ = 0;
+    uint64_t handle_ = 0;  // the engine's: its play node and the node's generation
     std::weak_ptr<detail::MixerState> owner_;
     // The Mixer's: plays are made on it.
     std::thread::id thread_ = std::this_thread::get_id();
