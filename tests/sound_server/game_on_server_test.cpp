@@ -268,6 +268,7 @@ protected:
 
 TEST_F(GameBeforeTheSessionManager, PlaysOnTheDefaultChosenAfterItsStart) {
     startGame();
+    letTheSoundStart();
     ASSERT_NE(mainWindow_->Sonomerge1, nullptr);
     server_.startSessionManager();
 
