@@ -8,6 +8,7 @@ rows, their interquartile range) beside it; the ratio is that of the medians.
 """
 
 import argparse
+import dataclasses
 import json
 import os
 import platform
@@ -268,18 +269,17 @@ def drawing_rows():
 
 
 def process_rows():
-    start_cause = ("SDL2 is linked, and with it its PulseAudio, ALSA, X11, Wayland and DRM clients and what "
-                   "they bring (sndfile, FLAC, Vorbis, Opus, mpg123, LAME): 79 shared libraries against the bare "
-                   "window's 48, loaded and bound before `main`; the game's own start then lays out three windows "
-                   "of labels, buttons and pictures in two IPA faces through FreeType (the bare window opens no "
-                   "font file at all) and preloads the click cue; SDL's audio device waits for the first sound.")
+    start_cause = ("the game's own start lays out three windows of labels, buttons and pictures in two IPA faces "
+                   "through FreeType (the bare window opens no font file at all); SDL2 and PulseAudio's client, "
+                   "with the thirty libraries they bring, are opened and the mixer built only after the first "
+                   "paint, so that the game loads the bare window's 48 shared libraries before it and no more.")
     return [
         Row("start-up to first paint of the title screen", "StartUpToFirstPaint/game", "bare Qt window",
             "StartUpToFirstPaint/bare_window", 2.0, "at most 2x", spread="iqr", cause=start_cause),
         Row("start-up to first paint of the title screen, sound on a PulseAudio server",
             "StartUpOnSoundServer/game", "bare Qt window", "StartUpOnSoundServer/bare_window", 2.0,
             "at most 2x", spread="iqr",
-            cause=start_cause + " On the sound server, SDL's audio start connects to it before the first paint."),
+            cause=start_cause + " The sound server is first asked after the first paint."),
         Row("CPU time over 10 s idle on the title screen", "IdleWindow/game:cpu_ms", "bare Qt window",
             "IdleWindow/bare_window:cpu_ms", (1.0, 2.0), "no more than the peer + 2 ms", spread="iqr"),
         Row("CPU time over 10 s idle on the title screen, under Xvfb", "IdleOnDisplay/game:cpu_ms",
@@ -482,7 +482,9 @@ def table(runs, mixer_set=None, rows=ROWS, cpu=None):
             bound = factor * theirs.median + allowance
             result = "met" if ours.median <= bound else f"missed by {ours.median / bound - 1:.1%}"
         if result.startswith("missed"):
-            cause = row.cause(cpu) if callable(row.cause) else row.cause
+            # A row of one build speaks of that build's loops.
+            on = dataclasses.replace(cpu, mixer_set=row.instructions) if row.instructions in SETS else cpu
+            cause = row.cause(on) if callable(row.cause) else row.cause
             missed.append(f"- {row.what} against {row.peer_text}: {cause or 'cause not yet known.'}")
             result += " (cause below)"
         goal_text = f"{row.goal} (≤ {factor:g}" + (f" x peer + {allowance:g})" if allowance else ")")

@@ -19,13 +19,12 @@
 #include <unistd.h>
 
 #include "bench_support.h"
+#include "engine_probe.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/wav_builder.h"
-#include "device.h"
 #include "mix_gain_kernel.h"
 #include "mix_kernel.h"
 #include "mix_kernel16.h"
-#include "mixing.h"
 #include "platform/offline_audio.h"
 #include "platform/riff_file.h"
 #include "sonomerge/sonomerge.h"
@@ -445,7 +444,7 @@ public:
             params.loops = sonomerge::LoopForever;
             sonomerge::SonomergePlay(&params);
         }
-        start_ = session_->mixPosition;
+        start_ = session_->Clock().MixPosition();
     }
     ~EightPlays() {
         for (sonomerge::MixWave* wave : waves_) sonomerge::SonomergeFreeWave(session_, wave);
@@ -454,11 +453,11 @@ public:
     }
 
     sonomerge::MixSession& Session() const { return *session_; }
-    int32_t BlockLength() const { return session_->blockLength; }
+    int32_t BlockLength() const { return session_->Blocks().BlockLength(); }
     const sonomerge::MixWave& Wave(int channel) const { return *waves_[channel]; }
-    int32_t MixPosition() const { return session_->mixPosition; }
+    int32_t MixPosition() const { return session_->Clock().MixPosition(); }
     // Back to where the plays all sound, long before the stream position could run out.
-    void Rewind() { session_->mixPosition = start_; }
+    void Rewind() { sonomerge::EngineProbe::MixPosition(*session_) = start_; }
 
 private:
     sonomerge::MixWave* Load(const bench::Bytes& samples) {
@@ -482,12 +481,13 @@ void MixBlocks(benchmark::State& state, const sonomerge::StereoGain* gains) {
     EightPlays plays(EightPlays::Device::Offline);
     if (plays.BlockLength() != int32_t(MaxBytes)) state.SkipWithError("the session did not take 4,096-byte blocks");
     if (gains)
-        for (int channel = 0; channel < MaxSources; ++channel) plays.Session().channels[channel]->gain = gains[channel];
+        for (int channel = 0; channel < MaxSources; ++channel)
+            sonomerge::EngineProbe::Queue(plays.Session(), channel)->gain = gains[channel];
     auto block = std::make_unique<sonomerge::WaveBlock>();
     int64_t blocks = 0;
     for (auto _ : state) {
         if (++blocks % 1024 == 0) plays.Rewind();
-        benchmark::DoNotOptimize(sonomerge::MixNextBlock(plays.Session(), block.get(), false));
+        benchmark::DoNotOptimize(plays.Session().MixNextBlock(block.get(), false));
         benchmark::ClobberMemory();
     }
     SetBytes(state, MaxBytes);

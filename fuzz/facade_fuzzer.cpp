@@ -1,12 +1,14 @@
 // The facade's call sequences on the offline device: waves loaded, played with every option
-// (a volume and a pan too), channels flushed, closed and opened again, waves freed, time let
-// pass and plays waited for, in the order the input gives. Its first byte picks the session; then each call is a byte
-// (the call in its low three bits, an argument above them), a play taking two more. The play
+// (a volume and a pan too), plays stopped or given a new volume or pan while queued, held or
+// sounding, channels flushed, closed and opened again, waves freed, time let pass and plays
+// waited for, in the order the input gives. Its first two bytes pick the session (the second
+// its sample size and rate rule); then each call is a byte (the call in its low three bits, an
+// argument above them), a play taking two more and a change of a play one more. The play
 // checker holds the engine to its rules after every call; the facade is held to its own: each
-// completion comes once, with the channel its play returned, and busy() is true exactly while
-// a play that can end is queued, so that a wait always ends. A mono session runs again on an
-// offline Mixer, render() for the device's time: its stream and its completions must be the
-// device's, byte for byte and frame for frame.
+// completion comes once, with the channel its play returned, to a play no longer active, and
+// busy() is true exactly while a play that can end is queued, so that a wait always ends. An
+// 8-bit mono session runs again on an offline Mixer, render() for the device's time: its stream
+// and its completions must be the device's, byte for byte and frame for frame.
 
 #include <cstdint>
 #include <cstdlib>
@@ -62,18 +64,33 @@ private:
     size_t at_ = 0;
 };
 
-MixerOptions OptionsOf(uint8_t choice, bool offline) {
+// The session: choice picks its channels, rate, blocks, re-mixing and positions; more its
+// sample size and how it changes rates.
+struct SessionChoice {
+    uint8_t choice;
+    uint8_t more;
+
+    bool Mono() const { return (choice & 1) == 0; }
+    bool Wide() const { return (more & 1) != 0; }
+};
+
+MixerOptions OptionsOf(const SessionChoice& session, bool offline) {
     constexpr uint32_t Rates[] = {11025, 22050, 44100, 11025};
+    const uint8_t choice = session.choice;
     MixerOptions options{.stereo = (choice & 1) != 0,
                          .rate = Rates[(choice >> 1) & 3],
                          .blockCount = 2 + (choice >> 5) % 5,
+                         .bits = session.Wide() ? 16 : 8,
                          .remix = choice & 8 ? RemixStrategyKind::Defer : RemixStrategyKind::Rewind,
                          .positions = choice & 16 ? PositionSource::Device : PositionSource::Timer};
+    options.wholeFactorRates = (session.more & 2) != 0;
     options.offline = offline;
     return options;
 }
 
-bool Mono(uint8_t choice) { return (choice & 1) == 0; }
+// What a change of a play sets: in range but for the last, which is refused.
+constexpr float Volumes[] = {0, 0.25f, 0.5f, 0.75f, 1, 0.1f, 0.9f, 1.5f};
+constexpr float Pans[] = {-1, -0.5f, 0, 0.5f, 1, -0.25f, 0.75f, -1.5f};
 
 // What a session's output played, and when each completion came (bytes of time).
 struct Heard {
@@ -84,9 +101,9 @@ struct Heard {
 
 class Session {
 public:
-    // offline: on an offline Mixer of its own (mono only: a byte of time is a frame), else on the
-    // installed offline device.
-    Session(uint8_t choice, bool offline) : mixer_(OptionsOf(choice, offline)), offline_(offline) {}
+    // offline: on an offline Mixer of its own (8-bit mono only: a byte of time is a frame), else
+    // on the installed offline device.
+    Session(const SessionChoice& choice, bool offline) : mixer_(OptionsOf(choice, offline)), offline_(offline) {}
 
     const Heard& WhatWasHeard() const { return heard_; }
 
@@ -115,7 +132,10 @@ public:
                     mixer_.close(argument % 8);
                     break;
                 case 4:
-                    mixer_.open(argument % 8);
+                    if (argument < 8)
+                        mixer_.open(argument);
+                    else
+                        call = Change(argument >> 3, input);
                     break;
                 case 5:
                     call.kind = CheckedCall::Kind::Free;
@@ -157,19 +177,37 @@ private:
                                .loops = LoopChoices[options & 3],
                                .volume = options & 64 ? 0.5f : 1.0f,
                                .pan = options & 128 ? -0.75f : 0.0f};
-        const size_t id = channels_.size();
-        channels_.push_back(-1);
-        channels_[id] = mixer_
-                            .play(channel % 9, waves_[slot], play,
-                                  [this, id, name = call.wave](int heard) {
-                                      if (heard != channels_[id])
-                                          Broken("a completion came with another channel than its play's");
-                                      if (!completed_.insert(id).second) Broken("a completion came twice");
-                                      heard_.completions.emplace_back(Now(), name);
-                                      checker_.Notice(heard, name, Now());
-                                  })
-                            .channel();
+        const size_t id = plays_.size();
+        plays_.emplace_back();
+        plays_[id] = mixer_.play(channel % 9, waves_[slot], play, [this, id, name = call.wave](int heard) {
+            if (heard != plays_[id].channel()) Broken("a completion came with another channel than its play's");
+            if (!completed_.insert(id).second) Broken("a completion came twice");
+            if (plays_[id].active()) Broken("a play is still active when its completion comes");
+            heard_.completions.emplace_back(Now(), name);
+            checker_.Notice(heard, name, Now());
+        });
         return call;
+    }
+
+    // One of the plays made so far, the latest first: stopped (what), or given a new volume or pan.
+    CheckedCall Change(int what, Input& input) {
+        const uint8_t choice = input.Next().value_or(0);
+        if (plays_.empty()) return {};
+        sonomerge::Play& play = plays_[plays_.size() - 1 - choice % 32 % plays_.size()];
+        switch (what) {
+            case 1: {
+                const CheckedCall call{.kind = CheckedCall::Kind::Stop, .play = detail::MixerAccess::HandleOf(play)};
+                play.stop();
+                if (play.active()) Broken("a stopped play is still active");
+                return call;
+            }
+            case 2:
+                play.setVolume(Volumes[choice >> 5]);
+                return {};
+            default:
+                play.setPan(Pans[choice >> 5]);
+                return {};
+        }
     }
 
     uint64_t Now() const { return offline_ ? mixer_.renderedFrames() : platform::offline::elapsed(); }
@@ -205,7 +243,7 @@ private:
     sonomerge::Wave waves_[Slots];
     std::string names_[Slots];
     int loads_ = 0;
-    std::vector<int> channels_;  // per play, the channel it returned
+    std::vector<sonomerge::Play> plays_;  // every play made, failed ones as no play
     std::set<size_t> completed_;
 };
 
@@ -224,19 +262,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Input input(data, size);
-    const std::optional<uint8_t> choice = input.Next();
-    if (!choice) return 0;
+    if (size < 2) return 0;
+    const SessionChoice choice{data[0], data[1]};
     const auto run = [&](bool offline) {
-        Input calls(data + 1, size - 1);
-        Session session(*choice, offline);
+        Input calls(data + 2, size - 2);
+        Session session(choice, offline);
         while (const std::optional<uint8_t> byte = calls.Next()) session.Call(*byte, calls);
         session.Finish();
         return session.WhatWasHeard();
     };
     platform::offline::install();
     const Heard onTheDevice = run(false);
-    if (Mono(*choice) && run(true) != onTheDevice) Broken("the offline render is not the device's stream");
+    if (choice.Mono() && !choice.Wide() && run(true) != onTheDevice)
+        Broken("the offline render is not the device's stream");
     platform::offline::uninstall();
     return 0;
 }

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "classic_session.h"
-#include "engine.h"
+#include "session.h"
 #include "mixer_state.h"
 #include "platform/offline_audio.h"
 #include "sonomerge/mixer.h"
@@ -70,10 +70,10 @@ void LoadAndFree(uint8_t choice, const void* source, uint32_t flags) {
     }
     MixSession& session = loader.Session();
     try {
-        MixWave* wave = OpenWave(session, source, nullptr, flags);
+        MixWave* wave = session.OpenWave(source, nullptr, flags);
         volatile uint8_t sum = 0;
         for (uint32_t i = 0; i < wave->header.bufferLength; ++i) sum = uint8_t(sum + wave->header.data[i]);
-        FreeWave(session, wave);
+        session.FreeWave(wave);
     } catch (const ESonomergeError&) {}
 }
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "device.h"
+#include "engine_probe.h"
 #include "platform/offline_audio.h"
 
 namespace platform = sonomerge::platform;
@@ -20,8 +20,8 @@ using namespace sonomerge;
     std::abort();
 }
 
-// A play announced to a notify window, or to a Mixer by its token.
-bool Notified(const PlayNode& node) { return node.params.notifyWindow != nullptr || node.token != 0; }
+// A play announced to a notify window, or to a Mixer by its handle.
+bool Notified(const PlayNode& node) { return node.notifyWindow != nullptr || node.announce; }
 
 }  // namespace
 
@@ -32,26 +32,20 @@ std::vector<PlayChecker::Queued> PlayChecker::Snapshot() const {
     const MixSession* session = session_();
     if (!session) return queued;
     for (int channel = 0; channel < ChannelCountMax; ++channel) {
-        if (session->channels[channel] == ClosedChannel()) continue;
-        for (const PlayNode* node = session->channels[channel]; node; node = node->next)
-            queued.push_back({node, channel, false, Notified(*node), (node->params.flags & PlayReplace) != 0,
+        for (const PlayNode* node = session->Channels().Queue(channel); node; node = node->next)
+            queued.push_back({node, session->Channels().HandleOf(*node), channel, false, Notified(*node), node->replace,
                               node->startPosition, node->endPosition});
     }
-    if (const PlayNode* tail = session->pendingTail) {
-        const PlayNode* node = tail;
-        do {
-            node = node->next;
-            queued.push_back(
-                {node, node->params.channel, true, Notified(*node), (node->params.flags & PlayReplace) != 0, 0, 0});
-        } while (node != tail);
-    }
+    for (const PlayNode* node : EngineProbe::Held(*session))
+        queued.push_back(
+            {node, session->Channels().HandleOf(*node), node->channel, true, Notified(*node), node->replace, 0, 0});
     return queued;
 }
 
 std::optional<int32_t> PlayChecker::DevicePosition() const {
     const MixSession* session = session_();
-    if (!session || !session->active || !session->device) return std::nullopt;
-    return CurrentPlayPosition(*session, 1);
+    if (!session || !session->Active() || !session->Blocks().Device()) return std::nullopt;
+    return EngineProbe::Position(*session, PositionSource::Device);
 }
 
 void PlayChecker::Before() { positionBefore_ = DevicePosition(); }
@@ -85,13 +79,20 @@ void PlayChecker::After(const CheckedCall& call) {
     queued_ = now;
     MatchNotices();
 
-    int32_t lastStart = 0;
+    int32_t lastStart = 0, lastEnd = 0;
     int lastChannel = -1;
     for (const Queued& queued : now) {
         if (queued.pending) continue;
-        if (queued.channel == lastChannel && queued.start < lastStart) Broken("a channel's plays are out of order");
+        const bool behind = queued.channel == lastChannel;
+        if (behind && queued.start < lastStart) Broken("a channel's plays are out of order");
+        // Without a start it waits for the play before it to end: that one must never end of
+        // its own, or it is neither heard, nor announced, nor waited for.
+        if (queued.start == MAXINT && (!behind || lastEnd != MAXINT))
+            Broken("a play of " + tracked_.at(queued.node).wave + " on channel " + std::to_string(queued.channel) +
+                   " can no longer sound, yet it is neither announced nor waited for");
         lastChannel = queued.channel;
         lastStart = queued.start;
+        lastEnd = queued.end;
         const Tracked& tracked = tracked_.at(queued.node);
         if (tracked.deadline && now_() > *tracked.deadline)
             Broken("a play of " + tracked.wave + " on channel " + std::to_string(queued.channel) + " never ended");
@@ -135,6 +136,9 @@ void PlayChecker::Retire(const std::vector<Queued>& now, const CheckedCall& call
             case Kind::Flush:
                 dropped = call.all || gone.channel == call.channel;
                 break;
+            case Kind::Stop:
+                dropped = gone.play == call.play;
+                break;
             case Kind::Play: {
                 const auto replacing = replacedUpTo.find(gone.channel);
                 dropped = replacing != replacedUpTo.end() && at < replacing->second;
@@ -164,7 +168,8 @@ void PlayChecker::Place(const std::vector<Queued>& now, const CheckedCall& call)
         if (!added && (entry->second.deadline || queued.pending)) continue;
         if (queued.pending || queued.end == MAXINT || !position || !session) continue;
         const uint64_t ahead = uint64_t(std::max<int64_t>(int64_t(queued.end) - *position, 0));
-        entry->second.deadline = now_() + ahead + uint64_t(session->blockCount) * uint64_t(session->blockLength);
+        entry->second.deadline =
+            now_() + ahead + uint64_t(session->Blocks().BlockCount()) * uint64_t(session->Blocks().BlockLength());
     }
 }
 

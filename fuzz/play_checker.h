@@ -3,7 +3,9 @@
 // engine's own queues on the offline device after each call: every play that asked for a
 // notice and was not dropped is announced exactly once, no later than its end plus the blocks
 // written ahead, in position order on its channel; a play that never ends is never announced;
-// nothing is left queued on a channel after a flush of all of them. A broken rule aborts.
+// a play waits without a start only behind one that never ends, so that every play that can no
+// longer sound has been announced or is waited for; nothing is left queued on a channel after a
+// flush of all of them. A broken rule aborts.
 
 #include <array>
 #include <cstdint>
@@ -16,17 +18,18 @@
 #include <utility>
 #include <vector>
 
-#include "session_record.h"
+#include "session.h"
 
 namespace fuzzing {
 
 struct CheckedCall {
-    enum class Kind { Run, Play, Flush, Close, Free, End, Other } kind = Kind::Other;
-    uint32_t bytes = 0;   // Run: the time that passed
-    int32_t channel = 0;  // Flush
-    bool all = false;     // Flush: every channel
-    std::string wave;     // Play: the name its notices carry
-    bool failed = false;  // the mixer raised
+    enum class Kind { Run, Play, Flush, Close, Free, Stop, End, Other } kind = Kind::Other;
+    uint32_t bytes = 0;              // Run: the time that passed
+    int32_t channel = 0;             // Flush
+    bool all = false;                // Flush: every channel
+    std::string wave;                // Play: the name its notices carry
+    sonomerge::PlayHandle play = 0;  // Stop: the play stopped
+    bool failed = false;             // the mixer raised
 };
 
 class PlayChecker {
@@ -52,6 +55,7 @@ public:
 private:
     struct Queued {
         const sonomerge::PlayNode* node;
+        sonomerge::PlayHandle play;
         int channel;
         bool pending;  // held by PlayWait, not yet placed
         bool notify;

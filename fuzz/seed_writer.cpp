@@ -89,30 +89,51 @@ void WriteMidiSeeds(const fs::path& folder) {
             << fuzzing::midi::Write(song);
 }
 
-// Call sequences of the facade fuzzer: a session byte, then calls (the call in the low three
-// bits, its argument above them; a play takes a channel byte and an options byte).
+// Call sequences of the facade fuzzer: two session bytes, then calls (the call in the low three
+// bits, its argument above them; a play takes a channel byte and an options byte, a change of a
+// play one byte that picks it, the latest first, and its new volume or pan).
 void WriteFacadeSeeds(const fs::path& folder) {
     fs::create_directories(folder);
     const auto load = [](int slot, int image) { return uint8_t((slot | image << 2) << 3); };
     const auto play = [](int slot) { return uint8_t(1 | slot << 3); };
     const auto call = [](int kind, int argument) { return uint8_t(kind | argument << 3); };
     constexpr uint8_t Wait = 7, Replace = 4, AnyChannel = 8, Immediate = 16, Held = 32, Forever = 3;
+    const uint8_t stop = call(4, 8), setVolume = call(4, 16), setPan = call(4, 24);
+    constexpr uint8_t EightBits = 0, SixteenBits = 1, WholeFactors = 2;
     Write(folder / "one_byte_waves",
-          {0, load(0, 4), play(0), 0, 0, Wait, load(1, 5), play(1), 0, 0, play(1), 0, 0, call(6, 3), Wait});
-    Write(folder / "loops_flush_stereo_defer", {0x09, load(1, 6), play(1), 2, Forever, load(0, 0), play(0), 0, Held,
-                                                play(0), 1, Replace | Immediate | 1, call(6, 20), call(2, 8), Wait});
+          {0, EightBits, load(0, 4), play(0), 0, 0, Wait, load(1, 5), play(1), 0, 0, play(1), 0, 0, call(6, 3), Wait});
+    Write(folder / "loops_flush_stereo_defer",
+          {0x09, EightBits, load(1, 6), play(1), 2, Forever, load(0, 0), play(0), 0, Held, play(0), 1,
+           Replace | Immediate | 1, call(6, 20), call(2, 8), Wait});
     // A held immediate play, deferred, that ends as it is placed: announced all the same.
     Write(folder / "held_immediate_deferred",
-          {0x09, load(1, 6), play(1), 3, AnyChannel, play(1), 2, AnyChannel | 1, call(3, 2), load(1, 6), call(6, 31),
-           play(1), 3, Held | Immediate | AnyChannel | Replace | 2, play(1)});
+          {0x09, EightBits, load(1, 6), play(1), 3, AnyChannel, play(1), 2, AnyChannel | 1, call(3, 2), load(1, 6),
+           call(6, 31), play(1), 3, Held | Immediate | AnyChannel | Replace | 2, play(1)});
     // Held plays placed together on channel 0: an endless one, then a replacing one that ends at
     // once. The endless play is dropped, not finished; only the replacing play and the one after
     // it are announced.
     Write(folder / "held_replace_ends_at_once",
-          {0x09, 0xc8, 0x09, 0x97, 0x03, 0x09, 0x09, 0x09, 0x3e, 0xfe, 0x09, 0x7e, 0x29, 0x0a, 0x3b,
-           0x09, 0x97, 0x03, 0x09, 0x09, 0x09, 0x7e, 0x29, 0x0a, 0x3b, 0x09, 0x97, 0x03, 0x09, 0x3e,
-           0xfe, 0x7e, 0x29, 0x0a, 0x3b, 0xfc, 0xc1, 0x09, 0x03, 0x09, 0x12, 0x3e, 0x09});
-    Write(folder / "close_open_free_device_positions", {0x12, load(0, 7), play(0), 3, AnyChannel, call(3, 3),
+          {0x09, EightBits, 0xc8, 0x09, 0x97, 0x03, 0x09, 0x09, 0x09, 0x3e, 0xfe, 0x09, 0x7e, 0x29, 0x0a,
+           0x3b, 0x09,      0x97, 0x03, 0x09, 0x09, 0x09, 0x7e, 0x29, 0x0a, 0x3b, 0x09, 0x97, 0x03, 0x09,
+           0x3e, 0xfe,      0x7e, 0x29, 0x0a, 0x3b, 0xfc, 0xc1, 0x09, 0x03, 0x09, 0x12, 0x3e, 0x09});
+    // An endless play stopped, and its wave freed, with plays queued behind it: what stood
+    // behind it is heard and announced.
+    Write(folder / "stop_endless_with_plays_behind",
+          {0x00,    EightBits, load(0, 0), load(1, 7), play(0),    0,           Forever, call(6, 2),
+           play(1), 0,         Immediate,  stop,       1,          call(6, 20), play(0), 1,
+           Forever, play(1),   1,          0,          call(5, 0), Wait});
+    // Sixteen-bit stereo, rates changed by whole factors, a queued play's volume and pan changed.
+    Write(folder / "sixteen_bits_whole_factors_voices", {0x05,       SixteenBits | WholeFactors,
+                                                         load(0, 1), load(1, 3),
+                                                         play(0),    0,
+                                                         0,          play(1),
+                                                         0,          0,
+                                                         setVolume,  0x40,
+                                                         setPan,     0x60,
+                                                         call(6, 7), setPan,
+                                                         0xE1,       stop,
+                                                         0,          Wait});
+    Write(folder / "close_open_free_device_positions", {0x12, EightBits, load(0, 7), play(0), 3, AnyChannel, call(3, 3),
                                                         call(4, 3), play(0), 3, 0, call(6, 5), call(5, 0), Wait});
 }
 

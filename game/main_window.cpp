@@ -53,7 +53,6 @@ TForm1::TForm1() : Timer3([this] { return l1->caption() != Timer3Caption(); }) {
     setFont(toolkit::pixelFont(toolkit::kPMinchoFace, 12));
     createControls();
     connectHandlers();
-    createMixer();
     FormCreate();
 }
 
@@ -123,6 +122,16 @@ void TForm1::letKeyboardReachResetButtonOnlyWhenSeen() {
     if (!seen && Button1->hasFocus()) focusNextChild();
 }
 
+void TForm1::paintEvent(QPaintEvent* event) {
+    toolkit::Form::paintEvent(event);
+    // The sound starts in the loop's next turn, once this first paint is out: SDL's audio and
+    // its sound-server connection cost the window's appearance nothing. A cue before then
+    // builds the mixer itself.
+    if (soundStartQueued_) return;
+    soundStartQueued_ = true;
+    QMetaObject::invokeMethod(this, &TForm1::startSound, Qt::QueuedConnection);
+}
+
 void TForm1::resizeEvent(QResizeEvent* event) {
     toolkit::Form::resizeEvent(event);
     letKeyboardReachResetButtonOnlyWhenSeen();
@@ -141,7 +150,6 @@ void TForm1::connectHandlers() {
 }
 
 void TForm1::FormCreate() {
-    loadEffect(QStringLiteral("1.wav"));
     SecretUnlocked = 0;
     Score = 0;
     try {

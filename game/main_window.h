@@ -83,6 +83,7 @@ signals:
     void musicCued(const QString& fileName);
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -91,6 +92,8 @@ private:
     void connectHandlers();
     void loadWorkPictures();
     void hideStartButtonsOnBlack();
+    // Builds the mixer, unless a cue has already, and loads the first cue's sound.
+    void startSound();
     // Builds the mixer; without a device leaves it null.
     void createMixer();
     // True once the mixer is built, which a cue tries again a few seconds after the last try.
@@ -109,6 +112,7 @@ private:
     // When the effects queued so far will have been played, as far as the mixer's blocks reach.
     std::chrono::steady_clock::time_point cuesPlayedBy_{};
     bool soundMissingTold_ = false;
+    bool soundStartQueued_ = false;
 };
 
 // The three windows, created once at start-up and living until the process ends.

@@ -44,6 +44,11 @@ void TForm1::createMixer() {
     mid_p->setOutputName(QString::fromStdString(sonomerge::SonomergeGetSettings(Sonomerge1->Session()).outputName));
 }
 
+void TForm1::startSound() {
+    if (!Sonomerge1 && mixerTriedAt_ == std::chrono::steady_clock::time_point{}) createMixer();
+    loadEffect(QStringLiteral("1.wav"));
+}
+
 bool TForm1::mixerReady() {
     if (!Sonomerge1 && std::chrono::steady_clock::now() - mixerTriedAt_ >= kMixerRetryTime) createMixer();
     return Sonomerge1 != nullptr;

@@ -16,6 +16,8 @@ using Clock = sonomerge::files::IdleClose::Clock;
 
 // A rendered sample above this is heard: -60 dBFS.
 constexpr int kAudibleSample = 32;
+// The music's own device buffer: the sounds' streams keep theirs.
+constexpr std::chrono::milliseconds kMusicBufferTime = sonomerge::platform::kDefaultSdlBufferTime;
 
 bool audible(const int16_t* samples, int count) {
     return std::any_of(samples, samples + count, [](int16_t sample) { return std::abs(sample) > kAudibleSample; });
@@ -25,10 +27,10 @@ bool audible(const int16_t* samples, int count) {
 class AudioLock {
 public:
     explicit AudioLock(SDL_AudioDeviceID device) : device_(device) {
-        if (device_ != 0) SDL_LockAudioDevice(device_);
+        if (device_ != 0) SONOMERGE_SDL(SDL_LockAudioDevice)(device_);
     }
     ~AudioLock() {
-        if (device_ != 0) SDL_UnlockAudioDevice(device_);
+        if (device_ != 0) SONOMERGE_SDL(SDL_UnlockAudioDevice)(device_);
     }
     AudioLock(const AudioLock&) = delete;
     AudioLock& operator=(const AudioLock&) = delete;
@@ -37,7 +39,9 @@ private:
     SDL_AudioDeviceID device_;
 };
 
-[[noreturn]] void failWithSdlError(const std::string& what) { throw MediaPlayerError(what + ": " + SDL_GetError()); }
+[[noreturn]] void failWithSdlError(const std::string& what) {
+    throw MediaPlayerError(what + ": " + sonomerge::platform::sdlError());
+}
 
 }  // namespace
 
@@ -51,27 +55,29 @@ MidiOutput::MidiOutput(std::unique_ptr<MidiSynth> synth)
 MidiOutput::~MidiOutput() {
     // The device goes first, so the audio thread no longer touches the synthesiser.
     closeDevice();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS);
+    SONOMERGE_SDL(SDL_QuitSubSystem)(SDL_INIT_AUDIO | SDL_INIT_EVENTS);
 }
 
 void MidiOutput::openDevice() {
     // A device that SDL has stopped was lost (its sound server went away): open it anew.
-    if (device_ != 0 && openedName_ == outputName_ && SDL_GetAudioDeviceStatus(device_) != SDL_AUDIO_STOPPED) return;
+    if (device_ != 0 && openedName_ == outputName_ &&
+        SONOMERGE_SDL(SDL_GetAudioDeviceStatus)(device_) != SDL_AUDIO_STOPPED)
+        return;
     closeDevice();
     SDL_AudioSpec wanted{};
     wanted.freq = kMusicSampleRate;
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 2;
-    wanted.samples = sonomerge::platform::sdlBufferFrames(kMusicSampleRate);
+    wanted.samples = sonomerge::platform::sdlBufferFrames(kMusicSampleRate, kMusicBufferTime);
     wanted.callback = &MidiOutput::renderInto;
     wanted.userdata = this;
     SDL_AudioSpec obtained{};
     const char* name = outputName_.empty() ? nullptr : outputName_.c_str();
     // SDL converts to the device's own format, so the synthesiser keeps its rate.
-    device_ = SDL_OpenAudioDevice(name, 0, &wanted, &obtained, 0);
+    device_ = SONOMERGE_SDL(SDL_OpenAudioDevice)(name, 0, &wanted, &obtained, 0);
     if (device_ == 0) failWithSdlError("Cannot open the audio device for music");
     openedName_ = outputName_;
-    SDL_PauseAudioDevice(device_, 0);
+    SONOMERGE_SDL(SDL_PauseAudioDevice)(device_, 0);
     idleClose_.arm();
 }
 
@@ -79,18 +85,18 @@ void MidiOutput::closeDevice() {
     idleClose_.disarm();
     if (device_ == 0) return;
     fadeOutWhatSounds();
-    SDL_CloseAudioDevice(device_);
+    SONOMERGE_SDL(SDL_CloseAudioDevice)(device_);
     device_ = 0;
 }
 
 void MidiOutput::fadeOutWhatSounds() {
-    if (SDL_GetAudioDeviceStatus(device_) != SDL_AUDIO_PLAYING) return;
+    if (SONOMERGE_SDL(SDL_GetAudioDeviceStatus)(device_) != SDL_AUDIO_PLAYING) return;
     {
         AudioLock lock(device_);
         if (!audibleAtLastRender_) return;
         fade_.start(kMusicSampleRate);
     }
-    const int bufferFrames = sonomerge::platform::sdlBufferFrames(kMusicSampleRate);
+    const int bufferFrames = sonomerge::platform::sdlBufferFrames(kMusicSampleRate, kMusicBufferTime);
     const auto held = sonomerge::platform::heldAfterHandOver(bufferFrames, kMusicSampleRate);
     // SDL's next buffers take the fade; then SDL and the server hold it for a while.
     const auto deadline = Clock::now() + 4 * held;

@@ -2,6 +2,12 @@
 // The offline waveform output driver: a device list chosen by the program and one stream
 // on simulated time, for rendering to a file and for deterministic tests.
 //
+// There is one offline mechanism, the OfflineDriver of offline_driver.h, and each session plays
+// on a driver of its own choosing: an offline Mixer owns one. The classic entries cannot be
+// handed one: SonomergeInit takes no driver and, by the one-session rule, plays on the process's
+// active driver; so what drives a classic session offline (its tests, the game's, the fuzzers)
+// installs an OfflineDriver as the active driver here, with the process's clock on its time.
+//
 // Time is counted in bytes from installation. At each byte the open stream, unless paused,
 // plays the next byte of its oldest block (a finished block is marked done and announced),
 // otherwise the byte is silence (128, or 0 for 16-bit samples); every posted message of the

@@ -1,7 +1,7 @@
 #pragma once
 // The offline waveform output driver as an object: a device list of its own and one stream on
-// simulated time, advanced only when its owner asks. The installed offline driver of
-// offline_audio.h is one of these; an offline Mixer owns another, so that neither changes the
+// simulated time, advanced only when its owner asks. An offline Mixer owns one; the installed
+// driver of offline_audio.h, for the classic session, is another, so that neither changes the
 // other's time or streams.
 
 #include <cstddef>
@@ -25,7 +25,7 @@ public:
 
     uint32_t deviceCount() override { return devices_.count; }
     WaveOutCaps capabilities(int deviceId) override;
-    MMRESULT open(int deviceId, const WaveFormat& format, HWND callback,
+    MMRESULT open(int deviceId, const WaveFormat& format, HWND callback, std::chrono::milliseconds bufferTime,
                   std::unique_ptr<WaveOutDevice>& stream) override;
     // floor(time x 1000 / average bytes per second) of the stream last opened (11,025 before).
     uint32_t milliseconds() override;

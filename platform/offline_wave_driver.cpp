@@ -76,7 +76,8 @@ WaveOutCaps OfflineDriver::capabilities(int) {
     return caps;
 }
 
-MMRESULT OfflineDriver::open(int, const WaveFormat& format, HWND callback, std::unique_ptr<WaveOutDevice>& stream) {
+MMRESULT OfflineDriver::open(int, const WaveFormat& format, HWND callback, std::chrono::milliseconds,
+                             std::unique_ptr<WaveOutDevice>& stream) {
     if (stream_ != nullptr) return MMSYSERR_ALLOCATED;
     auto opened = std::make_unique<OfflineStream>(this, callback, format);
     stream_ = opened.get();

@@ -2,8 +2,13 @@
 
 #include <pulse/pulseaudio.h>
 
+#include "platform/on_demand_library.h"
+
 #include <chrono>
 #include <memory>
+
+// A PulseAudio client function, from libpulse opened at the first call into it.
+#define SONOMERGE_PULSE(name) SONOMERGE_ON_DEMAND(::sonomerge::platform::pulseLibrary(), name)
 
 namespace sonomerge::platform {
 namespace {
@@ -12,12 +17,12 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kAnswerTime = std::chrono::seconds(1);
 
 struct LoopDeleter {
-    void operator()(pa_mainloop* loop) const { pa_mainloop_free(loop); }
+    void operator()(pa_mainloop* loop) const { SONOMERGE_PULSE(pa_mainloop_free)(loop); }
 };
 struct ContextDeleter {
     void operator()(pa_context* context) const {
-        pa_context_disconnect(context);
-        pa_context_unref(context);
+        SONOMERGE_PULSE(pa_context_disconnect)(context);
+        SONOMERGE_PULSE(pa_context_unref)(context);
     }
 };
 
@@ -26,8 +31,8 @@ template <typename Done>
 bool runUntil(pa_mainloop* loop, Clock::time_point deadline, Done done) {
     while (!done()) {
         const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
-        if (left.count() <= 0 || pa_mainloop_prepare(loop, static_cast<int>(left.count())) < 0 ||
-            pa_mainloop_poll(loop) < 0 || pa_mainloop_dispatch(loop) < 0)
+        if (left.count() <= 0 || SONOMERGE_PULSE(pa_mainloop_prepare)(loop, static_cast<int>(left.count())) < 0 ||
+            SONOMERGE_PULSE(pa_mainloop_poll)(loop) < 0 || SONOMERGE_PULSE(pa_mainloop_dispatch)(loop) < 0)
             return false;
     }
     return true;
@@ -36,10 +41,11 @@ bool runUntil(pa_mainloop* loop, Clock::time_point deadline, Done done) {
 // Waits for the operation's callbacks; the operation is released either way.
 bool finish(pa_mainloop* loop, Clock::time_point deadline, pa_operation* operation) {
     if (operation == nullptr) return false;
-    const bool finished =
-        runUntil(loop, deadline, [operation] { return pa_operation_get_state(operation) != PA_OPERATION_RUNNING; });
-    if (!finished) pa_operation_cancel(operation);
-    pa_operation_unref(operation);
+    const bool finished = runUntil(loop, deadline, [operation] {
+        return SONOMERGE_PULSE(pa_operation_get_state)(operation) != PA_OPERATION_RUNNING;
+    });
+    if (!finished) SONOMERGE_PULSE(pa_operation_cancel)(operation);
+    SONOMERGE_PULSE(pa_operation_unref)(operation);
     return finished;
 }
 
@@ -61,30 +67,35 @@ void onSinkInfo(pa_context*, const pa_sink_info* info, int last, void* answer) {
 }  // namespace
 
 std::optional<std::string> pulseDefaultOutputName() {
-    const std::unique_ptr<pa_mainloop, LoopDeleter> loop(pa_mainloop_new());
+    if (!pulseLibrary().available()) return std::nullopt;
+    const std::unique_ptr<pa_mainloop, LoopDeleter> loop(SONOMERGE_PULSE(pa_mainloop_new)());
     if (!loop) return std::nullopt;
-    pa_context* bare = pa_context_new(pa_mainloop_get_api(loop.get()), "audio output list");
+    pa_context* bare =
+        SONOMERGE_PULSE(pa_context_new)(SONOMERGE_PULSE(pa_mainloop_get_api)(loop.get()), "audio output list");
     if (bare == nullptr) return std::nullopt;
-    if (pa_context_connect(bare, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-        pa_context_unref(bare);
+    if (SONOMERGE_PULSE(pa_context_connect)(bare, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        SONOMERGE_PULSE(pa_context_unref)(bare);
         return std::nullopt;
     }
     const std::unique_ptr<pa_context, ContextDeleter> context(bare);
 
     const Clock::time_point deadline = Clock::now() + kAnswerTime;
     const auto settled = [&context] {
-        return !PA_CONTEXT_IS_GOOD(pa_context_get_state(context.get())) ||
-               pa_context_get_state(context.get()) == PA_CONTEXT_READY;
+        return !PA_CONTEXT_IS_GOOD(SONOMERGE_PULSE(pa_context_get_state)(context.get())) ||
+               SONOMERGE_PULSE(pa_context_get_state)(context.get()) == PA_CONTEXT_READY;
     };
-    if (!runUntil(loop.get(), deadline, settled) || pa_context_get_state(context.get()) != PA_CONTEXT_READY)
+    if (!runUntil(loop.get(), deadline, settled) ||
+        SONOMERGE_PULSE(pa_context_get_state)(context.get()) != PA_CONTEXT_READY)
         return std::nullopt;
 
     Answer answer;
-    if (!finish(loop.get(), deadline, pa_context_get_server_info(context.get(), &onServerInfo, &answer)) ||
+    if (!finish(loop.get(), deadline,
+                SONOMERGE_PULSE(pa_context_get_server_info)(context.get(), &onServerInfo, &answer)) ||
         !answer.sinkName)
         return std::nullopt;
     if (!finish(loop.get(), deadline,
-                pa_context_get_sink_info_by_name(context.get(), answer.sinkName->c_str(), &onSinkInfo, &answer)))
+                SONOMERGE_PULSE(pa_context_get_sink_info_by_name)(context.get(), answer.sinkName->c_str(), &onSinkInfo,
+                                                                  &answer)))
         return std::nullopt;
     return answer.description;
 }

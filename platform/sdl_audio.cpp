@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 
 namespace sonomerge::platform {
@@ -13,30 +12,27 @@ namespace {
 // heard as soon as in theirs at any rate; the sound server keeps a buffer of its own behind it.
 constexpr std::chrono::milliseconds kShortestBufferTime{5};
 constexpr std::chrono::milliseconds kLongestBufferTime{500};
-std::atomic<int64_t> bufferMilliseconds{kDefaultSdlBufferTime.count()};
 
 }  // namespace
 
 bool initSdlAudio() {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    return SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS) == 0;
+    if (!sdlLibrary().available()) return false;
+    SONOMERGE_SDL(SDL_SetHint)(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    return SONOMERGE_SDL(SDL_InitSubSystem)(SDL_INIT_AUDIO | SDL_INIT_EVENTS) == 0;
 }
+
+std::string sdlError() { return sdlLibrary().available() ? SONOMERGE_SDL(SDL_GetError)() : sdlLibrary().failure(); }
 
 void freeSdlDataAtThreadEnd() {
     struct ThreadEnd {
-        ~ThreadEnd() { SDL_TLSCleanup(); }
+        ~ThreadEnd() { SONOMERGE_SDL(SDL_TLSCleanup)(); }
     };
     thread_local ThreadEnd atEnd;
 }
 
-void setSdlBufferTime(std::chrono::milliseconds time) {
-    bufferMilliseconds = std::clamp(time, kShortestBufferTime, kLongestBufferTime).count();
-}
-
-std::chrono::milliseconds sdlBufferTime() { return std::chrono::milliseconds(bufferMilliseconds.load()); }
-
-uint16_t sdlBufferFrames(int rate) {
-    const int64_t wanted = std::max<int64_t>(1, int64_t(rate) * bufferMilliseconds.load() / 1000);
+uint16_t sdlBufferFrames(int rate, std::chrono::milliseconds time) {
+    const int64_t milliseconds = std::clamp(time, kShortestBufferTime, kLongestBufferTime).count();
+    const int64_t wanted = std::max<int64_t>(1, int64_t(rate) * milliseconds / 1000);
     int64_t frames = 1;
     while (frames * 2 <= wanted) frames *= 2;
     // The nearer of the two powers of two around the wanted count.

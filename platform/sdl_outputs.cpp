@@ -19,13 +19,13 @@ constexpr const char* kUnlistedDeviceName = "System audio output device";
 // The name SDL gives its default output, where that can be had safely: SDL 2.26's PulseAudio
 // backend reads it from a string its own thread frees meanwhile, so there the server is asked.
 std::optional<std::string> defaultOutputName() {
-    const char* driver = SDL_GetCurrentAudioDriver();
+    const char* driver = SONOMERGE_SDL(SDL_GetCurrentAudioDriver)();
     if (driver != nullptr && std::string_view(driver) == "pulseaudio") return pulseDefaultOutputName();
     char* name = nullptr;
     SDL_AudioSpec spec{};
     std::optional<std::string> copy;
-    if (SDL_GetDefaultAudioInfo(&name, &spec, 0) == 0 && name != nullptr) copy = name;
-    SDL_free(name);
+    if (SONOMERGE_SDL(SDL_GetDefaultAudioInfo)(&name, &spec, 0) == 0 && name != nullptr) copy = name;
+    SONOMERGE_SDL(SDL_free)(name);
     return copy;
 }
 
@@ -34,10 +34,10 @@ std::optional<std::string> defaultOutputName() {
 std::vector<SdlOutput> copySdlList(int count) {
     std::vector<SdlOutput> outputs;
     for (int i = 0; i < count; ++i) {
-        const char* listed = SDL_GetAudioDeviceName(i, 0);
+        const char* listed = SONOMERGE_SDL(SDL_GetAudioDeviceName)(i, 0);
         SdlOutput output{listed != nullptr ? listed : kUnlistedDeviceName, false, 0};
         SDL_AudioSpec spec{};
-        if (SDL_GetAudioDeviceSpec(i, 0, &spec) == 0) output.channels = spec.channels;
+        if (SONOMERGE_SDL(SDL_GetAudioDeviceSpec)(i, 0, &spec) == 0) output.channels = spec.channels;
         outputs.push_back(output);
     }
     return outputs;
@@ -55,7 +55,7 @@ std::vector<SdlOutput> listSdlOutputs() {
     std::vector<SdlOutput> outputs;
     {
         const std::lock_guard lock(listing);
-        const int count = SDL_GetNumAudioDevices(0);
+        const int count = SONOMERGE_SDL(SDL_GetNumAudioDevices)(0);
         if (count < 0) return {{kUnlistedDeviceName, true, 0}};
         outputs = copySdlList(count);
     }

@@ -1,7 +1,8 @@
 #pragma once
 // SDL's audio outputs numbered as a user expects them: the desktop's default output first,
 // then the others in SDL's order, the default not listed twice. Where SDL cannot name its
-// default, SDL's own order stands. SDL's audio subsystem must be initialised.
+// default (yet), SDL's own order stands; the wave driver still opens the first output as SDL's
+// default device. SDL's audio subsystem must be initialised.
 
 #include <cstdint>
 #include <string>

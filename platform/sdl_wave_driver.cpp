@@ -35,7 +35,7 @@ constexpr std::string_view kAlreadyOpen = "Audio device already open";
 class SdlStream final : public WaveOutDevice {
 public:
     // outputName empty: SDL's default device.
-    SdlStream(HWND callback, std::string outputName, const WaveFormat& format);
+    SdlStream(HWND callback, std::string outputName, const WaveFormat& format, std::chrono::milliseconds bufferTime);
     ~SdlStream() override { closeDevice(); }
 
     MMRESULT write(WaveHeader* header) override {
@@ -114,7 +114,7 @@ private:
     }
     // In case the removal event was missed: a stopped device has been disconnected.
     void checkConnected() {
-        if (id_ != 0 && !lost_ && SDL_GetAudioDeviceStatus(id_) == SDL_AUDIO_STOPPED) lose();
+        if (id_ != 0 && !lost_ && SONOMERGE_SDL(SDL_GetAudioDeviceStatus)(id_) == SDL_AUDIO_STOPPED) lose();
     }
     // Opens the device when it was closed for idleness or lost: MMSYSERR_ALLOCATED when another
     // stream holds it, MMSYSERR_NODRIVER when it cannot be had otherwise.
@@ -161,7 +161,8 @@ int onSdlEvent(void*, SDL_Event* event) {
     return 1;
 }
 
-SdlStream::SdlStream(HWND callback, std::string outputName, const WaveFormat& format)
+SdlStream::SdlStream(HWND callback, std::string outputName, const WaveFormat& format,
+                     std::chrono::milliseconds bufferTime)
     : WaveOutDevice(callback), outputName_(std::move(outputName)), wide_(format.bitsPerSample == 16),
       queue_(BlockQueue::Holding::BorrowsBuffers, SilenceByteOf(format)),
       idleClose_(
@@ -169,7 +170,7 @@ SdlStream::SdlStream(HWND callback, std::string outputName, const WaveFormat& fo
     wanted_.freq = static_cast<int>(format.samplesPerSec);
     wanted_.format = AUDIO_S16SYS;
     wanted_.channels = static_cast<Uint8>(format.channels);
-    wanted_.samples = sdlBufferFrames(wanted_.freq);
+    wanted_.samples = sdlBufferFrames(wanted_.freq, bufferTime);
     // SDL's buffer, and as much again at the sound server, with a margin for scheduling.
     drainTime_ = heldAfterHandOver(wanted_.samples, wanted_.freq);
     wanted_.callback = &SdlStream::fill;
@@ -180,9 +181,9 @@ MMRESULT SdlStream::openDevice() {
     freeSdlDataAtThreadEnd();  // a device that cannot be had leaves its error with SDL
     const char* name = outputName_.empty() ? nullptr : outputName_.c_str();
     SDL_AudioSpec obtained{};
-    id_ = SDL_OpenAudioDevice(name, 0, &wanted_, &obtained, 0);
+    id_ = SONOMERGE_SDL(SDL_OpenAudioDevice)(name, 0, &wanted_, &obtained, 0);
     if (id_ == 0) {
-        const std::string_view error = SDL_GetError();
+        const std::string error = sdlError();
         std::fprintf(stderr, "audio: cannot open %s: %.*s\n", name ? name : "the default device", int(error.size()),
                      error.data());
         // Backends of one device (the dummy one among them) say so when it is open already.
@@ -193,7 +194,7 @@ MMRESULT SdlStream::openDevice() {
         std::lock_guard lock(streamsMutex);
         streamsById[id_] = this;
     }
-    SDL_PauseAudioDevice(id_, 0);
+    SONOMERGE_SDL(SDL_PauseAudioDevice)(id_, 0);
     idleClose_.arm();
     return MMSYSERR_NOERROR;
 }
@@ -207,7 +208,7 @@ void SdlStream::closeDevice() {
     }
     // Closing drops what SDL and the server still hold: let the last bytes played be heard, and
     // the fade of a cut, which SDL's next buffers take.
-    if (!lost_ && SDL_GetAudioDeviceStatus(id_) == SDL_AUDIO_PLAYING) {
+    if (!lost_ && SONOMERGE_SDL(SDL_GetAudioDeviceStatus)(id_) == SDL_AUDIO_PLAYING) {
         const auto fadeDeadline = IdleClose::Clock::now() + 4 * drainTime_;
         while (IdleClose::Clock::now() < fadeDeadline) {
             {
@@ -224,7 +225,7 @@ void SdlStream::closeDevice() {
     }
     if (!lost_) std::this_thread::sleep_until(heard);
     // Not under the stream's lock: closing waits for SDL's audio thread, which takes it.
-    SDL_CloseAudioDevice(id_);
+    SONOMERGE_SDL(SDL_CloseAudioDevice)(id_);
     id_ = 0;
 }
 
@@ -246,17 +247,21 @@ public:
         return caps;
     }
 
+    // Output 0 stands for the default output and opens SDL's default device, which is the
+    // server's default as it is when the stream opens. Listed before the server has chosen one (a
+    // desktop's session manager may still be starting), output 0 is merely SDL's first output: its
+    // name, fixed then, would keep every stream on it after the server's choice had fallen elsewhere.
     std::string outputName(int deviceId) override {
-        if (deviceId == WAVE_MAPPER) return {};
+        if (deviceId == WAVE_MAPPER || deviceId == 0) return {};
         const SdlOutput output = outputOf(deviceId);
         return output.isDefault ? std::string() : output.name;
     }
 
-    MMRESULT open(int deviceId, const WaveFormat& format, HWND callback,
+    MMRESULT open(int deviceId, const WaveFormat& format, HWND callback, std::chrono::milliseconds bufferTime,
                   std::unique_ptr<WaveOutDevice>& stream) override {
         // The SDL device waits for the first block: a stream that holds nothing costs the
         // sound server nothing.
-        stream = std::make_unique<SdlStream>(callback, outputName(deviceId), format);
+        stream = std::make_unique<SdlStream>(callback, outputName(deviceId), format, bufferTime);
         return MMSYSERR_NOERROR;
     }
 
@@ -271,7 +276,7 @@ private:
     bool ready() {
         std::lock_guard lock(initMutex_);
         if (!initialised_ && initSdlAudio()) {
-            SDL_AddEventWatch(&onSdlEvent, nullptr);
+            SONOMERGE_SDL(SDL_AddEventWatch)(&onSdlEvent, nullptr);
             initialised_ = true;
         }
         return initialised_;
@@ -286,8 +291,8 @@ private:
         }
         std::lock_guard lock(initMutex_);
         if (!initialised_) return;
-        SDL_DelEventWatch(&onSdlEvent, nullptr);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS);
+        SONOMERGE_SDL(SDL_DelEventWatch)(&onSdlEvent, nullptr);
+        SONOMERGE_SDL(SDL_QuitSubSystem)(SDL_INIT_AUDIO | SDL_INIT_EVENTS);
         initialised_ = false;
     }
 

@@ -2,6 +2,7 @@
 // What a waveform output driver provides behind the waveOut* calls: its device list and
 // the streams it opens. One driver is active at a time.
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -21,8 +22,9 @@ public:
     virtual std::string outputName(int /*deviceId*/) { return {}; }
     // The millisecond clock that goes with the driver's streams: the system's, or simulated time.
     virtual uint32_t milliseconds() { return systemMilliseconds(); }
-    // Opens a stream on a checked device id in a format that passed the query.
-    virtual MMRESULT open(int deviceId, const WaveFormat& format, HWND callback,
+    // Opens a stream on a checked device id in a format that passed the query; bufferTime is
+    // how long the device's own buffer lasts, for a driver that has one.
+    virtual MMRESULT open(int deviceId, const WaveFormat& format, HWND callback, std::chrono::milliseconds bufferTime,
                           std::unique_ptr<WaveOutDevice>& stream) = 0;
 };
 

@@ -79,7 +79,7 @@ std::string waveOutGetOutputName(WaveDriver& driver, int deviceId) {
 }
 
 MMRESULT waveOutOpen(WaveDriver& driver, HWAVEOUT* device, int deviceId, const WaveFormat& format, HWND callback,
-                     uint32_t flags) {
+                     uint32_t flags, std::chrono::milliseconds bufferTime) {
     const bool query = (flags & WAVE_FORMAT_QUERY) != 0;
     if (!query && device == nullptr) return MMSYSERR_INVALPARAM;
     if (const MMRESULT result = checkDeviceId(driver, deviceId); result != MMSYSERR_NOERROR) return result;
@@ -88,7 +88,7 @@ MMRESULT waveOutOpen(WaveDriver& driver, HWAVEOUT* device, int deviceId, const W
 
     std::unique_ptr<WaveOutDevice> stream;
     const HWND window = (flags & CALLBACK_WINDOW) != 0 ? callback : nullptr;
-    if (const MMRESULT result = driver.open(deviceId, format, window, stream); result != MMSYSERR_NOERROR)
+    if (const MMRESULT result = driver.open(deviceId, format, window, bufferTime, stream); result != MMSYSERR_NOERROR)
         return result;
     std::lock_guard lock(streamsMutex);
     *device = stream.get();

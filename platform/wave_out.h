@@ -3,8 +3,11 @@
 // The calls mirror the classic waveform-out services so the mixer reads naturally; behind
 // them sits a driver: SDL2's audio subsystem, or an offline driver on simulated time.
 
+#include <chrono>
 #include <cstdint>
 #include <string>
+
+#include "platform/sdl_audio.h"
 
 #include "sonomerge/platform/message_window.h"
 #include "sonomerge/platform/wave_format.h"
@@ -49,8 +52,9 @@ MMRESULT waveOutGetDevCaps(WaveDriver& driver, int deviceId, WaveOutCaps* caps);
 std::string waveOutGetOutputName(WaveDriver& driver, int deviceId);
 // With WAVE_FORMAT_QUERY only asks whether the format can be played; device may then be null.
 // With CALLBACK_WINDOW each finished block is announced by MM_WOM_DONE (lParam: the header).
+// bufferTime is how long the device's own buffer lasts, whatever the rate (5..500 ms).
 MMRESULT waveOutOpen(WaveDriver& driver, HWAVEOUT* device, int deviceId, const WaveFormat& format, HWND callback,
-                     uint32_t flags);
+                     uint32_t flags, std::chrono::milliseconds bufferTime = kDefaultSdlBufferTime);
 
 // The calls on an open device find its driver through it.
 MMRESULT waveOutPrepareHeader(HWAVEOUT device, WaveHeader* header);

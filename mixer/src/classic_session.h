@@ -1,7 +1,7 @@
 #pragma once
 // The classic entries' one session of the process.
 
-#include "session_record.h"
+#include "session.h"
 
 namespace sonomerge {
 

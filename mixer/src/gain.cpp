@@ -1,8 +1,8 @@
 #include "gain.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "sonomerge/error.h"
@@ -10,13 +10,18 @@
 namespace sonomerge {
 namespace {
 
+// The shortest text that reads back as the same float, so that a value just past a limit never
+// prints as the limit itself.
+std::string Shortest(float value) {
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
 void CheckRange(const char* what, float value, float low, float high) {
     // Written so that a NaN fails it too.
     if (value >= low && value <= high) return;
-    char text[96];
-    std::snprintf(text, sizeof text, "Invalid %s %g: it must lie between %g and %g", what, double(value), double(low),
-                  double(high));
-    throw Error(Errc::InvalidArgument, text);
+    throw Error(Errc::InvalidArgument, "Invalid " + std::string(what) + " " + Shortest(value) +
+                                           ": it must lie between " + Shortest(low) + " and " + Shortest(high));
 }
 
 uint16_t FixedGainOf(double gain) { return uint16_t(std::lround(gain * UnityGain)); }

@@ -12,7 +12,7 @@
 #include "conversion.h"
 #include "messages.h"
 #include "platform/riff_file.h"
-#include "engine.h"
+#include "session.h"
 #include "source_conversion.h"
 
 namespace sonomerge {
@@ -130,8 +130,10 @@ SourceFormat ReadSourceFormat(platform::HMMIO file, const platform::MMCKINFO& ch
 
 }  // namespace
 
-MixWave* OpenWave(MixSession& session, const void* source, platform::HINSTANCE instance, uint32_t flags) {
-    if (platform::waveOutOpen(*session.driver, nullptr, session.deviceId, session.format, nullptr,
+MixWave* MixSession::OpenWave(const void* source, platform::HINSTANCE instance, uint32_t flags) {
+    const platform::WaveFormat& format = Format();
+    const LoadRules& loadRules = settings_.loadRules;
+    if (platform::waveOutOpen(*settings_.driver, nullptr, settings_.deviceId, format, nullptr,
                               platform::WAVE_FORMAT_QUERY) != platform::MMSYSERR_NOERROR)
         throw Error(Errc::UnsupportedFormat, "The waveform device can´t play this format");
 
@@ -154,7 +156,7 @@ MixWave* OpenWave(MixSession& session, const void* source, platform::HINSTANCE i
     state.wave->fileFormat = DecodeFormat(formatBytes);
     // A Mixer reads more encodings than PCM; the classic entries refuse them as they always did.
     std::optional<SourceFormat> samplesFormat;
-    if (session.loadRules.moreEncodings)
+    if (loadRules.moreEncodings)
         samplesFormat = ReadSourceFormat(state.file, chunk, state.wave->fileFormat);
     else if (state.wave->fileFormat.formatTag != platform::WAVE_FORMAT_PCM)
         throw Error(Errc::BadWave, "The file is not a PCM file");
@@ -168,9 +170,8 @@ MixWave* OpenWave(MixSession& session, const void* source, platform::HINSTANCE i
     if (chunk.cksize > platform::mmioBytesLeft(state.file) || chunk.cksize > uint32_t(INT32_MAX))
         throw Error(Errc::BadWave, "Failed to read data chunk");
     int32_t byteCount = int32_t(chunk.cksize);
-    const int64_t convertedLength =
-        samplesFormat ? ConvertedSourceLength(session.format, *samplesFormat, session.loadRules, byteCount)
-                      : ConvertedLength(session.format, state.wave->fileFormat, byteCount);
+    const int64_t convertedLength = samplesFormat ? ConvertedSourceLength(format, *samplesFormat, loadRules, byteCount)
+                                                  : ConvertedLength(format, state.wave->fileFormat, byteCount);
     if (convertedLength > MaxWaveBytes) throw Error(Errc::OutOfMemory, messages::OutOfMemory);
     state.samples = static_cast<uint8_t*>(std::malloc(size_t(byteCount)));
     if (!state.samples) throw Error(Errc::OutOfMemory, messages::OutOfMemory);
@@ -178,9 +179,8 @@ MixWave* OpenWave(MixSession& session, const void* source, platform::HINSTANCE i
         throw Error(Errc::BadWave, "Failed to read data chunk");
 
     uint8_t* samples = std::exchange(state.samples, nullptr);
-    uint8_t* converted = samplesFormat
-                             ? ConvertSource(session.format, *samplesFormat, session.loadRules, samples, byteCount)
-                             : ConvertWave(session.format, state.wave->fileFormat, samples, byteCount);
+    uint8_t* converted = samplesFormat ? ConvertSource(format, *samplesFormat, loadRules, samples, byteCount)
+                                       : ConvertWave(format, state.wave->fileFormat, samples, byteCount);
     if (!converted) throw Error(Errc::UnsupportedFormat, "Failed to convert wave format");
     platform::mmioClose(std::exchange(state.file, nullptr), 0);
     if (state.resource) platform::FreeResource(std::exchange(state.resource, nullptr));

@@ -1,4 +1,4 @@
-// sonomerge::Mixer and sonomerge::Wave: the facade, on a session of the engine's own.
+// sonomerge::Mixer, its Waves and Plays: the facade, on a session of its own.
 #include "sonomerge/mixer.h"
 
 #include <algorithm>
@@ -7,10 +7,9 @@
 #include <string>
 #include <utility>
 
-#include "engine.h"
 #include "gain.h"
+#include "known_options.h"
 #include "mixer_state.h"
-#include "session.h"
 #include "sonomerge/platform/memory_file.h"
 
 namespace sonomerge {
@@ -19,25 +18,33 @@ static_assert(PlayOptions::endless == LoopForever);
 
 namespace {
 
-uint32_t FlagsOf(const PlayOptions& options) {
-    return (options.replace ? PlayReplace : 0) | (options.anyChannel ? PlayAnyChannel : 0) |
-           (options.immediate ? PlayImmediate : 0) | (options.wait ? PlayWait : 0);
+// The engine's request for a Mixer's play: every play is announced, for its completion.
+PlayRequest RequestOf(int channel, MixWave* wave, const PlayOptions& options) {
+    return {.wave = wave,
+            .channel = channel,
+            .choice = options.anyChannel ? ChannelChoice::LeastRecentOpen : ChannelChoice::Given,
+            .start = options.immediate ? PlayStart::NotBeforeHeard : PlayStart::AfterWritten,
+            .replace = options.replace,
+            .hold = options.wait,
+            .loops = options.loops,
+            .voice = {.volume = options.volume, .pan = options.pan},
+            .announce = true};
 }
 
 // The voice of a play while it is queued; silence at the centre once it is not.
-PlayVoice VoiceNow(const std::shared_ptr<detail::MixerState>& state, PlayToken token) {
-    const PlayVoice* voice = state ? VoiceOf(state->Session(), token) : nullptr;
+PlayVoice VoiceNow(const std::shared_ptr<detail::MixerState>& state, PlayHandle play) {
+    const PlayVoice* voice = state ? state->Session().VoiceOf(play) : nullptr;
     return voice ? *voice : PlayVoice{.volume = 0, .pan = 0};
 }
 
 // Changes the voice of a play that is still queued.
 template <class Change>
-void ChangeVoice(const std::shared_ptr<detail::MixerState>& state, PlayToken token, Change change) {
-    const PlayVoice* voice = state ? VoiceOf(state->Session(), token) : nullptr;
+void ChangeVoice(const std::shared_ptr<detail::MixerState>& state, PlayHandle play, Change change) {
+    const PlayVoice* voice = state ? state->Session().VoiceOf(play) : nullptr;
     if (!voice) return;
     PlayVoice changed = *voice;
     change(changed);
-    SetVoice(state->Session(), token, changed);
+    state->Session().SetVoice(play, changed);
 }
 
 // How long one wait for a message may last before the mixer looks again.
@@ -106,36 +113,37 @@ void Wave::release() noexcept {
 }
 
 std::shared_ptr<detail::MixerState> Play::owner() const {
-    if (token_ && std::this_thread::get_id() != thread_) detail::MixerState::RaiseWrongThread();
+    if (handle_ && std::this_thread::get_id() != thread_) detail::MixerState::RaiseWrongThread();
     return owner_.lock();
 }
 
 bool Play::active() const {
     const auto owner = this->owner();
-    return owner && IsQueued(owner->Session(), token_);
+    return owner && owner->Session().IsPlaying(handle_);
 }
 
 void Play::stop() {
-    if (const auto owner = this->owner()) owner->Stop(token_);
+    if (const auto owner = this->owner()) owner->Stop(handle_);
 }
 
 void Play::setVolume(float volume) {
     const auto state = owner();
     CheckVolume(volume);
-    ChangeVoice(state, token_, [volume](PlayVoice& voice) { voice.volume = volume; });
+    ChangeVoice(state, handle_, [volume](PlayVoice& voice) { voice.volume = volume; });
 }
 
 void Play::setPan(float pan) {
     const auto state = owner();
     CheckPan(pan);
-    ChangeVoice(state, token_, [pan](PlayVoice& voice) { voice.pan = pan; });
+    ChangeVoice(state, handle_, [pan](PlayVoice& voice) { voice.pan = pan; });
 }
 
-float Play::volume() const { return VoiceNow(owner(), token_).volume; }
+float Play::volume() const { return VoiceNow(owner(), handle_).volume; }
 
-float Play::pan() const { return VoiceNow(owner(), token_).pan; }
+float Play::pan() const { return VoiceNow(owner(), handle_).pan; }
 
-Mixer::Mixer(const MixerOptions& options) : state_(detail::MixerState::Start(options)) {}
+Mixer::Mixer(const MixerOptions& options, uint32_t revision)
+    : state_(detail::MixerState::Start(KnownOptions(options, revision))) {}
 
 Mixer::~Mixer() {
     if (state_->Owns(std::this_thread::get_id())) {
@@ -149,7 +157,7 @@ Mixer::~Mixer() {
 Wave Mixer::load(const std::filesystem::path& file) {
     state_->CheckThread();
     const std::string name = file.string();
-    MixWave* wave = OpenWave(state_->Session(), name.c_str(), nullptr, OpenFromFile);
+    MixWave* wave = state_->Session().OpenWave(name.c_str(), nullptr, OpenFromFile);
     return Wave(state_->Adopt(wave), state_);
 }
 
@@ -159,46 +167,37 @@ Wave Mixer::load(std::span<const std::byte> image) {
     memory.fccIOProc = platform::FOURCC_MEM;
     memory.pchBuffer = reinterpret_cast<const uint8_t*>(image.data());
     memory.cchBuffer = int32_t(std::min<size_t>(image.size(), INT32_MAX));
-    MixWave* wave = OpenWave(state_->Session(), &memory, nullptr, OpenFromMemory);
+    MixWave* wave = state_->Session().OpenWave(&memory, nullptr, OpenFromMemory);
     return Wave(state_->Adopt(wave), state_);
 }
 
-Play Mixer::play(int channel, const Wave& wave, const PlayOptions& options, Completion done) {
+Play Mixer::play(int channel, const Wave& wave, const PlayOptions& given, uint32_t revision, Completion done) {
+    const PlayOptions options = KnownOptions(given, revision);
     state_->CheckThread();
     if (wave.wave_ && wave.owner_.lock() != state_)
         throw Error(Errc::InvalidArgument, "The wave was loaded by another mixer");
     CheckVolume(options.volume);
     CheckPan(options.pan);
-    MixPlayParams params;
-    params.session = &state_->Session();
-    params.channel = channel;
-    params.wave = wave.wave_;
-    params.flags = FlagsOf(options);
-    if (options.anyChannel) {
-        params.channel = ChooseAnyOpenChannel(state_->Session());
-        params.flags &= ~PlayAnyChannel;
-    }
-    params.loops = options.loops;
-    const PlayToken token = state_->NextToken();
+    PlayRequest request = RequestOf(channel, wave.wave_, options);
+    PlayHandle play = 0;
     try {
-        QueuePlay(state_->Session(), params, token, options.immediate ? Placement::NotBeforeHeard : Placement::Classic,
-                  {.volume = options.volume, .pan = options.pan});
+        play = state_->Session().Play(request);
     } catch (const Error& failure) {
         if (failure.code() != Errc::PoolFull) throw;
         throw Error(Errc::PoolFull, "All " + std::to_string(NodePoolSize) +
                                         " plays a Mixer can hold are queued or held: one must end or be stopped first");
     }
-    state_->Track(token, std::move(done));
-    return Play(params.channel, token, state_);
+    state_->Track(play, std::move(done));
+    return Play(request.channel, play, state_);
 }
 
-void Mixer::flush(int channel) { FlushChannel(state_->Checked(), channel, 0); }
+void Mixer::flush(int channel) { state_->Checked().FlushChannel(channel, 0); }
 
-void Mixer::flushAll() { FlushChannel(state_->Checked(), 0, ChannelAll); }
+void Mixer::flushAll() { state_->Checked().FlushChannel(0, ChannelAll); }
 
-void Mixer::open(int channel) { OpenChannel(state_->Checked(), channel, ChannelSingle); }
+void Mixer::open(int channel) { state_->Checked().OpenChannel(channel, ChannelSingle); }
 
-void Mixer::close(int channel) { CloseChannel(state_->Checked(), channel, 0); }
+void Mixer::close(int channel) { state_->Checked().CloseChannel(channel, 0); }
 
 bool Mixer::busy() const {
     state_->CheckThread();
@@ -231,6 +230,6 @@ int Mixer::pump() {
     return Pump(*state);
 }
 
-SessionSettings Mixer::settings() const { return SettingsOf(state_->Checked()); }
+SessionSettings Mixer::settings() const { return state_->Checked().Settled(); }
 
 }  // namespace sonomerge

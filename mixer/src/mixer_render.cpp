@@ -9,10 +9,10 @@ namespace sonomerge {
 namespace detail {
 
 void MixerState::Render(uint8_t* out, std::size_t count) {
-    MixSession& session = *session_;
+    const MixSession& session = *session_;
     // Only this session's messages: the thread's other mixers keep their own time.
     offline_->advance(out, count, [&session] {
-        if (session.callbackWindow) platform::DispatchWindowMessages(session.callbackWindow);
+        if (const platform::HWND window = session.Blocks().Window()) platform::DispatchWindowMessages(window);
     });
     RethrowFailure();
 }
@@ -21,7 +21,7 @@ void MixerState::Render(uint8_t* out, std::size_t count) {
 
 namespace {
 
-std::size_t FrameBytes(const MixSession& session) { return session.format.blockAlign; }
+std::size_t FrameBytes(const MixSession& session) { return session.Format().blockAlign; }
 
 // The offline Mixer's session, for a call on its own thread.
 const MixSession& OfflineSession(const detail::MixerState& state) {

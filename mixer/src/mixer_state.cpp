@@ -7,65 +7,16 @@
 #include <vector>
 
 #include "checked_value.h"
-#include "engine.h"
-#include "session.h"
+#include "mixer_settings.h"
+#include "platform/wave_driver.h"
 
 namespace sonomerge::detail {
 namespace {
 
-// The rates a Mixer plays at; the classic entries keep their three rate codes.
-constexpr uint32_t LowestRate = 11025;
-constexpr uint32_t HighestRate = 48000;
-
-std::optional<uint32_t> CheckedRate(const std::optional<uint32_t>& rate) {
-    if (rate && (*rate < LowestRate || *rate > HighestRate))
-        throw Error(Errc::InvalidArgument, "Unsupported output rate " + std::to_string(*rate) + ": a Mixer plays at " +
-                                               std::to_string(LowestRate) + " to " + std::to_string(HighestRate) +
-                                               " samples a second");
-    return rate;
-}
-
-uint16_t CheckedBits(int bits) {
-    if (bits != 8 && bits != 16)
-        throw Error(Errc::InvalidArgument,
-                    "Unsupported output sample size of " + std::to_string(bits) + " bits: a Mixer writes 8 or 16");
-    return uint16_t(bits);
-}
-
-SessionConfig ConfigOf(const MixerOptions& options) {
-    SessionConfig config;
-    if (options.stereo) {
-        config.flags |= ConfigChannels;
-        config.channelCount = 2;
-    }
-    return config;
-}
-
-SessionOverrides OverridesOf(const MixerOptions& options, platform::OfflineDriver* offline) {
-    return {.deviceId = options.output,
-            .deviceName = options.outputName,
-            .blockCount = options.blockCount,
-            .blockLength = options.blockLength,
-            .samplesPerSec = CheckedRate(options.rate),
-            .bitsPerSample = CheckedBits(options.bits),
-            .remix = options.remix,
-            .positions = options.positions,
-            .deviceBufferMs = options.deviceBufferMs,
-            .ini = options.readIni ? IniUse::Checked : IniUse::Ignored,
-
-            .driver = offline};
-}
-
 // A first play that loops for ever, or that was queued behind one and so never starts.
-bool Endless(const PlayNode* head) { return head->params.loops == LoopForever || head->startPosition == MAXINT; }
+bool Endless(const PlayNode& head) { return head.loops == LoopForever || head.startPosition == MAXINT; }
 
-bool NeverStarts(const PlayNode* head) { return head->startPosition == MAXINT; }
-
-template <typename Predicate>
-bool AnyHead(const MixSession& session, Predicate counts) {
-    return std::any_of(std::begin(session.channels), std::end(session.channels),
-                       [&](const PlayNode* head) { return head && head != ClosedChannel() && counts(head); });
-}
+bool NeverStarts(const PlayNode& head) { return head.startPosition == MAXINT; }
 
 }  // namespace
 
@@ -106,18 +57,17 @@ void MixerState::EndSession::operator()(MixSession* session) const {
 }
 
 MixerState::MixerState(const MixerOptions& options) {
-    const SessionConfig config = ConfigOf(options);
     if (options.offline) offline_ = std::make_unique<platform::OfflineDriver>();
-    session_.reset(StartSession(&config, OverridesOf(options, offline_.get())));
-    session_->onFinished = [this] { Announce(); };
-    session_->loadRules = {.moreEncodings = true, .exactRates = !options.wholeFactorRates};
-    Activate(*session_, true);
-    if (options.channels != 0) OpenChannel(*session_, options.channels, ChannelCount);
+    platform::WaveDriver& driver = offline_ ? *offline_ : platform::activeWaveDriver();
+    session_.reset(StartSession(MixerSettings(options, driver)));
+    session_->SetWakeUp([this] { Announce(); });
+    session_->Activate(true);
+    if (options.channels != 0) session_->OpenChannel(options.channels, ChannelCount);
 }
 
 MixerState::~MixerState() {
     try {
-        for (MixWave* wave : waves_) FreeWave(*session_, wave);
+        for (MixWave* wave : waves_) session_->FreeWave(wave);
     } catch (const ESonomergeError& failure) {
         std::fprintf(stderr, "sonomerge: %s\n", failure.what());
     }
@@ -130,50 +80,50 @@ MixWave* MixerState::Adopt(MixWave* wave) {
 
 void MixerState::Free(MixWave* wave) {
     waves_.erase(wave);
-    FreeWave(*session_, wave);
+    session_->FreeWave(wave);
 }
 
-void MixerState::Track(PlayToken token, Completion done) {
+void MixerState::Track(PlayHandle play, Completion done) {
     if (!done) return;
     // The session holds no more plays than its pool: past that, some completions are stale.
     if (completions_.size() >= size_t(NodePoolSize)) ForgetDropped();
-    completions_.emplace(token, std::move(done));
+    completions_.emplace(play, std::move(done));
 }
 
 void MixerState::ForgetDropped() {
-    const std::vector<FinishedPlay>& finished = session_->finished;
+    const std::vector<FinishedPlay>& finished = session_->Finished();
     std::erase_if(completions_, [&](const auto& entry) {
-        const PlayToken token = entry.first;
-        return !IsQueued(*session_, token) &&
+        const PlayHandle play = entry.first;
+        return !session_->IsPlaying(play) &&
                std::none_of(finished.begin(), finished.end(),
-                            [token](const FinishedPlay& play) { return play.token == token; });
+                            [play](const FinishedPlay& notice) { return notice.play == play; });
     });
 }
 
-void MixerState::Stop(PlayToken token) {
-    if (!IsQueued(*session_, token)) return;
-    completions_.erase(token);
-    StopPlay(*session_, token);
+void MixerState::Stop(PlayHandle play) {
+    if (!session_->IsPlaying(play)) return;
+    completions_.erase(play);
+    session_->Stop(play);
 }
 
 bool MixerState::Busy() const {
-    if (!session_->finished.empty()) return true;
+    if (!session_->Finished().empty()) return true;
     // A play behind an endless first one never ends either.
-    return AnyHead(*session_, [](const PlayNode* head) { return !Endless(head); });
+    return session_->Channels().AnyFirst([](const PlayNode& head) { return !Endless(head); });
 }
 
 bool MixerState::Sounding() const {
-    if (!session_->finished.empty()) return true;
-    return AnyHead(*session_, [](const PlayNode* head) { return !NeverStarts(head); });
+    if (!session_->Finished().empty()) return true;
+    return session_->Channels().AnyFirst([](const PlayNode& head) { return !NeverStarts(head); });
 }
 
 void MixerState::Announce() {
     // Once the Mixer is gone, what its program would be told is no longer wanted.
     if (ended_) return;
-    const std::vector<FinishedPlay> finished = std::exchange(session_->finished, {});
+    const std::vector<FinishedPlay> finished = session_->TakeFinished();
     ++announcing_;
     for (const FinishedPlay& play : finished) {
-        const auto found = completions_.find(play.token);
+        const auto found = completions_.find(play.play);
         if (found == completions_.end()) continue;
         const Completion done = std::move(found->second);
         completions_.erase(found);

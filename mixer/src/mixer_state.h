@@ -1,6 +1,6 @@
 #pragma once
 // What a Mixer owns: its session, the waves it loaded and the completions of its plays, found
-// again by the tokens the session hands back with its finished plays.
+// again by the handles the session hands back with its finished plays.
 
 #include <exception>
 #include <memory>
@@ -9,7 +9,7 @@
 #include <unordered_map>
 
 #include "platform/offline_driver.h"
-#include "session_record.h"
+#include "session.h"
 #include "sonomerge/mixer.h"
 
 namespace sonomerge::detail {
@@ -48,10 +48,9 @@ public:
     MixWave* Adopt(MixWave* wave);
     void Free(MixWave* wave);
 
-    PlayToken NextToken() { return ++lastToken_; }
     // The play has been queued: its completion waits for its finished notice.
-    void Track(PlayToken token, Completion done);
-    void Stop(PlayToken token);
+    void Track(PlayHandle play, Completion done);
+    void Stop(PlayHandle play);
     // True while a play that can end has not yet been announced.
     bool Busy() const;
     // True while a play is queued to be heard, endless ones included, or one not yet announced.
@@ -73,8 +72,7 @@ private:
     std::unique_ptr<platform::OfflineDriver> offline_;  // outlives the session that plays on it
     std::unique_ptr<MixSession, EndSession> session_;
     std::set<MixWave*> waves_;
-    std::unordered_map<PlayToken, Completion> completions_;
-    PlayToken lastToken_ = 0;
+    std::unordered_map<PlayHandle, Completion> completions_;
     std::exception_ptr failure_;
     int announcing_ = 0;  // completions being called, one inside another's pump included
     bool ended_ = false;
@@ -82,9 +80,10 @@ private:
     std::shared_ptr<MixerState> self_;
 };
 
-// The session under a Mixer, for the project's own tests and fuzzers.
+// The session under a Mixer, and the handle of a play in it, for the project's own tests and fuzzers.
 struct MixerAccess {
     static const MixSession& SessionOf(const Mixer& mixer) { return mixer.state_->Session(); }
+    static PlayHandle HandleOf(const Play& play) { return play.handle_; }
 };
 
 }  // namespace sonomerge::detail

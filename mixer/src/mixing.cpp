@@ -1,15 +1,16 @@
-#include "mixing.h"
-
+// The stream: mixing the next block from the queued plays, the stream's done messages that
+// retire the plays heard and fill the blocks again, and re-mixing the written blocks when a play
+// must be heard sooner than they allow.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "mix_gain_kernel.h"
 #include "mix_kernel.h"
 #include "mix_kernel16.h"
-#include "node_pool.h"
-#include "positions.h"
-#include "sonomerge/error.h"
+#include "session.h"
 
 namespace sonomerge {
 namespace {
@@ -17,10 +18,9 @@ namespace {
 // The plays of one block, one per open channel that still has something to play.
 class Cursors {
 public:
-    explicit Cursors(const MixSession& session) {
-        for (PlayNode* head : session.channels) {
-            if (head == ClosedChannel()) continue;
-            PlayNode* node = SkipEnded(head, session.mixPosition);
+    Cursors(const ChannelTable& channels, int32_t mixPosition) {
+        for (int channel = 0; channel < ChannelCountMax; ++channel) {
+            const PlayNode* node = SkipEnded(channels.Queue(channel), mixPosition);
             if (!node) continue;
             loopStarts_[count_] = UnknownLoopStart;
             nodes_[count_++] = node;
@@ -28,12 +28,12 @@ public:
     }
 
     int Count() const { return count_; }
-    PlayNode* operator[](int i) const { return nodes_[i]; }
+    const PlayNode* operator[](int i) const { return nodes_[i]; }
 
     // Moves every cursor past the plays that have ended by position; drops those that run out.
     void Advance(int64_t position) {
         for (int i = 0; i < count_;) {
-            PlayNode* node = SkipEnded(nodes_[i], position);
+            const PlayNode* node = SkipEnded(nodes_[i], position);
             if (node != nodes_[i]) loopStarts_[i] = UnknownLoopStart;
             nodes_[i] = node;
             if (node) {
@@ -52,7 +52,7 @@ public:
     int64_t OffsetAt(int i, int64_t pos) {
         const PlayNode& node = *nodes_[i];
         const int64_t played = pos - node.startPosition;
-        if (node.params.loops == 0) return played;
+        if (node.loops == 0) return played;
         int64_t& loopStart = loopStarts_[i];
         if (loopStart == UnknownLoopStart)
             loopStart = pos - int64_t(uint32_t(played) % uint32_t(node.length));
@@ -64,12 +64,12 @@ public:
 private:
     static constexpr int64_t UnknownLoopStart = INT64_MIN;
 
-    static PlayNode* SkipEnded(PlayNode* node, int64_t position) {
+    static const PlayNode* SkipEnded(const PlayNode* node, int64_t position) {
         while (node && node->endPosition <= position) node = node->next;
         return node;
     }
 
-    PlayNode* nodes_[ChannelCountMax] = {};
+    const PlayNode* nodes_[ChannelCountMax] = {};
     int64_t loopStarts_[ChannelCountMax];
     int count_ = 0;
 };
@@ -113,7 +113,7 @@ Stretch MixStretch(const platform::WaveFormat& format, Cursors& cursors, int64_t
             continue;
         }
         const int64_t offset = cursors.OffsetAt(i, pos);
-        if (node.params.loops != 0) end = std::min<int64_t>(end, pos + node.length - offset);
+        if (node.loops != 0) end = std::min<int64_t>(end, pos + node.length - offset);
         // In stereo an odd sample is a right one.
         gains[count] = FacingFrom(node.gain, (pos / (format.bitsPerSample / 8)) & 1);
         unity &= node.gain == StereoGain{};
@@ -127,111 +127,148 @@ Stretch MixStretch(const platform::WaveFormat& format, Cursors& cursors, int64_t
     return {end - pos, end == firstEnd};
 }
 
-// The finished play goes to its owner's list; the callback window's message wakes the owner once
-// every engine call has returned.
-void TellFinished(MixSession& session, int channel, PlayToken token) {
-    session.finished.push_back({channel, token});
-    if (session.finishedPosted || !session.callbackWindow) return;
-    session.finishedPosted =
-        platform::PostMessage(session.callbackWindow, FinishedPlaysWaiting, platform::WPARAM(0), platform::LPARAM(0));
-}
-
-void RetirePlaysEndedBy(MixSession& session, int32_t played) {
-    for (int channel = 0; channel < ChannelCountMax; ++channel) {
-        PlayNode*& head = session.channels[channel];
-        if (head == ClosedChannel()) continue;
-        while (head && played >= head->endPosition) {
-            PlayNode* finished = head;
-            head = finished->next;
-            if (finished->params.notifyWindow)
-                platform::PostMessage(finished->params.notifyWindow, platform::MM_WOM_DONE, platform::WPARAM(channel),
-                                      reinterpret_cast<platform::LPARAM>(finished->wave));
-            if (finished->token) TellFinished(session, channel, finished->token);
-            session.nodes.Return(finished);
-        }
-    }
-}
-
 }  // namespace
 
-void WriteBlock(MixSession& session, WaveBlock* block) {
-    const platform::MMRESULT result = platform::waveOutWrite(session.device, &block->header);
-    if (result != platform::MMSYSERR_NOERROR) {
-        ReleaseBlock(block);
-        UnlinkBlock(session, block);
-        // A device that cannot be had will play none of the queued plays: none is left waiting.
-        const bool taken = result == platform::MMSYSERR_ALLOCATED;
-        if (taken || result == platform::MMSYSERR_NODRIVER) RetireEveryPlay(session);
-        if (taken) throw Error(Errc::DeviceBusy, "Resource is already allocated to a process");
-        throw Error(Errc::DeviceFailed, "Failed to write block to device");
-    }
+// The finished play goes to its owner's list; the callback window's message wakes the owner once
+// every engine call has returned.
+void MixSession::TellFinished(int channel, PlayHandle play) {
+    finished_.push_back({channel, play});
+    if (finishedPosted_ || !blocks_.Window()) return;
+    finishedPosted_ =
+        platform::PostMessage(blocks_.Window(), FinishedPlaysWaiting, platform::WPARAM(0), platform::LPARAM(0));
 }
 
-bool MixNextBlock(MixSession& session, WaveBlock* block, bool write) {
+void MixSession::RetireEndedBy(int32_t played) {
+    channels_.RetireEndedBy(played, [this](const PlayNode& finished) {
+        if (finished.notifyWindow)
+            platform::PostMessage(finished.notifyWindow, platform::MM_WOM_DONE, platform::WPARAM(finished.channel),
+                                  reinterpret_cast<platform::LPARAM>(finished.wave));
+        if (finished.announce) TellFinished(finished.channel, channels_.HandleOf(finished));
+    });
+}
+
+void MixSession::WriteBlock(WaveBlock* block) {
+    const platform::MMRESULT result = blocks_.Write(block);
+    if (result == platform::MMSYSERR_NOERROR) return;
+    // A device that cannot be had will play none of the queued plays: none is left waiting.
+    const bool taken = result == platform::MMSYSERR_ALLOCATED;
+    if (taken || result == platform::MMSYSERR_NODRIVER) RetireEveryPlay();
+    if (taken) throw Error(Errc::DeviceBusy, "Resource is already allocated to a process");
+    throw Error(Errc::DeviceFailed, "Failed to write block to device");
+}
+
+void MixSession::RebaseBeforeOverflow() {
+    const int32_t distance = clock_.RebaseDistance();
+    if (distance == 0) return;
+    // Every queued play, the mix position and both clocks alike, so that nothing heard changes.
+    clock_.MoveBack(distance);
+    channels_.MoveBack(distance, clock_);
+}
+
+bool MixSession::MixNextBlock(WaveBlock* block, bool write) {
     if (!block) return false;
-    RebaseBeforeOverflow(session);
-    Cursors cursors(session);
+    RebaseBeforeOverflow();
+    Cursors cursors(channels_, clock_.MixPosition());
     if (cursors.Count() == 0) {
-        if (write) ReleaseBlock(block);
+        if (write) BlockRing::Release(block);
         return false;
     }
-    int64_t pos = session.mixPosition;
+    const int32_t blockLength = blocks_.BlockLength();
+    int64_t pos = clock_.MixPosition();
     uint8_t* target = block->samples;
-    int64_t remaining = session.blockLength;
+    int64_t remaining = blockLength;
     while (remaining > 0) {
-        const Stretch stretch = MixStretch(session.format, cursors, pos, remaining, target);
+        const Stretch stretch = MixStretch(Format(), cursors, pos, remaining, target);
         pos += stretch.length;
         target += stretch.length;
         remaining -= stretch.length;
         if (stretch.playEnds) cursors.Advance(pos);
     }
-    session.mixPosition += session.blockLength;
+    clock_.Advance(blockLength);
     if (write) {
-        AppendBlock(session, block);
-        WriteBlock(session, block);
+        blocks_.Append(block);
+        WriteBlock(block);
     }
     return true;
 }
 
-void RetireFinishedPlays(MixSession& session) { RetirePlaysEndedBy(session, CurrentPlayPosition(session, 1)); }
+void MixSession::FillFreeBlocks() {
+    while (MixNextBlock(blocks_.TakeFree(), true)) {}
+}
 
-void RetireEveryPlay(MixSession& session) { RetirePlaysEndedBy(session, MAXINT); }
+void MixSession::ServiceOutput() {
+    // Blocks that a lost device handed back were never heard, and neither will their plays be.
+    if (blocks_.TakeBackDone())
+        RetireEveryPlay();
+    else
+        RetireFinishedPlays();
+    FillFreeBlocks();
+}
 
-void RemixRewind(MixSession& session, int32_t /*startPosition*/, PlayNode* /*node*/) {
+platform::LRESULT MixSession::CallbackWindowProc(platform::HWND window, uint32_t message, platform::WPARAM wParam,
+                                                 platform::LPARAM lParam) {
+    auto* session = static_cast<MixSession*>(platform::GetWindowUserData(window));
+    if (message == FinishedPlaysWaiting) {
+        session->finishedPosted_ = false;
+        // A copy: the owner may end the session from inside, and with it this function.
+        if (const std::function<void()> wakeUp = session->wakeUp_) wakeUp();
+        return 0;
+    }
+    if (message != platform::MM_WOM_DONE) return platform::DefWindowProc(window, message, wParam, lParam);
+    // Nobody waits for this message: a failure is told and the stream goes on.
+    try {
+        session->ServiceOutput();
+    } catch (const ESonomergeError& error) {
+        std::fprintf(stderr, "sonomerge: %s\n", error.what());
+    }
+    return 0;
+}
+
+void MixSession::ResetDevice() {
+    const int32_t heard = Heard();
+    blocks_.Reset();
+    clock_.Rebase(blocks_.Device(), heard);
+}
+
+void MixSession::Remix(PlayNode* last) {
+    switch (settings_.remix) {
+        case RemixStrategyKind::Rewind:
+            return RemixRewind();
+        case RemixStrategyKind::Defer:
+            return RemixDefer(last);
+    }
+}
+
+void MixSession::RemixRewind() {
     // The device lets go of its blocks before they are mixed again, so that no block is
     // rewritten while the device may still be playing it. The reset re-bases the stream to the
     // position being heard, and the blocks are mixed again from there: every play keeps the
     // start it was given, so a new one is heard from its own start and the others go on
     // without a jump.
-    ResetDevice(session);
-    DrainDeviceQueue(session);
-    for (WaveBlock* block = TakeFreeBlock(session); block; block = TakeFreeBlock(session)) {
-        if (!MixNextBlock(session, block, false)) {
-            ReleaseBlock(block);
+    ResetDevice();
+    blocks_.Drain();
+    for (WaveBlock* block = blocks_.TakeFree(); block; block = blocks_.TakeFree()) {
+        if (!MixNextBlock(block, false)) {
+            BlockRing::Release(block);
             break;
         }
-        AppendBlock(session, block);
+        blocks_.Append(block);
     }
-    platform::waveOutPause(session.device);
-    for (WaveBlock* block = session.queueHead; block;) {
+    blocks_.Pause();
+    for (WaveBlock* block = blocks_.First(); block;) {
         WaveBlock* next = block->next;
-        WriteBlock(session, block);
+        WriteBlock(block);
         block = next;
     }
-    platform::waveOutRestart(session.device);
+    blocks_.Restart();
 }
 
-void RemixDefer(MixSession& session, int32_t /*startPosition*/, PlayNode* node) {
+void MixSession::RemixDefer(PlayNode* last) {
     // Only a play that would start inside the queued blocks is moved: one already due after
     // them (behind its channel's last play, or behind an endless one) keeps its place, or it
     // would sound together with the play before it.
-    if (node && node->startPosition < session.mixPosition) {
-        const int64_t shift = int64_t(session.mixPosition) - node->startPosition;
-        node->startPosition = session.mixPosition;
-        if (node->endPosition != MAXINT)
-            node->endPosition = int32_t(std::min<int64_t>(int64_t(node->endPosition) + shift, MAXINT));
-    }
-    ServiceOutput(session);
+    if (last) ChannelTable::StartNoEarlierThan(*last, clock_.MixPosition());
+    ServiceOutput();
 }
 
 }  // namespace sonomerge

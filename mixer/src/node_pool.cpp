@@ -1,6 +1,17 @@
 #include "node_pool.h"
 
 namespace sonomerge {
+namespace {
+
+constexpr int IndexBits = 8;
+static_assert(NodePoolSize <= 1 << IndexBits);
+
+// 0 is no generation, so that no handle is 0.
+void NextGeneration(PlayNode& node) {
+    if (++node.generation == 0) node.generation = 1;
+}
+
+}  // namespace
 
 PlayNode* NodePool::Take() {
     PlayNode* node = free_;
@@ -12,13 +23,17 @@ PlayNode* NodePool::Take() {
 
 void NodePool::Return(PlayNode* node) {
     if (!node) return;
-    node->token = 0;
+    node->announce = false;
+    NextGeneration(*node);
     node->next = free_;
     free_ = node;
 }
 
 void NodePool::Reset() {
-    for (int i = 0; i < NodePoolSize; ++i) nodes_[i].next = i + 1 < NodePoolSize ? &nodes_[i + 1] : nullptr;
+    for (int i = 0; i < NodePoolSize; ++i) {
+        nodes_[i].next = i + 1 < NodePoolSize ? &nodes_[i + 1] : nullptr;
+        NextGeneration(nodes_[i]);
+    }
     free_ = &nodes_[0];
 }
 
@@ -28,6 +43,22 @@ void NodePool::ReturnList(PlayNode* first) {
         Return(first);
         first = next;
     }
+}
+
+int NodePool::FreeCount() const {
+    int count = 0;
+    for (const PlayNode* node = free_; node; node = node->next) ++count;
+    return count;
+}
+
+PlayHandle NodePool::HandleOf(const PlayNode& node) const {
+    return PlayHandle(node.generation) << IndexBits | PlayHandle(&node - nodes_);
+}
+
+int NodePool::IndexOf(PlayHandle handle) const {
+    const PlayHandle index = handle & ((1u << IndexBits) - 1);
+    if (index >= PlayHandle(NodePoolSize)) return -1;
+    return handle >> IndexBits == nodes_[index].generation ? int(index) : -1;
 }
 
 }  // namespace sonomerge

@@ -4,25 +4,31 @@
 #include <cstdint>
 
 #include "gain.h"
-#include "sonomerge/types.h"
+#include "play_request.h"
 
 namespace sonomerge {
 
-// Names a play to whoever queued it; it comes back with the play's finished notice. 0: none.
-using PlayToken = uint64_t;
+// Names a play in constant time: its node's index and the node's generation, which moves on
+// each time the node goes back to the pool, so that a handle kept after its play has ended
+// never finds a later play on the same node. 0 names none.
+using PlayHandle = uint64_t;
 
 struct PlayNode {
     PlayNode* next = nullptr;
-    MixPlayParams params;
     MixWave* wave = nullptr;
+    const uint8_t* data = nullptr;
     int32_t length = 0;
     int32_t startPosition = 0;
     int32_t endPosition = 0;
-    const uint8_t* data = nullptr;
-    PlayToken token = 0;
-    bool notBeforeHeard = false;  // an immediate play never starts before the position heard
-    PlayVoice voice;              // as the facade set it; gain is what its samples are multiplied by
+    int32_t channel = 0;
+    uint16_t loops = 0;
+    PlayStart start = PlayStart::AfterWritten;
+    bool replace = false;
+    bool announce = false;
+    platform::HWND notifyWindow = nullptr;
+    PlayVoice voice;  // as the facade set it; gain is what its samples are multiplied by
     StereoGain gain;
+    uint32_t generation = 1;
 };
 
 constexpr int NodePoolSize = 100;
@@ -37,9 +43,25 @@ public:
     void Return(PlayNode* node);
     // Returns every node of a list linked through next.
     void ReturnList(PlayNode* first);
+    // Every node free again; the generations go on, so that no handle given out finds a node.
     void Reset();
+    int FreeCount() const;
+
+    PlayHandle HandleOf(const PlayNode& node) const;
+    // The node the handle names while its play holds it; null for a stale or foreign handle.
+    PlayNode* Find(PlayHandle handle) {
+        const int index = IndexOf(handle);
+        return index < 0 ? nullptr : &nodes_[index];
+    }
+    const PlayNode* Find(PlayHandle handle) const {
+        const int index = IndexOf(handle);
+        return index < 0 ? nullptr : &nodes_[index];
+    }
 
 private:
+    // The index of the node the handle names while its play holds it; -1 for none.
+    int IndexOf(PlayHandle handle) const;
+
     PlayNode nodes_[NodePoolSize];
     PlayNode* free_ = nullptr;
 };

@@ -1,55 +1,138 @@
 #pragma once
-// Creating and ending a session, and what it has settled on.
+// A session: the engine of one mixer. It is its parts (the channel table, the stream clock and
+// the block ring) and the settings it started with; its methods are what the classic entries
+// and the facade ask of it, each raising Error. It and its window's messages belong to the
+// thread that started it.
+//
+// Life: the caller resolves its EngineSettings and StartSession makes the session; Activate
+// opens the stream. A play request is held, then placed on its channel (ChannelTable) at
+// positions of the stream (StreamClock), then mixed into the blocks that the ring writes to the
+// stream (BlockRing). The stream's done messages (CallbackWindowProc) retire the plays heard and
+// fill the blocks again. EndSession releases the device, closes the channels and frees it all.
 
 #include <cstdint>
-#include <optional>
-#include <string>
+#include <functional>
+#include <vector>
 
-#include "session_record.h"
-#include "sonomerge/settings.h"
+#include "block_ring.h"
+#include "channel_table.h"
+#include "engine_settings.h"
+#include "play_request.h"
+#include "sonomerge/error.h"
+#include "sonomerge/platform/resources.h"
+#include "stream_clock.h"
 
 namespace sonomerge {
 
+// The callback window's class, and its message that tells finished plays are waiting.
 constexpr const char* CallbackClassName = "Sonomerge32";
+constexpr uint32_t FinishedPlaysWaiting = 0x0401;
 
-// How a session reads SONOMERGE.INI for what its caller left unset.
-enum class IniUse {
-    Classic,  // every key, each value clamped or falling back as the classic session has it
-    Checked,  // every key; a value out of range raises InvalidArgument naming the key
-    Ignored,  // none: the Mixer's own defaults
+// The notice of a finished play that asked to be announced.
+struct FinishedPlay {
+    int channel;
+    PlayHandle play;
 };
 
-// Choices a caller may make beyond SessionConfig; what is left unset SONOMERGE.INI decides, or
-// with IniUse::Ignored the Mixer's defaults. Only a Mixer makes them; each is checked.
-struct SessionOverrides {
-    std::optional<int32_t> deviceId;        // a number below the device count, or WAVE_MAPPER
-    std::optional<std::string> deviceName;  // the device whose product name this is
-    std::optional<int32_t> blockCount;      // 2..6
-    std::optional<int32_t> blockLength;     // 512..4,096
-    std::optional<uint32_t> samplesPerSec;  // any rate the device takes; before the rate code
-    uint16_t bitsPerSample = 8;             // 8: unsigned samples, 16: signed ones
-    std::optional<RemixStrategyKind> remix;
-    std::optional<PositionSource> positions;
-    std::optional<int32_t> deviceBufferMs;  // 5..500
-    IniUse ini = IniUse::Classic;
+struct MixSession {
+public:
+    explicit MixSession(const EngineSettings& settings);
+    ~MixSession();
+    MixSession(const MixSession&) = delete;
+    MixSession& operator=(const MixSession&) = delete;
 
-    // A driver of the caller's own; else the active one.
-    platform::WaveDriver* driver = nullptr;
+    // False once the record is ended or overwritten: a handle check.
+    bool IsIntact() const;
+    const EngineSettings& Settings() const { return settings_; }
+    const platform::WaveFormat& Format() const { return settings_.format; }
+    // What it has settled on, as SonomergeGetSettings reports it.
+    SessionSettings Settled() const;
+    bool Active() const { return active_; }
+
+    // Takes (on) or releases the device; see SonomergeActivate.
+    void Activate(bool on);
+    MixWave* OpenWave(const void* source, platform::HINSTANCE instance, uint32_t flags);
+    // Drops the queued and held plays of the wave and frees it; nothing is re-mixed. The plays that
+    // waited behind an endless play of it are placed after the written blocks.
+    void FreeWave(MixWave* wave);
+    void OpenChannel(int32_t channel, int32_t mode) { channels_.Open(channel, mode); }
+    // Queues the request; request.channel becomes the channel chosen, even when it then raises.
+    // A full pool raises PoolFull ("Not enough memory").
+    PlayHandle Play(PlayRequest& request);
+    void FlushChannel(int32_t channel, uint32_t flags);
+    void CloseChannel(int32_t channel, uint32_t flags);
+
+    // True while the play is held back, queued or sounding: neither retired nor dropped.
+    bool IsPlaying(PlayHandle play) const { return channels_.Find(play) != nullptr; }
+    // Drops the play without a notice; the written blocks are re-mixed without it as by a flush.
+    // The plays behind it, when it was endless, are placed as if queued now.
+    void Stop(PlayHandle play);
+    // The voice of the play held back, queued or sounding; null for none.
+    const PlayVoice* VoiceOf(PlayHandle play) const;
+    // Gives the play a new voice, heard from the next block mixed; the written blocks keep theirs.
+    // A play no longer queued is left be.
+    void SetVoice(PlayHandle play, const PlayVoice& voice);
+
+    // Notices of the announced plays heard to their end, until the owner takes them; the wake-up
+    // is called on the session's thread outside every engine call once some wait.
+    const std::vector<FinishedPlay>& Finished() const { return finished_; }
+    std::vector<FinishedPlay> TakeFinished();
+    void SetWakeUp(std::function<void()> wakeUp) { wakeUp_ = std::move(wakeUp); }
+
+    // Mixes the block from the mix position on and, with write, queues and writes it. False when
+    // block is null or nothing is left to play (a taken block is then handed back when writing).
+    bool MixNextBlock(WaveBlock* block, bool write);
+    // What a done message of the stream does: retires what was heard and fills the free blocks.
+    void ServiceOutput();
+    static platform::LRESULT CallbackWindowProc(platform::HWND window, uint32_t message, platform::WPARAM wParam,
+                                                platform::LPARAM lParam);
+
+    const ChannelTable& Channels() const { return channels_; }
+    const StreamClock& Clock() const { return clock_; }
+    const BlockRing& Blocks() const { return blocks_; }
+
+private:
+    friend struct EngineProbe;
+
+    int32_t Heard() const { return clock_.Heard(blocks_.Device()); }
+    void OpenOutputDevice();
+    void CloseOutputDevice();
+    void FillFreeBlocks();
+    // Fills the free blocks; an idle device is paused meanwhile, so that it starts with all of them.
+    void FillFromIdle();
+    void WriteBlock(WaveBlock* block);
+    void ResetDevice();
+    void RebaseIfIdle();
+    void RebaseBeforeOverflow();
+    void PlaceHeld();
+    void Remix(PlayNode* last);
+    void RemixRewind();
+    void RemixDefer(PlayNode* last);
+    void RemixWithout();
+    // Takes off every play heard to its end by played; its notice goes to its notify window and,
+    // for an announced play, to the finished notices.
+    void RetireEndedBy(int32_t played);
+    void RetireFinishedPlays() { RetireEndedBy(clock_.Position(PositionSource::Device, blocks_.Device())); }
+    // Every queued play as if heard to its end, announced as such: for a device that lost them.
+    void RetireEveryPlay() { RetireEndedBy(MAXINT); }
+    void TellFinished(int channel, PlayHandle play);
+
+    uint16_t tag_;
+    EngineSettings settings_;
+    ChannelTable channels_;
+    StreamClock clock_;
+    BlockRing blocks_;
+    bool active_ = false;
+    std::vector<FinishedPlay> finished_;
+    std::function<void()> wakeUp_;
+    bool finishedPosted_ = false;
+    uint16_t tailTag_;
 };
 
-// A new session on the active driver, from config (null, or one whose size is 10), the overrides,
-// SONOMERGE.INI and the device's capabilities; EndSession frees it. Raises what SonomergeInit
-// raises but "Session already initialized", and "No wave output device #N" or "No wave output
-// device named NAME" for a device not there.
-MixSession* StartSession(const SessionConfig* config, const SessionOverrides& overrides);
+// A new session with the settings, on their driver; EndSession frees it. Raises "Error
+// registering class #N" when the callback window's class cannot be had.
+MixSession* StartSession(const EngineSettings& settings);
 // Releases the device, closes every channel and frees the session.
 void EndSession(MixSession* session);
-SessionSettings SettingsOf(const MixSession& session);
-
-int32_t ChooseBlockLength(const MixSession& session, int32_t defaultLength);
-// A key of SONOMERGE.INI; defaultValue when the file, the section or the key is missing.
-int32_t ReadProfileInt(const char* section, const char* key, int32_t defaultValue);
-// The same key's integer as written, every digit of it; nothing where ReadProfileInt gives the default.
-std::optional<std::string> ReadProfileIntText(const char* section, const char* key);
 
 }  // namespace sonomerge

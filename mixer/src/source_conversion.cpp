@@ -11,7 +11,11 @@
 
 #include "conversion.h"
 #include "sample_coding.h"
+#include "platform/on_demand_library.h"
 #include "sonomerge/error.h"
+
+// A libsoxr function, from libsoxr opened at the first wave resampled.
+#define SONOMERGE_SOXR(name) SONOMERGE_ON_DEMAND(::sonomerge::platform::soxrLibrary(), name)
 
 namespace sonomerge {
 namespace {
@@ -77,17 +81,19 @@ void Transcode(const Shape& shape, const uint8_t* input, int64_t frames, uint8_t
 }
 
 struct SoxrDelete {
-    void operator()(soxr* state) const { soxr_delete(state); }
+    void operator()(soxr* state) const { SONOMERGE_SOXR(soxr_delete)(state); }
 };
 
 // The input streamed through one libsoxr converter, piece by piece, until outputFrames are
 // written; should the filter's tail end short of them, the rest is silence.
 void Resample(const Shape& shape, uint32_t outputRate, ResamplingQuality quality, const uint8_t* input, int64_t frames,
               uint8_t* output, int64_t outputFrames) {
+    if (!platform::soxrLibrary().available())
+        throw Error(Errc::UnsupportedFormat, "Cannot resample: " + platform::soxrLibrary().failure());
     soxr_error_t failure = nullptr;
-    const soxr_quality_spec_t spec = soxr_quality_spec((unsigned long)quality, 0);
+    const soxr_quality_spec_t spec = SONOMERGE_SOXR(soxr_quality_spec)((unsigned long)quality, 0);
     const std::unique_ptr<soxr, SoxrDelete> state(
-        soxr_create(shape.source.rate, outputRate, shape.channels, &failure, nullptr, &spec, nullptr));
+        SONOMERGE_SOXR(soxr_create)(shape.source.rate, outputRate, shape.channels, &failure, nullptr, &spec, nullptr));
     if (!state) throw Error(Errc::OutOfMemory, std::string("Cannot resample: ") + soxr_strerror(failure));
     std::vector<float> in(size_t(PieceFrames) * shape.source.channels), out(size_t(PieceFrames) * shape.channels);
     int64_t read = 0, written = 0, held = 0, used = 0;
@@ -102,8 +108,9 @@ void Resample(const Shape& shape, uint32_t outputRate, ResamplingQuality quality
         // No input left: the converter is told so, and gives its tail.
         const bool ended = held == 0;
         size_t taken = 0, made = 0;
-        failure = soxr_process(state.get(), ended ? nullptr : in.data() + used * shape.channels, size_t(held), &taken,
-                               out.data(), size_t(std::min(PieceFrames, outputFrames - written)), &made);
+        failure = SONOMERGE_SOXR(soxr_process)(state.get(), ended ? nullptr : in.data() + used * shape.channels,
+                                               size_t(held), &taken, out.data(),
+                                               size_t(std::min(PieceFrames, outputFrames - written)), &made);
         if (failure) throw Error(Errc::UnsupportedFormat, std::string("Cannot resample: ") + failure);
         used += int64_t(taken);
         held -= int64_t(taken);

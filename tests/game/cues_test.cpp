@@ -54,9 +54,14 @@ protected:
     };
 };
 
-TEST_F(Cues, MixerIsReadyBeforeTheMainWindowsCreationAndThePreloadIsSilent) {
+// The window comes first: the mixer is built in the event loop's turn after its first paint, so
+// that SDL's audio and a sound server's answers never delay it.
+TEST_F(Cues, MixerIsReadyOnceTheMainWindowIsPaintedAndThePreloadIsSilent) {
     startGame();
+    EXPECT_EQ(mainWindow_->Sonomerge1, nullptr);
+    letTheSoundStart();
 
+    ASSERT_NE(mainWindow_->Sonomerge1, nullptr);
     EXPECT_TRUE(mainWindow_->Sonomerge1->Activated());
     EXPECT_EQ(mainWindow_->Sonomerge1->Channels(), 1);
     const std::vector<uint8_t> played = playOut();
@@ -71,6 +76,7 @@ TEST_F(Cues, WithoutAnAudioDeviceTheGamePlaysSilentlyUntilADeviceComesUp) {
     const std::string driverBefore = std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "";
     ::setenv("SDL_AUDIODRIVER", "nonexistent", 1);
     startGame();
+    letTheSoundStart();
     ::setenv("SDL_AUDIODRIVER", driverBefore.c_str(), 1);
 
     EXPECT_EQ(mainWindow_->Sonomerge1, nullptr);

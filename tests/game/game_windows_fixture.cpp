@@ -87,6 +87,11 @@ void GameWindows::startGame() {
     mainWindow_->show();
 }
 
+void GameWindows::letTheSoundStart() {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow_.get()));
+    QTest::qWait(100);
+}
+
 void GameWindows::clickAsPlayer(QWidget* control) {
     QWidget* window = control->window();
     const QPoint at = control->mapTo(window, control->rect().center());

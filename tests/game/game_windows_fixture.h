@@ -56,6 +56,8 @@ protected:
 
     // The main window, the story screen and the epilogue screen; the main window shown.
     void startGame();
+    // Lets the main window be painted, and the start of its sound that follows the first paint.
+    void letTheSoundStart();
     // A left click where the control lies in its window: it reaches whatever is visible there.
     static void clickAsPlayer(QWidget* control);
 

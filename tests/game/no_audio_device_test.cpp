@@ -3,6 +3,7 @@
 
 #include "tests/support/whole_files.h"
 #include "game_process.h"
+#include "tests/support/child_process.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,9 @@ TEST(GameWithoutAudioDevice, StartsSilentlySaysWhyAndSavesTheRecords) {
     game.setEnvironment("XDG_RUNTIME_DIR=" + game.folder().string());
 
     game.start();
+    // Said once the window is up, when the sound would start.
+    EXPECT_TRUE(testing_support::WaitFor([&] { return game.output().find("pomlette: no sound") != std::string::npos; },
+                                         std::chrono::seconds(20)));
     const ExitStatus status = game.stop();
 
     EXPECT_TRUE(status.exited && status.code == 0) << status.describe() << "\n" << game.output();

@@ -19,6 +19,9 @@ import sys
 SPECIAL = re.compile(r"_Z(?:T[IVST]|GV|Th-?\d+_|Tv-?\d+_-?\d+_)?(?:Z)?(?:N[rVKRO]*)?")
 # Names that the compiler gives every program the same way.
 SHARED = ("DW.ref.", "__gxx_personality")
+# The standard library's inline placement new and delete, which an unoptimised build emits as
+# weak definitions: the same in every program, so they never take the place of its own.
+PLACEMENT = ("_ZnwmPv", "_ZnamPv", "_ZdlPvS_", "_ZdaPvS_")
 
 
 def outermost(symbol):
@@ -41,13 +44,13 @@ def definitions(library):
     for line in listing.splitlines():
         fields = line.split()
         if len(fields) == 3:
-            yield fields[2]
+            yield fields[1], fields[2]
 
 
 def main(library):
     stray = set()
-    for symbol in definitions(library):
-        if symbol.startswith(SHARED):
+    for kind, symbol in definitions(library):
+        if symbol.startswith(SHARED) or (kind in "WV" and symbol in PLACEMENT):
             continue
         if outermost(symbol) not in ("sonomerge", "std", "__gnu_cxx"):
             stray.add(symbol)

@@ -10,10 +10,12 @@ build compiles that source.
 
 import json
 import pathlib
-import shlex
 import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
+from compile_commands import flags_without_output  # noqa: E402
 
 # (source of the part, headers it may include, headers it may not)
 PARTS = [
@@ -44,16 +46,7 @@ PARTS = [
 def flags_of(commands, source):
     for entry in commands:
         if entry["file"] == str(source):
-            words = shlex.split(entry["command"])
-            kept, skip = [], False
-            for word in words:
-                if skip:
-                    skip = False
-                elif word in ("-o", "-c", "-MF", "-MT", "-MQ"):
-                    skip = True
-                elif word not in (str(source), "-MD", "-MMD"):
-                    kept.append(word)
-            return kept, entry["directory"]
+            return flags_without_output(entry["command"], source), entry["directory"]
     raise SystemExit(f"{source} is not in the compile commands")
 
 

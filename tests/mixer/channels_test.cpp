@@ -101,7 +101,7 @@ class AnyChannel : public PlayingMixerTest, public ::testing::WithParamInterface
 TEST_P(AnyChannel, ChoosesTheLeastRecentlyRequestedOpenChannel) {
     const AnyChannelCase& c = GetParam();
     Start();
-    session_->playCounter = c.counterBefore;
+    EngineProbe::PlayCounter(*session_) = c.counterBefore;
     MixWave* longWave = Wave(Pattern(30000));
     for (int channel : c.busyInRequestOrder) Play(channel, longWave);
     for (int channel = 0; channel < ChannelCountMax; ++channel)
@@ -111,12 +111,12 @@ TEST_P(AnyChannel, ChoosesTheLeastRecentlyRequestedOpenChannel) {
     params.channel = 6;
     params.wave = Wave(Pattern(100));
     params.flags = PlayAnyChannel;
-    const int32_t counter = session_->playCounter;
+    const int32_t counter = EngineProbe::PlayCounter(*session_);
     const std::string failure = FailureOf([&] { SonomergePlay(&params); });
     EXPECT_EQ(failure, c.failure ? c.failure : "no failure");
     EXPECT_EQ(params.channel, c.chosen);
-    EXPECT_EQ(session_->playCounter, counter + 1);
-    EXPECT_EQ(session_->channelStamp[c.chosen], counter + 1);
+    EXPECT_EQ(EngineProbe::PlayCounter(*session_), counter + 1);
+    EXPECT_EQ(EngineProbe::Stamp(*session_, c.chosen), counter + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -187,7 +187,7 @@ TEST_F(Channels, InvalidChannelCountsNoRequest) {
     params.wave = Wave(Pattern(10));
     params.channel = 9;
     FailureOf([&] { SonomergePlay(&params); });
-    EXPECT_EQ(session_->playCounter, 0);
+    EXPECT_EQ(EngineProbe::PlayCounter(*session_), 0);
 }
 
 TEST_F(Channels, AHundredPlaysFitTheHundredAndFirstDoesNot) {
@@ -236,7 +236,7 @@ TEST_P(FlushAndClose, DropTheQueuedPlays) {
     const Bytes rest = Run(9500);
     heard.insert(heard.end(), rest.begin(), rest.end());
     EXPECT_TRUE(SameStream(heard, ExpectedStream(10000).Add(0, a, 0, c.heardUntil).Result()));
-    EXPECT_EQ(session_->channels[0] == ClosedChannel(), c.close);
+    EXPECT_EQ(session_->Channels().IsOpen(0), !c.close);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FlushAndClose,
@@ -251,7 +251,7 @@ TEST_F(Channels, ChannelRules) {
     Start();
     SonomergeCloseChannel(session_, 0, ChannelAll);
     SonomergeCloseChannel(session_, 0, ChannelAll);  // never fails on closed channels
-    EXPECT_EQ(session_->openChannels, 0);
+    EXPECT_EQ(session_->Channels().OpenCount(), 0);
     EXPECT_EQ(FailureOf([&] { SonomergeCloseChannel(session_, 2, 0); }), "The specified channel was not open");
     EXPECT_EQ(FailureOf([&] { SonomergeFlushChannel(session_, 2, 0); }), "The specified channel was not open");
     EXPECT_EQ(FailureOf([&] { SonomergeFlushChannel(session_, 8, 0); }), "Invalid channel number");
@@ -260,12 +260,12 @@ TEST_F(Channels, ChannelRules) {
     EXPECT_EQ(FailureOf([&] { SonomergeOpenChannel(session_, 3, ChannelSingle); }),
               "The channel has already been opened");
     SonomergeOpenChannel(session_, 0, ChannelAll);
-    EXPECT_EQ(session_->openChannels, 8);
+    EXPECT_EQ(session_->Channels().OpenCount(), 8);
     SonomergeCloseChannel(session_, 0, ChannelAll);
     SonomergeOpenChannel(session_, 3, ChannelCount);
-    EXPECT_EQ(session_->openChannels, 3);
-    EXPECT_NE(session_->channels[2], ClosedChannel());
-    EXPECT_EQ(session_->channels[3], ClosedChannel());
+    EXPECT_EQ(session_->Channels().OpenCount(), 3);
+    EXPECT_TRUE(session_->Channels().IsOpen(2));
+    EXPECT_FALSE(session_->Channels().IsOpen(3));
 }
 
 struct OpenFailureCase {
@@ -284,7 +284,7 @@ TEST_P(OpenRefused, WithItsMessage) {
     SonomergeCloseChannel(session_, 0, ChannelAll);
     EXPECT_EQ(FailureOf([&] { SonomergeOpenChannel(session_, GetParam().channel, GetParam().mode); }),
               GetParam().message);
-    EXPECT_EQ(session_->openChannels, 0);
+    EXPECT_EQ(session_->Channels().OpenCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, OpenRefused,
@@ -311,7 +311,7 @@ TEST_F(Channels, FreeingAWaveRemovesEveryQueuedPlayOfIt) {
     ASSERT_EQ(Queue(0).size(), 1u);
     EXPECT_EQ(Queue(0)[0]->wave, other);
     EXPECT_TRUE(Queue(1).empty());
-    EXPECT_EQ(session_->pendingTail, nullptr);
+    EXPECT_FALSE(session_->Channels().HoldsAny());
     EXPECT_EQ(FreeNodeCount(), NodePoolSize - 1);
     Play(3, other);  // would place the freed wave's waiting request, were it still there
     EXPECT_TRUE(Queue(2).empty());

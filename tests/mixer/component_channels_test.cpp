@@ -3,7 +3,7 @@
 #include "sonomerge/component.h"
 
 #include "platform/offline_audio.h"
-#include "session_record.h"
+#include "session.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ protected:
     uint8_t openChannels(const TSonomerge& mixer) const {
         uint8_t open = 0;
         for (int channel = 0; channel < ChannelCountMax; ++channel) {
-            if (mixer.Session()->channels[channel] != ClosedChannel()) open |= uint8_t(1u << channel);
+            if (mixer.Session()->Channels().IsOpen(channel)) open |= uint8_t(1u << channel);
         }
         return open;
     }
@@ -49,7 +49,7 @@ TEST_P(ComponentChannels, OpenChannelsFollowTheMask) {
 
     EXPECT_EQ(openChannels(mixer), GetParam().after);
     EXPECT_EQ(mixer.Channels(), GetParam().after);
-    EXPECT_EQ(mixer.Session()->openChannels, std::popcount(GetParam().after));
+    EXPECT_EQ(mixer.Session()->Channels().OpenCount(), std::popcount(GetParam().after));
 }
 
 INSTANTIATE_TEST_SUITE_P(Component, ComponentChannels, ::testing::ValuesIn(MaskCases),

@@ -20,7 +20,7 @@ protected:
     static uint8_t OpenMask(const TSonomerge& mixer) {
         uint8_t mask = 0;
         for (int channel = 0; channel < ChannelCountMax; ++channel)
-            if (mixer.Session()->channels[channel] != ClosedChannel()) mask |= uint8_t(1 << channel);
+            if (mixer.Session()->Channels().IsOpen(channel)) mask |= uint8_t(1 << channel);
         return mask;
     }
 };
@@ -58,11 +58,11 @@ TEST_F(Component, SettingTheCurrentValueDoesNothing) {
     mixer.SetChannels(0);
     EXPECT_EQ(OpenMask(mixer), 1 << 4);
     mixer.SetActivated(false);
-    EXPECT_FALSE(mixer.Session()->active);
+    EXPECT_FALSE(mixer.Session()->Active());
     mixer.SetActivated(true);
-    platform::HWAVEOUT device = mixer.Session()->device;
+    platform::HWAVEOUT device = mixer.Session()->Blocks().Device();
     mixer.SetActivated(true);
-    EXPECT_EQ(mixer.Session()->device, device);
+    EXPECT_EQ(mixer.Session()->Blocks().Device(), device);
 }
 
 TEST_F(Component, FailedChannelChangeKeepsTheOldValue) {
@@ -75,7 +75,7 @@ TEST_F(Component, FailedChannelChangeKeepsTheOldValue) {
 
 TEST_F(Component, FailedActivationKeepsTheOldValue) {
     TSonomerge mixer;
-    mixer.Session()->deviceId = 5;
+    EngineProbe::Settings(*mixer.Session()).deviceId = 5;
     EXPECT_NE(FailureOf([&] { mixer.SetActivated(true); }), "no failure");
     EXPECT_FALSE(mixer.Activated());
 }
@@ -93,8 +93,8 @@ TEST_F(Component, CreationMakesAMonoSessionWithoutDeviceOrChannels) {
     TSonomerge mixer;
     EXPECT_FALSE(mixer.Activated());
     EXPECT_EQ(mixer.Channels(), 0);
-    EXPECT_EQ(mixer.Session()->format.channels, 1);
-    EXPECT_EQ(mixer.Session()->device, nullptr);
+    EXPECT_EQ(mixer.Session()->Format().channels, 1);
+    EXPECT_EQ(mixer.Session()->Blocks().Device(), nullptr);
 }
 
 TEST_F(Component, DestructionWithQueuedPlaysEndsEverythingButTheGamesWaves) {
@@ -139,8 +139,7 @@ TEST_F(Component, AnyChannelPlayGoesToTheLeastRecentlyUsedChannel) {
     MixWave* wave = mixer.OpenWave(path.c_str());
     mixer.Play(0, wave, nullptr, 0, 0);
     mixer.Play(0, wave, nullptr, PlayAnyChannel, 0);  // channel 0 is busy, 2 idle and never asked for
-    EXPECT_NE(mixer.Session()->channels[2], nullptr);
-    EXPECT_NE(mixer.Session()->channels[2], ClosedChannel());
+    EXPECT_NE(mixer.Session()->Channels().Queue(2), nullptr);
     mixer.FreeWave(wave);
 }
 

@@ -91,7 +91,7 @@ const ErrorCase errorCases[] = {
      {},
      [](ErrorCodes& t) {
          t.session_ = t.StartSession();
-         t.session_->deviceId = 5;
+         EngineProbe::Settings(*t.session_).deviceId = 5;
          SonomergeActivate(t.session_, true);
      },
      Errc::DeviceFailed,

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "mixer_state.h"
+#include "platform/offline_driver.h"
 #include "platform/sdl_audio.h"
 #include "tests/mixer/playing_fixture.h"
 
@@ -28,6 +30,33 @@ sonomerge::Wave Load(Mixer& mixer, const Bytes& samples) {
 }
 
 Bytes Emitted(uint32_t bytes) { return platform::offline::advance(bytes); }
+
+// The device buffer the Mixer's stream is opened with.
+milliseconds BufferOf(const Mixer& mixer) { return detail::MixerAccess::SessionOf(mixer).Settings().deviceBuffer; }
+
+// The active driver while it lives: each stream it opens is on an offline driver of its own, and
+// it keeps the device buffer each was opened with.
+class BufferRecorder final : public platform::WaveDriver {
+public:
+    BufferRecorder() { platform::setActiveWaveDriver(this); }
+    ~BufferRecorder() override { platform::setActiveWaveDriver(nullptr); }
+
+    uint32_t deviceCount() override { return devices_.deviceCount(); }
+    platform::WaveOutCaps capabilities(int deviceId) override { return devices_.capabilities(deviceId); }
+    platform::MMRESULT open(int deviceId, const platform::WaveFormat& format, platform::HWND callback,
+                            std::chrono::milliseconds bufferTime,
+                            std::unique_ptr<platform::WaveOutDevice>& stream) override {
+        opened.push_back(bufferTime);
+        return streams_.emplace_back(std::make_unique<platform::OfflineDriver>())
+            ->open(deviceId, format, callback, bufferTime, stream);
+    }
+
+    std::vector<std::chrono::milliseconds> opened;
+
+private:
+    platform::OfflineDriver devices_;
+    std::vector<std::unique_ptr<platform::OfflineDriver>> streams_;  // declared last: they outlive no stream
+};
 
 class FacadeRules : public OfflineMixerTest {};
 
@@ -124,42 +153,63 @@ const char* const hostileIni =
 TEST_F(FacadeRules, AMixerThatDoesNotAskForTheIniIsNotChangedByIt) {
     WriteIni(hostileIni);
     Install();
-    const SessionSettings settings = Mixer().settings();
+    const Mixer mixer;
+    const SessionSettings settings = mixer.settings();
     EXPECT_EQ(settings.samplesPerSec, 11025u);
     EXPECT_EQ(settings.deviceId, 0);
     EXPECT_EQ(settings.blockCount, 4);
     EXPECT_EQ(settings.blockLength, 512);
     EXPECT_EQ(settings.positions, PositionSource::Timer);
     EXPECT_EQ(settings.remix, RemixStrategyKind::Rewind);
-    EXPECT_EQ(platform::sdlBufferTime(), platform::kDefaultSdlBufferTime);
+    EXPECT_EQ(BufferOf(mixer), platform::kDefaultSdlBufferTime);
 }
 
 TEST_F(FacadeRules, EveryIniKeyHasAnOption) {
     Install();
-    const SessionSettings settings = Mixer({.output = -1,
-                                            .blockCount = 2,
-                                            .blockLength = 3000,
-                                            .remix = RemixStrategyKind::Defer,
-                                            .positions = PositionSource::Device,
-                                            .deviceBufferMs = 40})
-                                         .settings();
+    const Mixer mixer({.output = -1,
+                       .blockCount = 2,
+                       .blockLength = 3000,
+                       .remix = RemixStrategyKind::Defer,
+                       .positions = PositionSource::Device,
+                       .deviceBufferMs = 40});
+    const SessionSettings settings = mixer.settings();
     EXPECT_EQ(settings.deviceId, -1);
     EXPECT_EQ(settings.blockCount, 2);
     EXPECT_EQ(settings.blockLength, 3000);
     EXPECT_EQ(settings.positions, PositionSource::Device);
     EXPECT_EQ(settings.remix, RemixStrategyKind::Defer);
-    EXPECT_EQ(platform::sdlBufferTime(), milliseconds(40));
+    EXPECT_EQ(BufferOf(mixer), milliseconds(40));
 }
 
 TEST_F(FacadeRules, TheIniReadWhenAskedForAndTheMixersDefaultsForWhatItLeavesOut) {
     WriteIni("[general]\nDeviceBufferMs=60\n[default]\nWaveBlocks=2\nWaveBlockLen=0\n[Offline Renderer]\nRemix=2\n");
     Install();
-    const SessionSettings settings = Mixer(readIni).settings();
+    const Mixer mixer(readIni);
+    const SessionSettings settings = mixer.settings();
     EXPECT_EQ(settings.blockCount, 2);
     EXPECT_EQ(settings.blockLength, 512);  // 0: the Mixer chooses
     EXPECT_EQ(settings.remix, RemixStrategyKind::Defer);
     EXPECT_EQ(settings.positions, PositionSource::Timer);
-    EXPECT_EQ(platform::sdlBufferTime(), milliseconds(60));
+    EXPECT_EQ(BufferOf(mixer), milliseconds(60));
+}
+
+// The device buffer is a parameter of each stream: a Mixer made later, or a classic session
+// that opens its device again after it, changes no other's.
+TEST_F(FacadeRules, EachStreamKeepsTheDeviceBufferItsOwnerChose) {
+    WriteIni("[general]\nDeviceBufferMs=70\n");
+    BufferRecorder driver;
+    const hMixSession classic = SonomergeInit(nullptr);
+    SonomergeActivate(classic, true);
+    {
+        const Mixer a({.deviceBufferMs = 100});
+        const Mixer b(MixerOptions{});
+        EXPECT_EQ(BufferOf(a), milliseconds(100));
+        SonomergeActivate(classic, false);
+        SonomergeActivate(classic, true);
+    }
+    SonomergeEndSession(classic);
+    EXPECT_EQ(driver.opened, (std::vector<milliseconds>{milliseconds(70), milliseconds(100),
+                                                        platform::kDefaultSdlBufferTime, milliseconds(70)}));
 }
 
 TEST_F(FacadeRules, TheIniRefusesADeviceOnlyForAMixerThatReadsIt) {

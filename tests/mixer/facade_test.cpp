@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <functional>
 #include <ostream>
-#include <tuple>
 #include <stdexcept>
+#include <tuple>
+#include <type_traits>
 
+#include "mixer_state.h"
 #include "platform/wave_driver.h"
 #include "tests/mixer/playing_fixture.h"
 
@@ -438,6 +440,16 @@ const FailureCase failures[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, FacadeFailure, ::testing::ValuesIn(failures),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Empty braces are the default options, as a designated initializer's braces are some.
+TEST_F(FacadeMixer, EmptyBracesAreTheDefaultOptions) {
+    static_assert(!std::is_copy_constructible_v<Mixer> && !std::is_copy_assignable_v<Mixer>);
+    Install();
+    Mixer mixer({});
+    const sonomerge::Wave wave = Load(mixer, Pattern(900));
+    mixer.play(0, wave);
+    EXPECT_TRUE(mixer.busy());
+}
+
 TEST_F(FacadeMixer, AFreedWaveIsNeverAnnouncedAndNoLongerWaitedFor) {
     Install();
     Mixer mixer;
@@ -650,6 +662,31 @@ TEST_F(FacadePlays, AStoppedPlaySilencesTheWrittenBlocksFromWhereItIsHeard) {
     play.stop();
     EXPECT_TRUE(SameStream(before, ExpectedStream(1000).Play(0, samples).Result()));
     EXPECT_TRUE(AllSilence(Emitted(9000)));  // the re-mixed blocks start where the device was
+}
+
+// A Play names its node and the node's generation: once its play has ended and the node holds
+// another, the old Play finds nothing, and its calls leave the new play be.
+TEST_F(FacadePlays, AHandleKeptAfterItsNodeIsReusedFindsNothing) {
+    Mixer mixer(DevicePositions);
+    const Bytes samples = Pattern(1500, 7);
+    const sonomerge::Wave wave = Load(mixer, samples);
+    const MixSession& session = detail::MixerAccess::SessionOf(mixer);
+    Play old = mixer.play(0, wave, {.volume = 0.5f});
+    const PlayNode* node = session.Channels().Queue(0);
+    Emitted(6000);
+    ASSERT_FALSE(old.active());
+    const Play now = mixer.play(0, wave, {.loops = PlayOptions::endless});
+    ASSERT_EQ(session.Channels().Queue(0), node);  // the pool hands the node out again first
+    EXPECT_FALSE(old.active());
+    EXPECT_EQ(old.volume(), 0);
+    old.setVolume(0.25f);
+    old.setPan(-1);
+    old.stop();
+    EXPECT_TRUE(now.active());
+    EXPECT_EQ(now.volume(), 1);
+    EXPECT_EQ(now.pan(), 0);
+    const Bytes heard = Emitted(4000);
+    EXPECT_TRUE(SameStream(heard, ExpectedStream(4000).Add(0, samples).Add(1500, samples).Add(3000, samples).Result()));
 }
 
 TEST_F(FacadePlays, APlayBehindAStoppedOneKeepsItsPlace) {

@@ -80,7 +80,7 @@ Bytes Emitted(uint32_t bytes) { return platform::offline::advance(bytes); }
 void Append(Bytes& to, const Bytes& bytes) { to.insert(to.end(), bytes.begin(), bytes.end()); }
 
 // Where the next block the mixer mixes starts.
-size_t MixPosition(const Mixer& mixer) { return size_t(detail::MixerAccess::SessionOf(mixer).mixPosition); }
+size_t MixPosition(const Mixer& mixer) { return size_t(detail::MixerAccess::SessionOf(mixer).Clock().MixPosition()); }
 
 // Plays placed and retired by the device's byte count, so that what is heard follows the stream
 // positions exactly.
@@ -246,6 +246,8 @@ TEST_P(FacadeVoiceOutOfRange, RaisesInvalidArgument) {
 const BadValue badValues[] = {
     {"VolumeBelowZero", true, -0.01f, "Invalid volume -0.01: it must lie between 0 and 1"},
     {"VolumeAboveOne", true, 1.01f, "Invalid volume 1.01: it must lie between 0 and 1"},
+    {"VolumeJustAboveOne", true, std::nextafter(1.0f, 2.0f), "Invalid volume 1.0000001: it must lie between 0 and 1"},
+    {"PanJustPastTheLeft", false, std::nextafter(-1.0f, -2.0f), "Invalid pan -1.0000001: it must lie between -1 and 1"},
     {"VolumeNotANumber", true, std::numeric_limits<float>::quiet_NaN(),
      "Invalid volume nan: it must lie between 0 and 1"},
     {"PanPastTheLeft", false, -1.5f, "Invalid pan -1.5: it must lie between -1 and 1"},

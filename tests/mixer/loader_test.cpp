@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "engine_probe.h"
 #include "platform/riff_file.h"
 #include "tests/mixer/mixer_fixture.h"
 #include "tests/support/wav_builder.h"
@@ -218,7 +219,7 @@ TEST_F(WaveLoading, MissingResourceNumberSevenInTheProgramsModule) {
 }
 
 TEST_F(WaveLoading, RefusedFormatQueryFailsEveryLoadFirst) {
-    session_->deviceId = 5;  // a device the driver does not have
+    EngineProbe::Settings(*session_).deviceId = 5;  // a device the driver does not have
     EXPECT_EQ(FailureOf([&] { LoadFile(WavImage({}, kSamples)); }), "The waveform device can´t play this format");
     EXPECT_EQ(FailureOf([&] { SonomergeOpenWave(session_, "no/such/file.wav", nullptr, OpenFromFile); }),
               "The waveform device can´t play this format");

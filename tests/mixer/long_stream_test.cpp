@@ -2,7 +2,7 @@
 // nothing heard changes. The stream is started near the limit by re-basing an idle device.
 #include <gtest/gtest.h>
 
-#include "positions.h"
+#include "engine_probe.h"
 #include "tests/mixer/playing_fixture.h"
 
 namespace platform = sonomerge::platform;
@@ -30,7 +30,7 @@ protected:
         endless_ = Pattern(300, 3);
         Play(0, Wave(endless_), 0, LoopForever);
         SonomergeActivate(session_, false);
-        RebasePosition(*session_, position);
+        EngineProbe::Rebase(*session_, position);
         SonomergeActivate(session_, true);
         startTime_ = platform::offline::elapsed();
         start_ = position;
@@ -79,7 +79,7 @@ TEST_P(PastTheLimit, TheStreamGoesOnAndPlaysAreHeardAndAnnouncedInPlace) {
     // Blocks are done every 2,048 bytes from the re-mix at 882 on.
     const std::vector<std::pair<uint64_t, int>> notices = {{2930, 2}, {9074, 1}};
     EXPECT_EQ(NoticesSinceStart(), notices);
-    EXPECT_LT(session_->mixPosition, RebaseLimit);
+    EXPECT_LT(session_->Clock().MixPosition(), RebaseLimit);
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, PastTheLimit,
@@ -96,7 +96,7 @@ TEST_F(LongStream, EndsOutOfReachAreFoundOnceTheStreamIsMovedBack) {
     for (int i = 0; i < 3; ++i) Play(1, looped, 0, 65534);  // 393 million bytes each
     Play(1, Wave(b));
     const int64_t pass = 65535 * int64_t(f.size());
-    const int64_t first = session_->mixPosition;
+    const int64_t first = session_->Clock().MixPosition();
     const std::vector<int64_t> starts = {first, first + pass - 1, first + 2 * pass - 2, first + 3 * pass - 3};
     ASSERT_GT(starts[3], MAXINT);
     EXPECT_EQ(Queue(1)[2]->endPosition, MAXINT);  // not yet within 32 bits
@@ -111,8 +111,8 @@ TEST_F(LongStream, EndsOutOfReachAreFoundOnceTheStreamIsMovedBack) {
     }
     EXPECT_EQ(Queue(1)[3]->startPosition, starts[3] - shift);
     EXPECT_EQ(Queue(1)[3]->endPosition, starts[3] - shift + 799);
-    EXPECT_EQ(CurrentPlayPosition(*session_, 1), BelowTheLimit + 11907 - shift);
-    EXPECT_EQ(CurrentPlayPosition(*session_, 0), BelowTheLimit + 11907 - shift);
+    EXPECT_EQ(EngineProbe::Position(*session_, PositionSource::Device), BelowTheLimit + 11907 - shift);
+    EXPECT_EQ(EngineProbe::Position(*session_, PositionSource::Timer), BelowTheLimit + 11907 - shift);
     EXPECT_TRUE(SameStream(heard, WithEndless(heard.size()).Add(6144, f).Result()));
 }
 

@@ -43,4 +43,28 @@ TEST(NodePool, ResetRecoversEveryNode) {
     EXPECT_EQ(count, NodePoolSize);
 }
 
+TEST(NodePool, AHandleFindsItsNodeOnlyUntilTheNodeGoesBack) {
+    NodePool pool;
+    PlayNode* node = pool.Take();
+    const PlayHandle handle = pool.HandleOf(*node);
+    EXPECT_NE(handle, 0u);
+    EXPECT_EQ(pool.Find(handle), node);
+    pool.Return(node);
+    EXPECT_EQ(pool.Find(handle), nullptr);
+    ASSERT_EQ(pool.Take(), node);  // the same node for a later play
+    EXPECT_EQ(pool.Find(handle), nullptr);
+    EXPECT_EQ(pool.Find(pool.HandleOf(*node)), node);
+    EXPECT_NE(pool.HandleOf(*node), handle);
+}
+
+TEST(NodePool, NoHandleFindsAFreeNodeOrOneOutsideThePool) {
+    NodePool pool;
+    PlayNode* node = pool.Take();
+    const PlayHandle handle = pool.HandleOf(*node);
+    pool.Return(node);
+    pool.Reset();  // every node free again: handles given out before stay stale
+    for (const PlayHandle stale : {PlayHandle(0), handle, handle + 1, handle | 0xFF, handle + (PlayHandle(1) << 8)})
+        EXPECT_EQ(pool.Find(stale), nullptr) << stale;
+}
+
 }  // namespace

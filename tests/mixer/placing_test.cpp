@@ -76,7 +76,7 @@ TEST_P(Placing, IsHeardWhereThePlaysWerePlaced) {
     config.flags = ConfigChannels;
     config.channelCount = c.channels;
     Start(c.ini, &config);
-    ASSERT_EQ(session_->format.channels, c.channels);
+    ASSERT_EQ(session_->Format().channels, c.channels);
     std::map<char, MixWave*> loaded;
     for (const auto& [name, samples] : Waves) loaded[name] = Wave(samples);
     Notices().clear();

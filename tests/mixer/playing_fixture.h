@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "device.h"
-#include "node_pool.h"
+#include "engine_probe.h"
 #include "platform/riff_file.h"
 #include "tests/mixer/mixer_fixture.h"
 #include "tests/support/wav_builder.h"
@@ -75,7 +74,7 @@ protected:
 
     sonomerge::MixWave* Wave(const Bytes& samples) {
         const Bytes image =
-            WavImage({.channels = session_->format.channels, .rate = session_->format.samplesPerSec}, samples);
+            WavImage({.channels = session_->Format().channels, .rate = session_->Format().samplesPerSec}, samples);
         platform::MMIOINFO info = MemoryFileOf(image);
         waves_.push_back(sonomerge::SonomergeOpenWave(session_, &info, nullptr, sonomerge::OpenFromMemory));
         return waves_.back();
@@ -100,18 +99,12 @@ protected:
 
     std::vector<sonomerge::PlayNode*> Queue(int channel) const {
         std::vector<sonomerge::PlayNode*> nodes;
-        for (sonomerge::PlayNode* node = session_->channels[channel]; node && node != sonomerge::ClosedChannel();
-             node = node->next)
+        for (sonomerge::PlayNode* node = sonomerge::EngineProbe::Queue(*session_, channel); node; node = node->next)
             nodes.push_back(node);
         return nodes;
     }
 
-    int FreeNodeCount() const {
-        std::vector<sonomerge::PlayNode*> taken;
-        while (sonomerge::PlayNode* node = session_->nodes.Take()) taken.push_back(node);
-        for (auto it = taken.rbegin(); it != taken.rend(); ++it) session_->nodes.Return(*it);
-        return int(taken.size());
-    }
+    int FreeNodeCount() const { return session_->Channels().FreeNodes(); }
 
     static std::vector<Notice>& Notices() {
         static std::vector<Notice> notices;

@@ -2,8 +2,10 @@
 
 #include <cstring>
 #include <optional>
+#include <utility>
 
-#include "mixing.h"
+#include "engine_probe.h"
+#include "platform/wave_driver.h"
 #include "tests/mixer/mixer_fixture.h"
 
 namespace platform = sonomerge::platform;
@@ -18,8 +20,8 @@ struct Expected {
     uint32_t rate = 11025;
     int32_t blockLength = 2048;
     int32_t blockCount = 3;
-    uint8_t goodWavePos = 0;
-    RemixStrategy remix = RemixRewind;
+    PositionSource positions = PositionSource::Timer;
+    RemixStrategyKind remix = RemixStrategyKind::Rewind;
     int32_t deviceId = 0;
     const char* deviceName = "Offline Renderer";
 };
@@ -59,22 +61,23 @@ TEST_P(SessionSettings, FollowTheIniTheConfigAndTheDevice) {
     Install(devices);
     MixSession* session = StartSession(c.config ? &*c.config : nullptr);
     const Expected& e = c.expected;
-    EXPECT_EQ(session->format.formatTag, 1);
-    EXPECT_EQ(session->format.bitsPerSample, 8);
-    EXPECT_EQ(session->format.channels, e.channels);
-    EXPECT_EQ(session->format.blockAlign, e.channels);
-    EXPECT_EQ(session->format.samplesPerSec, e.rate);
-    EXPECT_EQ(session->format.avgBytesPerSec, e.rate * e.channels);
-    EXPECT_EQ(session->blockLength, e.blockLength);
-    EXPECT_EQ(session->blockCount, e.blockCount);
-    EXPECT_EQ(session->goodWavePos, e.goodWavePos);
-    EXPECT_EQ(session->remix, e.remix);
-    EXPECT_EQ(session->deviceId, e.deviceId);
-    EXPECT_STREQ(session->deviceName, e.deviceName);
-    EXPECT_FALSE(session->active);
-    EXPECT_EQ(session->device, nullptr);
-    EXPECT_EQ(session->openChannels, 0);
-    for (PlayNode* channel : session->channels) EXPECT_EQ(channel, ClosedChannel());
+    const platform::WaveFormat& format = session->Format();
+    EXPECT_EQ(format.formatTag, 1);
+    EXPECT_EQ(format.bitsPerSample, 8);
+    EXPECT_EQ(format.channels, e.channels);
+    EXPECT_EQ(format.blockAlign, e.channels);
+    EXPECT_EQ(format.samplesPerSec, e.rate);
+    EXPECT_EQ(format.avgBytesPerSec, e.rate * e.channels);
+    EXPECT_EQ(session->Blocks().BlockLength(), e.blockLength);
+    EXPECT_EQ(session->Blocks().BlockCount(), e.blockCount);
+    EXPECT_EQ(session->Clock().Source(), e.positions);
+    EXPECT_EQ(session->Settings().remix, e.remix);
+    EXPECT_EQ(session->Settings().deviceId, e.deviceId);
+    EXPECT_EQ(session->Settings().deviceName, e.deviceName);
+    EXPECT_FALSE(session->Active());
+    EXPECT_EQ(session->Blocks().Device(), nullptr);
+    EXPECT_EQ(session->Channels().OpenCount(), 0);
+    for (int channel = 0; channel < ChannelCountMax; ++channel) EXPECT_FALSE(session->Channels().IsOpen(channel));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -103,11 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
         SessionCase{"rate_44_block_fits_its_buffer", "[default]\nSamplesPerSec=44\n", std::nullopt, 2,
                     With([](Expected& e) { e.rate = 44100, e.blockLength = 4096; })},
         SessionCase{"good_wave_pos_257", "[default]\nGoodWavePos=257\n", std::nullopt, 2,
-                    With([](Expected& e) { e.goodWavePos = 1; })},
-        SessionCase{"good_wave_pos_2", "[default]\nGoodWavePos=2\n", std::nullopt, 2,
-                    With([](Expected& e) { e.goodWavePos = 2; })},
+                    With([](Expected& e) { e.positions = PositionSource::Device; })},
+        SessionCase{"good_wave_pos_2", "[default]\nGoodWavePos=2\n", std::nullopt, 2, {}},
         SessionCase{"remix_2", "[default]\nRemix=2\n", std::nullopt, 2,
-                    With([](Expected& e) { e.remix = RemixDefer; })},
+                    With([](Expected& e) { e.remix = RemixStrategyKind::Defer; })},
         SessionCase{"device_section_overrides_default",
                     "[default]\nRemix=2\nWaveBlocks=5\n[offline renderer]\nRemix=1\nWaveBlocks=4\n", std::nullopt, 2,
                     With([](Expected& e) { e.blockCount = 4; })},
@@ -188,21 +190,22 @@ TEST_F(SessionLife, SecondSessionRefusedUntilTheFirstEnds) {
 TEST_F(SessionLife, DefaultSessionIsMonoWhateverTheDevice) {
     Install();
     hMixSession session = SonomergeInitDefault();
-    EXPECT_EQ(session->format.channels, 1);
+    EXPECT_EQ(session->Format().channels, 1);
 }
 
 TEST_F(SessionLife, HandlesAreChecked) {
     hMixSession session = StartSession();
-    MixSession other{};
-    other.tag = other.tailTag = SessionTag;
+    EngineSettings settings;
+    settings.driver = &platform::activeWaveDriver();
+    MixSession other(settings);
     for (hMixSession bad : {static_cast<hMixSession>(nullptr), &other}) {
         EXPECT_EQ(FailureOf([bad] { SonomergeActivate(bad, true); }), "Invalid Session handle");
         EXPECT_EQ(FailureOf([bad] { SonomergeOpenChannel(bad, 0, ChannelSingle); }), "Invalid Session handle");
         EXPECT_EQ(FailureOf([bad] { SonomergeEndSession(bad); }), "Invalid Session handle");
     }
-    session->tailTag = 0;
+    const uint16_t tag = std::exchange(EngineProbe::TailTag(*session), 0);
     EXPECT_EQ(FailureOf([session] { SonomergeOpenChannel(session, 0, ChannelSingle); }), "Invalid Session handle");
-    session->tailTag = SessionTag;
+    EngineProbe::TailTag(*session) = tag;
 }
 
 TEST_F(SessionLife, EndedSessionHandleIsRefusedWithoutBeingRead) {

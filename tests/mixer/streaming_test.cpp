@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "mixing.h"
+#include "engine_probe.h"
 #include "platform/clock.h"
 #include "tests/mixer/playing_fixture.h"
 
@@ -104,18 +104,18 @@ TEST_F(Streaming, PlayStartingInsideABlockHasSilenceBeforeIt) {
     Start();
     SonomergeActivate(session_, false);  // the block is mixed by hand
     const Bytes a = Pattern(3000);
-    PlayNode* node = session_->nodes.Take();
+    PlayNode* node = EngineProbe::TakeNode(*session_);
     node->wave = Wave(a);
     node->data = node->wave->header.data;
     node->length = 3000;
     node->startPosition = 500;
     node->endPosition = 3499;
-    session_->channels[0] = node;
-    session_->mixPosition = 0;
+    EngineProbe::Queue(*session_, 0) = node;
+    EngineProbe::MixPosition(*session_) = 0;
     auto block = std::make_unique<WaveBlock>();
-    ASSERT_TRUE(MixNextBlock(*session_, block.get(), false));
+    ASSERT_TRUE(session_->MixNextBlock(block.get(), false));
     EXPECT_TRUE(SameStream(Bytes(block->samples, block->samples + 2048), ExpectedStream(2048).Play(500, a).Result()));
-    EXPECT_EQ(session_->mixPosition, 2048);
+    EXPECT_EQ(session_->Clock().MixPosition(), 2048);
 }
 
 struct ImmediateCase {
@@ -150,9 +150,10 @@ TEST_F(Streaming, IdleDeviceRunsDry) {
     const Bytes a = Pattern(100);
     Play(0, Wave(a));
     EXPECT_TRUE(SameStream(Run(5000), ExpectedStream(5000).Play(0, a).Result()));
-    EXPECT_EQ(session_->queueHead, nullptr);
-    for (int slot = 0; slot < session_->blockCount; ++slot) EXPECT_TRUE(session_->blockSlots[slot]->free) << slot;
-    EXPECT_EQ(session_->mixPosition, 2048);
+    EXPECT_EQ(session_->Blocks().First(), nullptr);
+    for (int slot = 0; slot < session_->Blocks().BlockCount(); ++slot)
+        EXPECT_TRUE(EngineProbe::Slot(*session_, slot)->free) << slot;
+    EXPECT_EQ(session_->Clock().MixPosition(), 2048);
     EXPECT_TRUE(Queue(0).empty());
 }
 
@@ -165,9 +166,10 @@ TEST_F(Streaming, WaveBlocksTwoUsesTheFirstTwoSlotsOnly) {
         const Bytes part = Run(1000);
         heard.insert(heard.end(), part.begin(), part.end());
         for (int slot = 2; slot < BlockSlotCount; ++slot) {
-            ASSERT_NE(session_->blockSlots[slot], nullptr);  // prepared all the same
-            EXPECT_TRUE(session_->blockSlots[slot]->free);
-            EXPECT_FALSE(session_->blockSlots[slot]->header.flags & platform::WHDR_INQUEUE) << slot;
+            const WaveBlock* block = EngineProbe::Slot(*session_, slot);
+            ASSERT_NE(block, nullptr);  // prepared all the same
+            EXPECT_TRUE(block->free);
+            EXPECT_FALSE(block->header.flags & platform::WHDR_INQUEUE) << slot;
         }
     }
     EXPECT_TRUE(SameStream(heard, ExpectedStream(10000).Play(0, a).Result()));
@@ -179,7 +181,7 @@ TEST_F(Streaming, ReactivationResumesAtThePositionHeard) {
     Play(0, Wave(a));
     Bytes heard = Run(1000);
     SonomergeActivate(session_, false);
-    EXPECT_EQ(session_->mixPosition, 1000);
+    EXPECT_EQ(session_->Clock().MixPosition(), 1000);
     EXPECT_EQ(Run(300), Bytes(300, 128));
     SonomergeActivate(session_, true);
     const Bytes resumed = Run(3000);
@@ -204,27 +206,27 @@ TEST_F(Streaming, APlayHeardBeforeTheDeviceIsReleasedIsAnnounced) {
 
 TEST_F(Streaming, ActivationTwiceDoesNothingAndReleaseOfAnInactiveSessionIsHarmless) {
     Start();
-    platform::HWAVEOUT device = session_->device;
+    platform::HWAVEOUT device = session_->Blocks().Device();
     SonomergeActivate(session_, true);
-    EXPECT_EQ(session_->device, device);
+    EXPECT_EQ(session_->Blocks().Device(), device);
     SonomergeActivate(session_, false);
     SonomergeActivate(session_, false);
-    EXPECT_FALSE(session_->active);
-    EXPECT_EQ(session_->callbackWindow, nullptr);
-    for (WaveBlock* block : session_->blockSlots) EXPECT_EQ(block, nullptr);
+    EXPECT_FALSE(session_->Active());
+    EXPECT_EQ(session_->Blocks().Window(), nullptr);
+    for (int slot = 0; slot < BlockSlotCount; ++slot) EXPECT_EQ(EngineProbe::Slot(*session_, slot), nullptr);
 }
 
 TEST_F(Streaming, FailedActivationLeavesNoClaim) {
     Start();
     SonomergeActivate(session_, false);
-    session_->deviceId = 5;
+    EngineProbe::Settings(*session_).deviceId = 5;
     EXPECT_EQ(FailureOf([&] { SonomergeActivate(session_, true); }), "Failed to open waveform output device #2");
-    EXPECT_FALSE(session_->active);  // a failed activation leaves no claim behind
-    EXPECT_EQ(session_->callbackWindow, nullptr);
-    session_->deviceId = 0;
+    EXPECT_FALSE(session_->Active());  // a failed activation leaves no claim behind
+    EXPECT_EQ(session_->Blocks().Window(), nullptr);
+    EngineProbe::Settings(*session_).deviceId = 0;
     SonomergeActivate(session_, true);
-    EXPECT_TRUE(session_->active);
-    EXPECT_NE(session_->device, nullptr);
+    EXPECT_TRUE(session_->Active());
+    EXPECT_NE(session_->Blocks().Device(), nullptr);
 }
 
 TEST_F(Streaming, FinishedPlaysAreAnnouncedWhenTheDeviceHasPlayedThem) {
@@ -254,72 +256,77 @@ TEST_F(Streaming, TimerPositionsOfAStereoStreamAreEven) {
     Start("", &stereo);
     for (uint32_t step : {1u, 3u, 7u, 11u, 13u, 101u}) {
         Run(step);
-        EXPECT_EQ(CurrentPlayPosition(*session_, 0) % 2, 0);
+        EXPECT_EQ(EngineProbe::Position(*session_, PositionSource::Timer) % 2, 0);
     }
 }
 
 TEST_F(Streaming, TimerPositionsHoldBeyondThirtyTwoBitProducts) {
     Start();
-    session_->timerBase = platform::timeGetTime() - 200000;  // 200 seconds ago
+    EngineProbe::TimerBase(*session_) = platform::timeGetTime() - 200000;  // 200 seconds ago
     // The clock alone: with the device, what it has played would bound the reading.
-    const platform::HWAVEOUT device = std::exchange(session_->device, nullptr);
-    EXPECT_EQ(CurrentPlayPosition(*session_, 0), int32_t(int64_t(200000) * 11025 / 1000));
-    session_->device = device;
+    const platform::HWAVEOUT device = std::exchange(EngineProbe::Device(*session_), nullptr);
+    EXPECT_EQ(EngineProbe::Position(*session_, PositionSource::Timer), int32_t(int64_t(200000) * 11025 / 1000));
+    EngineProbe::Device(*session_) = device;
 }
 
 TEST_F(Streaming, DevicePositionsFollowTheRebasing) {
     Start("[default]\nGoodWavePos=1\n");
     Play(0, Wave(Pattern(20000)));
     Run(700);
-    EXPECT_EQ(CurrentPlayPosition(*session_, 1), 700);
-    RebasePosition(*session_, 5000);
-    EXPECT_EQ(CurrentPlayPosition(*session_, 1), 5000);
+    EXPECT_EQ(EngineProbe::Position(*session_, PositionSource::Device), 700);
+    EngineProbe::Rebase(*session_, 5000);
+    EXPECT_EQ(EngineProbe::Position(*session_, PositionSource::Device), 5000);
     Run(10);
-    EXPECT_EQ(CurrentPlayPosition(*session_, 1), 5010);
-    RebasePosition(*session_, 3);
+    EXPECT_EQ(EngineProbe::Position(*session_, PositionSource::Device), 5010);
+    EngineProbe::Rebase(*session_, 3);
     Run(10);
-    EXPECT_EQ(CurrentPlayPosition(*session_, 1), 13);
+    EXPECT_EQ(EngineProbe::Position(*session_, PositionSource::Device), 13);
 }
 
 TEST_F(Streaming, DamagedQueueOperationsDoNotLoop) {
     Start();
-    WaveBlock* block = TakeFreeBlock(*session_);
-    AppendBlock(*session_, block);
-    AppendBlock(*session_, block);  // a fault of the caller: beeps, links nothing
+    BlockRing& blocks = EngineProbe::Blocks(*session_);
+    WaveBlock* block = blocks.TakeFree();
+    blocks.Append(block);
+    blocks.Append(block);  // a fault of the caller: beeps, links nothing
     EXPECT_EQ(block->next, nullptr);
-    UnlinkBlock(*session_, session_->blockSlots[5]);  // not queued: nothing happens
-    EXPECT_EQ(session_->queueHead, block);
-    UnlinkBlock(*session_, block);
-    EXPECT_EQ(session_->queueHead, nullptr);
-    EXPECT_EQ(session_->queueTail, nullptr);
-    ReleaseBlock(block);
+    blocks.Unlink(EngineProbe::Slot(*session_, 5));  // not queued: nothing happens
+    EXPECT_EQ(blocks.First(), block);
+    blocks.Unlink(block);
+    EXPECT_EQ(blocks.First(), nullptr);
+    blocks.Append(block);  // the tail went with the head: it links as the first again
+    EXPECT_EQ(blocks.First(), block);
+    blocks.Unlink(block);
+    BlockRing::Release(block);
 }
 
 TEST_F(Streaming, RefusedWriteIsRaisedByThePlayRequest) {
     Start();
-    platform::waveOutUnprepareHeader(session_->device, &session_->blockSlots[0]->header);
+    platform::waveOutUnprepareHeader(session_->Blocks().Device(), &EngineProbe::Slot(*session_, 0)->header);
     EXPECT_EQ(FailureOf([&] { Play(0, Wave(Pattern(100))); }), "Failed to write block to device");
-    EXPECT_EQ(session_->queueHead, nullptr);
-    EXPECT_TRUE(session_->blockSlots[0]->free);
+    EXPECT_EQ(session_->Blocks().First(), nullptr);
+    EXPECT_TRUE(EngineProbe::Slot(*session_, 0)->free);
 }
 
 TEST_F(Streaming, FailureWhileServicingTheDeviceIsToldAndTheStreamGoesOn) {
     Start();
     MixWave* wave = Wave(Pattern(20000));
-    PlayNode* node = session_->nodes.Take();  // queued by hand, so that no block is written yet
+    PlayNode* node = EngineProbe::TakeNode(*session_);  // queued by hand, so that no block is written yet
     node->wave = wave;
     node->data = wave->header.data;
     node->length = 20000;
     node->endPosition = 19999;
-    session_->channels[0] = node;
-    platform::waveOutUnprepareHeader(session_->device, &session_->blockSlots[0]->header);
+    EngineProbe::Queue(*session_, 0) = node;
+    platform::HWAVEOUT device = session_->Blocks().Device();
+    platform::HWND window = session_->Blocks().Window();
+    platform::waveOutUnprepareHeader(device, &EngineProbe::Slot(*session_, 0)->header);
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(CallbackWindowProc(session_->callbackWindow, platform::MM_WOM_DONE, 0, 0), 0);
+    EXPECT_EQ(MixSession::CallbackWindowProc(window, platform::MM_WOM_DONE, 0, 0), 0);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "sonomerge: Failed to write block to device\n");
-    EXPECT_EQ(session_->queueHead, nullptr);
-    platform::waveOutPrepareHeader(session_->device, &session_->blockSlots[0]->header);
-    CallbackWindowProc(session_->callbackWindow, platform::MM_WOM_DONE, 0, 0);
-    EXPECT_NE(session_->queueHead, nullptr);
+    EXPECT_EQ(session_->Blocks().First(), nullptr);
+    platform::waveOutPrepareHeader(device, &EngineProbe::Slot(*session_, 0)->header);
+    MixSession::CallbackWindowProc(window, platform::MM_WOM_DONE, 0, 0);
+    EXPECT_NE(session_->Blocks().First(), nullptr);
 }
 
 }  // namespace

@@ -222,10 +222,9 @@ TEST_F(WideOutput, PositionsStayOnWholeFrames) {
     const sonomerge::Wave wave = Load(mixer, Widened(Quiet(1234, 5)), {.rate = 22050, .bits = 16});
     const MixSession& session = detail::MixerAccess::SessionOf(mixer);
     const auto onFrames = [&session](const std::string& when) {
-        EXPECT_EQ(session.mixPosition % 4, 0) << when;
-        for (const PlayNode* head : session.channels) {
-            if (head == ClosedChannel()) continue;
-            for (const PlayNode* node = head; node; node = node->next) {
+        EXPECT_EQ(session.Clock().MixPosition() % 4, 0) << when;
+        for (int channel = 0; channel < ChannelCountMax; ++channel) {
+            for (const PlayNode* node = session.Channels().Queue(channel); node; node = node->next) {
                 EXPECT_EQ(node->startPosition % 4, 0) << when;
                 if (node->endPosition != MAXINT) {
                     EXPECT_EQ(node->endPosition % 4, 0) << when;

@@ -69,7 +69,7 @@ protected:
 
     MixWave* NewSoakWave(int k) {
         const uint32_t frames = std::uniform_int_distribution<uint32_t>(1, 6000)(random_);
-        return Wave(Constant(frames * session_->format.channels, uint8_t(128 + (1 << k))));
+        return Wave(Constant(frames * session_->Format().channels, uint8_t(128 + (1 << k))));
     }
     int WaveIndex(const MixWave* wave) const {
         for (int k = 0; k < WaveCount; ++k)
@@ -122,32 +122,26 @@ protected:
             waves_[k] = NewSoakWave(k);
             return;
         }
-        SonomergeActivate(session_, !session_->active);
+        SonomergeActivate(session_, !session_->Active());
     }
 
     // Pending requests on the ring plus nodes on the channels plus free ones: always the pool.
     void ExpectNodesAccountedFor() {
-        int held = 0;
-        if (session_->pendingTail) {
-            const PlayNode* node = session_->pendingTail;
-            do {
-                ++held;
-                node = node->next;
-            } while (node != session_->pendingTail && held <= NodePoolSize);
-        }
+        int held = int(EngineProbe::Held(*session_).size());
         for (int channel = 0; channel < ChannelCountMax; ++channel) held += int(Queue(channel).size());
         ASSERT_EQ(held + FreeNodeCount(), NodePoolSize);
     }
 
     void ExpectBlocksAccountedFor() {
-        if (!session_->active) return;
+        if (!session_->Active()) return;
         int free = 0, queued = 0;
-        for (int i = 0; i < session_->blockCount; ++i) free += session_->blockSlots[i]->free ? 1 : 0;
-        for (const WaveBlock* block = session_->queueHead; block; block = block->next) {
+        const int blockCount = session_->Blocks().BlockCount();
+        for (int i = 0; i < blockCount; ++i) free += EngineProbe::Slot(*session_, i)->free ? 1 : 0;
+        for (const WaveBlock* block = session_->Blocks().First(); block; block = block->next) {
             ASSERT_FALSE(block->free);
-            ASSERT_LE(++queued, session_->blockCount);
+            ASSERT_LE(++queued, blockCount);
         }
-        ASSERT_EQ(free + queued, session_->blockCount);
+        ASSERT_EQ(free + queued, blockCount);
     }
 
     // A channel's plays follow one another and each ends where its passes say.
@@ -156,20 +150,20 @@ protected:
             const std::vector<PlayNode*> queue = Queue(channel);
             for (size_t i = 0; i < queue.size(); ++i) {
                 const PlayNode& node = *queue[i];
-                ASSERT_EQ(node.params.channel, channel);
+                ASSERT_EQ(node.channel, channel);
                 ASSERT_LE(node.startPosition, node.endPosition);
                 SCOPED_TRACE(::testing::Message()
                              << "channel " << channel << " node " << i << " start " << node.startPosition << " end "
-                             << node.endPosition << " loops " << node.params.loops << " length " << node.length
-                             << " flags " << node.params.flags << " mix " << session_->mixPosition);
+                             << node.endPosition << " loops " << node.loops << " length " << node.length
+                             << " start kind " << int(node.start) << " mix " << session_->Clock().MixPosition());
                 if (node.endPosition != MAXINT) {
                     ASSERT_EQ(int64_t(node.endPosition) - node.startPosition,
-                              (int64_t(node.params.loops) + 1) * node.length - 1);
+                              (int64_t(node.loops) + 1) * node.length - 1);
                 } else {
-                    ASSERT_TRUE(node.params.loops == LoopForever || node.startPosition == MAXINT ||
-                                (int64_t(node.params.loops) + 1) * node.length - 1 + node.startPosition >= MAXINT);
+                    ASSERT_TRUE(node.loops == LoopForever || node.startPosition == MAXINT ||
+                                (int64_t(node.loops) + 1) * node.length - 1 + node.startPosition >= MAXINT);
                 }
-                if (i > 0 && !(node.params.flags & PlayImmediate)) {
+                if (i > 0 && node.start == PlayStart::AfterWritten) {
                     ASSERT_GE(node.startPosition, queue[i - 1]->endPosition);
                 }
             }
@@ -181,7 +175,7 @@ protected:
         std::set<PlayIdentity> now;
         for (int channel = 0; channel < ChannelCountMax; ++channel)
             for (const PlayNode* node : Queue(channel))
-                now.insert({node, node->wave, node->startPosition, node->params.loops, WaveIndex(node->wave)});
+                now.insert({node, node->wave, node->startPosition, node->loops, WaveIndex(node->wave)});
         for (const PlayIdentity& play : queued_)
             if (!now.contains(play)) departed_.push_back({platform::offline::elapsed(), std::get<4>(play)});
         queued_ = std::move(now);
@@ -221,7 +215,7 @@ protected:
     // Everything silenced and drained, then one pattern alone: heard whole, in place, then silence.
     void Probe() {
         SCOPED_TRACE("probe");
-        if (!session_->active) SonomergeActivate(session_, true);
+        if (!session_->Active()) SonomergeActivate(session_, true);
         SonomergeOpenChannel(session_, 0, ChannelAll);
         Play(0, waves_[0]);  // places the waiting requests, which a flush leaves alone
         TrackPlays();
@@ -229,7 +223,7 @@ protected:
         TrackPlays();
         for (uint64_t drained = 0; drained < DeviceWindow; drained += Chunk) RunChunk();
         ASSERT_EQ(Run(Chunk), Bytes(Chunk, 128));
-        const Bytes pattern = Pattern(size_t(3000) * session_->format.channels, uint8_t(Pick(200)));
+        const Bytes pattern = Pattern(size_t(3000) * session_->Format().channels, uint8_t(Pick(200)));
         MixWave* wave = Wave(pattern);
         Play(int32_t(Pick(ChannelCountMax)), wave, Pick(2) ? PlayImmediate : 0);
         const Bytes heard = Run(uint32_t(pattern.size() + 2 * Chunk));
@@ -245,7 +239,7 @@ protected:
         while (platform::offline::elapsed() < end) {
             if (platform::offline::elapsed() >= nextProbe) {
                 ASSERT_NO_FATAL_FAILURE(Probe());
-                nextProbe += 60 * session_->format.avgBytesPerSec;
+                nextProbe += 60 * session_->Format().avgBytesPerSec;
             }
             for (uint32_t n = Pick(4); n > 0; --n) {
                 ASSERT_NO_FATAL_FAILURE(RandomOperation());
@@ -274,7 +268,7 @@ TEST_P(MixerSoak, AnHourOfRandomRequestsLosesNothing) {
     SonomergeCloseChannel(session_, 0, ChannelAll);
     SonomergeActivate(session_, false);
     EXPECT_EQ(FreeNodeCount(), NodePoolSize);
-    EXPECT_EQ(session_->pendingTail, nullptr);
+    EXPECT_FALSE(session_->Channels().HoldsAny());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -249,6 +249,36 @@ TEST_F(GameOnPipeWire, TenCuesOpenAndCloseTheStreamWithoutAPop) {
     closeAndExpectANormalEnd();
 }
 
+// A desktop session whose first programs come up before WirePlumber has chosen the default
+// output: the game built meanwhile plays on the default chosen afterwards, which is listed last.
+class GameBeforeTheSessionManager : public GameWindows {
+protected:
+    GameBeforeTheSessionManager()
+        : server_(sound_server::DesktopSpeakersAndHeadphones(), sound_server::DefaultSinkName,
+                  sound_server::ServerKind::PipeWire, sound_server::SessionManager::Held) {
+        platform::offline::uninstall();
+        server_.useInThisProcess();
+        std::filesystem::create_directory(server_.folder() / "config");
+        setenv("XDG_CONFIG_HOME", (server_.folder() / "config").c_str(), 1);
+        writeDatFile("short.mid", testing_support::MidiFileBytes(0.3));
+    }
+
+    sound_server::SoundServer server_;
+};
+
+TEST_F(GameBeforeTheSessionManager, PlaysOnTheDefaultChosenAfterItsStart) {
+    startGame();
+    letTheSoundStart();
+    ASSERT_NE(mainWindow_->Sonomerge1, nullptr);
+    server_.startSessionManager();
+
+    mainWindow_->PlayEffect(QStringLiteral("1.wav"));
+    mainWindow_->PlayMusic(QStringLiteral("short.mid"));
+    std::vector<SinkInput> inputs;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (inputs = server_.sinkInputs()).size() == 2; }, 10000));
+    for (const SinkInput& input : inputs) EXPECT_EQ(input.sinkName, sound_server::DefaultSinkName);
+}
+
 // No server when the game starts: it plays silently, and a server that comes up afterwards
 // receives the cues from a few seconds after the start on.
 TEST_F(GameOnServer, AServerStartedAfterTheGameReceivesTheNextCue) {

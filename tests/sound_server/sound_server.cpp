@@ -49,7 +49,8 @@ void WriteByteExactIni(const std::filesystem::path& configFolder, const std::str
     std::ofstream(configFolder / "SONOMERGE.INI") << text << "\n[general]\nDeviceBufferMs=93\n";
 }
 
-SoundServer::SoundServer(std::vector<NullSink> sinks, std::string defaultSink, ServerKind kind)
+SoundServer::SoundServer(std::vector<NullSink> sinks, std::string defaultSink, ServerKind kind,
+                         SessionManager sessionManager)
     : kind_(kind), sinks_(std::move(sinks)), defaultSink_(std::move(defaultSink)), folder_(temp_.path()) {
     // Only what the tests need: the clients' socket and the sinks. No session bus, no
     // hardware, no idle exit, no autospawn of another server by a client. The sinks never
@@ -73,12 +74,16 @@ SoundServer::SoundServer(std::vector<NullSink> sinks, std::string defaultSink, S
     std::ofstream(folder_ / "pipewire.sh")
         << "echo $$ > script.pid\n"
            "pipewire & echo $! > pipewire.pid\n"
-           "wireplumber & echo $! > wireplumber.pid\n"
+        << (sessionManager == SessionManager::Held
+                ? "(while [ -e hold-session-manager ]; do sleep 0.05; done; exec wireplumber) &"
+                : "wireplumber &")
+        << " echo $! > wireplumber.pid\n"
            "pipewire-pulse & echo $! > pipewire-pulse.pid\n"
            "trap 'kill $(cat pipewire.pid wireplumber.pid pipewire-pulse.pid) 2>/dev/null; wait; exit 0' TERM\n"
            "wait\n";
     std::filesystem::create_directory(folder_ / "runtime");
     std::filesystem::permissions(folder_ / "runtime", std::filesystem::perms::owner_all);
+    if (sessionManager == SessionManager::Held) std::ofstream(folder_ / "hold-session-manager");
     start();
 }
 
@@ -157,6 +162,15 @@ void SoundServer::addPipeWireSinks() const {
         if (sink.channels != 0) load.push_back("channels=" + std::to_string(sink.channels));
         pactl(load);
     }
+    if (!std::filesystem::exists(folder_ / "hold-session-manager")) setPipeWireDefault();
+}
+
+void SoundServer::startSessionManager() {
+    std::filesystem::remove(folder_ / "hold-session-manager");
+    setPipeWireDefault();
+}
+
+void SoundServer::setPipeWireDefault() const {
     // Asked again until the session manager, which may still be starting, has taken it.
     const auto isDefault = [this] {
         pactl({"set-default-sink", defaultSink_});

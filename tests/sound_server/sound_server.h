@@ -38,6 +38,10 @@ std::vector<NullSink> DesktopSpeakersAndHeadphones();
 std::vector<NullSink> SixteenBitSpeakersAndHeadphones();
 
 enum class ServerKind { PulseAudio, PipeWire };
+// PipeWire's session manager, WirePlumber, which chooses the default output: running from the
+// start, or held back until startSessionManager(), as it may still be starting when a desktop
+// session's first programs come up.
+enum class SessionManager { AtStart, Held };
 
 struct SinkInput {
     int index = -1;
@@ -46,13 +50,16 @@ struct SinkInput {
 
 class SoundServer {
 public:
-    SoundServer(std::vector<NullSink> sinks, std::string defaultSink, ServerKind kind = ServerKind::PulseAudio);
+    SoundServer(std::vector<NullSink> sinks, std::string defaultSink, ServerKind kind = ServerKind::PulseAudio,
+                SessionManager sessionManager = SessionManager::AtStart);
     ~SoundServer();  // stops the server and removes its folder
     SoundServer(const SoundServer&) = delete;
     SoundServer& operator=(const SoundServer&) = delete;
 
     // Starts the server (again, after a stop) and returns once it answers.
     void start();
+    // Lets a held WirePlumber start; returns once it has taken the default sink.
+    void startSessionManager();
     // Ends the server: SIGKILL, as a crash ends it, or SIGTERM.
     void stop(bool crash = false);
     ServerKind kind() const { return kind_; }
@@ -78,6 +85,7 @@ private:
     std::unique_ptr<testing_support::ChildProcess> spawnPipeWire();
     // PipeWire's null sinks are made once its PulseAudio layer answers.
     void addPipeWireSinks() const;
+    void setPipeWireDefault() const;
     std::map<std::string, std::string> serverEnvironment() const;
     std::filesystem::path pulseSocket() const;
 

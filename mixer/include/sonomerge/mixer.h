@@ -26,6 +26,7 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "sonomerge/error.h"
@@ -38,7 +39,12 @@ namespace sonomerge {
 // named). A value out of range, given here or read from the file, raises Errc::InvalidArgument
 // with a message that names the option and where it came from; the file's integers are read
 // whole and quoted as written.
+// The options grow only at their end, and each new layout has a new revision: a program hands
+// the library the revision of the header it was built with (Mixer's inline entries do), so a
+// library of a later 2.x release reads the fields that program knows and nothing after them.
 struct MixerOptions {
+    static constexpr uint32_t revision = 1;
+
     bool stereo = false;                      // two output channels, when the device has them
     std::optional<uint32_t> rate{};           // 11025..48000 samples a second; else "SamplesPerSec"
     std::optional<int> output{};              // device number, -1 the default device; else "WaveOutDevice"
@@ -48,7 +54,8 @@ struct MixerOptions {
     int channels = 8;                         // channels 0..channels-1 are opened, 0..8
     int bits = 8;                             // output samples: 8 (unsigned) or 16 (signed, native order)
 
-    // Whether what is left unset comes from SONOMERGE.INI; else blocks default to 4 of about 46 ms.
+    // Whether what is left unset comes from SONOMERGE.INI; else blocks default to 4 of 512 bytes per
+    // 11,025 bytes a second, at most 4,096: 46 ms at 11,025 Hz 8-bit mono, 23 ms at 44.1 kHz 16-bit stereo.
     bool readIni = false;
     std::optional<RemixStrategyKind> remix{};   // Rewind (the default) or Defer; else "Remix"
     std::optional<PositionSource> positions{};  // Timer (the default) or Device; else "GoodWavePos"
@@ -65,6 +72,7 @@ struct MixerOptions {
 // channel's last play when that ends later (the written blocks are re-mixed). Not immediate, it
 // starts no earlier than the end of the blocks already written, as the classic entries place it.
 struct PlayOptions {
+    static constexpr uint32_t revision = 1;  // as MixerOptions::revision
     // loops = endless plays until dropped. (Not "forever": Qt defines that name as a macro.)
     static constexpr uint16_t endless = 0xFFFF;
 #ifndef forever
@@ -120,13 +128,14 @@ public:
 
 private:
     friend class Mixer;
-    Play(int channel, uint64_t token, std::weak_ptr<detail::MixerState> owner)
-        : channel_(channel), token_(token), owner_(std::move(owner)) {}
+    friend struct detail::MixerAccess;
+    Play(int channel, uint64_t handle, std::weak_ptr<detail::MixerState> owner)
+        : channel_(channel), handle_(handle), owner_(std::move(owner)) {}
     // The owner, or nothing when its Mixer is gone; raises WrongThread on another thread.
     std::shared_ptr<detail::MixerState> owner() const;
 
     int channel_ = -1;
-    uint64_t token_ = 0;
+    uint64_t handle_ = 0;  // the engine's: its play node and the node's generation
     std::weak_ptr<detail::MixerState> owner_;
     // The Mixer's: plays are made on it.
     std::thread::id thread_ = std::this_thread::get_id();
@@ -164,12 +173,14 @@ private:
 class SONOMERGE_API Mixer {
 public:
     // Opens a session, takes the device and opens the channels; raises Error.
-    explicit Mixer(const MixerOptions& options = {});
+    explicit Mixer(const MixerOptions& options = {}) : Mixer(options, MixerOptions::revision) {}
     // Frees the waves still loaded, closes the channels, releases the device, ends the session.
     // Inside a completion this happens once the completion returns. On another thread than its
     // own it cannot: the Mixer says so on stderr and is left, device and all, to the process.
     ~Mixer();
-    Mixer(const Mixer&) = delete;
+    // Not copied. Deleted for a non-const Mixer only, so that no Mixer can be made from {} and
+    // Mixer m({}) takes the options.
+    Mixer(Mixer&) = delete;
     Mixer& operator=(const Mixer&) = delete;
 
     // A WAV file, or a WAV image in memory (read at once; the bytes need not outlive it): PCM
@@ -181,7 +192,9 @@ public:
 
     // Queues the wave on the channel (0..7); the Play tells the channel used. With 100 plays
     // queued or held already it raises Errc::PoolFull.
-    Play play(int channel, const Wave& wave, const PlayOptions& options = {}, Completion done = {});
+    Play play(int channel, const Wave& wave, const PlayOptions& options = {}, Completion done = {}) {
+        return play(channel, wave, options, PlayOptions::revision, std::move(done));
+    }
     void flush(int channel);  // drops the channel's queue; the written blocks are re-mixed
     void flushAll();
     void open(int channel);
@@ -223,6 +236,10 @@ public:
     uint64_t renderedFrames() const;
 
 private:
+    // The library's own entries: the options as the header of that revision lays them out.
+    Mixer(const MixerOptions& options, uint32_t revision);
+    Play play(int channel, const Wave& wave, const PlayOptions& options, uint32_t revision, Completion done);
+
     friend struct detail::MixerAccess;
     std::shared_ptr<detail::MixerState> state_;
 };

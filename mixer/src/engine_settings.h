@@ -1,0 +1,34 @@
+#pragma once
+// What a session starts with, resolved before it starts: by the classic entries from their
+// config and SONOMERGE.INI (classic_settings.h), by a Mixer from its options and, when they ask
+// for it, the INI (mixer_settings.h). The engine reads nothing else of its caller's.
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "platform/sdl_audio.h"
+#include "load_rules.h"
+#include "platform/wave_out.h"
+#include "sonomerge/settings.h"
+
+namespace sonomerge {
+namespace platform {
+class WaveDriver;
+}
+
+struct EngineSettings {
+    platform::WaveDriver* driver = nullptr;  // the session's device and clock, whichever is active later
+    int32_t deviceId = 0;                    // a checked number below the device count, or WAVE_MAPPER
+    std::string deviceName;                  // the device's product name, at most 31 bytes
+    platform::WaveFormat format;             // the output format
+    int32_t blockCount = 3;                  // 2..6
+    int32_t blockLength = 2048;              // 512..4,096, whole frames
+    PositionSource positions = PositionSource::Timer;
+    RemixStrategyKind remix = RemixStrategyKind::Rewind;
+    std::chrono::milliseconds deviceBuffer = platform::kDefaultSdlBufferTime;  // of the stream it opens
+    LoadRules loadRules;
+    bool log = false;  // the session says on stderr what it has settled on
+};
+
+}  // namespace sonomerge

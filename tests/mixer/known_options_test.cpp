@@ -1,0 +1,71 @@
+// Options from a program's header of another revision than the library's.
+
+#include "known_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace sonomerge {
+namespace {
+
+// A later header's options, or none at all, are refused rather than read past their end or
+// taken for this library's.
+TEST(KnownOptions, ARevisionThisLibraryDoesNotKnowIsRefused) {
+    for (const uint32_t revision : {0u, MixerOptions::revision + 1}) {
+        try {
+            KnownOptions(MixerOptions{}, revision);
+            ADD_FAILURE() << revision;
+        } catch (const Error& error) {
+            EXPECT_EQ(error.code(), Errc::InvalidArgument);
+            EXPECT_EQ(std::string(error.what()), "Unknown MixerOptions revision " + std::to_string(revision) +
+                                                     ": this library reads revision 1 and earlier");
+        }
+    }
+    EXPECT_THROW(KnownOptions(PlayOptions{}, PlayOptions::revision + 1), Error);
+}
+
+TEST(KnownOptions, TheLibrarysOwnRevisionKeepsEveryField) {
+    const MixerOptions mixer = KnownOptions(MixerOptions{.stereo = true,
+                                                         .rate = 22050,
+                                                         .output = 1,
+                                                         .outputName = "Speakers",
+                                                         .blockCount = 3,
+                                                         .blockLength = 1024,
+                                                         .channels = 4,
+                                                         .bits = 16,
+                                                         .readIni = true,
+                                                         .remix = RemixStrategyKind::Defer,
+                                                         .positions = PositionSource::Device,
+                                                         .deviceBufferMs = 40,
+                                                         .wholeFactorRates = true,
+                                                         .offline = true},
+                                            MixerOptions::revision);
+    EXPECT_TRUE(mixer.stereo && mixer.readIni && mixer.wholeFactorRates && mixer.offline);
+    EXPECT_EQ(mixer.rate, 22050u);
+    EXPECT_EQ(mixer.output, 1);
+    EXPECT_EQ(mixer.outputName, "Speakers");
+    EXPECT_EQ(mixer.blockCount, 3);
+    EXPECT_EQ(mixer.blockLength, 1024);
+    EXPECT_EQ(mixer.channels, 4);
+    EXPECT_EQ(mixer.bits, 16);
+    EXPECT_EQ(mixer.remix, RemixStrategyKind::Defer);
+    EXPECT_EQ(mixer.positions, PositionSource::Device);
+    EXPECT_EQ(mixer.deviceBufferMs, 40);
+
+    const PlayOptions play = KnownOptions(PlayOptions{.replace = true,
+                                                      .anyChannel = true,
+                                                      .immediate = false,
+                                                      .wait = true,
+                                                      .loops = 3,
+                                                      .volume = 0.5f,
+                                                      .pan = -0.25f},
+                                          PlayOptions::revision);
+    EXPECT_TRUE(play.replace && play.anyChannel && !play.immediate && play.wait);
+    EXPECT_EQ(play.loops, 3);
+    EXPECT_EQ(play.volume, 0.5f);
+    EXPECT_EQ(play.pan, -0.25f);
+}
+
+}  // namespace
+}  // namespace sonomerge
