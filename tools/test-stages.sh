@@ -7,11 +7,15 @@
 #       installed Debian packages and those build folders (their configuration and what ninja
 #       last built) are what they were when it last passed; one without always runs.
 #   summary
-#       prints a line a stage and the total time of the run, and exits with $status.
+#       prints a line a stage, the total time of the run and, last, how many of the tests that
+#       ctest ran this time passed and failed; exits with $status.
 
 stamps=build/test-stages
 mkdir -p "$stamps"
 summary_lines=()
+# The tests that ctest ran in the stages run this time, and how many of them failed.
+tests_run=0
+tests_failed=0
 
 # What a stage's result rests on, as one checksum; empty where the tree is not a git clone
 # (then every stage runs).
@@ -74,6 +78,11 @@ stage() {
         status=1
     fi
     wait  # for tee
+    local failed total
+    while read -r failed total; do
+        tests_run=$((tests_run + total))
+        tests_failed=$((tests_failed + failed))
+    done < <(sed -n 's/^ *[0-9]*% tests passed, \([0-9]*\) tests\? failed out of \([0-9]*\)$/\1 \2/p' "$stamps/$name.log")
     summary_lines+=("$(printf '%-11s %s%s, %s' "$name" "$result" "${detail:+: $detail}" "$(duration $((SECONDS - begin)))")")
     [ "$result" = passed ] || summary_lines[-1]+=" (log: $stamps/$name.log)"
 }
@@ -84,5 +93,6 @@ summary() {
     printf '%s\n' "${summary_lines[@]}"
     # From the start of ./test.sh, the packages' install included.
     echo "total $(duration "$SECONDS"); exit status $status"
+    [ "$tests_run" -eq 0 ] || echo "ctest: $((tests_run - tests_failed)) passed, $tests_failed failed"
     exit "$status"
 }

@@ -3,7 +3,8 @@
 # stage that passed is left out while nothing it rests on changed, and runs again after any
 # change (a tracked file, a new file, a commit, an output its build folder built again; not what
 # every build makes, nor a compacted log) or with --again; a failed stage
-# and a stage without folders always run; the summary names the failures and the exit status.
+# and a stage without folders always run; the summary names the failures and the exit status, and
+# counts last the tests that ctest ran this time.
 #   test_stages_test.sh SOURCE_DIR
 set -euo pipefail
 stages=$(readlink -f "$1/tools/test-stages.sh")
@@ -35,8 +36,8 @@ run() {
         source "$0"
         count() { touch "runs/$1"; }
         building() { count build; }
-        passing() { count tests; }
-        failing() { count broken; detail="a.First b.Second"; return 1; }
+        passing() { count tests; echo "100% tests passed, 0 tests failed out of 4"; }
+        failing() { count broken; echo " 67% tests passed, 1 tests failed out of 3"; detail="a.First b.Second"; return 1; }
         stage build building
         stage tests passing build
         stage broken failing build
@@ -51,10 +52,13 @@ grep -qEx 'tests       passed, [0-9]+ s' <<<"$OUTPUT" || fail "no passed line: $
 grep -qEx 'broken      failed: a.First b.Second, [0-9]+ s \(log: build/test-stages/broken.log\)' <<<"$OUTPUT" ||
     fail "no failed line: $OUTPUT"
 grep -qEx 'total [0-9]+ s; exit status 1' <<<"$OUTPUT" || fail "no total: $OUTPUT"
+[ "$(tail -n 1 <<<"$OUTPUT")" = "ctest: 6 passed, 1 failed" ] || fail "no count of the tests last: $OUTPUT"
 
 run
 [ "$RUNS" = "broken build" ] || fail "with nothing changed, ran: $RUNS"
 grep -qx 'tests       passed before, nothing changed since' <<<"$OUTPUT" || fail "no left-out line: $OUTPUT"
+# Only the tests run this time are counted.
+[ "$(tail -n 1 <<<"$OUTPUT")" = "ctest: 2 passed, 1 failed" ] || fail "counted tests left out: $OUTPUT"
 
 # Each change, then a run that must run the stage again, then one that leaves it out again.
 changes=(
