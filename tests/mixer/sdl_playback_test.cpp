@@ -90,7 +90,9 @@ TEST_F(SdlPlayback, DiskDriverRecordsTwoPlaysOneAfterAnotherUnchanged) {
     const std::string recording = (folder_.path() / "recording.raw").string();
     ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
     ScopedEnvironment file("SDL_DISKAUDIOFILE", recording);
-    ScopedEnvironment delay("SDL_DISKAUDIODELAY", "1");
+    // The plays outlast the blocks written at once, and this thread refills them as their
+    // notices come: the driver takes its buffers at a device's own pace, which leaves the
+    // refill the time a sound card gives it, not the one millisecond a faster pace would.
     const Bytes a = Pattern(8000, 3), b = Pattern(900, 9);
     {
         TSonomerge mixer;
