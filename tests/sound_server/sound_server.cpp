@@ -69,17 +69,16 @@ SoundServer::SoundServer(std::vector<NullSink> sinks, std::string defaultSink, S
     config << "set-default-sink " << defaultSink_ << "\n";
     config.close();
     std::ofstream(folder_ / "client.conf") << "autospawn = no\nenable-shm = no\n";
-    // PipeWire, its session manager and its PulseAudio layer under a session bus of their own;
-    // a TERM to the script ends the three, and with them the bus.
+    // PipeWire, its session manager and its PulseAudio layer under a session bus of their own,
+    // all in the session's process group: a signal to the group reaches every one of them.
     std::ofstream(folder_ / "pipewire.sh")
         << "echo $$ > script.pid\n"
-           "pipewire & echo $! > pipewire.pid\n"
+           "pipewire &\n"
         << (sessionManager == SessionManager::Held
-                ? "(while [ -e hold-session-manager ]; do sleep 0.05; done; exec wireplumber) &"
-                : "wireplumber &")
-        << " echo $! > wireplumber.pid\n"
-           "pipewire-pulse & echo $! > pipewire-pulse.pid\n"
-           "trap 'kill $(cat pipewire.pid wireplumber.pid pipewire-pulse.pid) 2>/dev/null; wait; exit 0' TERM\n"
+                ? "(while [ -e hold-session-manager ]; do sleep 0.05; done; exec wireplumber) &\n"
+                : "wireplumber &\n")
+        << "pipewire-pulse &\n"
+           "trap 'wait; exit 0' TERM\n"
            "wait\n";
     std::filesystem::create_directory(folder_ / "runtime");
     std::filesystem::permissions(folder_ / "runtime", std::filesystem::perms::owner_all);
@@ -144,12 +143,12 @@ std::unique_ptr<ChildProcess> SoundServer::spawnPipeWire() {
     auto session = std::make_unique<ChildProcess>(
         std::vector<std::string>{"dbus-run-session", "--", "sh", "-c", "cd \"$0\" && exec sh pipewire.sh",
                                  folder_.string()},
-        ChildOptions().withEnvironment(serverEnvironment()).withErrors(folder_ / "server.log"));
+        ChildOptions().withEnvironment(serverEnvironment()).withErrors(folder_ / "server.log").withOwnProcessGroup());
     if (!WaitFor([&] { return HoldsALine(scriptPid) || session->ended(); }, StartLimit) || !HoldsALine(scriptPid)) {
-        session->stop(SIGKILL);
+        session->signalGroup(SIGKILL);
+        session->wait();
         throw std::runtime_error("PipeWire did not start:\n" + ReadFileBytes(folder_ / "server.log"));
     }
-    scriptPid_ = std::stoi(ReadFileBytes(scriptPid));
     return session;
 }
 
@@ -185,12 +184,13 @@ void SoundServer::stop(bool crash) {
     if (kind_ == ServerKind::PulseAudio) {
         server_->stop(crash ? SIGKILL : SIGTERM, 5s);
     } else {
-        // Killed as a crash kills them; then the script ends, and the session's bus with it.
-        if (crash)
-            for (const char* server : {"pipewire.pid", "wireplumber.pid", "pipewire-pulse.pid"})
-                ::kill(std::stoi(ReadFileBytes(folder_ / server)), SIGKILL);
-        ::kill(scriptPid_, SIGTERM);
-        if (!server_->waitFor(5s)) server_->stop(SIGKILL, 5s);
+        // By the session's group, never by process ids kept in files: one whose program has
+        // ended may be another program's by now, on a machine that starts many.
+        server_->signalGroup(crash ? SIGKILL : SIGTERM);
+        if (!server_->waitFor(5s)) {
+            server_->signalGroup(SIGKILL);
+            server_->wait();
+        }
     }
     server_.reset();
 }

@@ -95,7 +95,6 @@ private:
     std::string defaultSink_;
     std::filesystem::path folder_;
     std::unique_ptr<testing_support::ChildProcess> server_;  // the server, or the session that runs PipeWire's
-    pid_t scriptPid_ = -1;  // PipeWire's: the script that starts and ends its three programs
 };
 
 // Records what one sink plays, from its monitor, with parec in the sink's own format.

@@ -116,7 +116,12 @@ ChildProcess::ChildProcess(std::vector<std::string> argv, ChildOptions options)
     sigemptyset(&none);
     posix_spawnattr_setsigdefault(&attributes, &stopSignals);
     posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+    if (options_.ownProcessGroup) {
+        posix_spawnattr_setpgroup(&attributes, 0);
+        flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    posix_spawnattr_setflags(&attributes, flags);
 
     std::vector<std::string> environment = MergedEnvironment(options_.environment);
     const std::vector<char*> rawArgv = NullTerminated(argv);
@@ -173,6 +178,10 @@ void ChildProcess::waitUntilCatching(int signalNumber, const std::filesystem::pa
 
 void ChildProcess::signal(int signalNumber) {
     if (pid_ > 0) ::kill(pid_, signalNumber);
+}
+
+void ChildProcess::signalGroup(int signalNumber) {
+    if (options_.ownProcessGroup && pid_ > 0) ::kill(-pid_, signalNumber);
 }
 
 std::optional<ExitStatus> ChildProcess::waitFor(std::chrono::milliseconds timeout) {

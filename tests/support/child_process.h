@@ -36,6 +36,9 @@ struct ChildOptions {
     // Files the program writes may not grow past this many bytes (0: no limit); writes beyond
     // fail with EFBIG rather than killing it.
     unsigned long fileSizeLimit = 0;
+    // A process group of its own, led by the program, so that the programs it starts can be
+    // signalled with it by ChildProcess::signalGroup.
+    bool ownProcessGroup = false;
 
     ChildOptions& withEnvironment(std::map<std::string, std::string> variables) {
         environment = std::move(variables);
@@ -59,6 +62,10 @@ struct ChildOptions {
     }
     ChildOptions& withFileSizeLimit(unsigned long bytes) {
         fileSizeLimit = bytes;
+        return *this;
+    }
+    ChildOptions& withOwnProcessGroup() {
+        ownProcessGroup = true;
         return *this;
     }
 };
@@ -87,6 +94,10 @@ public:
                            std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
     void signal(int signalNumber);
+    // Every process of its own group that still runs (ChildOptions::ownProcessGroup). Safe where
+    // a process id read from a file is not: until the leader is reaped, no other group can
+    // have its number.
+    void signalGroup(int signalNumber);
     // How it ended; nothing when it still runs after `timeout`.
     std::optional<ExitStatus> waitFor(std::chrono::milliseconds timeout);
     ExitStatus wait();
