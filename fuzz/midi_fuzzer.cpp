@@ -1,34 +1,45 @@
-// A MIDI file loaded the way the media player loads it into its synthesiser: FluidSynth's
-// sequencer on the General MIDI soundfont, the song in memory, its time driven by the samples
-// rendered, here a few blocks with no audio device. The mutator keeps the file's outline whole
-// and changes what it holds (events, running status, meta and sysex lengths, tempi, header and
-// chunks; midi_song.h), so that every input passes the outline check the media player makes
-// and reaches FluidSynth's parser. FluidSynth is a system library without coverage
-// instrumentation: each event its sequencer delivers goes through a handler of ours, where its
-// kind is a branch of its own, so that coverage shows which kinds the parser has produced. At
-// exit the target tells how many inputs reached the sequencer and how many events it played.
+// A MIDI file played the way the game plays it: the game's own synthesiser (fluid_midi_synth.h)
+// with the game's settings and soundfont, its song sequenced by the samples rendered, rendered in
+// the blocks the game's audio device asks for, here with no device. The synthesiser is made anew
+// now and then, so that none has played for longer than a long evening at the game. The mutator
+// keeps the file's outline whole and changes what it holds (events, running status, meta and
+// sysex lengths, tempi, header and chunks; midi_song.h), so that every input passes the outline
+// check the media player makes and reaches FluidSynth's parser. FluidSynth is a system library
+// without coverage instrumentation: each event its sequencer delivers goes through a handler of
+// ours, where its kind is a branch of its own, so that coverage shows which kinds the parser has
+// produced. At exit the target tells how many inputs reached the sequencer and how many events
+// it played.
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include <fluidsynth.h>
 
 #include "midi_song.h"
+#include "music/fluid_midi_synth.h"
+#include "music/media_player_error.h"
 #include "music/midi_file_shape.h"
+#include "music/midi_output.h"
 #include "music/sound_font.h"
 
 extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t sizeMax);
 
 namespace {
 
+// Some 0.4 s of music at the game's 23 ms a block.
 constexpr int RenderBlocks = 16;
-constexpr int FramesPerBlock = 1024;
+// At most some five hours of music from one synthesiser.
+constexpr size_t InputsPerSynth = 50'000;
 
-fluid_settings_t* settings = nullptr;
-fluid_synth_t* synth = nullptr;
+std::unique_ptr<toolkit::MidiSynth> synth;
+std::string soundFont;
+size_t synthInputs = 0;
 
 struct Counts {
     size_t inputs = 0;
@@ -92,14 +103,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
     fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
     fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
-    settings = new_fluid_settings();
-    fluid_settings_setnum(settings, "synth.sample-rate", 44100);
-    // The song moves on with the samples rendered, not with the wall clock.
-    fluid_settings_setstr(settings, "player.timing-source", "sample");
-    synth = new_fluid_synth(settings);
-    if (!synth) std::abort();
-    if (const auto soundFont = toolkit::findGeneralMidiSoundFont(toolkit::kSoundFontFolder))
-        fluid_synth_sfload(synth, soundFont->c_str(), 1);
+    const auto found = toolkit::findGeneralMidiSoundFont(toolkit::kSoundFontFolder);
+    if (!found) {
+        std::fprintf(stderr, "midi_fuzzer: no General MIDI soundfont in %s\n", toolkit::kSoundFontFolder.c_str());
+        std::abort();
+    }
+    soundFont = found->string();
     return 0;
 }
 
@@ -125,17 +134,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++counts.inputs;
     // The media player hands FluidSynth only files of this outline.
     if (!toolkit::isWholeMidiFile(std::string_view(reinterpret_cast<const char*>(data), size))) return 0;
-    fluid_synth_system_reset(synth);
-    fluid_player_t* player = new_fluid_player(synth);
-    if (!player) std::abort();
-    fluid_player_set_playback_callback(player, &Deliver, synth);
-    if (fluid_player_add_mem(player, data, size) == FLUID_OK && fluid_player_play(player) == FLUID_OK) {
-        ++counts.sequenced;
-        static int16_t frames[2 * FramesPerBlock];
-        for (int block = 0; block < RenderBlocks && fluid_player_get_status(player) == FLUID_PLAYER_PLAYING; ++block)
-            fluid_synth_write_s16(synth, FramesPerBlock, frames, 0, 2, frames, 1, 2);
+    if (!synth || ++synthInputs > InputsPerSynth) {
+        synth.reset();
+        synth = toolkit::newFluidMidiSynth(soundFont.c_str(), &Deliver);
+        synthInputs = 1;
     }
-    fluid_player_stop(player);
-    delete_fluid_player(player);
+    try {
+        synth->play(reinterpret_cast<const char*>(data), size);
+    } catch (const toolkit::MediaPlayerError&) {
+        return 0;
+    }
+    ++counts.sequenced;
+    const int frames = toolkit::musicBufferFrames();
+    static std::vector<int16_t> samples(2 * size_t(frames));
+    for (int block = 0; block < RenderBlocks && synth->isPlaying(); ++block) synth->render(samples.data(), frames);
+    synth->stop();
     return 0;
 }

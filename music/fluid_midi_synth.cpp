@@ -1,20 +1,24 @@
-// The music module: the General MIDI synthesiser on FluidSynth, behind the module's one entry.
-// Its caller keeps the audio thread out while it changes the song.
+// The General MIDI synthesiser on FluidSynth. Its caller keeps the audio thread out while it
+// changes the song.
 
-#include <fluidsynth.h>
+#include "music/fluid_midi_synth.h"
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "music/media_player_error.h"
-#include "music/midi_synth.h"
 #include "music/music_synth.h"
 
 namespace toolkit {
 namespace {
 
+// A render goes in pieces of this many frames, its time checked after each.
+constexpr int kRenderPiece = 256;
+
 class FluidMidiSynth final : public MidiSynth {
 public:
-    explicit FluidMidiSynth(const char* soundFont) {
+    FluidMidiSynth(const char* soundFont, handle_midi_event_func_t eventHandler) : eventHandler_(eventHandler) {
         try {
             settings_ = newMusicSynthSettings();
             if (!settings_) throw MediaPlayerError("Cannot set up the synthesiser");
@@ -36,6 +40,7 @@ public:
         fluid_synth_system_reset(synth_);
         song_ = new_fluid_player(synth_);
         if (!song_) throw MediaPlayerError("Cannot set up the MIDI sequencer");
+        fluid_player_set_playback_callback(song_, eventHandler_, synth_);
         if (fluid_player_add_mem(song_, song, size) == FLUID_FAILED || fluid_player_play(song_) == FLUID_FAILED) {
             releaseSong();
             throw MediaPlayerError("Cannot play the MIDI file");
@@ -54,7 +59,15 @@ public:
     }
 
     void render(std::int16_t* samples, int frames) override {
-        fluid_synth_write_s16(synth_, frames, samples, 0, 2, samples, 1, 2);
+        const auto start = std::chrono::steady_clock::now();
+        for (int done = 0; done < frames;) {
+            const int piece = std::min(kRenderPiece, frames - done);
+            fluid_synth_write_s16(synth_, piece, samples + 2 * done, 0, 2, samples + 2 * done, 1, 2);
+            done += piece;
+            // The song's events are sent inside the render: a song that holds it up this long
+            // is ended, so that the audio thread, and whoever waits on its lock, go on.
+            if (song_ && std::chrono::steady_clock::now() - start > kLongestRender) stop();
+        }
     }
 
 private:
@@ -73,15 +86,16 @@ private:
         settings_ = nullptr;
     }
 
+    handle_midi_event_func_t eventHandler_;
     fluid_settings_t* settings_ = nullptr;
     fluid_synth_t* synth_ = nullptr;
     fluid_player_t* song_ = nullptr;
 };
 
 }  // namespace
-}  // namespace toolkit
 
-// The one symbol the module exports; the loader finds it by the name kNewMidiSynthEntry.
-extern "C" toolkit::MidiSynth* pomlette_new_midi_synth(const char* soundFont) {
-    return new toolkit::FluidMidiSynth(soundFont);
+std::unique_ptr<MidiSynth> newFluidMidiSynth(const char* soundFont, handle_midi_event_func_t eventHandler) {
+    return std::make_unique<FluidMidiSynth>(soundFont, eventHandler);
 }
+
+}  // namespace toolkit

@@ -45,6 +45,8 @@ private:
 
 }  // namespace
 
+int musicBufferFrames() { return sonomerge::platform::sdlBufferFrames(kMusicSampleRate, kMusicBufferTime); }
+
 MidiOutput::MidiOutput(std::unique_ptr<MidiSynth> synth)
     : synth_(std::move(synth)),
       idleClose_(
@@ -68,7 +70,7 @@ void MidiOutput::openDevice() {
     wanted.freq = kMusicSampleRate;
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 2;
-    wanted.samples = sonomerge::platform::sdlBufferFrames(kMusicSampleRate, kMusicBufferTime);
+    wanted.samples = static_cast<Uint16>(musicBufferFrames());
     wanted.callback = &MidiOutput::renderInto;
     wanted.userdata = this;
     SDL_AudioSpec obtained{};
@@ -96,8 +98,7 @@ void MidiOutput::fadeOutWhatSounds() {
         if (!audibleAtLastRender_) return;
         fade_.start(kMusicSampleRate);
     }
-    const int bufferFrames = sonomerge::platform::sdlBufferFrames(kMusicSampleRate, kMusicBufferTime);
-    const auto held = sonomerge::platform::heldAfterHandOver(bufferFrames, kMusicSampleRate);
+    const auto held = sonomerge::platform::heldAfterHandOver(musicBufferFrames(), kMusicSampleRate);
     // SDL's next buffers take the fade; then SDL and the server hold it for a while.
     const auto deadline = Clock::now() + 4 * held;
     while (Clock::now() < deadline) {

@@ -16,6 +16,9 @@
 
 namespace toolkit {
 
+// The frames that the audio device asks the synthesiser for at each call, about 23 ms of music.
+int musicBufferFrames();
+
 class MidiOutput {
 public:
     // Throws MediaPlayerError when SDL has no audio.

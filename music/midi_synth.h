@@ -3,6 +3,7 @@
 // demand. It is made by the music module (music_module.h), which holds the synthesiser library,
 // so that nothing of that library loads before the first song.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -10,6 +11,9 @@ namespace toolkit {
 
 // Rendered at this rate; the audio device converts when its own rate differs.
 constexpr int kMusicSampleRate = 44100;
+// A render that takes longer ends the song: some 40 times the device's buffer, far past the
+// point where the sound has broken up, and far above what any song costs on a slow machine.
+inline constexpr std::chrono::seconds kLongestRender{1};
 
 class MidiSynth {
 public:
@@ -24,7 +28,8 @@ public:
     virtual bool isPlaying() const = 0;
     // True while the song still has events ahead of it; after them only the notes' tails sound.
     virtual bool hasEventsAhead() const = 0;
-    // Interleaved stereo, native-endian 16-bit samples; silence once the song has ended.
+    // Interleaved stereo, native-endian 16-bit samples; silence once the song has ended. A song
+    // whose events hold one render up past kLongestRender ends there, as stop() ends it.
     virtual void render(std::int16_t* samples, int frames) = 0;
 };
 

@@ -7,6 +7,7 @@ fluid_settings_t* newMusicSynthSettings() {
     if (!settings) return nullptr;
     fluid_settings_setnum(settings, "synth.sample-rate", kMusicSampleRate);
     fluid_settings_setnum(settings, "synth.gain", kMusicGain);
+    fluid_settings_setstr(settings, "player.timing-source", kMusicTimingSource);
     return settings;
 }
 

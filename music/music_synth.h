@@ -12,6 +12,10 @@ namespace toolkit {
 // effects; this brings them to the effects' level with their peaks still below full scale.
 constexpr double kMusicGain = 1.9;
 
+// A song keeps time by the samples rendered (FluidSynth's default): its sequencer runs inside each
+// render, so the music keeps step with what the device plays, however late or early it asks.
+inline constexpr char kMusicTimingSource[] = "sample";
+
 // New FluidSynth settings for the music synthesiser; null when FluidSynth cannot make them.
 fluid_settings_t* newMusicSynthSettings();
 

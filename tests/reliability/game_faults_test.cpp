@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <sys/stat.h>
 #include <thread>
@@ -104,32 +107,66 @@ TEST_F(GameFaults, ReadOnlyDatFolderStoresTheRecordsInPlace) {
     }
 }
 
+// A step of the save where the preloaded library stops the game for the kill.
+struct SaveStep {
+    const char* name;
+    bool replaced;        // whether my.dat is the new file there
+    bool temporaryThere;  // whether the save's temporary file is
+};
+
+const SaveStep SaveSteps[] = {
+    {"flush", false, true},
+    {"rename", false, true},
+    {"folder", true, false},
+};
+
+// Whether the process is stopped by a signal, from the state in /proc/<pid>/stat.
+bool Stopped(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string line(std::istreambuf_iterator<char>(stat), {});
+    const std::size_t afterName = line.rfind(')');
+    return afterName != std::string::npos && line.compare(afterName, 3, ") T") == 0;
+}
+
 // A kill at any moment of the stop, the save included: my.dat is the old or the new file, and
 // what a kill mid-save leaves behind is gone after the next start.
-// Odd rounds kill at a random moment; even ones the moment the save's temporary file shows.
+// Odd rounds kill at a random moment. Even ones kill at each step of the save in turn, where the
+// preloaded library has stopped the game: where fsync does nothing (tmpfs) the save is over in a
+// few microseconds, too soon for a kill aimed from outside.
 TEST_F(GameFaults, KillsWhileSavingNeverLeaveAPartialRecordsFile) {
     std::mt19937 random(20261219);
-    int midSaveKills = 0;
+    // The library comes before the AddressSanitizer runtime, which that runtime would refuse.
+    const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+    game_.setEnvironment("ASAN_OPTIONS=" + std::string(sanitizerOptions ? sanitizerOptions : "") +
+                         ":verify_asan_link_order=0");
     for (int round = 0; round < 16; ++round) {
         const std::string before = ReadFileBytes(game_.datFile("my.dat"));
+        // Each start counts one more, so the new file holds the next count.
+        const int count = std::stoi(before.substr(before.find('\n') + 1));
+        const std::string next = "150\r\n" + std::to_string(count + 1) + "\r\n1\r\n";
+        const bool atStep = round % 2 == 0;
+        const SaveStep& step = SaveSteps[round / 2 % std::size(SaveSteps)];
+        game_.setEnvironment(atStep ? "LD_PRELOAD=" SAVE_STOPS_LIBRARY : "LD_PRELOAD=");
+        game_.setEnvironment(std::string("POMLETTE_STOP_SAVE_AT=") + (atStep ? step.name : ""));
         game_.start();
         game_.signal(SIGTERM);
-        if (round % 2 == 0) {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (SaveTemporaries(game_).empty() && std::chrono::steady_clock::now() < deadline) {}
-            midSaveKills += SaveTemporaries(game_).empty() ? 0 : 1;
+        if (atStep) {
+            ASSERT_TRUE(testing_support::WaitFor([&] { return Stopped(game_.pid()); }, std::chrono::seconds(60)))
+                << "round " << round << ": the save never reached its " << step.name << " step\n"
+                << game_.output();
+            // This start has cleared away what the kills before left.
+            EXPECT_EQ(SaveTemporaries(game_).size(), step.temporaryThere ? 1u : 0u) << "round " << round;
         } else {
             std::this_thread::sleep_for(
                 std::chrono::microseconds(std::uniform_int_distribution<int>(0, 300000)(random)));
         }
         game_.stop(SIGKILL);
         const std::string after = ReadFileBytes(game_.datFile("my.dat"));
-        // Each start counts one more, so the new file holds the next count.
-        const int count = std::stoi(before.substr(before.find('\n') + 1));
-        const std::string next = "150\r\n" + std::to_string(count + 1) + "\r\n1\r\n";
-        ASSERT_TRUE(after == before || after == next) << "round " << round << ": \"" << after << "\"";
+        if (atStep)
+            ASSERT_EQ(after, step.replaced ? next : before) << "round " << round << ", killed at " << step.name;
+        else
+            ASSERT_TRUE(after == before || after == next) << "round " << round << ": \"" << after << "\"";
     }
-    EXPECT_GT(midSaveKills, 0) << "no kill came while the temporary file was there";
 
     EXPECT_TRUE(EndedNormally(RunBriefly(), game_));
     EXPECT_TRUE(SaveTemporaries(game_).empty());

@@ -23,6 +23,19 @@ constexpr double TicksPerSecond = TicksPerBeat * 2.0;  // 120 beats per minute
 
 uint32_t Ticks(double seconds) { return static_cast<uint32_t>(seconds * TicksPerSecond + 0.5); }
 
+// A format 0 file of the track's events, which end with the delta time of its end.
+std::string SongOfOneTrack(std::string track) {
+    track += std::string("\xFF\x2F\x00", 3);  // end of track
+    std::string out = "MThd";
+    PutBigEndian(out, 6, 4);
+    PutBigEndian(out, 0, 2);  // format 0
+    PutBigEndian(out, 1, 2);  // one track
+    PutBigEndian(out, TicksPerBeat, 2);
+    out += "MTrk";
+    PutBigEndian(out, static_cast<uint32_t>(track.size()), 4);
+    return out + track;
+}
+
 }  // namespace
 
 std::string WaveFileBytes(const std::vector<uint8_t>& samples) {
@@ -39,16 +52,20 @@ std::string MidiFileBytes(double noteSeconds, double tailSeconds) {
     PutVariableLength(track, Ticks(noteSeconds));
     track += std::string("\x80\x3C\x00", 3);  // and off
     PutVariableLength(track, Ticks(tailSeconds));
-    track += std::string("\xFF\x2F\x00", 3);  // end of track
+    return SongOfOneTrack(track);
+}
 
-    std::string out = "MThd";
-    PutBigEndian(out, 6, 4);
-    PutBigEndian(out, 0, 2);  // format 0
-    PutBigEndian(out, 1, 2);  // one track
-    PutBigEndian(out, TicksPerBeat, 2);
-    out += "MTrk";
-    PutBigEndian(out, static_cast<uint32_t>(track.size()), 4);
-    return out + track;
+std::string MidiNoteOnsBytes(const std::vector<double>& startSeconds) {
+    std::string track;
+    uint32_t at = 0;
+    for (size_t i = 0; i < startSeconds.size(); ++i) {
+        const uint32_t tick = std::max(at, Ticks(startSeconds[i]));
+        PutVariableLength(track, tick - at);
+        track += {'\x90', static_cast<char>(0x3C + i % 64), '\x64'};
+        at = tick;
+    }
+    PutVariableLength(track, 0);
+    return SongOfOneTrack(track);
 }
 
 std::vector<size_t> FindAll(const std::vector<uint8_t>& stream, const std::vector<uint8_t>& pattern) {

@@ -14,6 +14,9 @@ std::string WaveFileBytes(const std::vector<uint8_t>& samples);
 // A format-0 Standard MIDI File at 120 beats per minute that sounds one note (middle C on
 // the piano) for `noteSeconds` and ends `tailSeconds` later.
 std::string MidiFileBytes(double noteSeconds, double tailSeconds = 0.0);
+// Note-ons alone on channel 1 at 120 beats a minute, each at its time in seconds from the start
+// (in order), each of its own key from middle C up; the song ends at the last.
+std::string MidiNoteOnsBytes(const std::vector<double>& startSeconds);
 
 // What SDL is handed for 8-bit samples: signed 16-bit native-order samples, (b - 128) x 256.
 // Back to the bytes, for comparing with what was written; nothing when a sample is not one
