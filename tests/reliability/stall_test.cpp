@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -45,6 +47,18 @@ protected:
         return error ? 0 : size_t(size);
     }
     std::filesystem::path Recording() const { return folder_ / "recording.raw"; }
+    // The 8-bit levels of what SDL recorded in 16 bits. A stream that runs dry mid-sound (here the
+    // stall, or SDL's thread coming late to a rewind) fades its last frame out, so a recording
+    // may hold samples between the levels; they narrow to other levels and count as neither.
+    static std::string NarrowedLevels(const std::string& wide) {
+        std::string levels(wide.size() / 2, '\0');
+        for (size_t i = 0; i < levels.size(); ++i) {
+            int16_t sample;
+            std::memcpy(&sample, wide.data() + 2 * i, sizeof sample);
+            levels[i] = char(std::min((sample + 32768 + 128) >> 8, 255));
+        }
+        return levels;
+    }
     TempFolder scratch_;
     const std::filesystem::path folder_ = scratch_.path();
 };
@@ -66,7 +80,7 @@ TEST_P(StalledPlayer, LosesNoSoundAndIsNotLateAfterwards) {
     ASSERT_TRUE(run) << "the player did not end";
     ASSERT_EQ(run->exitCode, 0) << run->err;
 
-    const std::string recorded = ReadDiskRecording(Recording());
+    const std::string recorded = NarrowedLevels(ReadFileBytes(Recording()));
     const auto level = [](uint8_t value) { return [value](char byte) { return uint8_t(byte) == value; }; };
     // Every byte of the sound but its last, give or take a block mixed again after a rewind.
     const auto soundHeard = size_t(std::count_if(recorded.begin(), recorded.end(), level(SoundLevel)) +
