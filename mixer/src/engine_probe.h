@@ -16,7 +16,6 @@ struct EngineProbe {
     static uint16_t& TailTag(MixSession& session) { return session.tailTag_; }
 
     static PlayNode* TakeNode(MixSession& session) { return session.channels_.nodes_.Take(); }
-    static void ReturnNode(MixSession& session, PlayNode* node) { session.channels_.nodes_.Return(node); }
     // The queue of the channel, to read or set by hand.
     static PlayNode*& Queue(MixSession& session, int channel) { return session.channels_.heads_[channel]; }
     static int32_t& PlayCounter(MixSession& session) { return session.channels_.playCounter_; }
