@@ -21,6 +21,7 @@
 #include "platform/block_queue.h"
 #include "platform/cut_fade.h"
 #include "platform/sdl_audio.h"
+#include "platform/sdl_callback_stream.h"
 #include "platform/idle_close.h"
 #include "platform/sdl_outputs.h"
 #include "platform/wave_stream.h"
@@ -263,6 +264,12 @@ public:
         // sound server nothing.
         stream = std::make_unique<SdlStream>(callback, outputName(deviceId), format, bufferTime);
         return MMSYSERR_NOERROR;
+    }
+
+    MMRESULT openPull(int deviceId, const WaveFormat& format, PullSource& source, std::chrono::milliseconds bufferTime,
+                      std::unique_ptr<PullStream>& stream) override {
+        if (!ready()) return MMSYSERR_NODRIVER;
+        return openSdlCallbackStream(outputName(deviceId), format, source, bufferTime, stream);
     }
 
 private:

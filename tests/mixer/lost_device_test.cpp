@@ -57,17 +57,17 @@ TEST(LostDevice, ASecondMixerOnADriverOfOneDeviceFindsItBusy) {
     const sonomerge::Wave held = first->load(std::as_bytes(std::span(image)));
     first->play(0, held, {.loops = PlayOptions::endless});
 
-    Mixer second;
-    const sonomerge::Wave wave = second.load(std::as_bytes(std::span(image)));
+    // The device is taken when the Mixer starts: its callbacks begin at once.
     try {
-        second.play(0, wave);
+        Mixer second;
         ADD_FAILURE() << "no failure";
     } catch (const Error& error) {
         EXPECT_EQ(error.code(), Errc::DeviceBusy) << error.what();
     }
-    EXPECT_TRUE(second.wait(0s));
 
     first.reset();
+    Mixer second;
+    const sonomerge::Wave wave = second.load(std::as_bytes(std::span(image)));
     bool completed = false;
     second.play(0, wave, {}, [&](int) { completed = true; });
     EXPECT_TRUE(second.wait(2s));
