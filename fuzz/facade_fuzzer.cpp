@@ -80,7 +80,7 @@ struct SessionChoice {
 MixerOptions OptionsOf(const SessionChoice& session, bool offline) {
     constexpr uint32_t Rates[] = {11025, 22050, 44100, 11025};
     const uint8_t choice = session.choice;
-    constexpr int BufferMs[] = {5, 23, 40, 100};
+    constexpr int BufferMs[] = {16, 23, 40, 100};
     MixerOptions options{.stereo = (choice & 1) != 0,
                          .rate = Rates[(choice >> 1) & 3],
                          .bits = session.Wide() ? 16 : 8,

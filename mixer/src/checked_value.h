@@ -13,7 +13,8 @@ struct SettingRange {
     int64_t high;
 };
 
-inline constexpr SettingRange DeviceBufferRange{"deviceBufferMs", 5, 500};
+// A shorter buffer than 16 ms broke up on a private PulseAudio with every core busy (docs/mixer.md).
+inline constexpr SettingRange DeviceBufferRange{"deviceBufferMs", 16, 500};
 inline constexpr SettingRange ChannelsRange{"channels", 0, 8};
 
 inline constexpr const char* FromOptions = "MixerOptions";

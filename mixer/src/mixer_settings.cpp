@@ -122,11 +122,18 @@ std::optional<int32_t> RateCode(const MixerIni& ini) {
     return code ? std::optional(int32_t(code->value)) : std::nullopt;
 }
 
-// The device buffer that each callback fills: the Mixer's latency.
-std::chrono::milliseconds ChosenDeviceBuffer(const MixerOptions& options, const MixerIni& ini) {
-    return std::chrono::milliseconds(
+// The device buffer that each callback fills: the Mixer's latency. Its frames are the power of
+// two nearest the time at the rate; one that would last less than the shortest time allowed is
+// raised to the next power of two, by the least time that rounds there.
+std::chrono::milliseconds ChosenDeviceBuffer(const MixerOptions& options, const MixerIni& ini, uint32_t rate) {
+    std::chrono::milliseconds time(
         Chosen(options.deviceBufferMs, ini.Key("general", "DeviceBufferMs"), DeviceBufferRange)
             .value_or(int32_t(platform::kDefaultSdlBufferTime.count())));
+    const auto lasts = [rate](std::chrono::milliseconds asked) {
+        return int64_t(platform::sdlBufferFrames(int(rate), asked)) * 1000 / rate;
+    };
+    while (lasts(time) < DeviceBufferRange.low) ++time;
+    return time;
 }
 
 }  // namespace
@@ -147,7 +154,7 @@ EngineSettings MixerSettings(const MixerOptions& options, platform::WaveDriver& 
     const bool stereo = options.stereo && device.channels > 1;
     const uint32_t samplesPerSec = rate ? *rate : SamplesPerSecondOf(RateCode(ini).value_or(11));
     settings.format = platform::PcmFormat(stereo ? 2 : 1, samplesPerSec, bits);
-    settings.deviceBuffer = ChosenDeviceBuffer(options, ini);
+    settings.deviceBuffer = ChosenDeviceBuffer(options, ini, samplesPerSec);
     settings.loadRules = {.moreEncodings = true, .exactRates = !options.wholeFactorRates};
     return settings;
 }

@@ -32,6 +32,16 @@ Bytes ReadRecording(const std::string& file) {
     return Bytes((std::istreambuf_iterator<char>(in)), {});
 }
 
+// SDL writes silence while a device it has just opened is still paused, before the first
+// callback: the recording from the first callback on. Whole buffers are skipped, so that the
+// first sound heard lies where it was mixed, firstSound bytes into the stream.
+Bytes FromTheFirstCallback(const Bytes& recording, size_t firstSound, size_t bufferBytes, uint8_t silence) {
+    const auto sound = std::find_if(recording.begin(), recording.end(), [silence](uint8_t b) { return b != silence; });
+    const size_t at = size_t(sound - recording.begin());
+    const size_t skipped = at < firstSound ? 0 : (at - firstSound) / bufferBytes * bufferBytes;
+    return Bytes(recording.begin() + std::ptrdiff_t(skipped), recording.end());
+}
+
 // Waits on the owner's thread until the callbacks have mixed exactly frame frames, so that a
 // call made now falls between two callbacks; false when that frame went by unseen.
 bool AtFrame(const Mixer& mixer, uint64_t frame) {
@@ -101,7 +111,9 @@ TEST(DiskRender, CallsMadeBetweenCallbacksAreHeardFromTheNextAndRenderTheSameOff
         AtFrame(player, ScriptCallbacks * bufferFrames);
         ASSERT_GE(player.renderedFrames(), ScriptCallbacks * bufferFrames);
     }
-    const Bytes recorded = ReadRecording(folder.path() / "recording.raw");
+    // The first sound is mixed by the first callback after the first (its plays come at 1).
+    const Bytes recorded =
+        FromTheFirstCallback(ReadRecording(folder.path() / "recording.raw"), bufferFrames * 4, bufferFrames * 4, 0);
     const size_t bytes = ScriptCallbacks * bufferFrames * 4;
     ASSERT_GE(recorded.size(), bytes);
 
@@ -136,7 +148,7 @@ class OwnerStall : public ::testing::TestWithParam<StallCase> {};
 TEST_P(OwnerStall, CutsNoSoundAndTheCompletionsComeInOrderAtTheNextPump) {
     TempFolder folder;
     const Bytes loop = Pattern(1000, 3), first = Pattern(1500, 7), second = Pattern(2500, 60);
-    uint64_t started = 0, stopped = 0;
+    uint64_t buffer = 0, started = 0, stopped = 0;  // in frames, of one byte each
     {
         // Real time: a buffer of 256 frames at 11,025 Hz lasts 23 ms.
         const DiskDevice device(folder, "23");
@@ -147,7 +159,7 @@ TEST_P(OwnerStall, CutsNoSoundAndTheCompletionsComeInOrderAtTheNextPump) {
         };
         const sonomerge::Wave looped = load(loop), a = load(first), b = load(second);
         std::vector<std::string> completed;
-        const uint64_t buffer = mixer.settings().bufferFrames;
+        buffer = mixer.settings().bufferFrames;
         started = 2 * buffer;
         ASSERT_TRUE(AtFrame(mixer, started));
         Play endless = mixer.play(0, looped, {.loops = PlayOptions::endless});
@@ -169,12 +181,13 @@ TEST_P(OwnerStall, CutsNoSoundAndTheCompletionsComeInOrderAtTheNextPump) {
         AtFrame(mixer, stopped + buffer);
         ASSERT_GE(mixer.renderedFrames(), stopped + buffer);
     }
-    const std::optional<Bytes> recorded = NarrowedFromS16(ReadRecording(folder.path() / "recording.raw"));
-    ASSERT_TRUE(recorded.has_value()) << "SDL was not handed the bytes widened to 16 bits";
-    ASSERT_GE(recorded->size(), stopped);
-    ExpectedStream expected(recorded->size());
+    const std::optional<Bytes> narrowed = NarrowedFromS16(ReadRecording(folder.path() / "recording.raw"));
+    ASSERT_TRUE(narrowed.has_value()) << "SDL was not handed the bytes widened to 16 bits";
+    const Bytes recorded = FromTheFirstCallback(*narrowed, started, buffer, 128);
+    ASSERT_GE(recorded.size(), stopped);
+    ExpectedStream expected(recorded.size());
     for (uint64_t at = started; at < stopped; at += loop.size()) expected.Add(at, loop, 0, stopped - at);
-    EXPECT_TRUE(SameStream(*recorded, expected.Play(started, first).Play(started, second).Result()));
+    EXPECT_TRUE(SameStream(recorded, expected.Play(started, first).Play(started, second).Result()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stalls, OwnerStall,

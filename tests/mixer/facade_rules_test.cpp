@@ -99,9 +99,14 @@ const OptionCase outOfRange[] = {
     {"OutputInTheIni", readIni, "[general]\nWaveOutDevice=99\n",
      "output 99 is out of range -1..1 (SONOMERGE.INI [general] WaveOutDevice)"},
     {"OutputBelowTheDefaultDevice", {.output = -2}, "", "output -2 is out of range -1..1 (MixerOptions)"},
-    {"DeviceBufferInCode", {.deviceBufferMs = 501}, "", "deviceBufferMs 501 is out of range 5..500 (MixerOptions)"},
+    {"DeviceBufferInCode", {.deviceBufferMs = 501}, "", "deviceBufferMs 501 is out of range 16..500 (MixerOptions)"},
+    // Shorter buffers broke up on PulseAudio with every core busy: refused, not taken quietly.
+    {"DeviceBufferTooShortToPlayUnbroken",
+     {.deviceBufferMs = 15},
+     "",
+     "deviceBufferMs 15 is out of range 16..500 (MixerOptions)"},
     {"DeviceBufferInTheIni", readIni, "[general]\nDeviceBufferMs=4\n",
-     "deviceBufferMs 4 is out of range 5..500 (SONOMERGE.INI [general] DeviceBufferMs)"},
+     "deviceBufferMs 4 is out of range 16..500 (SONOMERGE.INI [general] DeviceBufferMs)"},
     {"ChannelsInCode", {.channels = -1}, "", "channels -1 is out of range 0..8 (MixerOptions)"},
     {"RateCodeInTheIni", readIni, "[default]\nSamplesPerSec=48\n",
      "rate code 48 is not 11, 22 or 44 (SONOMERGE.INI [default] SamplesPerSec)"},
@@ -109,18 +114,18 @@ const OptionCase outOfRange[] = {
     {"OutputBeyondThirtyTwoBits", readIni, "[general]\nWaveOutDevice=4294967296\n",
      "output 4294967296 is out of range -1..1 (SONOMERGE.INI [general] WaveOutDevice)"},
     {"DeviceBufferBeyondThirtyTwoBits", readIni, "[general]\nDeviceBufferMs=4294967316\n",
-     "deviceBufferMs 4294967316 is out of range 5..500 (SONOMERGE.INI [general] DeviceBufferMs)"},
+     "deviceBufferMs 4294967316 is out of range 16..500 (SONOMERGE.INI [general] DeviceBufferMs)"},
     {"RateCodeBeyondThirtyTwoBits", readIni, "[default]\nSamplesPerSec=+4294967307\n",
      "rate code +4294967307 is not 11, 22 or 44 (SONOMERGE.INI [default] SamplesPerSec)"},
     // The program's own value stands: the file's for the same setting is not looked at.
     {"CodeBeforeTheIni",
      {.readIni = true, .deviceBufferMs = 501},
      "[general]\nDeviceBufferMs=40\n",
-     "deviceBufferMs 501 is out of range 5..500 (MixerOptions)"},
+     "deviceBufferMs 501 is out of range 16..500 (MixerOptions)"},
     {"TheRateInCodeLeavesTheIniCodeUnread",
      {.rate = 22050, .readIni = true, .deviceBufferMs = 4},
      "[default]\nSamplesPerSec=48\n",
-     "deviceBufferMs 4 is out of range 5..500 (MixerOptions)"},
+     "deviceBufferMs 4 is out of range 16..500 (MixerOptions)"},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, OutOfRange, ::testing::ValuesIn(outOfRange),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -242,7 +247,8 @@ TEST_P(Placement, OfAPlayIsAtTheNextCallback) {
 
 const PlacementCase placements[] = {
     {"DefaultBufferOf256Frames", 23, 512},
-    {"ShortestBufferOf64Frames", 5, 448},
+    // 16 ms would round to 128 frames, 11.6 ms: raised to 256.
+    {"ShortestBufferRaisedTo256Frames", 16, 512},
     {"BufferLongerThanTheWaitOf1024Frames", 100, 1024},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, Placement, ::testing::ValuesIn(placements),

@@ -300,12 +300,12 @@ TEST_F(FacadeMixer, SettingsComeFromTheIniWhenAskedUnlessTheOptionsSayOtherwise)
         EXPECT_EQ(settings.blockLength, 0);
     }
     const SessionSettings settings =
-        Mixer({.stereo = true, .rate = 11025, .outputName = "Offline Renderer", .readIni = true, .deviceBufferMs = 5})
+        Mixer({.stereo = true, .rate = 11025, .outputName = "Offline Renderer", .readIni = true, .deviceBufferMs = 40})
             .settings();
     EXPECT_EQ(settings.deviceId, 0);
     EXPECT_EQ(settings.channels, 2);
     EXPECT_EQ(settings.samplesPerSec, 11025u);
-    EXPECT_EQ(settings.bufferFrames, 64u);
+    EXPECT_EQ(settings.bufferFrames, 512u);
 }
 
 struct FailureCase {

@@ -268,7 +268,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, WideSettings,
     ::testing::Values(
         SettingsCase{"SixteenBitStereoAt48000", {.stereo = true, .rate = 48000, .bits = 16}, 2, 48000, 16, 1024},
-        SettingsCase{"ShortestBufferAt48000", {.rate = 48000, .deviceBufferMs = 5}, 1, 48000, 8, 256},
+        // 16 ms round to 512 frames, 10.7 ms: raised to what lasts 16 ms at least.
+        SettingsCase{"ShortestBufferAt48000", {.rate = 48000, .deviceBufferMs = 16}, 1, 48000, 8, 1024},
+        SettingsCase{"ShortestBufferAt32000", {.rate = 32000, .deviceBufferMs = 16}, 1, 32000, 8, 512},
         SettingsCase{"LongestBufferAt22050", {.rate = 22050, .bits = 16, .deviceBufferMs = 500}, 1, 22050, 16, 8192},
         SettingsCase{"LowestRate", {.rate = 11025, .bits = 16}, 1, 11025, 16, 256},
         SettingsCase{"EightBitsAtAnyRate", {.rate = 32000}, 1, 32000, 8, 512},

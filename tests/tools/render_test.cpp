@@ -373,7 +373,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailingMixer{"IniValueOfTheMixersOwnOutOfRange",
                                    {"--ini"},
                                    "[general]\nDeviceBufferMs=1\n",
-                                   "deviceBufferMs 1 is out of range 5..500 (SONOMERGE.INI [general] DeviceBufferMs)"},
+                                   "deviceBufferMs 1 is out of range 16..500 (SONOMERGE.INI [general] DeviceBufferMs)"},
                       FailingMixer{"RateNotTaken",
                                    {"--rate", "8000"},
                                    "",

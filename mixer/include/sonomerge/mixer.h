@@ -64,9 +64,11 @@ struct MixerOptions {
 
     // Whether what is left unset comes from SONOMERGE.INI (its block keys are the classic session's).
     bool readIni = false;
-    // The buffer that each device callback fills, and so the Mixer's latency: 5..500 ms (23, what
+    // The buffer that each device callback fills, and so the Mixer's latency: 16..500 ms (23, what
     // 1,024 frames last at 44.1 kHz); else "DeviceBufferMs". In frames it is the power of two
-    // nearest to this time at the rate (settings().bufferFrames tells what the device granted).
+    // nearest to this time at the rate, raised to the next one where that would last less than
+    // 16 ms (settings().bufferFrames tells what the device granted). Shorter buffers broke up on
+    // PulseAudio with every core busy, so they are refused.
     std::optional<int> deviceBufferMs{};
 
     // Rates changed by whole factors as the classic entries change them; else the exact ratio.
