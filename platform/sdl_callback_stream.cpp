@@ -5,16 +5,12 @@
 #include <SDL.h>
 
 #include <atomic>
-#include <cstdio>
-#include <string_view>
 
 #include "platform/sdl_audio.h"
+#include "platform/sdl_output_device.h"
 
 namespace sonomerge::platform {
 namespace {
-
-// SDL's words for a device that another stream holds.
-constexpr std::string_view kAlreadyOpen = "Audio device already open";
 
 class SdlCallbackStream final : public PullStream {
 public:
@@ -34,16 +30,9 @@ public:
         wanted.samples = sdlBufferFrames(wanted.freq, bufferTime);
         wanted.callback = &SdlCallbackStream::fill;
         wanted.userdata = this;
-        freeSdlDataAtThreadEnd();  // a device that cannot be had leaves its error with SDL
-        const char* name = outputName.empty() ? nullptr : outputName.c_str();
         SDL_AudioSpec obtained{};
-        id_ = SONOMERGE_SDL(SDL_OpenAudioDevice)(name, 0, &wanted, &obtained, 0);
-        if (id_ == 0) {
-            const std::string error = sdlError();
-            std::fprintf(stderr, "audio: cannot open %s: %.*s\n", name ? name : "the default device", int(error.size()),
-                         error.data());
-            return error == kAlreadyOpen ? MMSYSERR_ALLOCATED : MMSYSERR_NODRIVER;
-        }
+        if (const MMRESULT result = openSdlOutput(outputName, wanted, obtained, id_); result != MMSYSERR_NOERROR)
+            return result;
         frames_ = obtained.samples;
         SONOMERGE_SDL(SDL_AddEventWatch)(&SdlCallbackStream::onEvent, this);
         SONOMERGE_SDL(SDL_PauseAudioDevice)(id_, 0);
