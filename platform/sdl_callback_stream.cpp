@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cstring>
 
 #include "platform/sdl_audio.h"
 #include "platform/sdl_output_device.h"
@@ -47,7 +48,7 @@ private:
     }
     // SDL takes 16-bit samples: 8-bit ones are pulled into the buffer's second half and widened.
     void play(uint8_t* out, size_t length) {
-        if (lost_.load(std::memory_order_relaxed)) return;
+        if (lost_.load(std::memory_order_relaxed)) return void(std::memset(out, 0, length));
         if (wide_) return source_.pull(out, length);
         const size_t count = length / 2;
         source_.pull(out + count, count);

@@ -1,4 +1,5 @@
 // An offline Mixer's output, made on request: its own driver's time passes only here.
+#include <algorithm>
 #include <string>
 
 #include "mixer_state.h"
@@ -7,6 +8,12 @@
 
 namespace sonomerge {
 namespace detail {
+namespace {
+
+// The most one mix makes: the clock is moved back between two, never inside one.
+constexpr std::size_t RenderPieceBytes = std::size_t{1} << 20;
+
+}  // namespace
 
 void MixerState::Render(uint8_t* out, std::size_t count) {
     MixSession& session = *session_;
@@ -15,7 +22,7 @@ void MixerState::Render(uint8_t* out, std::size_t count) {
     // A render of nothing still retires a play that ends where it starts.
     std::size_t done = 0;
     do {
-        const auto piece = std::size_t(Held()->BytesToNextEnd(int64_t(count - done)));
+        const auto piece = std::size_t(Held()->BytesToNextEnd(int64_t(std::min(count - done, RenderPieceBytes))));
         session.MixCallback(out + done, piece);
         done += piece;
         if (const platform::HWND window = session.NoticeWindow()) platform::DispatchWindowMessages(window);

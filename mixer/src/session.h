@@ -101,10 +101,10 @@ public:
     std::vector<FinishedPlay> TakeFinished();
     void SetWakeUp(std::function<void()> wakeUp) { wakeUp_ = std::move(wakeUp); }
 
-    // The callback path's one entry: the next bytes of the stream (whole frames) into out, from
-    // the mix position on; the plays mixed to their end are retired and their notices queued.
-    // Called on the device's thread, or by the owner of a session with no device (not under
-    // HandOver(), which it takes itself).
+    // The callback path's one entry: the next bytes of the stream (whole frames, far fewer than
+    // RebaseLimit) into out, from the mix position on; the plays mixed to their end are retired and their notices
+    // queued. Called on the device's thread, or by the owner of a session with no device (not under HandOver(), which
+    // it takes itself).
     void MixCallback(uint8_t* out, size_t bytes);
     // Bytes mixed by MixCallback since the session started.
     uint64_t MixedBytes() const { return mixedBytes_; }
@@ -113,8 +113,6 @@ public:
     int64_t BytesToNextEnd(int64_t limit) const;
     // Frames in one callback as the device granted them; 0 with no device or on the block path.
     uint32_t BufferFrames() const { return pull_ ? pull_->bufferFrames() : 0; }
-    // True once the device has been lost: nothing more will be mixed.
-    bool Lost() const { return lost_; }
     // Frees the waves kept for a mix that may have been under way when they were freed; under
     // HandOver().
     void FreeRetiredWaves();

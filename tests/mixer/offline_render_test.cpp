@@ -104,6 +104,27 @@ TEST_F(OfflineRender, PiecesOfAnySizeMakeTheSameStream) {
     EXPECT_EQ(chained({2048, 2048, 2048, 2048, 2048, 1760}), whole);
 }
 
+// A render longer than one mix makes (a mebibyte) is mixed in pieces; together they are the
+// stream, a loop going on across them and a play ending in the second.
+TEST_F(OfflineRender, ALongRenderIsTheStreamOfShortOnes) {
+    const auto rendered = [](const std::vector<std::size_t>& pieces) {
+        Mixer mixer({.stereo = true, .bits = 16, .offline = true});
+        const sonomerge::Wave loop = Load(mixer, Loop, 2), a = Load(mixer, Pattern(600000, 5), 2);
+        mixer.play(0, loop, {.loops = PlayOptions::endless});
+        std::vector<uint64_t> completed;
+        mixer.play(1, a, {}, [&](int) { completed.push_back(mixer.renderedFrames()); });
+        Bytes heard;
+        for (const std::size_t piece : pieces) {
+            const Bytes part = Render(mixer, piece);
+            heard.insert(heard.end(), part.begin(), part.end());
+        }
+        return std::make_pair(heard, completed);
+    };
+    const auto whole = rendered({400000});
+    EXPECT_EQ(whole.second, (std::vector<uint64_t>{299999}));  // 600,000 bytes widened: 300,000 frames
+    EXPECT_EQ(rendered({100000, 100000, 100000, 100000}), whole);
+}
+
 // Each offline Mixer has its own time and output: rendering one leaves the other where it was.
 TEST_F(OfflineRender, MixersSideBySideKeepTheirOwnTime) {
     const auto alone = [](const Bytes& samples) {
