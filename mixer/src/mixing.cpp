@@ -217,7 +217,8 @@ void MixSession::MixCallback(uint8_t* out, size_t bytes) {
         RetireEndedBy(clock_.MixPosition());
         mixing_.store(true, std::memory_order_relaxed);
     }
-    if (!MixPlays(Format(), snapshot_, from, out, int64_t(bytes)))
+    // A call for no bytes (a render of none) only retires; out may be null then.
+    if (bytes > 0 && !MixPlays(Format(), snapshot_, from, out, int64_t(bytes)))
         std::memset(out, platform::SilenceByteOf(Format()), bytes);
     mixing_.store(false, std::memory_order_release);
 }

@@ -74,8 +74,9 @@ public:
     // Takes (on) or releases the device; see SonomergeActivate.
     void Activate(bool on);
     MixWave* OpenWave(const void* source, platform::HINSTANCE instance, uint32_t flags);
-    // Drops the queued and held plays of the wave and frees it; nothing is re-mixed. The plays that
-    // waited behind an endless play of it are placed after the written blocks.
+    // Drops the queued and held plays of the wave and frees it (on the callback path once no mix
+    // reads it); nothing is re-mixed. The plays that waited behind an endless play of it are
+    // placed at the mix position: after the written blocks, or at the next callback.
     void FreeWave(MixWave* wave);
     void OpenChannel(int32_t channel, int32_t mode) { channels_.Open(channel, mode); }
     // Queues the request; request.channel becomes the channel chosen, even when it then raises.
@@ -86,13 +87,14 @@ public:
 
     // True while the play is held back, queued or sounding: neither retired nor dropped.
     bool IsPlaying(PlayHandle play) const { return channels_.Find(play) != nullptr; }
-    // Drops the play without a notice; the written blocks are re-mixed without it as by a flush.
-    // The plays behind it, when it was endless, are placed as if queued now.
+    // Drops the play without a notice; the written blocks are re-mixed without it as by a flush
+    // (the callback path has none: it is silent from the next callback). The plays behind it,
+    // when it was endless, are placed as if queued now.
     void Stop(PlayHandle play);
     // The voice of the play held back, queued or sounding; null for none.
     const PlayVoice* VoiceOf(PlayHandle play) const;
-    // Gives the play a new voice, heard from the next block mixed; the written blocks keep theirs.
-    // A play no longer queued is left be.
+    // Gives the play a new voice, heard from the next block or callback mixed; the written blocks
+    // keep theirs. A play no longer queued is left be.
     void SetVoice(PlayHandle play, const PlayVoice& voice);
 
     // Notices of the announced plays heard to their end, until the owner takes them; the wake-up

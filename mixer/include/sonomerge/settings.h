@@ -19,6 +19,7 @@ struct SessionSettings {
     uint16_t bitsPerSample = 8;  // 8: unsigned samples (the classic entries' only kind), 16: signed
     int32_t blockLength = 0;     // bytes in each output block; 0 for a Mixer, which mixes in the callback
     int32_t blockCount = 0;      // output blocks in use; 0 for a Mixer
+    // The classic session's; a Mixer, which places nothing ahead, leaves them at their defaults.
     PositionSource positions = PositionSource::Timer;
     RemixStrategyKind remix = RemixStrategyKind::Rewind;
     // A Mixer's: frames of the device buffer that each callback fills, as the device granted
