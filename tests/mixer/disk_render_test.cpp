@@ -1,7 +1,8 @@
 // A Mixer on SDL's disk driver, which calls back on SDL's audio thread at the pace that
 // SDL_DISKAUDIODELAY sets and records every buffer it is handed. Calls made between callbacks
 // are heard from the next one, and made at the same frames they render offline byte for byte;
-// the owner's stalls cut nothing, and the completions due meanwhile come in order at its next pump.
+// the owner's stalls cut nothing, and the completions due meanwhile come in order at its next pump;
+// waves freed while a callback mixes them outlive the mix.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -132,6 +133,34 @@ TEST(DiskRender, CallsMadeBetweenCallbacksAreHeardFromTheNextAndRenderTheSameOff
     }
     renderTo(ScriptCallbacks * bufferFrames);
     EXPECT_TRUE(SameStream(Bytes(recorded.begin(), recorded.begin() + std::ptrdiff_t(bytes)), rendered));
+}
+
+// The callback mixes with the lock released: a wave freed meanwhile keeps its samples until the
+// mix is over, and is freed by the owner later. With no pause between buffers SDL's thread is
+// mixing most of the time, so many frees land inside a mix; under the sanitizers a read of
+// freed samples, or a race on them, fails the run.
+TEST(DeviceHandOver, WavesFreedWhileACallbackMixesThemOutliveTheMix) {
+    TempFolder folder;
+    ScopedEnvironment config("XDG_CONFIG_HOME", folder.path().string());
+    ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnvironment file("SDL_DISKAUDIOFILE", "/dev/null");
+    ScopedEnvironment pace("SDL_DISKAUDIODELAY", "0");
+    Mixer mixer({.stereo = true, .bits = 16, .deviceBufferMs = 500});
+    const Bytes image = WavImage({.channels = 2}, Pattern(40000, 3));
+    for (int round = 0; round < 200; ++round) {
+        std::vector<sonomerge::Wave> waves;
+        for (int channel = 0; channel < 8; ++channel) {
+            waves.push_back(mixer.load(std::as_bytes(std::span(image))));
+            mixer.play(channel, waves.back(), {.loops = PlayOptions::endless});
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(round % 7 * 50));
+        waves.clear();  // each drops its play and leaves its samples to the owner
+        EXPECT_FALSE(mixer.sounding());
+        mixer.pump();
+    }
+    const uint64_t mixed = mixer.renderedFrames();
+    std::this_thread::sleep_for(50ms);
+    EXPECT_GT(mixer.renderedFrames(), mixed);  // the callbacks go on
 }
 
 struct StallCase {
