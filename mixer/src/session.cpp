@@ -41,6 +41,11 @@ void RegisterCallbackClass() {
     }
 }
 
+void Destroy(MixWave* wave) {
+    std::free(wave->header.data);
+    delete wave;
+}
+
 }  // namespace
 
 MixSession::MixSession(const EngineSettings& settings)
@@ -115,20 +120,15 @@ void MixSession::CloseCallbackOutput() {
 }
 
 void MixSession::Retire(MixWave* wave) {
-    if (mixing_.load(std::memory_order_acquire)) {
+    if (mixing_.load(std::memory_order_acquire))
         retiredWaves_.push_back(wave);
-        return;
-    }
-    std::free(wave->header.data);
-    delete wave;
+    else
+        Destroy(wave);
 }
 
 void MixSession::FreeRetiredWaves() {
     if (retiredWaves_.empty() || mixing_.load(std::memory_order_acquire)) return;
-    for (MixWave* wave : retiredWaves_) {
-        std::free(wave->header.data);
-        delete wave;
-    }
+    for (MixWave* wave : retiredWaves_) Destroy(wave);
     retiredWaves_.clear();
 }
 
