@@ -327,7 +327,7 @@ TEST_F(FacadeRules, AMixerEndedInACompletionEndsOnceTheCompletionReturns) {
     const Bytes samples = Pattern(400, 7);
     const sonomerge::Wave wave = Load(*mixer, samples);
     std::vector<int> called;
-    // Both plays end in the same block, so their completions are due together.
+    // Both plays end in the same callback, so their completions are due together.
     mixer->play(0, wave, {}, [&](int channel) {
         called.push_back(channel);
         mixer.reset();

@@ -248,21 +248,21 @@ TEST_P(FacadeStream, RenderedOfflineAtTheDevicesFramesIsItsStreamByteForByte) {
 const Scenario scenarios[] = {
     {"BackToBackOnOneChannel", "", {PlayOn(0, 0), PlayOn(0, 1), RunFor(14000)}},
     {"TwoChannelsTogether", "", {PlayOn(0, 0), PlayOn(3, 1), RunFor(10000)}},
-    {"ReplaceWhileBlocksAreWritten",
+    {"ReplaceWhileAPlaySounds",
      "",
      {PlayOn(0, 0), RunFor(1000), PlayOn(0, 1, {.replace = true}), PlayOn(2, 2), RunFor(12000)}},
-    {"ImmediateRewinds", "", {PlayOn(0, 0), RunFor(500), PlayOn(1, 2, {}), RunFor(10000)}},
-    {"ImmediateDefers", "[default]\nRemix=2\n", {PlayOn(0, 0), RunFor(500), PlayOn(1, 2, {}), RunFor(12000)}},
+    {"APlayMadeWhileAnotherSounds", "", {PlayOn(0, 0), RunFor(500), PlayOn(1, 2), RunFor(10000)}},
+    {"AnIniWithTheClassicRemixKey", "[default]\nRemix=2\n", {PlayOn(0, 0), RunFor(500), PlayOn(1, 2), RunFor(12000)}},
     {"HeldRequestsPlacedTogether",
      "",
      {PlayOn(0, 0), RunFor(700), PlayOn(1, 1, {.wait = true}), PlayOn(0, 2, {.replace = true, .wait = true}),
-      PlayOn(2, 2, {}), RunFor(12000)}},
+      PlayOn(2, 2), RunFor(12000)}},
     {"LoopsAndAnyChannel",
      "",
      {PlayOn(0, 2, {.loops = 3}), PlayOn(0, 1, {.anyChannel = true}), PlayOn(0, 0, {.anyChannel = true}),
       RunFor(10000)}},
-    {"FlushRemixesThenPlaysAgain", "", {PlayOn(0, 0), RunFor(800), FlushOf(0), PlayOn(0, 2), RunFor(8000)}},
-    {"CloseLeavesTheWrittenBlocks", "", {PlayOn(0, 0), PlayOn(1, 1), RunFor(300), CloseOf(1), RunFor(9000)}},
+    {"FlushThenPlayAgain", "", {PlayOn(0, 0), RunFor(800), FlushOf(0), PlayOn(0, 2), RunFor(8000)}},
+    {"CloseSilencesTheChannel", "", {PlayOn(0, 0), PlayOn(1, 1), RunFor(300), CloseOf(1), RunFor(9000)}},
     {"FreedWaveDropsItsPlays",
      "",
      {PlayOn(0, 0), PlayOn(0, 1), PlayOn(1, 0), PlayOn(2, 1, {.wait = true}), PlayOn(3, 0, {.wait = true}), RunFor(300),
@@ -271,12 +271,12 @@ const Scenario scenarios[] = {
      "",
      {PlayOn(0, 2, {.loops = PlayOptions::endless}), PlayOn(0, 1), PlayOn(1, 1), RunFor(9000), FlushEverything,
       RunFor(8000)}},
-    {"DevicePositions",
+    {"AnIniWithTheClassicBlockKeys",
      "[default]\nGoodWavePos=1\nWaveBlocks=2\n",
-     {PlayOn(0, 0), RunFor(2500), PlayOn(0, 1, {}), PlayOn(5, 2, {.replace = true}), RunFor(9000)}},
+     {PlayOn(0, 0), RunFor(2500), PlayOn(0, 1), PlayOn(5, 2, {.replace = true}), RunFor(9000)}},
     {"OptionsStandForTheIni",
      "",
-     {PlayOn(0, 0), PlayOn(1, 1), RunFor(400), PlayOn(2, 2, {}), RunFor(12000)},
+     {PlayOn(0, 0), PlayOn(1, 1), RunFor(400), PlayOn(2, 2), RunFor(12000)},
      {.stereo = true, .rate = 22050},
      {.flags = ConfigChannels | ConfigRate, .channelCount = 2, .rateCode = 22},
      "[default]\nWaveBlocks=2\nWaveBlockLen=1000\n"},
@@ -658,7 +658,7 @@ TEST_P(FacadePlayStop, DropsThePlayAtOnceWithoutItsCompletion) {
     Emitted(16000);
     EXPECT_EQ(announced, std::vector{1});
     EXPECT_FALSE(mixer.busy());
-    // Nothing of the stopped play sounds after the blocks written before the stop.
+    // Nothing of the stopped play sounds after the callback that followed the stop.
     EXPECT_TRUE(AllSilence(Emitted(20000)));
 }
 

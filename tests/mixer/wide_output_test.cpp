@@ -85,8 +85,8 @@ const Bytes& WaveSamples(int index) {
     return samples[index];
 }
 
-// A mono session at 11,025 Hz of the given output bits, its waves of the given bits, blocks of
-// 1,024 frames: the scenario's stream and the frames at which its completions came.
+// A mono session at 11,025 Hz of the given output bits, its waves of the given bits, callbacks of
+// 256 frames: the scenario's stream and the frames at which its completions came.
 class WideSession : public OfflineMixerTest {
 protected:
     Heard Render(const Scenario& scenario, uint16_t bits, uint16_t waveBits) {
@@ -147,20 +147,20 @@ TEST_P(WideStream, IsTheEightBitStreamWidened) {
 
 const Scenario scenarios[] = {
     {"BackToBackTogetherAndLooped", "", {PlayOn(0, 0), PlayOn(0, 1), PlayOn(1, 2, {.loops = 3}), RunFor(9000)}},
-    {"ImmediateRewinds", "", {PlayOn(0, 0), RunFor(777), PlayOn(1, 2, {}), RunFor(8000)}},
-    {"ImmediateDefers", "[default]\nRemix=2\n", {PlayOn(0, 0), RunFor(777), PlayOn(1, 2, {}), RunFor(9000)}},
+    {"APlayMadeWhileAnotherSounds", "", {PlayOn(0, 0), RunFor(777), PlayOn(1, 2), RunFor(8000)}},
+    {"AnIniWithTheClassicRemixKey", "[default]\nRemix=2\n", {PlayOn(0, 0), RunFor(777), PlayOn(1, 2), RunFor(9000)}},
     {"ReplacedAndHeld",
      "",
      {PlayOn(0, 0), RunFor(901), PlayOn(1, 1, {.wait = true}), PlayOn(0, 2, {.replace = true, .wait = true}),
-      PlayOn(2, 2, {}), RunFor(9000)}},
-    {"FlushRemixesThenPlaysAgain",
+      PlayOn(2, 2), RunFor(9000)}},
+    {"FlushThenPlayAgain",
      "",
      {PlayOn(0, 2, {.loops = PlayOptions::endless}), PlayOn(1, 1), RunFor(1501), FlushOf(0), RunFor(3001), PlayOn(0, 0),
       RunFor(5000)}},
-    {"StopRemixes", "", {PlayOn(0, 0), PlayOn(1, 1), RunFor(803), StopOf(0), RunFor(5000)}},
-    {"DevicePositions",
+    {"StopWhileBothSound", "", {PlayOn(0, 0), PlayOn(1, 1), RunFor(803), StopOf(0), RunFor(5000)}},
+    {"AnIniWithTheClassicBlockKeys",
      "[default]\nGoodWavePos=1\nWaveBlocks=2\n",
-     {PlayOn(0, 0), RunFor(2501), PlayOn(0, 1, {}), PlayOn(5, 2, {.replace = true}), RunFor(7000)}},
+     {PlayOn(0, 0), RunFor(2501), PlayOn(0, 1), PlayOn(5, 2, {.replace = true}), RunFor(7000)}},
 };
 
 std::vector<WideCase> WideCases() {
