@@ -31,6 +31,16 @@ Bytes Render(Mixer& mixer, std::size_t frames) {
     return Bytes(first, first + bytes.size());
 }
 
+// The frames of each piece in turn, one after another.
+Bytes RenderInPieces(Mixer& mixer, const std::vector<std::size_t>& pieces) {
+    Bytes heard;
+    for (const std::size_t piece : pieces) {
+        const Bytes part = Render(mixer, piece);
+        heard.insert(heard.end(), part.begin(), part.end());
+    }
+    return heard;
+}
+
 const Bytes A = Pattern(3000, 1), B = Pattern(500, 40), Loop = Pattern(300, 3);
 
 using OfflineRender = OfflineMixerTest;
@@ -90,12 +100,7 @@ TEST_F(OfflineRender, PiecesOfAnySizeMakeTheSameStream) {
             completed.push_back(mixer.renderedFrames());
             mixer.play(channel, b, {});
         });
-        Bytes heard;
-        for (const std::size_t piece : pieces) {
-            const Bytes part = Render(mixer, piece);
-            heard.insert(heard.end(), part.begin(), part.end());
-        }
-        return std::make_pair(heard, completed);
+        return std::make_pair(RenderInPieces(mixer, pieces), completed);
     };
     const auto whole = chained({12000});
     EXPECT_EQ(whole.second.size(), 2u);
@@ -113,12 +118,7 @@ TEST_F(OfflineRender, ALongRenderIsTheStreamOfShortOnes) {
         mixer.play(0, loop, {.loops = PlayOptions::endless});
         std::vector<uint64_t> completed;
         mixer.play(1, a, {}, [&](int) { completed.push_back(mixer.renderedFrames()); });
-        Bytes heard;
-        for (const std::size_t piece : pieces) {
-            const Bytes part = Render(mixer, piece);
-            heard.insert(heard.end(), part.begin(), part.end());
-        }
-        return std::make_pair(heard, completed);
+        return std::make_pair(RenderInPieces(mixer, pieces), completed);
     };
     const auto whole = rendered({400000});
     EXPECT_EQ(whole.second, (std::vector<uint64_t>{299999}));  // 600,000 bytes widened: 300,000 frames
