@@ -1,0 +1,187 @@
+#include "stream_decoder.h"
+
+#include <sndfile.h>
+#include <soxr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/on_demand_library.h"
+#include "sample_coding.h"
+#include "sonomerge/error.h"
+#include "sonomerge/types.h"
+
+#define SONOMERGE_SNDFILE(name) SONOMERGE_ON_DEMAND(::sonomerge::platform::sndfileLibrary(), name)
+#define SONOMERGE_SOXR(name) SONOMERGE_ON_DEMAND(::sonomerge::platform::soxrLibrary(), name)
+
+namespace sonomerge {
+namespace {
+
+// Frames read, converted and handed out at a time.
+constexpr size_t PieceFrames = 4096;
+
+// What libsndfile's refusal to open says: a format or encoding it does not read, or (for every
+// other of its many reasons) a damaged file.
+[[noreturn]] void RaiseOpenFailure(const std::string& name) {
+    const int code = SONOMERGE_SNDFILE(sf_error)(nullptr);
+    const std::string text = SONOMERGE_SNDFILE(sf_strerror)(nullptr);
+    if (code == SF_ERR_UNRECOGNISED_FORMAT)
+        throw Error(Errc::UnsupportedFormat, name + ": Not a sound file a Mixer reads: " + text);
+    if (code == SF_ERR_UNSUPPORTED_ENCODING)
+        throw Error(Errc::UnsupportedFormat, name + ": An encoding a Mixer cannot read: " + text);
+    throw Error(Errc::BadWave, name + ": The file is damaged: " + text);
+}
+
+SourceFormat DescribeStream(const SF_INFO& info, const std::string& name) {
+    if (info.channels <= 0) throw Error(Errc::BadWave, name + ": The file is damaged: it has no channels");
+    if (info.channels > 2)
+        throw Error(Errc::UnsupportedFormat, name + ": Cannot stream a sound of " + std::to_string(info.channels) +
+                                                 " channels: a Mixer plays mono or stereo");
+    if (info.samplerate <= 0)
+        throw Error(Errc::BadWave, name + ": The file is damaged: its rate is " + std::to_string(info.samplerate));
+    // libsndfile hands every encoding over as floats.
+    return {
+        .encoding = SampleEncoding::Float32, .channels = uint16_t(info.channels), .rate = uint32_t(info.samplerate)};
+}
+
+}  // namespace
+
+StreamDecoder::StreamDecoder(int descriptor, const std::string& name, const platform::WaveFormat& output,
+                             const StreamPasses& passes)
+    : name_(name), output_(output), passes_(passes), descriptor_(descriptor) {
+    try {
+        if (!platform::sndfileLibrary().available())
+            throw Error(Errc::OpenFailed, name + ": Cannot read sound files: " + platform::sndfileLibrary().failure());
+        SF_INFO info{};
+        file_ = SONOMERGE_SNDFILE(sf_open_fd)(descriptor, SFM_READ, &info, SF_FALSE);
+        if (!file_) RaiseOpenFailure(name);
+        const SourceFormat source = DescribeStream(info, name);
+        try {
+            CheckResampledRates(source.rate, output.samplesPerSec);
+        } catch (const Error& error) {
+            throw Error(error.code(), name + ": " + error.what());
+        }
+        format_ = info.format;
+        shape_.emplace(source, output);
+        if (info.frames > 0 && info.frames != SF_COUNT_MAX) {
+            declaredFrames_ = info.frames;
+            length_ = uint64_t(ExactFrames(info.frames, source.rate, output.samplesPerSec));
+        }
+        if (passes.loops != 0 && length_ != 0 && passes.loopStartFrame >= length_)
+            throw Error(Errc::InvalidArgument, name + ": A loop start of frame " +
+                                                   std::to_string(passes.loopStartFrame) + " is not inside its " +
+                                                   std::to_string(length_) + " frames");
+        loopStartSource_ = uint64_t(ExactFrames(int64_t(passes.loopStartFrame), output.samplesPerSec, source.rate));
+        if (source.rate != output.samplesPerSec)
+            resampler_ = MakeResampler(source.rate, output.samplesPerSec, shape_->channels, LoaderQuality);
+        raw_.resize(PieceFrames * source.channels);
+        mixed_.resize(PieceFrames * source.channels);  // decoded whole before a mix down
+        converted_.resize(PieceFrames * shape_->channels);
+    } catch (...) {
+        if (file_) SONOMERGE_SNDFILE(sf_close)(file_);
+        ::close(descriptor);
+        throw;
+    }
+}
+
+StreamDecoder::~StreamDecoder() {
+    SONOMERGE_SNDFILE(sf_close)(file_);
+    ::close(descriptor_);
+}
+
+void StreamDecoder::RaiseDamaged(const std::string& what) const {
+    throw Error(Errc::BadWave, name_ + ": The file is damaged: " + what);
+}
+
+size_t StreamDecoder::Decode(uint8_t* out, size_t frames) {
+    const size_t frameBytes = output_.blockAlign;
+    size_t done = 0;
+    while (done < frames && !ended_) {
+        if (convertedUsed_ < convertedHeld_) {
+            const size_t count = std::min(frames - done, convertedHeld_ - convertedUsed_);
+            QuantiseFrames(converted_.data() + convertedUsed_ * shape_->channels, count, shape_->channels,
+                           shape_->doubled, shape_->encoding, out + done * frameBytes);
+            convertedUsed_ += count;
+            done += count;
+        } else if (!passEnded_) {
+            ConvertPiece();
+        } else if (passes_.loops == LoopForever || passesDone_ < passes_.loops) {
+            ++passesDone_;
+            StartPass(loopStartSource_);
+        } else {
+            ended_ = true;
+        }
+    }
+    return done;
+}
+
+void StreamDecoder::StartPass(uint64_t sourceFrame) {
+    if (SONOMERGE_SNDFILE(sf_seek)(file_, sf_count_t(sourceFrame), SEEK_SET) < 0)
+        RaiseDamaged("it cannot be read again from frame " + std::to_string(sourceFrame));
+    if (resampler_) SONOMERGE_SOXR(soxr_clear)(resampler_.get());
+    passStart_ = sourceFrame;
+    passRead_ = passMade_ = 0;
+    fileEnded_ = passEnded_ = false;
+    mixedHeld_ = mixedUsed_ = 0;
+}
+
+void StreamDecoder::ReadPiece() {
+    mixedHeld_ = mixedUsed_ = 0;
+    const sf_count_t got = SONOMERGE_SNDFILE(sf_readf_float)(file_, raw_.data(), sf_count_t(PieceFrames));
+    if (got > 0) {
+        DecodeFrames(shape_->source, reinterpret_cast<const uint8_t*>(raw_.data()), size_t(got), shape_->ToMono(),
+                     mixed_.data());
+        passRead_ += got;
+        mixedHeld_ = size_t(got);
+        return;
+    }
+    if (SONOMERGE_SNDFILE(sf_error)(file_) != SF_ERR_NO_ERROR) RaiseDamaged(SONOMERGE_SNDFILE(sf_strerror)(file_));
+    const int64_t read = int64_t(passStart_) + passRead_;
+    // An MP3's length is an estimate; every other format's is its header's word.
+    if ((format_ & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG && declaredFrames_ > 0 && read < declaredFrames_)
+        RaiseDamaged("it is cut short: it declares " + std::to_string(declaredFrames_) + " frames, and " +
+                     std::to_string(read) + " decode");
+    // A pass of nothing would loop for ever without a frame.
+    if (passRead_ == 0)
+        throw Error(Errc::BadWave, name_ + ": The file holds no samples from frame " + std::to_string(passStart_));
+    fileEnded_ = true;
+}
+
+void StreamDecoder::EndPass() { passEnded_ = true; }
+
+void StreamDecoder::ConvertPiece() {
+    convertedHeld_ = convertedUsed_ = 0;
+    const size_t channels = shape_->channels;
+    if (mixedUsed_ == mixedHeld_ && !fileEnded_) ReadPiece();
+    if (!resampler_) {
+        if (mixedHeld_ == mixedUsed_) return EndPass();
+        std::copy_n(mixed_.data(), mixedHeld_ * channels, converted_.data());
+        convertedHeld_ = mixedHeld_;
+        mixedUsed_ = mixedHeld_;
+        passMade_ += int64_t(convertedHeld_);
+        return;
+    }
+    // The file read to its end: the converter is told so, and gives its tail, cut or padded
+    // with silence to the frames of the exact ratio.
+    const bool ending = fileEnded_ && mixedUsed_ == mixedHeld_;
+    size_t taken = 0, made = 0;
+    const soxr_error_t failure =
+        SONOMERGE_SOXR(soxr_process)(resampler_.get(), ending ? nullptr : mixed_.data() + mixedUsed_ * channels,
+                                     mixedHeld_ - mixedUsed_, &taken, converted_.data(), PieceFrames, &made);
+    if (failure) throw Error(Errc::UnsupportedFormat, name_ + ": Cannot resample: " + failure);
+    mixedUsed_ += taken;
+    if (ending) {
+        const int64_t left = ExactFrames(passRead_, shape_->source.rate, output_.samplesPerSec) - passMade_;
+        if (made == 0 && left > 0) {
+            made = size_t(std::min<int64_t>(left, int64_t(PieceFrames)));
+            std::fill_n(converted_.data(), made * channels, 0.0f);
+        }
+        made = size_t(std::clamp<int64_t>(left, 0, int64_t(made)));
+        if (made == 0) return EndPass();
+    }
+    convertedHeld_ = made;
+    passMade_ += int64_t(made);
+}
+
+}  // namespace sonomerge

@@ -1,0 +1,83 @@
+#pragma once
+// A stream's decoder: a sound file read through libsndfile a piece at a time and brought to the
+// session's output format as it goes: channels mixed down or doubled, the rate changed by a
+// libsoxr converter in streaming mode, samples quantised as a Mixer's load quantises them. It
+// plays in passes, the first from the file's start and each loop from the loop start; every
+// pass is converted on its own (the converter starts afresh), so that a pass is the same frames
+// as a loaded wave of the same stretch of the file. Its memory is a few pieces, whatever the
+// file's length. One thread at a time uses it.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "source_conversion.h"
+#include "sonomerge/platform/wave_format.h"
+
+// libsndfile's open file (sndfile.h).
+struct sf_private_tag;
+
+namespace sonomerge {
+
+struct StreamPasses {
+    uint16_t loops = 0;           // passes after the first; LoopForever for no end
+    uint64_t loopStartFrame = 0;  // where each loop starts, in frames of the output
+};
+
+class StreamDecoder {
+public:
+    // Reads from the open descriptor, which it closes. Raises Error naming the sound (name):
+    // Errc::OpenFailed when libsndfile cannot be had, Errc::UnsupportedFormat for a format,
+    // channel count or rate a Mixer does not take, Errc::BadWave for a damaged file or one
+    // without samples, Errc::InvalidArgument for a loop start at or past the file's end.
+    StreamDecoder(int descriptor, const std::string& name, const platform::WaveFormat& output,
+                  const StreamPasses& passes);
+    ~StreamDecoder();
+    StreamDecoder(const StreamDecoder&) = delete;
+    StreamDecoder& operator=(const StreamDecoder&) = delete;
+
+    // Frames of the output in one pass from the file's start, as its header tells them (an
+    // MP3's is an estimate); 0 when it does not.
+    uint64_t Length() const { return length_; }
+    // Up to frames output frames into out; fewer only once the last pass has ended. Raises
+    // Errc::BadWave naming the sound once the file turns out damaged or cut short.
+    size_t Decode(uint8_t* out, size_t frames);
+    bool Ended() const { return ended_; }
+
+private:
+    void StartPass(uint64_t sourceFrame);
+    // Converts the next piece of the file, or the converter's tail at the pass's end, into
+    // converted_; sets passEnded_ once the pass has given every frame.
+    void ConvertPiece();
+    void ReadPiece();
+    void EndPass();
+    [[noreturn]] void RaiseDamaged(const std::string& what) const;
+
+    std::string name_;
+    platform::WaveFormat output_;
+    StreamPasses passes_;
+    sf_private_tag* file_ = nullptr;
+    int format_ = 0;  // libsndfile's SF_FORMAT_ word
+    int64_t declaredFrames_ = 0;
+    int descriptor_;
+    std::optional<ConversionShape> shape_;
+    Resampler resampler_;
+    uint64_t length_ = 0;
+    uint64_t loopStartSource_ = 0;  // the loop start in the file's frames
+
+    uint16_t passesDone_ = 0;
+    uint64_t passStart_ = 0;  // of the current pass, in the file's frames
+    int64_t passRead_ = 0;    // frames of the file read in it
+    int64_t passMade_ = 0;    // frames of the output converted in it
+    bool fileEnded_ = false;  // the pass has read the file to its end
+    bool passEnded_ = false;
+    bool ended_ = false;
+
+    std::vector<float> raw_, mixed_, converted_;
+    size_t mixedHeld_ = 0, mixedUsed_ = 0;          // frames in mixed_, and of them converted
+    size_t convertedHeld_ = 0, convertedUsed_ = 0;  // frames in converted_, and of them given out
+};
+
+}  // namespace sonomerge

@@ -1,0 +1,44 @@
+#pragma once
+// The decoder thread of a Mixer with a device: it keeps the rings of the Mixer's streams full,
+// waking a few times in each device buffer's time (and at once for a new stream). The callback
+// never waits for it; the owner waits for it only to take a stream off its list, at most for
+// one piece of decoding.
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace sonomerge::detail {
+
+class StreamVoice;
+
+class StreamFeeder {
+public:
+    explicit StreamFeeder(std::chrono::microseconds period);
+    // Stops the thread and waits for it.
+    ~StreamFeeder();
+    StreamFeeder(const StreamFeeder&) = delete;
+    StreamFeeder& operator=(const StreamFeeder&) = delete;
+
+    void Add(std::shared_ptr<StreamVoice> voice);
+    // Once it returns, the thread no longer decodes into the voice.
+    void Remove(const StreamVoice* voice);
+
+private:
+    void Run();
+
+    const std::chrono::microseconds period_;
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::vector<std::shared_ptr<StreamVoice>> voices_;
+    bool stopping_ = false;
+    bool added_ = false;  // a stream came since the thread last looked
+    // Held while the thread decodes, so that Remove can wait for a fill under way.
+    std::mutex filling_;
+    std::thread thread_;
+};
+
+}  // namespace sonomerge::detail
