@@ -28,7 +28,6 @@ void StreamFeeder::Add(std::shared_ptr<StreamVoice> voice) {
 }
 
 void StreamFeeder::Remove(const StreamVoice* voice) {
-    const std::lock_guard filling(filling_);
     const std::lock_guard lock(lock_);
     std::erase_if(voices_, [voice](const std::shared_ptr<StreamVoice>& held) { return held.get() == voice; });
 }
@@ -42,10 +41,7 @@ void StreamFeeder::Run() {
             voices = voices_;
             added_ = false;
         }
-        {
-            const std::lock_guard filling(filling_);
-            for (const std::shared_ptr<StreamVoice>& voice : voices) voice->Fill();
-        }
+        for (const std::shared_ptr<StreamVoice>& voice : voices) voice->Fill();
         voices.clear();
         std::unique_lock lock(lock_);
         wake_.wait_for(lock, period_, [this] { return stopping_ || added_; });

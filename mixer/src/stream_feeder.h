@@ -1,8 +1,9 @@
 #pragma once
 // The decoder thread of a Mixer with a device: it keeps the rings of the Mixer's streams full,
-// waking a few times in each device buffer's time (and at once for a new stream). The callback
-// never waits for it; the owner waits for it only to take a stream off its list, at most for
-// one piece of decoding.
+// waking a few times in each device buffer's time (and at once for a new stream). Neither the
+// callback nor the owner waits for its decoding: it holds its own reference to each stream it
+// fills, so a stream taken off its list may still be filled once, and is freed with that
+// reference, on this thread.
 
 #include <chrono>
 #include <condition_variable>
@@ -24,7 +25,7 @@ public:
     StreamFeeder& operator=(const StreamFeeder&) = delete;
 
     void Add(std::shared_ptr<StreamVoice> voice);
-    // Once it returns, the thread no longer decodes into the voice.
+    // The thread takes no new fill of the voice.
     void Remove(const StreamVoice* voice);
 
 private:
@@ -36,8 +37,6 @@ private:
     std::vector<std::shared_ptr<StreamVoice>> voices_;
     bool stopping_ = false;
     bool added_ = false;  // a stream came since the thread last looked
-    // Held while the thread decodes, so that Remove can wait for a fill under way.
-    std::mutex filling_;
     std::thread thread_;
 };
 
