@@ -14,7 +14,7 @@ set -euo pipefail
 run_packages=(
   build-essential cmake ninja-build pkg-config file
   qt6-base-dev libfontconfig-dev
-  libsdl2-dev libpulse-dev libsoxr-dev
+  libsdl2-dev libpulse-dev libsoxr-dev libsndfile1-dev
   libfluidsynth-dev timgm6mb-soundfont
   fonts-ipafont-gothic fonts-ipafont-mincho
 )

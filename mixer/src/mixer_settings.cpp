@@ -169,7 +169,7 @@ EngineSettings MixerSettings(const MixerOptions& options, platform::WaveDriver& 
     ChooseStreamSettings(settings, options, ini);
     // A block of part of a frame would start the next one between the bytes of a frame.
     settings.blockLength -= settings.blockLength % settings.format.blockAlign;
-    settings.loadRules = {.moreEncodings = true, .exactRates = !options.wholeFactorRates};
+    settings.loadRules = {.exactRates = !options.wholeFactorRates};
     return settings;
 }
 

@@ -318,7 +318,7 @@ TEST_P(FacadeFailure, RaisesTheMixersWordsWithACode) {
 }
 
 const Bytes notAWave = Riff("AVI ", {Chunk("fmt ", Bytes(16, 0))});
-const Bytes twelveBit = WavImage({.bits = 12}, Bytes(30, 1));
+const Bytes threeChannels = WavImage({.channels = 3, .bits = 16}, Bytes(30, 1));
 const Bytes halfASixteenBitSample = WavImage({.bits = 16}, Bytes(1, 1));
 
 const FailureCase failures[] = {
@@ -382,25 +382,25 @@ const FailureCase failures[] = {
      {},
      [](Mixer& mixer) { mixer.load(std::as_bytes(std::span(notAWave))); },
      {},
-     "This is not a WAVE file",
-     Errc::BadWave},
-    {"TwelveBits",
+     "The image in memory: Not a sound file a Mixer reads: Format not recognised.",
+     Errc::UnsupportedFormat},
+    {"ThreeChannels",
      {},
-     [](Mixer& mixer) { mixer.load(std::as_bytes(std::span(twelveBit))); },
+     [](Mixer& mixer) { mixer.load(std::as_bytes(std::span(threeChannels))); },
      {},
-     "Cannot load PCM samples of 12 bits: a Mixer loads PCM of 8, 16, 24 or 32 bits, or 32-bit IEEE float",
+     "The image in memory: Cannot load a sound of 3 channels: a Mixer loads mono or stereo",
      Errc::UnsupportedFormat},
     {"NothingLeftAfterConversion",
      {},
      [](Mixer& mixer) { mixer.load(std::as_bytes(std::span(halfASixteenBitSample))); },
      {},
-     "Unable to allocate memory for waveform data.  Try making more memory available by closing other applications.",
+     "The image in memory: The file holds no samples",
      Errc::BadWave},
     {"MissingFile",
      {},
      [](Mixer& mixer) { mixer.load("missing/nya.wav"); },
      {},
-     "Failed to open wave file missing/nya.wav",
+     "Failed to open missing/nya.wav: No such file or directory",
      Errc::OpenFailed},
     {"EmptyWave",
      {},

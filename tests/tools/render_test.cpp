@@ -229,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "load a a.wav\nplay 0 a\nload b missing.wav\nplay 0 b\nopen 9\nopen 0\nopen 0\n",
                                {},
                                "line 2: You must open a channel before you can play a wave\n"
-                               "line 3: Failed to open wave file {dir}missing.wav\n"
+                               "line 3: Failed to open {dir}missing.wav: No such file or directory\n"
                                "line 4: nil wave pointer passed to SonomergePlay!\n"
                                "line 5: Invalid channel number\n"
                                "line 7: The channel has already been opened\n"},
@@ -435,8 +435,8 @@ TEST_P(RenderNonRegularFile, AsAWaveFailsLikeAMissingFile) {
     write("script.txt", "open 0\nload x x.wav\nload y x.wav memory\nload a a.wav\nplay 0 a\nrun 2048\n");
     const ToolRun run = render({path("script.txt"), path("out.wav")});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.err,
-              "line 2: Failed to open wave file " + path("x.wav") + "\nline 3: cannot read " + path("x.wav") + "\n");
+    EXPECT_EQ(run.err, "line 2: Failed to open " + path("x.wav") + ": it is not a regular file\nline 3: cannot read " +
+                           path("x.wav") + "\n");
     EXPECT_EQ(readWav(folder / "out.wav").samples, Concat({take(kRamp, 999), silence(1049)}));
 }
 
