@@ -28,6 +28,9 @@ struct EngineSettings {
     RemixStrategyKind remix = RemixStrategyKind::Rewind;
     std::chrono::milliseconds deviceBuffer = platform::kDefaultSdlBufferTime;  // of the stream it opens
     LoadRules loadRules;
+    // A Mixer's plays sound their last frame; the classic rule ends a play one frame (with 8-bit
+    // samples one byte) before the end of its wave.
+    bool lastFrameHeard = false;
     bool log = false;  // the session says on stderr what it has settled on
 };
 

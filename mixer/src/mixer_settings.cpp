@@ -170,6 +170,7 @@ EngineSettings MixerSettings(const MixerOptions& options, platform::WaveDriver& 
     // A block of part of a frame would start the next one between the bytes of a frame.
     settings.blockLength -= settings.blockLength % settings.format.blockAlign;
     settings.loadRules = {.exactRates = !options.wholeFactorRates};
+    settings.lastFrameHeard = true;
     return settings;
 }
 

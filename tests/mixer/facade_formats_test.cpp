@@ -60,7 +60,7 @@ TEST_P(LoadedFormat, IsHeardConvertedToTheOutput) {
     const sonomerge::Wave wave = mixer.load(Write(Image(c.format, c.samples)));
     ASSERT_EQ(wave.size(), kHeardLevels.size());
     EXPECT_TRUE(
-        SameStream(Heard(mixer, wave), ExpectedStream(kHeardLevels.size() + 100).Play(0, kHeardLevels).Result()));
+        SameStream(Heard(mixer, wave), ExpectedStream(kHeardLevels.size() + 100).PlayWhole(0, kHeardLevels).Result()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -94,7 +94,7 @@ TEST_F(MixerFormats, ASixteenBitMixerHearsTheLevelsInSixteenBits) {
         Mixer mixer({.rate = 48000, .bits = 16});
         const sonomerge::Wave wave = mixer.load(Write(image));
         ASSERT_EQ(wave.size(), levels.size()) << name;
-        Bytes expected(levels.begin(), levels.end() - 2);  // a play ends one frame before its last
+        Bytes expected = levels;
         expected.resize(levels.size() + 100, 0);
         EXPECT_EQ(Heard(mixer, wave), expected) << name;
     }
@@ -120,7 +120,7 @@ TEST_F(MixerFormats, OnRequestRatesChangeByWholeFactorsAsInTheClassicEntries) {
     SonomergeFreeWave(classic, classicWave);
     EXPECT_EQ(classicSamples.size(), 600u);  // four frames averaged into one: 48,000 taken for 44,100
     ASSERT_EQ(wave.size(), classicSamples.size());
-    EXPECT_TRUE(SameStream(Heard(mixer, wave), ExpectedStream(700).Play(0, classicSamples).Result()));
+    EXPECT_TRUE(SameStream(Heard(mixer, wave), ExpectedStream(700).PlayWhole(0, classicSamples).Result()));
 }
 
 // The floor holds for the exact ratio only: the classic rule repeats frames and keeps every rate.

@@ -1,5 +1,6 @@
 // sonomerge::Mixer on the offline device: the same stream and the same notices as the
-// procedural entries for the same plays, its options, its errors, and its waves' lifetimes.
+// procedural entries for the same plays (but for the last frame of each, which a Mixer sounds), its options, its
+// errors, and its waves' lifetimes.
 #include "sonomerge/mixer.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <tuple>
 #include <type_traits>
 
+#include "engine_probe.h"
 #include "mixer_state.h"
 #include "platform/wave_driver.h"
 #include "tests/mixer/playing_fixture.h"
@@ -91,6 +93,8 @@ protected:
     // The plays through the procedural entries, every one with a notice.
     Heard Classic(const Scenario& scenario) {
         Start(scenario.ini + "\n" + scenario.classicIni + "\n" + MixerDefaultsIni, &scenario.config);
+        // The one rule a Mixer's engine has of its own: its plays sound their last frame.
+        EngineProbe::LastFrameHeard(*session_) = true;
         std::vector<MixWave*> waves;
         for (int i = 0; i < WaveCount; ++i) waves.push_back(Wave(Samples(i)));
         Notices().clear();
@@ -607,7 +611,7 @@ TEST_F(FacadePlays, APlayIsActiveUntilHeardToItsEnd) {
     EXPECT_EQ(play.channel(), 2);
     EXPECT_TRUE(play.active());
     const Bytes heard = Emitted(6000);
-    EXPECT_TRUE(SameStream(heard, ExpectedStream(6000).Play(0, samples).Result()));
+    EXPECT_TRUE(SameStream(heard, ExpectedStream(6000).PlayWhole(0, samples).Result()));
     EXPECT_FALSE(play.active());
     EXPECT_EQ(announced, 1);
     EXPECT_EQ(Play{}.channel(), -1);
@@ -660,7 +664,7 @@ TEST_F(FacadePlays, AStoppedPlaySilencesTheWrittenBlocksFromWhereItIsHeard) {
     Play play = mixer.play(0, wave);
     const Bytes before = Emitted(1000);
     play.stop();
-    EXPECT_TRUE(SameStream(before, ExpectedStream(1000).Play(0, samples).Result()));
+    EXPECT_TRUE(SameStream(before, ExpectedStream(1000).PlayWhole(0, samples).Result()));
     EXPECT_TRUE(AllSilence(Emitted(9000)));  // the re-mixed blocks start where the device was
 }
 
@@ -698,11 +702,12 @@ TEST_F(FacadePlays, APlayBehindAStoppedOneKeepsItsPlace) {
     int announced = 0;
     mixer.play(0, second, {}, [&](int) { ++announced; });
     middle.stop();
-    // Each play follows the one before it on the channel (whose last byte is left out); the
-    // third keeps its place with silence where the second would have sounded.
-    const size_t third = 2 * (firstSamples.size() - 1);
+    // Each play follows the one before it on the channel; the third keeps its place with
+    // silence where the second would have sounded.
+    const size_t third = 2 * firstSamples.size();
     const Bytes heard = Emitted(8000);
-    EXPECT_TRUE(SameStream(heard, ExpectedStream(8000).Play(0, firstSamples).Play(third, secondSamples).Result()));
+    EXPECT_TRUE(
+        SameStream(heard, ExpectedStream(8000).PlayWhole(0, firstSamples).PlayWhole(third, secondSamples).Result()));
     EXPECT_EQ(announced, 1);
 }
 

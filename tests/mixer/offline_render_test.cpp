@@ -42,10 +42,26 @@ TEST_F(OfflineRender, PlaysAndLoopsAreSummedByteForByte) {
     const sonomerge::Wave a = Load(mixer, A), loop = Load(mixer, Loop);
     mixer.play(0, a, WithTheNext);
     mixer.play(1, loop, {.immediate = false, .loops = 2});
-    EXPECT_TRUE(SameStream(
-        Render(mixer, 6000),
-        ExpectedStream(6000).Play(0, A).Add(0, Loop).Add(300, Loop).Add(600, Loop, 0, Loop.size() - 1).Result()));
+    EXPECT_TRUE(SameStream(Render(mixer, 6000),
+                           ExpectedStream(6000).PlayWhole(0, A).Add(0, Loop).Add(300, Loop).Add(600, Loop).Result()));
     EXPECT_EQ(mixer.renderedFrames(), 6000u);
+}
+
+// Three frames of 16-bit stereo, each sample its own, in three passes and then a play behind
+// them: every pass sounds the wave's last frame, and the next starts on the frame after it.
+TEST_F(OfflineRender, APlaySoundsItsLastFrameInEveryPass) {
+    Mixer mixer({.stereo = true, .bits = 16, .offline = true});
+    const Bytes wave = SignedSamples({101, -102, 201, -202, 301, -302}, 2), next = SignedSamples({7, -7}, 2);
+    const auto load = [&mixer](const Bytes& samples) {
+        const Bytes image = WavImage({.channels = 2, .bits = 16}, samples);
+        return mixer.load(std::as_bytes(std::span(image)));
+    };
+    const sonomerge::Wave looped = load(wave), behind = load(next);
+    mixer.play(0, looped, {.loops = 2});
+    mixer.play(0, behind);
+    Bytes expected = Concat({wave, wave, wave, next});
+    expected.resize(expected.size() + 8, 0);
+    EXPECT_EQ(Render(mixer, 12), expected);
 }
 
 // A plays to 2,999, in the second block: its completion comes when that block has been played,
@@ -58,7 +74,7 @@ TEST_F(OfflineRender, ACompletionPlaysAgainWhereTheDevicePathWould) {
         completed.push_back(mixer.renderedFrames());
         mixer.play(channel, b, Queued, [&](int) { completed.push_back(mixer.renderedFrames()); });
     });
-    EXPECT_TRUE(SameStream(Render(mixer, 8192), ExpectedStream(8192).Play(0, A).Play(4096, B).Result()));
+    EXPECT_TRUE(SameStream(Render(mixer, 8192), ExpectedStream(8192).PlayWhole(0, A).PlayWhole(4096, B).Result()));
     EXPECT_EQ(completed, (std::vector<uint64_t>{4096, 6144}));
     EXPECT_FALSE(mixer.busy());
 }
@@ -78,7 +94,7 @@ TEST_F(OfflineRender, StopMidPlayLeavesAtTheFrameHeard) {
     EXPECT_FALSE(stopped.active());
     const Bytes rest = Render(mixer, 8192 - 2205);
     heard.insert(heard.end(), rest.begin(), rest.end());
-    EXPECT_TRUE(SameStream(heard, ExpectedStream(8192).Add(0, A, 0, 2205).Play(0, longer).Result()));
+    EXPECT_TRUE(SameStream(heard, ExpectedStream(8192).Add(0, A, 0, 2205).PlayWhole(0, longer).Result()));
     EXPECT_EQ(completions, 1);  // B's; a stopped play is not announced
 }
 
@@ -145,10 +161,9 @@ TEST_F(OfflineRender, LeavesTheInstalledDeviceAndTheClassicSessionAlone) {
     Mixer mixer(Offline);
     const sonomerge::Wave a = Load(mixer, A);
     mixer.play(0, a, Queued);
-    const Bytes expected = ExpectedStream(5000).Play(0, A).Result();
-    EXPECT_TRUE(SameStream(Render(mixer, 5000), expected));
+    EXPECT_TRUE(SameStream(Render(mixer, 5000), ExpectedStream(5000).PlayWhole(0, A).Result()));
     EXPECT_EQ(platform::offline::elapsed(), 0u);
-    EXPECT_TRUE(SameStream(platform::offline::advance(5000), expected));
+    EXPECT_TRUE(SameStream(platform::offline::advance(5000), ExpectedStream(5000).Play(0, A).Result()));
     EXPECT_EQ(mixer.renderedFrames(), 5000u);
     SonomergeFreeWave(session, classicWave);
 }
@@ -188,7 +203,7 @@ TEST_F(OfflineRender, StereoFramesAndTheCallsItRefuses) {
     const Bytes frames = Pattern(1000, 9);
     const sonomerge::Wave wave = Load(mixer, frames, 2);
     mixer.play(0, wave, Queued);
-    EXPECT_TRUE(SameStream(Render(mixer, 1024), ExpectedStream(2048).Play(0, frames).Result()));
+    EXPECT_TRUE(SameStream(Render(mixer, 1024), ExpectedStream(2048).PlayWhole(0, frames).Result()));
     EXPECT_EQ(mixer.renderedFrames(), 1024u);
 
     std::vector<std::byte> odd(3);
@@ -274,7 +289,7 @@ TEST_F(OfflineRender, ACompletionThatThrowsEndsTheRender) {
     EXPECT_THROW(mixer.render(out), std::runtime_error);
     EXPECT_EQ(mixer.renderedFrames(), 4096u);
     EXPECT_TRUE(SameStream(Bytes(reinterpret_cast<uint8_t*>(out.data()), reinterpret_cast<uint8_t*>(out.data()) + 4096),
-                           ExpectedStream(4096).Play(0, B).Result()));
+                           ExpectedStream(4096).PlayWhole(0, B).Result()));
     EXPECT_NO_THROW(mixer.render(100));
 }
 
@@ -289,7 +304,7 @@ TEST_F(OfflineRender, ACompletionMayEndTheMixerWhileItRenders) {
     rendering->render(out);
     EXPECT_FALSE(mixer);
     const auto* first = reinterpret_cast<const uint8_t*>(out.data());
-    EXPECT_TRUE(SameStream(Bytes(first, first + out.size()), ExpectedStream(4096).Play(0, B).Result()));
+    EXPECT_TRUE(SameStream(Bytes(first, first + out.size()), ExpectedStream(4096).PlayWhole(0, B).Result()));
 }
 
 TEST_F(OfflineRender, OnAnotherThreadItRefusesToRender) {

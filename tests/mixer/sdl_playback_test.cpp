@@ -151,8 +151,8 @@ TEST_F(SdlPlayback, DiskDriverRecordsASixteenBitMixersSamplesAsTheyAre) {
     }
     std::ifstream in(recording, std::ios::binary);
     const Bytes recorded((std::istreambuf_iterator<char>(in)), {});
-    Bytes expected(a.begin(), a.end() - 4);
-    expected.insert(expected.end(), b.begin(), b.end() - 4);
+    Bytes expected = a;
+    expected.insert(expected.end(), b.begin(), b.end());
     const auto start = std::find_if(recorded.begin(), recorded.end(), [](uint8_t byte) { return byte != 0; });
     EXPECT_EQ((start - recorded.begin()) % 4, 0);
     ASSERT_GE(recorded.end() - start, std::ptrdiff_t(expected.size()));

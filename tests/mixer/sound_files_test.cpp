@@ -187,11 +187,7 @@ TEST_P(SoundFileLoading, IsHeardAsLibsndfileReadsItQuantisedToTheNearestSample) 
     Mixer mixer({.stereo = outputChannels == 2, .rate = uint32_t(c.rate), .bits = c.outputBits, .offline = true});
     const sonomerge::Wave wave = mixer.load(path);
     ASSERT_EQ(wave.size(), expected.size());
-    const size_t frameBytes = size_t(outputChannels * c.outputBits / 8);
-    const Bytes heard = Heard(mixer, wave, size_t(info.frames));
-    // A play ends one frame before its wave's last.
-    EXPECT_TRUE(SameStream(Bytes(heard.begin(), heard.end() - long(frameBytes)),
-                           Bytes(expected.begin(), expected.end() - long(frameBytes))));
+    EXPECT_TRUE(SameStream(Heard(mixer, wave, size_t(info.frames)), expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -130,47 +130,46 @@ INSTANTIATE_TEST_SUITE_P(
                                {},
                                "",
                                {{"a.wav", monoWav(kRamp)}},
-                               "# the last byte of a play is never mixed\n\n" + kPlayOne,
-                               Concat({take(kRamp, 999), silence(1049)})},
+                               "# a play is mixed to its last byte\n\n" + kPlayOne,
+                               Concat({kRamp, silence(1048)})},
                       Scenario{"LoadedFromMemory",
                                {},
                                "",
                                {{"a.wav", monoWav(kRamp)}},
                                "open 0\nload a a.wav memory\nplay 0 a\nrun 2048\n",
-                               Concat({take(kRamp, 999), silence(1049)})},
+                               Concat({kRamp, silence(1048)})},
                       Scenario{"SumClampedOnlyAtTheEnd",
                                {},
                                "",
                                {{"hi.wav", monoWav(Constant(1000, 228))}, {"lo.wav", monoWav(Constant(1000, 28))}},
                                "open all\nload hi hi.wav\nload lo lo.wav\n"
                                "play 0 hi wait\nplay 1 hi wait\nplay 2 lo\nrun 2048\n",
-                               Concat({Constant(999, 228), silence(1049)})},
+                               Concat({Constant(1000, 228), silence(1048)})},
                       Scenario{"LoopsBackToBack",
                                {"--block-length", "1024"},
                                "",
                                {{"a.wav", monoWav(kLoopRamp)}},
                                "open 0\nload a a.wav\nplay 0 a loops=2\nrun 1024\n",
-                               Concat({take(repeat(kLoopRamp, 3), 899), silence(125)})},
+                               Concat({repeat(kLoopRamp, 3), silence(124)})},
                       Scenario{"TwoPlaysOnOneChannelFollowEachOther",
                                {},
                                "",
                                {{"a.wav", monoWav(kRamp)}, {"b.wav", monoWav(kShortRamp)}},
                                "open 0\nload a a.wav\nload b b.wav\nplay 0 a wait\nplay 0 b\nrun 2048\n",
-                               Concat({take(kRamp, 999), take(kShortRamp, 499), silence(550)})},
+                               Concat({kRamp, kShortRamp, silence(548)})},
                       // Placed after the first play's block went out, the second starts behind that block.
                       Scenario{"ALatePlayWaitsForTheQueuedBlocks",
                                {},
                                "",
                                {{"a.wav", monoWav(kRamp)}, {"b.wav", monoWav(kShortRamp)}},
                                "open 0\nload a a.wav\nload b b.wav\nplay 0 a\nplay 0 b\nrun 7000\n",
-                               Concat({take(kRamp, 999), silence(2048 - 999), take(kShortRamp, 499),
-                                       silence(7000 - 2048 - 499)})},
+                               Concat({kRamp, silence(2048 - 1000), kShortRamp, silence(7000 - 2048 - 500)})},
                       Scenario{"NoticeOnceTheDeviceHasPlayedTheBlock",
                                {},
                                "",
                                {{"a.wav", monoWav(kRamp)}},
                                "open 0\nload a a.wav\nplay 0 a notify\nrun 4096\n",
-                               Concat({take(kRamp, 999), silence(3097)}),
+                               Concat({kRamp, silence(3096)}),
                                "",
                                "notice 2048 channel 0 wave a\n"},
                       // Ten bytes in, the clock still reads 0 ms: the immediate play starts at position 0 and
@@ -185,40 +184,40 @@ INSTANTIATE_TEST_SUITE_P(
                                "notice 2048 channel 0 wave o\nnotice 4096 channel 0 wave o\n"},
                       // The run of no time that ends the script dispatches the notice the deferring posted.
                       Scenario{"RunOfNoTimeDispatchesWhatWasPosted", kDefer, "", kNoticeWhileDeferring,
-                               kDeferringPostsANotice + "run 0\n", Concat({take(kRamp, 999), silence(501)}), "",
+                               kDeferringPostsANotice + "run 0\n", Concat({kRamp, silence(500)}), "",
                                "notice 1500 channel 0 wave a\n"},
                       Scenario{"ImmediatePlayAndFlushRewind",
                                {},
                                "",
                                kEndlessAndImmediate,
                                kImmediateScript,
-                               Concat({Constant(10, 140), Constant(999, 172), Constant(7193, 140), silence(100)})},
+                               Concat({Constant(10, 140), Constant(1000, 172), Constant(7192, 140), silence(100)})},
                       // Deferring moves the play behind the three queued blocks; the flush leaves them sounding.
                       Scenario{"ImmediatePlayAndFlushDeferAsTheIniSays",
                                {"--ini"},
                                "[default]\nRemix=2\n",
                                kEndlessAndImmediate,
                                kImmediateScript,
-                               Concat({Constant(6144, 140), Constant(999, 172), Constant(1159, 140)})},
+                               Concat({Constant(6144, 140), Constant(1000, 172), Constant(1158, 140)})},
                       Scenario{"SilenceBeforeTheFirstPlay",
                                {},
                                "",
                                {{"a.wav", monoWav(kRamp)}},
                                "run 100\n" + kPlayOne,
-                               Concat({silence(100), take(kRamp, 999), silence(1049)})},
+                               Concat({silence(100), kRamp, silence(1048)})},
                       // A wave at twice the rate, halved as the classic entries halve it.
                       Scenario{"WholeFactorRates",
                                {"--whole-factor-rates"},
                                "",
                                {{"h.wav", WavImage({.rate = 22050}, Constant(2000, 160))}},
                                "open 0\nload h h.wav\nplay 0 h\nrun 2048\n",
-                               Concat({Constant(999, 160), silence(1049)})},
+                               Concat({Constant(1000, 160), silence(1048)})},
                       Scenario{"StereoSession",
                                {"--stereo"},
                                "",
                                {{"s.wav", WavImage({.channels = 2}, kStereoRamp)}},
                                "open 0\nload s s.wav\nplay 0 s\nrun 2048\n",
-                               Concat({take(kStereoRamp, 999), silence(1049)}),
+                               Concat({kStereoRamp, silence(1048)}),
                                "",
                                "",
                                2},
@@ -243,8 +242,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // The notice the deferring posted is dispatched in the next run, after the free, still
                       // with the wave's name.
                       Scenario{"NoticeOfAFreedWaveKeepsItsName", kDefer, "", kNoticeWhileDeferring,
-                               kDeferringPostsANotice + "free a\nrun 100\n", Concat({take(kRamp, 999), silence(601)}),
-                               "", "notice 1500 channel 0 wave a\n"},
+                               kDeferringPostsANotice + "free a\nrun 100\n", Concat({kRamp, silence(600)}), "",
+                               "notice 1500 channel 0 wave a\n"},
                       // A long run is emitted in pieces; together they are the run's bytes, nothing lost or doubled.
                       Scenario{"LongRunEmittedInPieces",
                                {},
@@ -437,7 +436,7 @@ TEST_P(RenderNonRegularFile, AsAWaveFailsLikeAMissingFile) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "line 2: Failed to open " + path("x.wav") + ": it is not a regular file\nline 3: cannot read " +
                            path("x.wav") + "\n");
-    EXPECT_EQ(readWav(folder / "out.wav").samples, Concat({take(kRamp, 999), silence(1049)}));
+    EXPECT_EQ(readWav(folder / "out.wav").samples, Concat({kRamp, silence(1048)}));
 }
 
 TEST_P(RenderNonRegularFile, AsTheScriptExitsWithOne) {
@@ -464,7 +463,7 @@ TEST_F(ToolFolder, OutputIntoAFifoIsACompleteWaveFile) {
     std::filesystem::remove(folder / "out.wav");
     write("out.wav", received);
     const WavData out = readWav(folder / "out.wav");
-    EXPECT_EQ(out.samples, Concat({take(kRamp, 999), silence(1049 + 99999)}));
+    EXPECT_EQ(out.samples, Concat({kRamp, silence(1048 + 99999)}));
     EXPECT_EQ(received.size(), 44u + 2048 + 99999 + 1);  // the odd length takes a pad byte
 }
 
