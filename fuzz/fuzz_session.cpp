@@ -1,6 +1,7 @@
 #include "fuzz_session.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <cstddef>
 #include <memory>
 #include <span>
@@ -91,6 +92,17 @@ void LoadAndFree(uint8_t choice, const void* source, uint32_t flags) {
         for (uint32_t i = 0; i < wave->header.bufferLength; ++i) sum = uint8_t(sum + wave->header.data[i]);
         session.FreeWave(wave);
     } catch (const ESonomergeError&) {}
+}
+
+void LoadImageAndFree(uint8_t choice, const uint8_t* image, size_t size) {
+    auto* copy = static_cast<uint8_t*>(std::malloc(size ? size : 1));
+    std::memcpy(copy, image, size);
+    platform::MMIOINFO info;
+    info.fccIOProc = platform::FOURCC_MEM;
+    info.pchBuffer = copy;
+    info.cchBuffer = int32_t(size);
+    LoadAndFree(choice, &info, OpenFromMemory);
+    std::free(copy);
 }
 
 }  // namespace fuzzing

@@ -3,6 +3,7 @@
 // own SONOMERGE.INI: a choice byte picks the output format and who loads, the classic entries
 // (their own WAV reader) or a Mixer (its sound file reader), so that every path is reached.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -18,5 +19,8 @@ std::string PrepareFuzzSession();
 // factors; choice 6 and above is a Mixer's. A wave that loads has every converted byte read (a wrong length shows as an
 // overflow) and is freed. Mixer failures are the expected outcome of most inputs.
 void LoadAndFree(uint8_t choice, const void* source, uint32_t flags);
+// The same for an image in memory, copied into a block of its own so that a read past its end
+// is caught.
+void LoadImageAndFree(uint8_t choice, const uint8_t* image, size_t size);
 
 }  // namespace fuzzing

@@ -49,6 +49,11 @@ std::vector<double> TonalSignal(size_t frames, int channels, int rate) {
     return values;
 }
 
+bool Lossy(int format) {
+    const int sub = format & SF_FORMAT_SUBMASK;
+    return sub == SF_FORMAT_VORBIS || sub == SF_FORMAT_OPUS || sub == SF_FORMAT_MPEG_LAYER_III;
+}
+
 struct CloseFile {
     void operator()(SNDFILE* file) const { sf_close(file); }
 };
@@ -59,8 +64,7 @@ void WriteSound(const std::filesystem::path& path, int format, int channels, int
     const SoundFile file(sf_open(path.c_str(), SFM_WRITE, &info));
     ASSERT_TRUE(file) << path << ": " << sf_strerror(nullptr);
     const int sub = format & SF_FORMAT_SUBMASK;
-    const bool lossy = sub == SF_FORMAT_VORBIS || sub == SF_FORMAT_OPUS || sub == SF_FORMAT_MPEG_LAYER_III;
-    if (lossy) {
+    if (Lossy(format)) {
         const std::vector<double> values = TonalSignal(frames, channels, rate);
         ASSERT_EQ(sf_writef_double(file.get(), values.data(), sf_count_t(frames)), sf_count_t(frames));
     } else if (sub == SF_FORMAT_FLOAT || sub == SF_FORMAT_DOUBLE) {
@@ -157,18 +161,19 @@ struct FileCase {
 };
 std::ostream& operator<<(std::ostream& out, const FileCase& c) { return out << c.name; }
 
-class SoundFileLoading : public OfflineMixerTest, public ::testing::WithParamInterface<FileCase> {
+// Every Mixer here is offline.
+class SoundFileTest : public OfflineMixerTest {
 protected:
     void SetUp() override { Install(); }
 };
+
+class SoundFileLoading : public SoundFileTest, public ::testing::WithParamInterface<FileCase> {};
 
 // 2,000 frames, 5,000 for the codecs that take a while to settle; each heard at its own rate
 // in a Mixer of its channels (or mono), as libsndfile reads the same file.
 TEST_P(SoundFileLoading, IsHeardAsLibsndfileReadsItQuantisedToTheNearestSample) {
     const FileCase& c = GetParam();
-    const int sub = c.format & SF_FORMAT_SUBMASK;
-    const bool lossy = sub == SF_FORMAT_VORBIS || sub == SF_FORMAT_OPUS || sub == SF_FORMAT_MPEG_LAYER_III;
-    const size_t frames = lossy ? 5000 : 2000;
+    const size_t frames = Lossy(c.format) ? 5000 : 2000;
     const std::filesystem::path written = Folder().path() / "written";
     WriteSound(written, c.format, c.channels, c.rate, frames);
     std::filesystem::path path = written;
@@ -215,18 +220,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The 32-bit sample that a pass through a float rounds the wrong way: -1,921,810,457 is
 // -29,324.5004 16-bit steps, nearest -29,325.
-TEST_F(SoundFileLoading, ThirtyTwoBitSamplesRoundToTheNearestSixteenBitOne) {
-    Install();
+TEST_F(SoundFileTest, ThirtyTwoBitSamplesRoundToTheNearestSixteenBitOne) {
     const std::filesystem::path path = Folder().path() / "thirty-two.wav";
     WriteSound(path, SF_FORMAT_WAV | SF_FORMAT_PCM_32, 1, 11025, 8);
     Mixer mixer({.bits = 16, .offline = true});
     const Bytes heard = Heard(mixer, mixer.load(path), 8);
     EXPECT_EQ(heard, SignedSamples({-29325, -32768, 32767, 2, 2, -2, -2, 0}, 2));
 }
-
-}  // namespace
-
-namespace {
 
 // A sound of 1,000 frames written by libsndfile in the format, as bytes.
 Bytes Written(const TempFolder& folder, int format, int channels = 1, int rate = 48000) {
@@ -263,10 +263,7 @@ const std::string kUnknown = "Not a sound file a Mixer reads: Format not recogni
 const std::string kDamaged = "The file is damaged: ";
 std::ostream& operator<<(std::ostream& out, const DamagedCase& c) { return out << c.name; }
 
-class DamagedSound : public OfflineMixerTest, public ::testing::WithParamInterface<DamagedCase> {
-protected:
-    void SetUp() override { Install(); }
-};
+class DamagedSound : public SoundFileTest, public ::testing::WithParamInterface<DamagedCase> {};
 
 TEST_P(DamagedSound, IsRefusedWithItsCodeAndNothingReadPastItsEnd) {
     const DamagedCase& c = GetParam();
