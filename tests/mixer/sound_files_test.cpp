@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -270,7 +271,7 @@ TEST_P(DamagedSound, IsRefusedWithItsCodeAndNothingReadPastItsEnd) {
     const Bytes image = c.make(Folder());
     // A block of the image's own size, so that a read past its end is one past the block.
     const std::unique_ptr<std::byte[]> block(new std::byte[image.size()]);
-    std::memcpy(block.get(), image.data(), image.size());
+    std::copy(image.begin(), image.end(), reinterpret_cast<uint8_t*>(block.get()));
     Mixer mixer({.offline = true});
     try {
         mixer.load(std::span(block.get(), image.size()));
