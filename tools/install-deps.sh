@@ -21,6 +21,7 @@ run_packages=(
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev python3
   libsamplerate0-dev
+  sox flac vorbis-tools opus-tools lame
   libsdl2-mixer-dev
   clang libclang-rt-14-dev clang-format
   xvfb xauth imagemagick xdotool x11-utils

@@ -1,7 +1,8 @@
 // What a Mixer loads from real sound files that libsndfile writes here: WAV of each width and
 // float, WAVE_FORMAT_EXTENSIBLE, RF64, a data chunk before the format chunk, the sizes of a WAV
-// written to a pipe, FLAC, Ogg Vorbis, Opus and MP3; each heard sample by sample as libsndfile's
-// own reading of the file gives it, quantised to the nearest output sample. And damaged files,
+// written to a pipe, FLAC, Ogg Vorbis, Opus and MP3, and files of sox, flac, oggenc, opusenc
+// and lame; each heard sample by sample as libsndfile's own reading of the file gives it,
+// quantised to the nearest output sample. And damaged files,
 // from memory in blocks of their own exact size (so that AddressSanitizer sees a read past the
 // end): each refused with its code, the sound named.
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 
 #include "sonomerge/mixer.h"
 #include "tests/mixer/playing_fixture.h"
+#include "tests/support/child_process.h"
 #include "tests/support/whole_files.h"
 
 namespace {
@@ -228,6 +230,48 @@ TEST_F(SoundFileTest, ThirtyTwoBitSamplesRoundToTheNearestSixteenBitOne) {
     const Bytes heard = Heard(mixer, mixer.load(path), 8);
     EXPECT_EQ(heard, SignedSamples({-29325, -32768, 32767, 2, 2, -2, -2, 0}, 2));
 }
+
+// What other encoders write, from a WAV that libsndfile writes: each with its own headers and
+// tags (an MP3's ID3 and Xing frames, Vorbis comments, sox's WAVE_FORMAT_EXTENSIBLE), heard as
+// libsndfile reads the same file.
+struct EncoderCase {
+    const char* name;
+    std::vector<std::string> command;  // {in} and {out} stand for the files
+    const char* output;
+};
+std::ostream& operator<<(std::ostream& out, const EncoderCase& c) { return out << c.name; }
+
+class EncodedFile : public SoundFileTest, public ::testing::WithParamInterface<EncoderCase> {};
+
+TEST_P(EncodedFile, IsHeardAsLibsndfileReadsIt) {
+    const EncoderCase& c = GetParam();
+    const std::filesystem::path source = Folder().path() / "source.wav", output = Folder().path() / c.output;
+    WriteSound(source, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 5000);
+    std::vector<std::string> command;
+    for (const std::string& word : c.command)
+        command.push_back(word == "{in}" ? source.string() : word == "{out}" ? output.string() : word);
+    const ExitStatus encoded = RunProgram(command);
+    ASSERT_TRUE(encoded.exited && encoded.code == 0) << c.command[0] << " failed";
+
+    SF_INFO info;
+    const Bytes expected = Quantised(ReadSound(output, info), 16);
+    ASSERT_FALSE(expected.empty());
+    Mixer mixer({.stereo = info.channels == 2, .rate = uint32_t(info.samplerate), .bits = 16, .offline = true});
+    const sonomerge::Wave wave = mixer.load(output);
+    ASSERT_EQ(wave.size(), expected.size());
+    EXPECT_TRUE(SameStream(Heard(mixer, wave, size_t(info.frames)), expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encoders, EncodedFile,
+    ::testing::Values(
+        EncoderCase{"sox_24_bits", {"sox", "{in}", "-b", "24", "{out}"}, "sox24.wav"},
+        EncoderCase{"sox_64_bit_float", {"sox", "{in}", "-e", "floating-point", "-b", "64", "{out}"}, "sox64.wav"},
+        EncoderCase{"flac", {"flac", "-s", "-f", "{in}", "-o", "{out}"}, "out.flac"},
+        EncoderCase{"oggenc", {"oggenc", "-Q", "{in}", "-o", "{out}"}, "out.ogg"},
+        EncoderCase{"opusenc", {"opusenc", "--quiet", "{in}", "{out}"}, "out.opus"},
+        EncoderCase{"lame", {"lame", "--quiet", "{in}", "{out}"}, "out.mp3"}),
+    [](const auto& info) { return info.param.name; });
 
 // A sound of 1,000 frames written by libsndfile in the format, as bytes.
 Bytes Written(const TempFolder& folder, int format, int channels = 1, int rate = 48000) {
