@@ -35,8 +35,9 @@ constexpr sf_count_t PieceFrames = 4096;
 // (MaxWaveBytes, after conversion) they may take at most this: a stereo file of 64-bit floats
 // of more than 55 minutes at 48 kHz, or a 24-bit stereo FLAC of 7 hours.
 constexpr int64_t MaxDecodedBytes = int64_t(1) << 30;
-// Room held for the samples before the first piece: the frames a file declares are only a claim.
-constexpr int64_t FirstReserveBytes = int64_t(16) << 20;
+// The most room held for the samples before they decode: the frames a file declares are only a
+// claim, taken up to this.
+constexpr int64_t MaxFirstReserveBytes = int64_t(16) << 20;
 // The size of a RIFF chunk that runs to the end of the file: a WAV written to a pipe.
 constexpr uint32_t SizeUnknown = 0xFFFFFFFF;
 
@@ -136,24 +137,31 @@ int64_t MaxInputBytes(const platform::WaveFormat& output, const LoadRules& rules
 // The decoded samples, in a buffer of std::malloc's, as the conversion takes them.
 class Samples {
 public:
+    // Room for the bytes expected, or for MaxFirstReserveBytes at most.
+    explicit Samples(int64_t declared) { Resize(std::clamp<int64_t>(declared, 1, MaxFirstReserveBytes)); }
     ~Samples() { std::free(data_); }
 
-    // Room for bytes more; raises OutOfMemory.
+    // Room for bytes more, growing by half at least, up to limit; raises OutOfMemory.
     uint8_t* Reserve(int64_t bytes, int64_t limit) {
-        if (size_ + bytes > capacity_) {
-            const int64_t wanted = std::min(std::max({size_ + bytes, capacity_ * 2, FirstReserveBytes}), limit);
-            void* grown = std::realloc(data_, size_t(std::max(wanted, size_ + bytes)));
-            if (!grown) Raise(Errc::OutOfMemory, "Out of memory for its samples");
-            data_ = static_cast<uint8_t*>(grown);
-            capacity_ = std::max(wanted, size_ + bytes);
-        }
+        if (size_ + bytes > capacity_) Resize(std::max(std::min(capacity_ + capacity_ / 2, limit), size_ + bytes));
         return data_ + size_;
     }
     void Grow(int64_t bytes) { size_ += bytes; }
     int64_t Size() const { return size_; }
-    uint8_t* Release() { return std::exchange(data_, nullptr); }
+    // The samples in a buffer of their own size.
+    uint8_t* Release() {
+        Resize(size_);
+        return std::exchange(data_, nullptr);
+    }
 
 private:
+    void Resize(int64_t capacity) {
+        void* resized = std::realloc(data_, size_t(std::max<int64_t>(capacity, 1)));
+        if (!resized) Raise(Errc::OutOfMemory, "Out of memory for its samples");
+        data_ = static_cast<uint8_t*>(resized);
+        capacity_ = capacity;
+    }
+
     uint8_t* data_ = nullptr;
     int64_t size_ = 0;
     int64_t capacity_ = 0;
@@ -228,7 +236,11 @@ MixWave* Load(const platform::WaveFormat& output, const LoadRules& rules, const 
     const int64_t pieceBytes = PieceFrames * source.FrameBytes();
     const int64_t limit = MaxInputBytes(output, rules, source);
 
-    Samples samples;
+    const bool lengthKnown = info.frames > 0 && info.frames != SF_COUNT_MAX;
+    // The frames declared and the piece that finds the end.
+    Samples samples(lengthKnown && info.frames <= limit / source.FrameBytes()
+                        ? info.frames * source.FrameBytes() + pieceBytes
+                        : MaxFirstReserveBytes);
     for (;;) {
         uint8_t* out = samples.Reserve(pieceBytes, limit + pieceBytes);
         const sf_count_t got = ReadPiece(file.get(), decoding, info.channels, out);
@@ -243,7 +255,7 @@ MixWave* Load(const platform::WaveFormat& output, const LoadRules& rules, const 
     if (samples.Size() == 0) Raise(Errc::BadWave, "The file holds no samples");
     // An MP3's length is an estimate; every other format's is its header's word.
     const sf_count_t decoded = samples.Size() / source.FrameBytes();
-    if ((info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG && info.frames != SF_COUNT_MAX && decoded < info.frames)
+    if ((info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG && lengthKnown && decoded < info.frames)
         Raise(Errc::BadWave, "The file is cut short: it declares " + std::to_string(info.frames) + " frames, and " +
                                  std::to_string(decoded) + " decode");
 
