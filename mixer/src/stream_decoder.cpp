@@ -40,9 +40,9 @@ SourceFormat DescribeStream(const SF_INFO& info, const std::string& name) {
                                                  " channels: a Mixer plays mono or stereo");
     if (info.samplerate <= 0)
         throw Error(Errc::BadWave, name + ": The file is damaged: its rate is " + std::to_string(info.samplerate));
-    // libsndfile hands every encoding over as floats.
+    // libsndfile hands every encoding over as doubles.
     return {
-        .encoding = SampleEncoding::Float32, .channels = uint16_t(info.channels), .rate = uint32_t(info.samplerate)};
+        .encoding = SampleEncoding::Float64, .channels = uint16_t(info.channels), .rate = uint32_t(info.samplerate)};
 }
 
 }  // namespace
@@ -75,9 +75,14 @@ StreamDecoder::StreamDecoder(int descriptor, const std::string& name, const plat
         loopStartSource_ = uint64_t(ExactFrames(int64_t(passes.loopStartFrame), output.samplesPerSec, source.rate));
         if (source.rate != output.samplesPerSec)
             resampler_ = MakeResampler(source.rate, output.samplesPerSec, shape_->channels, LoaderQuality);
+        // Each decoded whole before a mix down.
         raw_.resize(PieceFrames * source.channels);
-        mixed_.resize(PieceFrames * source.channels);  // decoded whole before a mix down
-        converted_.resize(PieceFrames * shape_->channels);
+        if (resampler_) {
+            mixed_.resize(PieceFrames * source.channels);
+            converted_.resize(PieceFrames * shape_->channels);
+        } else {
+            exact_.resize(PieceFrames * source.channels);
+        }
     } catch (...) {
         if (file_) SONOMERGE_SNDFILE(sf_close)(file_);
         ::close(descriptor);
@@ -100,8 +105,13 @@ size_t StreamDecoder::Decode(uint8_t* out, size_t frames) {
     while (done < frames && !ended_) {
         if (convertedUsed_ < convertedHeld_) {
             const size_t count = std::min(frames - done, convertedHeld_ - convertedUsed_);
-            QuantiseFrames(converted_.data() + convertedUsed_ * shape_->channels, count, shape_->channels,
-                           shape_->doubled, shape_->encoding, out + done * frameBytes);
+            const size_t first = convertedUsed_ * shape_->channels;
+            if (resampler_)
+                QuantiseFrames(converted_.data() + first, count, shape_->channels, shape_->doubled, shape_->encoding,
+                               out + done * frameBytes);
+            else
+                QuantiseFrames(exact_.data() + first, count, shape_->channels, shape_->doubled, shape_->encoding,
+                               out + done * frameBytes);
             convertedUsed_ += count;
             done += count;
         } else if (!passEnded_) {
@@ -128,10 +138,13 @@ void StreamDecoder::StartPass(uint64_t sourceFrame) {
 
 void StreamDecoder::ReadPiece() {
     mixedHeld_ = mixedUsed_ = 0;
-    const sf_count_t got = SONOMERGE_SNDFILE(sf_readf_float)(file_, raw_.data(), sf_count_t(PieceFrames));
+    const sf_count_t got = SONOMERGE_SNDFILE(sf_readf_double)(file_, raw_.data(), sf_count_t(PieceFrames));
     if (got > 0) {
-        DecodeFrames(shape_->source, reinterpret_cast<const uint8_t*>(raw_.data()), size_t(got), shape_->ToMono(),
-                     mixed_.data());
+        const auto* bytes = reinterpret_cast<const uint8_t*>(raw_.data());
+        if (resampler_)
+            DecodeFrames(shape_->source, bytes, size_t(got), shape_->ToMono(), mixed_.data());
+        else
+            DecodeFrames(shape_->source, bytes, size_t(got), shape_->ToMono(), exact_.data());
         passRead_ += got;
         mixedHeld_ = size_t(got);
         return;
@@ -155,8 +168,8 @@ void StreamDecoder::ConvertPiece() {
     const size_t channels = shape_->channels;
     if (mixedUsed_ == mixedHeld_ && !fileEnded_) ReadPiece();
     if (!resampler_) {
+        // Quantised straight from exact_.
         if (mixedHeld_ == mixedUsed_) return EndPass();
-        std::copy_n(mixed_.data(), mixedHeld_ * channels, converted_.data());
         convertedHeld_ = mixedHeld_;
         mixedUsed_ = mixedHeld_;
         passMade_ += int64_t(convertedHeld_);

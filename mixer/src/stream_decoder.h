@@ -75,8 +75,11 @@ private:
     bool passEnded_ = false;
     bool ended_ = false;
 
-    std::vector<float> raw_, mixed_, converted_;
-    size_t mixedHeld_ = 0, mixedUsed_ = 0;          // frames in mixed_, and of them converted
+    // The file's samples as doubles, which hold every sample exactly: at the output's rate they
+    // are quantised from these; a resampled pass filters them as floats.
+    std::vector<double> raw_, exact_;
+    std::vector<float> mixed_, converted_;
+    size_t mixedHeld_ = 0, mixedUsed_ = 0;          // frames in mixed_ (or exact_), and of them converted
     size_t convertedHeld_ = 0, convertedUsed_ = 0;  // frames in converted_, and of them given out
 };
 

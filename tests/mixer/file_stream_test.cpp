@@ -32,8 +32,6 @@ Bytes Rendered(Mixer& mixer, size_t frames) {
     return Bytes(first, first + out.size());
 }
 
-Bytes Head(const Bytes& bytes, size_t count) { return Bytes(bytes.begin(), bytes.begin() + std::ptrdiff_t(count)); }
-
 size_t FrameBytes(const Mixer& mixer) { return mixer.settings().channels * mixer.settings().bitsPerSample / 8; }
 
 // The completion's report, and the frame it came at.
@@ -67,7 +65,7 @@ protected:
 struct LoadedCase {
     const char* name;
     MixerOptions output;
-    SoundFileFormat streamed;  // the reference is a WAV file of the same samples
+    SoundFileFormat file;
     float volume = 1;
     float pan = 0;
 };
@@ -77,6 +75,9 @@ const LoadedCase LoadedCases[] = {
     {"wav mixed down into 8-bit mono", {.offline = true}, {WavPcm16, 2, 11025}},
     {"mono wav doubled, resampled", {.stereo = true, .rate = 44100, .bits = 16, .offline = true}, {WavPcm16, 1, 22050}},
     {"stereo wav resampled down", {.stereo = true, .rate = 22050, .bits = 16, .offline = true}, {WavPcm16, 2, 48000}},
+    {"24-bit wav, 8-bit output",
+     {.stereo = true, .rate = 44100, .offline = true},
+     {SF_FORMAT_WAV | SF_FORMAT_PCM_24, 2, 44100}},
     {"flac at a volume and pan",
      {.stereo = true, .rate = 44100, .bits = 16, .offline = true},
      {FlacPcm16, 2, 44100},
@@ -85,19 +86,16 @@ const LoadedCase LoadedCases[] = {
     {"resampled flac into 8 bits", {.stereo = true, .rate = 32000, .offline = true}, {FlacPcm16, 1, 44100}, 0.8f, 0.5f},
 };
 
-// Every frame the play of the loaded wave sounds is the stream's (a play of a Mixer on this
-// branch leaves out its wave's last frame, which a stream sounds); the stream ends at the wave's
-// last frame, and its completion is called there.
+// Every frame is the one the play of the loaded wave sounds; the stream ends at the wave's last
+// frame, and its completion is called there.
 TEST_F(FileStream, SoundsAsTheLoadedWaveOfTheSameFile) {
     for (const LoadedCase& c : LoadedCases) {
         SCOPED_TRACE(c.name);
-        const SoundFileFormat& format = c.streamed;
-        const std::vector<int16_t> samples = Tones(30011, format.channels, format.rate);
-        const auto streamed = Write("streamed", format, samples);
-        const auto reference = Write("reference.wav", {WavPcm16, format.channels, format.rate}, samples);
+        const SoundFileFormat& format = c.file;
+        const auto streamed = Write("streamed", format, Tones(30011, format.channels, format.rate));
 
         Mixer loader(c.output);
-        const sonomerge::Wave wave = loader.load(reference);
+        const sonomerge::Wave wave = loader.load(streamed);
         const size_t frameBytes = FrameBytes(loader);
         const size_t frames = wave.size() / frameBytes;
         loader.play(0, wave, {.volume = c.volume, .pan = c.pan});
@@ -109,10 +107,7 @@ TEST_F(FileStream, SoundsAsTheLoadedWaveOfTheSameFile) {
         EXPECT_EQ(stream.length(), frames);
         EXPECT_TRUE(stream.active());
         const Bytes heard = Rendered(mixer, frames + 100);
-        EXPECT_TRUE(SameStream(Head(heard, (frames - 1) * frameBytes), Head(expected, (frames - 1) * frameBytes)));
-        const uint8_t silence = c.output.bits == 8 ? 128 : 0;
-        EXPECT_TRUE(std::all_of(heard.begin() + std::ptrdiff_t(frames * frameBytes), heard.end(),
-                                [silence](uint8_t b) { return b == silence; }));
+        EXPECT_TRUE(SameStream(heard, expected));
         ASSERT_TRUE(ending.end.has_value());
         EXPECT_FALSE(ending.end->failed()) << ending.end->error;
         EXPECT_EQ(ending.end->underrunFrames, 0u);
@@ -132,7 +127,7 @@ TEST_F(FileStream, LossyFilesSoundAsLibsndfileDecodesThem) {
         SCOPED_TRACE(c.name);
         const auto file = Write("lossy", c.format, Tones(20000, c.format.channels, c.format.rate));
         SF_INFO info;
-        const std::vector<float> decoded = ReadSoundFile(file, info);
+        const std::vector<double> decoded = ReadSoundFile(file, info);
         const size_t frames = decoded.size() / size_t(info.channels);
         Bytes expected(decoded.size() * 2);
         for (size_t i = 0; i < decoded.size(); ++i) {
@@ -241,7 +236,7 @@ TEST_F(FileStream, MixesBesideThePlays) {
     Bytes heard = Rendered(mixer, 3000);
     mixer.play(1, hitToo);
     heard = Concat({heard, Rendered(mixer, 9000)});
-    EXPECT_TRUE(SameStream(Head(heard, 11999 * 4), Head(expected, 11999 * 4)));
+    EXPECT_TRUE(SameStream(heard, expected));
 }
 
 // The decoding runs in step with render(): the same calls give the same bytes, however the

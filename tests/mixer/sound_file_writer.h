@@ -50,14 +50,14 @@ inline void WriteSoundFile(const std::filesystem::path& file, const SoundFileFor
     sf_close(sound);
 }
 
-// Every frame libsndfile decodes from the file, as floats.
-inline std::vector<float> ReadSoundFile(const std::filesystem::path& file, SF_INFO& info) {
+// Every frame libsndfile decodes from the file, as doubles.
+inline std::vector<double> ReadSoundFile(const std::filesystem::path& file, SF_INFO& info) {
     info = {};
     SNDFILE* sound = sf_open(file.c_str(), SFM_READ, &info);
     if (!sound) throw std::runtime_error("cannot read " + file.string() + ": " + sf_strerror(nullptr));
-    std::vector<float> samples;
-    std::vector<float> piece(4096 * size_t(info.channels));
-    for (sf_count_t got; (got = sf_readf_float(sound, piece.data(), 4096)) > 0;)
+    std::vector<double> samples;
+    std::vector<double> piece(4096 * size_t(info.channels));
+    for (sf_count_t got; (got = sf_readf_double(sound, piece.data(), 4096)) > 0;)
         samples.insert(samples.end(), piece.begin(), piece.begin() + got * info.channels);
     sf_close(sound);
     return samples;
