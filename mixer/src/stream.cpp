@@ -1,11 +1,5 @@
 // sonomerge::Mixer's streams: the facade's Stream handles and the state that feeds them.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -16,22 +10,6 @@
 
 namespace sonomerge {
 namespace detail {
-namespace {
-
-// The file opened for reading; raises Errc::OpenFailed naming it and saying why.
-int OpenForReading(const std::filesystem::path& file) {
-    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) throw Error(Errc::OpenFailed, "Cannot open " + file.string() + ": " + std::strerror(errno));
-    struct stat facts {};
-    if (::fstat(descriptor, &facts) != 0 || !S_ISREG(facts.st_mode)) {
-        ::close(descriptor);
-        throw Error(Errc::OpenFailed, "Cannot open " + file.string() + ": it is not a regular file");
-    }
-    return descriptor;
-}
-
-}  // namespace
-
 std::shared_ptr<StreamVoice> MixerState::StartStream(std::unique_ptr<StreamDecoder> decoder,
                                                      const StreamOptions& options, StreamCompletion done) {
     if (Held()->StreamCount() >= size_t(MixSession::StreamsMax))
@@ -113,9 +91,8 @@ Stream Mixer::stream(const std::filesystem::path& file, const StreamOptions& opt
     CheckVolume(options.volume);
     CheckPan(options.pan);
     const platform::WaveFormat& format = state_->Session().Format();
-    auto decoder =
-        std::make_unique<StreamDecoder>(detail::OpenForReading(file), file.string(), format,
-                                        StreamPasses{.loops = options.loops, .loopStartFrame = options.loopStartFrame});
+    auto decoder = std::make_unique<StreamDecoder>(
+        file, format, StreamPasses{.loops = options.loops, .loopStartFrame = options.loopStartFrame});
     return Stream(state_->StartStream(std::move(decoder), options, std::move(done)), state_);
 }
 

@@ -1,18 +1,17 @@
 #include "stream_decoder.h"
 
-#include <sndfile.h>
 #include <soxr.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <string>
 
 #include "platform/on_demand_library.h"
 #include "sample_coding.h"
+#include "sound_file.h"
+#include "sound_image.h"
 #include "sonomerge/error.h"
 #include "sonomerge/types.h"
 
-#define SONOMERGE_SNDFILE(name) SONOMERGE_ON_DEMAND(::sonomerge::platform::sndfileLibrary(), name)
 #define SONOMERGE_SOXR(name) SONOMERGE_ON_DEMAND(::sonomerge::platform::soxrLibrary(), name)
 
 namespace sonomerge {
@@ -21,25 +20,13 @@ namespace {
 // Frames read, converted and handed out at a time.
 constexpr size_t PieceFrames = 4096;
 
-// What libsndfile's refusal to open says: a format or encoding it does not read, or (for every
-// other of its many reasons) a damaged file.
-[[noreturn]] void RaiseOpenFailure(const std::string& name) {
-    const int code = SONOMERGE_SNDFILE(sf_error)(nullptr);
-    const std::string text = SONOMERGE_SNDFILE(sf_strerror)(nullptr);
-    if (code == SF_ERR_UNRECOGNISED_FORMAT)
-        throw Error(Errc::UnsupportedFormat, name + ": Not a sound file a Mixer reads: " + text);
-    if (code == SF_ERR_UNSUPPORTED_ENCODING)
-        throw Error(Errc::UnsupportedFormat, name + ": An encoding a Mixer cannot read: " + text);
-    throw Error(Errc::BadWave, name + ": The file is damaged: " + text);
-}
-
-SourceFormat DescribeStream(const SF_INFO& info, const std::string& name) {
-    if (info.channels <= 0) throw Error(Errc::BadWave, name + ": The file is damaged: it has no channels");
+SourceFormat DescribeStream(const SF_INFO& info) {
+    if (info.channels <= 0) throw Error(Errc::BadWave, "The file is damaged: it has no channels");
     if (info.channels > 2)
-        throw Error(Errc::UnsupportedFormat, name + ": Cannot stream a sound of " + std::to_string(info.channels) +
+        throw Error(Errc::UnsupportedFormat, "Cannot stream a sound of " + std::to_string(info.channels) +
                                                  " channels: a Mixer plays mono or stereo");
     if (info.samplerate <= 0)
-        throw Error(Errc::BadWave, name + ": The file is damaged: its rate is " + std::to_string(info.samplerate));
+        throw Error(Errc::BadWave, "The file is damaged: its rate is " + std::to_string(info.samplerate));
     // libsndfile hands every encoding over as doubles.
     return {
         .encoding = SampleEncoding::Float64, .channels = uint16_t(info.channels), .rate = uint32_t(info.samplerate)};
@@ -47,21 +34,15 @@ SourceFormat DescribeStream(const SF_INFO& info, const std::string& name) {
 
 }  // namespace
 
-StreamDecoder::StreamDecoder(int descriptor, const std::string& name, const platform::WaveFormat& output,
+StreamDecoder::StreamDecoder(const std::filesystem::path& file, const platform::WaveFormat& output,
                              const StreamPasses& passes)
-    : name_(name), output_(output), passes_(passes), descriptor_(descriptor) {
+    : name_(file.string()), output_(output), passes_(passes), image_(std::make_unique<SoundImage>(file)) {
     try {
-        if (!platform::sndfileLibrary().available())
-            throw Error(Errc::OpenFailed, name + ": Cannot read sound files: " + platform::sndfileLibrary().failure());
-        SF_INFO info{};
-        file_ = SONOMERGE_SNDFILE(sf_open_fd)(descriptor, SFM_READ, &info, SF_FALSE);
-        if (!file_) RaiseOpenFailure(name);
-        const SourceFormat source = DescribeStream(info, name);
-        try {
-            CheckResampledRates(source.rate, output.samplesPerSec);
-        } catch (const Error& error) {
-            throw Error(error.code(), name + ": " + error.what());
-        }
+        cutShort_ = CutShortData(*image_);
+        file_ = std::make_unique<SoundFile>(*image_);
+        const SF_INFO& info = file_->Info();
+        const SourceFormat source = DescribeStream(info);
+        CheckResampledRates(source.rate, output.samplesPerSec);
         format_ = info.format;
         shape_.emplace(source, output);
         if (info.frames > 0 && info.frames != SF_COUNT_MAX) {
@@ -69,9 +50,8 @@ StreamDecoder::StreamDecoder(int descriptor, const std::string& name, const plat
             length_ = uint64_t(ExactFrames(info.frames, source.rate, output.samplesPerSec));
         }
         if (passes.loops != 0 && length_ != 0 && passes.loopStartFrame >= length_)
-            throw Error(Errc::InvalidArgument, name + ": A loop start of frame " +
-                                                   std::to_string(passes.loopStartFrame) + " is not inside its " +
-                                                   std::to_string(length_) + " frames");
+            throw Error(Errc::InvalidArgument, "A loop start of frame " + std::to_string(passes.loopStartFrame) +
+                                                   " is not inside its " + std::to_string(length_) + " frames");
         loopStartSource_ = uint64_t(ExactFrames(int64_t(passes.loopStartFrame), output.samplesPerSec, source.rate));
         if (source.rate != output.samplesPerSec)
             resampler_ = MakeResampler(source.rate, output.samplesPerSec, shape_->channels, LoaderQuality);
@@ -83,17 +63,12 @@ StreamDecoder::StreamDecoder(int descriptor, const std::string& name, const plat
         } else {
             exact_.resize(PieceFrames * source.channels);
         }
-    } catch (...) {
-        if (file_) SONOMERGE_SNDFILE(sf_close)(file_);
-        ::close(descriptor);
-        throw;
+    } catch (const Error& error) {
+        throw Error(error.code(), name_ + ": " + error.what());
     }
 }
 
-StreamDecoder::~StreamDecoder() {
-    SONOMERGE_SNDFILE(sf_close)(file_);
-    ::close(descriptor_);
-}
+StreamDecoder::~StreamDecoder() = default;
 
 void StreamDecoder::RaiseDamaged(const std::string& what) const {
     throw Error(Errc::BadWave, name_ + ": The file is damaged: " + what);
@@ -127,7 +102,7 @@ size_t StreamDecoder::Decode(uint8_t* out, size_t frames) {
 }
 
 void StreamDecoder::StartPass(uint64_t sourceFrame) {
-    if (SONOMERGE_SNDFILE(sf_seek)(file_, sf_count_t(sourceFrame), SEEK_SET) < 0)
+    if (SONOMERGE_SNDFILE(sf_seek)(file_->get(), sf_count_t(sourceFrame), SEEK_SET) < 0)
         RaiseDamaged("it cannot be read again from frame " + std::to_string(sourceFrame));
     if (resampler_) SONOMERGE_SOXR(soxr_clear)(resampler_.get());
     passStart_ = sourceFrame;
@@ -138,7 +113,7 @@ void StreamDecoder::StartPass(uint64_t sourceFrame) {
 
 void StreamDecoder::ReadPiece() {
     mixedHeld_ = mixedUsed_ = 0;
-    const sf_count_t got = SONOMERGE_SNDFILE(sf_readf_double)(file_, raw_.data(), sf_count_t(PieceFrames));
+    const sf_count_t got = SONOMERGE_SNDFILE(sf_readf_double)(file_->get(), raw_.data(), sf_count_t(PieceFrames));
     if (got > 0) {
         const auto* bytes = reinterpret_cast<const uint8_t*>(raw_.data());
         if (resampler_)
@@ -149,12 +124,14 @@ void StreamDecoder::ReadPiece() {
         mixedHeld_ = size_t(got);
         return;
     }
-    if (SONOMERGE_SNDFILE(sf_error)(file_) != SF_ERR_NO_ERROR) RaiseDamaged(SONOMERGE_SNDFILE(sf_strerror)(file_));
+    if (SONOMERGE_SNDFILE(sf_error)(file_->get()) != SF_ERR_NO_ERROR)
+        RaiseDamaged(SONOMERGE_SNDFILE(sf_strerror)(file_->get()));
     const int64_t read = int64_t(passStart_) + passRead_;
     // An MP3's length is an estimate; every other format's is its header's word.
     if ((format_ & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG && declaredFrames_ > 0 && read < declaredFrames_)
         RaiseDamaged("it is cut short: it declares " + std::to_string(declaredFrames_) + " frames, and " +
                      std::to_string(read) + " decode");
+    if (!cutShort_.empty()) throw Error(Errc::BadWave, name_ + ": " + cutShort_);
     // A pass of nothing would loop for ever without a frame.
     if (passRead_ == 0)
         throw Error(Errc::BadWave, name_ + ": The file holds no samples from frame " + std::to_string(passStart_));

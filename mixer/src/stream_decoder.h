@@ -9,6 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,10 +18,10 @@
 #include "source_conversion.h"
 #include "sonomerge/platform/wave_format.h"
 
-// libsndfile's open file (sndfile.h).
-struct sf_private_tag;
-
 namespace sonomerge {
+
+class SoundFile;
+class SoundImage;
 
 struct StreamPasses {
     uint16_t loops = 0;           // passes after the first; LoopForever for no end
@@ -28,12 +30,12 @@ struct StreamPasses {
 
 class StreamDecoder {
 public:
-    // Reads from the open descriptor, which it closes. Raises Error naming the sound (name):
-    // Errc::OpenFailed when libsndfile cannot be had, Errc::UnsupportedFormat for a format,
+    // Reads the file, through the same image and libsndfile reading as a Mixer's load. Raises
+    // Error naming the file: Errc::OpenFailed for a file that cannot be opened or read, or when
+    // libsndfile cannot be had, Errc::UnsupportedFormat for a format,
     // channel count or rate a Mixer does not take, Errc::BadWave for a damaged file or one
     // without samples, Errc::InvalidArgument for a loop start at or past the file's end.
-    StreamDecoder(int descriptor, const std::string& name, const platform::WaveFormat& output,
-                  const StreamPasses& passes);
+    StreamDecoder(const std::filesystem::path& file, const platform::WaveFormat& output, const StreamPasses& passes);
     ~StreamDecoder();
     StreamDecoder(const StreamDecoder&) = delete;
     StreamDecoder& operator=(const StreamDecoder&) = delete;
@@ -42,7 +44,8 @@ public:
     // MP3's is an estimate); 0 when it does not.
     uint64_t Length() const { return length_; }
     // Up to frames output frames into out; fewer only once the last pass has ended. Raises
-    // Errc::BadWave naming the sound once the file turns out damaged or cut short.
+    // Errc::BadWave naming the file once it turns out damaged or cut short (a WAV's data chunk
+    // that declares more than follows it is played to its cut first).
     size_t Decode(uint8_t* out, size_t frames);
     bool Ended() const { return ended_; }
 
@@ -58,10 +61,11 @@ private:
     std::string name_;
     platform::WaveFormat output_;
     StreamPasses passes_;
-    sf_private_tag* file_ = nullptr;
-    int format_ = 0;  // libsndfile's SF_FORMAT_ word
+    std::unique_ptr<SoundImage> image_;
+    std::unique_ptr<SoundFile> file_;
+    std::string cutShort_;  // what is wrong with a WAV's data chunk, told at its end
+    int format_ = 0;        // libsndfile's SF_FORMAT_ word
     int64_t declaredFrames_ = 0;
-    int descriptor_;
     std::optional<ConversionShape> shape_;
     Resampler resampler_;
     uint64_t length_ = 0;

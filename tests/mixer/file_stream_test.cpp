@@ -346,6 +346,10 @@ TEST_F(FileStream, DamagedFilesEndWithAnErrorNotice) {
     const std::string flac = bytesOf("whole.flac", {FlacPcm16, 2, 44100});
     const std::string ogg = bytesOf("whole.ogg", {OggVorbis, 2, 44100});
     const std::string mp3 = bytesOf("whole.mp3", {Mp3, 2, 44100});
+    const std::string wav = bytesOf("whole.wav", {WavPcm16, 2, 44100});
+    std::string huge = wav;
+    const size_t data = huge.find("data");
+    for (size_t i = 0; i < 4; ++i) huge[data + 4 + i] = char(i == 3 ? 0x7F : 0xF0);
     std::string scrambled = flac;
     for (size_t i = flac.size() / 3; i < flac.size(); i += 7) scrambled[i] = char(scrambled[i] ^ 0x5A);
     const struct {
@@ -353,6 +357,8 @@ TEST_F(FileStream, DamagedFilesEndWithAnErrorNotice) {
         std::string bytes;
         bool mustFail;  // else the damage may only cut it short
     } cases[] = {
+        {"wav cut in half", wav.substr(0, wav.size() / 2), true},
+        {"wav declaring 2 GiB of data", huge, true},
         {"flac cut in half", flac.substr(0, flac.size() / 2), true},
         {"flac scrambled past its start", scrambled, true},
         {"ogg cut in half", ogg.substr(0, ogg.size() / 2), false},
@@ -369,13 +375,17 @@ TEST_F(FileStream, DamagedFilesEndWithAnErrorNotice) {
             EXPECT_TRUE(error.code() == Errc::BadWave || error.code() == Errc::UnsupportedFormat) << error.what();
             continue;
         }
-        Rendered(mixer, 4 * 30000 + 1000);
+        const Bytes heard = Rendered(mixer, 4 * 30000 + 1000);
         ASSERT_TRUE(ending.end.has_value()) << "the stream never ended";
+        // What was there before the damage was heard.
+        EXPECT_GT(ending.frame, 0u);
         if (c.mustFail) {
             EXPECT_TRUE(ending.end->failed());
         }
         if (ending.end->failed()) {
-            EXPECT_NE(ending.end->error.find("damaged"), std::string::npos) << ending.end->error;
+            EXPECT_TRUE(ending.end->error.find("damaged") != std::string::npos ||
+                        ending.end->error.find("cut short") != std::string::npos)
+                << ending.end->error;
             EXPECT_NE(ending.end->error.find(file.filename().string()), std::string::npos) << ending.end->error;
         }
         EXPECT_FALSE(mixer.sounding());
