@@ -17,9 +17,10 @@ std::shared_ptr<StreamVoice> MixerState::StartStream(std::unique_ptr<StreamDecod
     auto voice = std::make_shared<StreamVoice>(std::move(decoder), session_->Format(), session_->BufferFrames(),
                                                PlayVoice{.volume = options.volume, .pan = options.pan}, options.loops,
                                                options.loopStartFrame);
-    // Its first frames before it sounds, so that the first callback has them; a file damaged
-    // from its first samples on is refused here.
-    voice->Fill();
+    // Its first frames before it sounds, so that the first callbacks have them (the decoder
+    // thread fills the rest at once); a file damaged from its first samples on is refused here.
+    const std::size_t frameBytes = session_->Format().blockAlign;
+    voice->Fill(std::max<std::size_t>(2 * session_->BufferFrames(), 1) * frameBytes);
     if (voice->DecodingDone() && voice->Ring().Held() == 0 && !voice->Failure().empty())
         throw Error(Errc::BadWave, voice->Failure());
     Held()->AddStream(voice);

@@ -23,9 +23,12 @@ void StreamVoice::Fill(size_t wantedBytes) {
     while (!DecodingDone() && ring_.Held() < wantedBytes) {
         const std::span<uint8_t> room = ring_.Writable();
         if (room.empty()) return;
+        // No more than is wanted, so that a fill for a short render decodes little.
+        const size_t missing = wantedBytes - ring_.Held();
+        const size_t wantedFrames = missing / frameBytes_ + (missing % frameBytes_ != 0);
         size_t made = 0;
         try {
-            made = decoder_->Decode(room.data(), room.size() / frameBytes_);
+            made = decoder_->Decode(room.data(), std::min(room.size() / frameBytes_, wantedFrames));
         } catch (const std::exception& failure) {
             {
                 const std::lock_guard lock(failureLock_);

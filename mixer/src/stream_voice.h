@@ -29,7 +29,8 @@ public:
                 const PlayVoice& voice, uint16_t loops, uint64_t loopStart);
 
     // The decoder's side. Decodes into the free room of the ring until it is full, or until it
-    // holds wantedBytes when that is less; a failure ends the decoding with its message.
+    // holds wantedBytes (rounded up to a frame) when that is less; a failure ends the decoding
+    // with its message.
     void Fill(size_t wantedBytes = SIZE_MAX);
     // The decoder has made its last frame, or failed.
     bool DecodingDone() const { return state_.load(std::memory_order_acquire) != Decoding::Running; }

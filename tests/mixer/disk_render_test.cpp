@@ -232,8 +232,8 @@ TEST(DiskStream, PlaysWithoutAGapAsItRendersOffline) {
     const StreamOptions looped{.loops = 1, .loopStartFrame = 20000};
     uint64_t buffer = 0, started = 0, ended = 0;
     {
-        // Real time: a buffer of 1,024 frames at 44.1 kHz lasts 23 ms.
-        const DiskDevice device(folder, "23");
+        // A buffer each 40 ms: the call lands well between two callbacks.
+        const DiskDevice device(folder, "40");
         Mixer mixer(options);
         buffer = mixer.settings().bufferFrames;
         started = 2 * buffer;
