@@ -28,6 +28,9 @@ struct EngineSettings {
     RemixStrategyKind remix = RemixStrategyKind::Rewind;
     std::chrono::milliseconds deviceBuffer = platform::kDefaultSdlBufferTime;  // of the stream it opens
     LoadRules loadRules;
+    // A Mixer's: how long a change of volume or pan, a stop and a flush take to be heard whole,
+    // so that none clicks. The classic entries change at once.
+    std::chrono::milliseconds ramp{0};
     bool log = false;  // the session says on stderr what it has settled on
 };
 

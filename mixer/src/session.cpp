@@ -36,7 +36,7 @@ void RegisterCallbackClass() {
 }  // namespace
 
 MixSession::MixSession(const EngineSettings& settings)
-    : tag_(SessionTag), settings_(settings), channels_(settings.format),
+    : tag_(SessionTag), settings_(settings), channels_(settings.format, settings.ramp),
       clock_(*settings.driver, settings.format, settings.positions), blocks_(settings.blockCount, settings.blockLength),
       tailTag_(SessionTag) {}
 

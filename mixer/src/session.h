@@ -10,6 +10,7 @@
 // stream (BlockRing). The stream's done messages (CallbackWindowProc) retire the plays heard and
 // fill the blocks again. EndSession releases the device, closes the channels and frees it all.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -65,13 +66,16 @@ public:
     // True while the play is held back, queued or sounding: neither retired nor dropped.
     bool IsPlaying(PlayHandle play) const { return channels_.Find(play) != nullptr; }
     // Drops the play without a notice; the written blocks are re-mixed without it as by a flush.
-    // The plays behind it, when it was endless, are placed as if queued now.
-    void Stop(PlayHandle play);
+    // The plays behind it, when it was endless, are placed as if queued now. With a fade, one
+    // heard already fades out over it from where the stop applies, and then ends.
+    void Stop(PlayHandle play, std::chrono::milliseconds fade);
+    void Stop(PlayHandle play) { Stop(play, settings_.ramp); }
     // The voice of the play held back, queued or sounding; null for none.
     const PlayVoice* VoiceOf(PlayHandle play) const;
-    // Gives the play a new voice, heard from the next block mixed; the written blocks keep theirs.
-    // A play no longer queued is left be.
-    void SetVoice(PlayHandle play, const PlayVoice& voice);
+    // Gives the play a new voice, heard from the next block mixed, its gain moving there over the
+    // ramp; the written blocks keep theirs. A play no longer queued is left be.
+    void SetVoice(PlayHandle play, const PlayVoice& voice, std::chrono::milliseconds ramp);
+    void SetVoice(PlayHandle play, const PlayVoice& voice) { SetVoice(play, voice, settings_.ramp); }
 
     // Notices of the announced plays heard to their end, until the owner takes them; the wake-up
     // is called on the session's thread outside every engine call once some wait.
@@ -109,6 +113,9 @@ private:
     void RemixRewind();
     void RemixDefer(PlayNode* last);
     void RemixWithout();
+    // Where a change that re-mixes the written blocks applies: the position heard when they are
+    // mixed again from there, else the mix position.
+    int32_t RemixFrom() const;
     // Takes off every play heard to its end by played; its notice goes to its notify window and,
     // for an announced play, to the finished notices.
     void RetireEndedBy(int32_t played);

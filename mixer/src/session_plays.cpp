@@ -42,8 +42,13 @@ void MixSession::RemixWithout() {
     if (active_) Remix(nullptr);
 }
 
+int32_t MixSession::RemixFrom() const {
+    return active_ && settings_.remix == RemixStrategyKind::Rewind ? Heard() : clock_.MixPosition();
+}
+
 void MixSession::FlushChannel(int32_t channel, uint32_t flags) {
-    if (channels_.Flush(channel, flags) && !(flags & FlushNoRemix)) RemixWithout();
+    const bool remixes = !(flags & FlushNoRemix);
+    if (channels_.Flush(channel, flags, remixes ? RemixFrom() : clock_.MixPosition()) && remixes) RemixWithout();
 }
 
 void MixSession::CloseChannel(int32_t channel, uint32_t flags) {
@@ -64,16 +69,17 @@ void MixSession::FreeWave(MixWave* wave) {
     if (placed && active_) FillFromIdle();
 }
 
-void MixSession::Stop(PlayHandle play) {
-    const PlayNode* found = channels_.Find(play);
+void MixSession::Stop(PlayHandle play, std::chrono::milliseconds fade) {
+    PlayNode* found = channels_.Find(play);
     if (!found) return;
     const auto ours = [found](const PlayNode& node) { return &node == found; };
     channels_.DropHeld(ours);
-    if (!channels_.DropQueued(ours)) return;
-    // Rewinding re-mixes the written blocks from the position heard: what waited behind the
-    // play may start there. Deferring keeps them, and it starts after them.
-    const bool rewinds = active_ && settings_.remix == RemixStrategyKind::Rewind;
-    channels_.PlaceReleased(rewinds ? Heard() : clock_.MixPosition(), clock_);
+    if (!channels_.Find(play)) return;
+    // Rewinding re-mixes the written blocks from the position heard: a fade starts there, and
+    // what waited behind the play may start there. Deferring keeps them, and both follow them.
+    const int32_t from = RemixFrom();
+    if (!channels_.FadeOut(*found, from, channels_.BytesOf(fade)) && !channels_.DropQueued(ours)) return;
+    channels_.PlaceReleased(from, clock_);
     RemixWithout();
 }
 
@@ -82,6 +88,8 @@ const PlayVoice* MixSession::VoiceOf(PlayHandle play) const {
     return node ? &node->voice : nullptr;
 }
 
-void MixSession::SetVoice(PlayHandle play, const PlayVoice& voice) { channels_.SetVoice(play, voice); }
+void MixSession::SetVoice(PlayHandle play, const PlayVoice& voice, std::chrono::milliseconds ramp) {
+    channels_.SetVoice(play, voice, clock_.MixPosition(), channels_.BytesOf(ramp));
+}
 
 }  // namespace sonomerge
