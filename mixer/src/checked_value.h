@@ -17,6 +17,8 @@ inline constexpr SettingRange BlockCountRange{"blockCount", 2, 6};
 inline constexpr SettingRange BlockLengthRange{"blockLength", 512, 4096};
 inline constexpr SettingRange DeviceBufferRange{"deviceBufferMs", 5, 500};
 inline constexpr SettingRange ChannelsRange{"channels", 0, 8};
+inline constexpr SettingRange RampRange{"rampMs", 0, 500};
+inline constexpr int DefaultRampMs = 5;
 // SONOMERGE.INI's codes: Remix 1 rewind, 2 defer; GoodWavePos 0 timer, 1 device.
 inline constexpr SettingRange RemixCodeRange{"remix", 1, 2};
 inline constexpr SettingRange PositionsCodeRange{"positions", 0, 1};

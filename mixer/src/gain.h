@@ -1,6 +1,7 @@
 #pragma once
 // A play's volume and pan, and the fixed-point gains the mixer multiplies its samples by.
 
+#include <chrono>
 #include <cstdint>
 
 namespace sonomerge {
@@ -66,6 +67,10 @@ struct PlayVoice {
 // Raise Errc::InvalidArgument, naming the value, when it is out of its range (or not a number).
 void CheckVolume(float volume);
 void CheckPan(float pan);
+// The longest fade a Mixer takes: a minute.
+constexpr std::chrono::milliseconds LongestFade{60000};
+// Raises Errc::InvalidArgument, naming the time and what it is of, for one below 0 or past LongestFade.
+void CheckFade(const char* what, std::chrono::milliseconds time);
 
 // Pan is a balance: at the centre both sides are at the volume, and towards one side the other
 // falls linearly to silence at the end. A mono session ignores it.

@@ -2,8 +2,10 @@
 #include "sonomerge/mixer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -28,6 +30,7 @@ PlayRequest RequestOf(int channel, MixWave* wave, const PlayOptions& options) {
             .hold = options.wait,
             .loops = options.loops,
             .voice = {.volume = options.volume, .pan = options.pan},
+            .fadeIn = std::chrono::milliseconds(options.fadeInMs),
             .announce = true};
 }
 
@@ -37,14 +40,16 @@ PlayVoice VoiceNow(const std::shared_ptr<detail::MixerState>& state, PlayHandle 
     return voice ? *voice : PlayVoice{.volume = 0, .pan = 0};
 }
 
-// Changes the voice of a play that is still queued.
+// Changes the voice of a play that is still queued, over the ramp given, else the Mixer's.
 template <class Change>
-void ChangeVoice(const std::shared_ptr<detail::MixerState>& state, PlayHandle play, Change change) {
+void ChangeVoice(const std::shared_ptr<detail::MixerState>& state, PlayHandle play, Change change,
+                 std::optional<std::chrono::milliseconds> ramp = {}) {
     const PlayVoice* voice = state ? state->Session().VoiceOf(play) : nullptr;
     if (!voice) return;
     PlayVoice changed = *voice;
     change(changed);
-    state->Session().SetVoice(play, changed);
+    MixSession& session = state->Session();
+    session.SetVoice(play, changed, ramp.value_or(session.Settings().ramp));
 }
 
 // How long one wait for a message may last before the mixer looks again.
@@ -123,7 +128,13 @@ bool Play::active() const {
 }
 
 void Play::stop() {
-    if (const auto owner = this->owner()) owner->Stop(handle_);
+    if (const auto owner = this->owner()) owner->Stop(handle_, owner->Session().Settings().ramp);
+}
+
+void Play::stop(std::chrono::milliseconds fadeOut) {
+    const auto state = owner();
+    CheckFade("fade-out", fadeOut);
+    if (state) state->Stop(handle_, fadeOut);
 }
 
 void Play::setVolume(float volume) {
@@ -136,6 +147,14 @@ void Play::setPan(float pan) {
     const auto state = owner();
     CheckPan(pan);
     ChangeVoice(state, handle_, [pan](PlayVoice& voice) { voice.pan = pan; });
+}
+
+void Play::fadeVolume(float volume, std::chrono::milliseconds time) {
+    const auto state = owner();
+    CheckVolume(volume);
+    CheckFade("fade time", time);
+    ChangeVoice(
+        state, handle_, [volume](PlayVoice& voice) { voice.volume = volume; }, time);
 }
 
 float Play::volume() const { return VoiceNow(owner(), handle_).volume; }
@@ -178,6 +197,7 @@ Play Mixer::play(int channel, const Wave& wave, const PlayOptions& given, uint32
         throw Error(Errc::InvalidArgument, "The wave was loaded by another mixer");
     CheckVolume(options.volume);
     CheckPan(options.pan);
+    CheckFade("fade-in", std::chrono::milliseconds(options.fadeInMs));
     PlayRequest request = RequestOf(channel, wave.wave_, options);
     PlayHandle play = 0;
     try {

@@ -148,6 +148,8 @@ void ChooseStreamSettings(EngineSettings& settings, const MixerOptions& options,
     settings.deviceBuffer = std::chrono::milliseconds(
         Chosen(options.deviceBufferMs, ini.Key("general", "DeviceBufferMs"), DeviceBufferRange)
             .value_or(int32_t(platform::kDefaultSdlBufferTime.count())));
+    settings.ramp = std::chrono::milliseconds(
+        Chosen(options.rampMs, ini.Key("general", "RampMs"), RampRange).value_or(DefaultRampMs));
 }
 
 }  // namespace

@@ -100,10 +100,10 @@ void MixerState::ForgetDropped() {
     });
 }
 
-void MixerState::Stop(PlayHandle play) {
+void MixerState::Stop(PlayHandle play, std::chrono::milliseconds fade) {
     if (!session_->IsPlaying(play)) return;
     completions_.erase(play);
-    session_->Stop(play);
+    session_->Stop(play, fade);
 }
 
 bool MixerState::Busy() const {

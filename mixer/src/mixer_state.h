@@ -2,6 +2,7 @@
 // What a Mixer owns: its session, the waves it loaded and the completions of its plays, found
 // again by the handles the session hands back with its finished plays.
 
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <set>
@@ -50,7 +51,7 @@ public:
 
     // The play has been queued: its completion waits for its finished notice.
     void Track(PlayHandle play, Completion done);
-    void Stop(PlayHandle play);
+    void Stop(PlayHandle play, std::chrono::milliseconds fade);
     // True while a play that can end has not yet been announced.
     bool Busy() const;
     // True while a play is queued to be heard, endless ones included, or one not yet announced.

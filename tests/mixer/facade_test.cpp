@@ -139,6 +139,7 @@ protected:
         Install();
         MixerOptions options = scenario.options;
         options.readIni = true;
+        options.rampMs = 0;  // the classic entries change at once
         Mixer mixer(options);
         return Drive(mixer, scenario, &Run, [] { return platform::offline::elapsed(); });
     }
@@ -148,6 +149,7 @@ protected:
         WriteIni(scenario.ini);
         MixerOptions options = scenario.options;
         options.readIni = true;
+        options.rampMs = 0;
         options.offline = true;
         Mixer mixer(options);
         const uint32_t frameBytes = mixer.settings().channels;
@@ -654,7 +656,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FacadePlayStop, ::testing::ValuesIn(stopCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FacadePlays, AStoppedPlaySilencesTheWrittenBlocksFromWhereItIsHeard) {
-    Mixer mixer(DevicePositions);
+    Mixer mixer({.positions = PositionSource::Device, .rampMs = 0});
     const Bytes samples = Pattern(9000, 5);
     const sonomerge::Wave wave = Load(mixer, samples);
     Play play = mixer.play(0, wave);

@@ -83,8 +83,10 @@ void Append(Bytes& to, const Bytes& bytes) { to.insert(to.end(), bytes.begin(), 
 size_t MixPosition(const Mixer& mixer) { return size_t(detail::MixerAccess::SessionOf(mixer).Clock().MixPosition()); }
 
 // Plays placed and retired by the device's byte count, so that what is heard follows the stream
-// positions exactly.
-MixerOptions ByTheDevice(bool stereo = false) { return {.stereo = stereo, .positions = PositionSource::Device}; }
+// positions exactly; without ramps, so that every change is a plain step where it applies.
+MixerOptions ByTheDevice(bool stereo = false) {
+    return {.stereo = stereo, .positions = PositionSource::Device, .rampMs = 0};
+}
 
 class FacadeVoice : public OfflineMixerTest {
 protected:
@@ -180,7 +182,7 @@ TEST_F(FacadeVoice, AHeldBackPlayKeepsTheVolumeSetMeanwhile) {
 // A 16-bit session multiplies the signed samples by the same gains, exactly, and rounds the sum
 // once, halves up: a pan change is heard from the next block mixed there too.
 TEST_F(FacadeVoice, SixteenBitSamplesTakeTheSameGains) {
-    Mixer mixer({.stereo = true, .bits = 16, .positions = PositionSource::Device});
+    Mixer mixer({.stereo = true, .bits = 16, .positions = PositionSource::Device, .rampMs = 0});
     ASSERT_EQ(mixer.settings().bitsPerSample, 16);
     std::vector<int16_t> samples(20000);
     for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t(i * 2731 + i / 7);

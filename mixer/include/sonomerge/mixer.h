@@ -66,6 +66,11 @@ struct MixerOptions {
 
     // No device: the output is made by render(), on request.
     bool offline = false;
+
+    // How long a change of volume or pan, a stop, a flush, a close and a replacing play take to be
+    // heard whole, 0..500 ms (5); else "RampMs". The gain moves frame by frame over it, so that
+    // none clicks; 0 changes it at once, a plain step at the first frame mixed after the call.
+    std::optional<int> rampMs{};
 };
 
 // A play is immediate by default: it starts at the position heard now, or right behind the
@@ -86,6 +91,10 @@ struct PlayOptions {
     uint16_t loops = 0;       // passes after the first; endless plays until dropped
     float volume = 1;         // 0 (silent) .. 1 (as loaded); see Play::setVolume
     float pan = 0;            // -1 (left only) .. 1 (right only); see Play::setPan
+    // Its gain rises from silence to its volume over its first fadeInMs, 0..60,000; 0 (the
+    // default) starts it as loaded. A change of its voice in the while moves on from where the
+    // fade has got to.
+    int fadeInMs = 0;
 };
 
 // Called with the channel the play was on, once the device has played it to its end. A play
@@ -109,19 +118,28 @@ public:
     bool active() const;
     // Drops the play, whether held back, queued or sounding, without calling its completion; the
     // written blocks are re-mixed without it as by a flush. The plays queued behind it when it
-    // was endless are placed as if queued now. A play no longer active is left be.
+    // was endless are placed as if queued now, behind its fade. A play no longer active is left be.
+    // One that sounds fades out over MixerOptions::rampMs from where the stop applies (the
+    // position heard, re-mixed), or over fadeOut, 0..60,000 ms (0: at once); it is no longer
+    // active at once, though it is heard until its fade ends. fadeOut out of range raises
+    // InvalidArgument.
     void stop();
+    void stop(std::chrono::milliseconds fadeOut);
 
-    // Volume and pan are heard from the next block the mixer mixes; the blocks already written
-    // keep what they were mixed with. Out of range (or not a number) raises InvalidArgument;
-    // on a play no longer active a value in range is left be. At volume 1 and pan 0 the play
-    // sounds exactly as without them.
+    // Volume and pan are heard from the next block the mixer mixes, moving there over
+    // MixerOptions::rampMs; the blocks already written keep what they were mixed with. Out of
+    // range (or not a number) raises InvalidArgument; on a play no longer active a value in
+    // range is left be. At volume 1 and pan 0 the play sounds exactly as without them. A play
+    // not yet heard takes its voice at its start (after its fade-in, when it has one).
     //
     // Volume: 0 (silent, though it still plays to its end) .. 1 (as loaded).
     void setVolume(float volume);
     // Pan, a balance: at 0 both sides at the volume; towards one side the other falls linearly
     // to silence at -1 (left only) or 1 (right only). A mono session keeps it and ignores it.
     void setPan(float pan);
+    // Moves the volume to the value over time, 0..60,000 ms, from the next block mixed: a fade.
+    // volume() tells the value at once. Either out of range raises InvalidArgument, naming it.
+    void fadeVolume(float volume, std::chrono::milliseconds time);
     // What was set last; 0 for a play no longer active.
     float volume() const;
     float pan() const;
@@ -174,7 +192,8 @@ class SONOMERGE_API Mixer {
 public:
     // Opens a session, takes the device and opens the channels; raises Error.
     explicit Mixer(const MixerOptions& options = {}) : Mixer(options, MixerOptions::revision) {}
-    // Frees the waves still loaded, closes the channels, releases the device, ends the session.
+    // Frees the waves still loaded, closes the channels, releases the device, ends the session:
+    // what sounds then stops at once.
     // Inside a completion this happens once the completion returns. On another thread than its
     // own it cannot: the Mixer says so on stderr and is left, device and all, to the process.
     ~Mixer();
@@ -195,10 +214,11 @@ public:
     Play play(int channel, const Wave& wave, const PlayOptions& options = {}, Completion done = {}) {
         return play(channel, wave, options, PlayOptions::revision, std::move(done));
     }
+    // The play sounding on the channel fades out over MixerOptions::rampMs, as by Play::stop.
     void flush(int channel);  // drops the channel's queue; the written blocks are re-mixed
     void flushAll();
     void open(int channel);
-    void close(int channel);  // drops its queue and closes it; the written blocks still sound
+    void close(int channel);  // drops its queue and closes it; the written blocks still sound, then the fade
 
     // True while a play that can end (not endless, not behind an endless one, not held back by
     // wait) has not yet been announced.
