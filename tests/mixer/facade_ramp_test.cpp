@@ -192,6 +192,36 @@ TEST_F(FacadeRamps, AStoppedPlayFadesOutAndIsGoneAtOnce) {
     EXPECT_EQ(behindDone, 1);
 }
 
+// A replacing play cannot sound beside what it replaces on one channel: that fades out first,
+// and the new play starts as the fade ends.
+TEST_F(FacadeRamps, AReplacingPlayFollowsTheFadeOfWhatItReplaces) {
+    Mixer mixer(OfflineIn(Mono8, 5));
+    const Bytes next = Pattern(700, 3);
+    const sonomerge::Wave loop = Load(mixer, Mono8, Cosine(Mono8, 4)), replacing = Load(mixer, Mono8, next);
+    Play old = mixer.play(0, loop, {.loops = PlayOptions::endless});
+    Render(mixer, 1000);
+    const Play play = mixer.play(0, replacing, {.replace = true});
+    EXPECT_FALSE(old.active());
+    const Bytes heard = Render(mixer, 3000);
+    EXPECT_GT(LargestStep(Mono8, Bytes(heard.begin(), heard.begin() + RampFrames)), 0);
+    EXPECT_TRUE(std::equal(next.begin(), next.end() - 1, heard.begin() + RampFrames));
+    EXPECT_FALSE(play.active());
+}
+
+// A freed wave's samples are gone: its play stops there, fading or not, and nothing reads them.
+TEST_F(FacadeRamps, AWaveFreedWhileItsPlayFadesOutIsNotReadAgain) {
+    Mixer mixer(OfflineIn(Mono8, 500));
+    sonomerge::Wave wave = Load(mixer, Mono8, Cosine(Mono8, 4));
+    Play play = mixer.play(0, wave, {.loops = PlayOptions::endless});
+    Render(mixer, 1000);
+    play.stop();
+    Render(mixer, 100);
+    wave.reset();
+    const Bytes after = Render(mixer, 6000);
+    // What the written blocks hold still sounds; the blocks mixed after the free are silence.
+    EXPECT_TRUE(std::all_of(after.end() - 2000, after.end(), [](uint8_t b) { return b == 128; }));
+}
+
 // The gains a play is mixed with are what the calls set, whatever the ramps in between: calls
 // that move no gain leave the stream as it is without them.
 TEST_F(FacadeRamps, ACallThatMovesNoGainLeavesTheBytesBe) {

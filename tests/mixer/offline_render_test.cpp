@@ -65,8 +65,11 @@ TEST_F(OfflineRender, ACompletionPlaysAgainWhereTheDevicePathWould) {
 
 // 2,205 frames are 200 ms, a whole millisecond of the clock: the stop re-mixes the written
 // blocks from the frame being heard, A leaves there and B goes on unchanged.
+// Without a ramp, so that the stop is a plain cut there.
 TEST_F(OfflineRender, StopMidPlayLeavesAtTheFrameHeard) {
-    Mixer mixer(Offline);
+    MixerOptions options = Offline;
+    options.rampMs = 0;
+    Mixer mixer(options);
     const Bytes longer = Pattern(6000, 7);
     const sonomerge::Wave a = Load(mixer, A), b = Load(mixer, longer);
     int completions = 0;
