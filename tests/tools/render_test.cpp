@@ -187,8 +187,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Scenario{"RunOfNoTimeDispatchesWhatWasPosted", kDefer, "", kNoticeWhileDeferring,
                                kDeferringPostsANotice + "run 0\n", Concat({take(kRamp, 999), silence(501)}), "",
                                "notice 1500 channel 0 wave a\n"},
+                      // Without a ramp the flush cuts the play at the frame heard.
                       Scenario{"ImmediatePlayAndFlushRewind",
-                               {},
+                               {"--ramp", "0"},
                                "",
                                kEndlessAndImmediate,
                                kImmediateScript,
@@ -247,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "", "notice 1500 channel 0 wave a\n"},
                       // A long run is emitted in pieces; together they are the run's bytes, nothing lost or doubled.
                       Scenario{"LongRunEmittedInPieces",
-                               {},
+                               {"--ramp", "0"},
                                "",
                                {{"e.wav", monoWav(Constant(100, 140))}},
                                "open 0\nload e e.wav\nplay 0 e loops=65535\nrun 200000\nflush 0\nrun 70000\n",

@@ -22,6 +22,8 @@ const char* const RenderUsage =
     "  --block-length BYTES bytes in a block, 512 to 4,096\n"
     "  --remix rewind|defer how a play placed before the mix position is mixed in\n"
     "  --positions timer|device  where the position heard comes from\n"
+    "  --ramp MS            how long a flush or a replacing play takes to fade out what\n"
+    "                       sounds, 0 to 500 ms (default 5; 0 cuts it at once)\n"
     "  --whole-factor-rates change waves' rates by whole factors, as the classic entries do\n"
     "                       (else at the exact ratio)\n"
     "  --ini                take what is left unset from SONOMERGE.INI\n"
@@ -107,6 +109,10 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& 
         } else if (argument == "--positions") {
             if (!either("timer", "device", second)) return std::nullopt;
             options.mixer.positions = second ? PositionSource::Device : PositionSource::Timer;
+        } else if (argument == "--ramp") {
+            int ramp = 0;
+            if (!number(ramp)) return std::nullopt;
+            options.mixer.rampMs = ramp;
         } else if (argument == "--log") {
             if (!value(options.logFile)) return std::nullopt;
         } else if (argument.starts_with("--")) {
