@@ -65,13 +65,15 @@ private:
 };
 
 // The session: choice picks its channels, rate, blocks, re-mixing and positions; more its
-// sample size and how it changes rates.
+// sample size, how it changes rates, whether changes ramp and plays fade in.
 struct SessionChoice {
     uint8_t choice;
     uint8_t more;
 
     bool Mono() const { return (choice & 1) == 0; }
     bool Wide() const { return (more & 1) != 0; }
+    bool Ramps() const { return (more & 4) != 0; }
+    bool FadesIn() const { return (more & 8) != 0; }
 };
 
 MixerOptions OptionsOf(const SessionChoice& session, bool offline) {
@@ -84,6 +86,7 @@ MixerOptions OptionsOf(const SessionChoice& session, bool offline) {
                          .remix = choice & 8 ? RemixStrategyKind::Defer : RemixStrategyKind::Rewind,
                          .positions = choice & 16 ? PositionSource::Device : PositionSource::Timer};
     options.wholeFactorRates = (session.more & 2) != 0;
+    options.rampMs = session.Ramps() ? 5 : 0;
     options.offline = offline;
     return options;
 }
@@ -103,7 +106,8 @@ class Session {
 public:
     // offline: on an offline Mixer of its own (8-bit mono only: a byte of time is a frame), else
     // on the installed offline device.
-    Session(const SessionChoice& choice, bool offline) : mixer_(OptionsOf(choice, offline)), offline_(offline) {}
+    Session(const SessionChoice& choice, bool offline)
+        : mixer_(OptionsOf(choice, offline)), offline_(offline), fadeInMs_(choice.FadesIn() ? 20 : 0) {}
 
     const Heard& WhatWasHeard() const { return heard_; }
 
@@ -176,7 +180,8 @@ private:
                                .wait = (options & 32) != 0,
                                .loops = LoopChoices[options & 3],
                                .volume = options & 64 ? 0.5f : 1.0f,
-                               .pan = options & 128 ? -0.75f : 0.0f};
+                               .pan = options & 128 ? -0.75f : 0.0f,
+                               .fadeInMs = fadeInMs_};
         const size_t id = plays_.size();
         plays_.emplace_back();
         plays_[id] = mixer_.play(channel % 9, waves_[slot], play, [this, id, name = call.wave](int heard) {
@@ -238,6 +243,7 @@ private:
 
     Mixer mixer_;
     bool offline_;
+    int fadeInMs_;
     fuzzing::PlayChecker checker_{[this] { return &detail::MixerAccess::SessionOf(mixer_); }, [this] { return Now(); }};
     Heard heard_;
     sonomerge::Wave waves_[Slots];

@@ -66,6 +66,15 @@ public:
             if (head && counts(*head)) return true;
         return false;
     }
+    // The same of the first play still the caller's: a stopped one fading out is passed over.
+    template <typename Predicate>
+    bool AnyFirstActive(Predicate counts) const {
+        for (const PlayNode* node : heads_) {
+            while (node && node->fadingOut) node = node->next;
+            if (node && counts(*node)) return true;
+        }
+        return false;
+    }
 
     // Gives the play a new voice from position at on, its gain moving there over ramp bytes (0: a
     // step); nothing for a stale handle. A play not yet heard by then takes it at its start, after

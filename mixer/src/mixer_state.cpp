@@ -108,8 +108,8 @@ void MixerState::Stop(PlayHandle play, std::chrono::milliseconds fade) {
 
 bool MixerState::Busy() const {
     if (!session_->Finished().empty()) return true;
-    // A play behind an endless first one never ends either.
-    return session_->Channels().AnyFirst([](const PlayNode& head) { return !Endless(head); });
+    // A play behind an endless first one never ends either; one fading out is never announced.
+    return session_->Channels().AnyFirstActive([](const PlayNode& head) { return !Endless(head); });
 }
 
 bool MixerState::Sounding() const {

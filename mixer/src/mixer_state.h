@@ -52,7 +52,7 @@ public:
     // The play has been queued: its completion waits for its finished notice.
     void Track(PlayHandle play, Completion done);
     void Stop(PlayHandle play, std::chrono::milliseconds fade);
-    // True while a play that can end has not yet been announced.
+    // True while a play that can end has not yet been announced (a stopped one fading out cannot).
     bool Busy() const;
     // True while a play is queued to be heard, endless ones included, or one not yet announced.
     bool Sounding() const;

@@ -192,6 +192,20 @@ TEST_F(FacadeRamps, AStoppedPlayFadesOutAndIsGoneAtOnce) {
     EXPECT_EQ(behindDone, 1);
 }
 
+// A fading play is still heard, but nothing is waited for: it is never announced.
+TEST_F(FacadeRamps, AFadingPlayIsSoundingButNotBusy) {
+    Mixer mixer(OfflineIn(Mono8, 5));
+    const sonomerge::Wave wave = Load(mixer, Mono8, Cosine(Mono8, 40));
+    Play play = mixer.play(0, wave);
+    Render(mixer, 500);
+    ASSERT_TRUE(mixer.busy());
+    play.stop();
+    EXPECT_FALSE(mixer.busy());
+    EXPECT_TRUE(mixer.sounding());
+    Render(mixer, 3000);
+    EXPECT_FALSE(mixer.sounding());
+}
+
 // A replacing play cannot sound beside what it replaces on one channel: that fades out first,
 // and the new play starts as the fade ends.
 TEST_F(FacadeRamps, AReplacingPlayFollowsTheFadeOfWhatItReplaces) {
