@@ -2,14 +2,11 @@
 
 #include <algorithm>
 
+#include "mix_gain_kernel.h"
+
 namespace sonomerge {
 namespace {
 
-// The gain mixers' constants: byte terms count 16ths of a step, a byte sum starts at silence
-// and the half step that rounds it, a word sum at the half step.
-constexpr int TermBits = 4;
-constexpr int ByteSumStart = 128 << TermBits | 1 << (TermBits - 1);
-constexpr int32_t WordSumStart = 1 << (GainBits - 1);
 constexpr int MaxSources = 8;
 
 // Calls mix(i, gainOf) for every sample, gainOf(k) being source k's gain for that sample.
@@ -34,19 +31,19 @@ void ForEachSample(const RampedGain* gains, int count, size_t n, RampLayout layo
 void MixWithRamps(uint8_t* target, const uint8_t* const* sources, const RampedGain* gains, int count, size_t n,
                   RampLayout layout) {
     ForEachSample(gains, count, n, layout, [&](size_t i, auto gainOf) {
-        int sum = ByteSumStart;
+        int sum = GainByteSumStart;
         for (int k = 0; k < count; ++k) {
             const int gain = gainOf(k);
-            sum += ((sources[k][i] * gain) >> (GainBits - TermBits)) - gain / 2;
+            sum += ((sources[k][i] * gain) >> (GainBits - GainTermBits)) - gain / 2;
         }
-        target[i] = uint8_t(std::clamp(sum >> TermBits, 0, 255));
+        target[i] = uint8_t(std::clamp(sum >> GainTermBits, 0, 255));
     });
 }
 
 void MixWithRamps(int16_t* target, const int16_t* const* sources, const RampedGain* gains, int count, size_t n,
                   RampLayout layout) {
     ForEachSample(gains, count, n, layout, [&](size_t i, auto gainOf) {
-        int32_t sum = WordSumStart;
+        int32_t sum = GainWordSumStart;
         for (int k = 0; k < count; ++k) sum += int32_t(sources[k][i]) * gainOf(k);
         target[i] = int16_t(std::clamp(sum >> GainBits, -32768, 32767));
     });
