@@ -6,18 +6,15 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <functional>
-#include <numbers>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "sonomerge/mixer.h"
 #include "tests/mixer/playing_fixture.h"
+#include "tests/mixer/waveform_steps.h"
 #include "tests/support/wav_builder.h"
 
 namespace {
@@ -26,35 +23,10 @@ using namespace sonomerge;
 using namespace testing_support;
 using std::chrono::milliseconds;
 
-struct Format {
-    int bits;
-    bool stereo;
-};
+using Format = SampleFormat;
 
 MixerOptions OfflineIn(const Format& format, int rampMs) {
     return {.stereo = format.stereo, .rate = 11025, .bits = format.bits, .offline = true, .rampMs = rampMs};
-}
-
-// A cosine of 50 frames a period, at 0.7 of full scale, the same on both sides: whole periods, so
-// that it loops seamlessly, and starting at its peak, so that a play that starts on it at once
-// steps from silence.
-Bytes Cosine(const Format& format, int periods) {
-    constexpr int Period = 50;
-    const int channels = format.stereo ? 2 : 1;
-    Bytes bytes;
-    for (int frame = 0; frame < Period * periods; ++frame) {
-        const double value = 0.7 * std::cos(2 * std::numbers::pi * frame / Period);
-        for (int side = 0; side < channels; ++side) {
-            if (format.bits == 8) {
-                bytes.push_back(uint8_t(std::lround(128 + 127 * value)));
-            } else {
-                const auto word = uint16_t(int16_t(std::lround(32767 * value)));
-                bytes.push_back(uint8_t(word));
-                bytes.push_back(uint8_t(word >> 8));
-            }
-        }
-    }
-    return bytes;
 }
 
 sonomerge::Wave Load(Mixer& mixer, const Format& format, const Bytes& samples) {
@@ -67,21 +39,6 @@ Bytes Render(Mixer& mixer, std::size_t frames) {
     const std::vector<std::byte> bytes = mixer.render(frames);
     const auto* first = reinterpret_cast<const uint8_t*>(bytes.data());
     return Bytes(first, first + bytes.size());
-}
-
-// The largest difference between two samples in a row on one side, in the samples' own steps.
-int LargestStep(const Format& format, const Bytes& bytes) {
-    const size_t sampleBytes = size_t(format.bits / 8), channels = format.stereo ? 2 : 1;
-    const auto sample = [&](size_t i) {
-        if (format.bits == 8) return int(bytes[i]);
-        int16_t word;
-        std::memcpy(&word, &bytes[i * 2], 2);
-        return int(word);
-    };
-    const size_t samples = bytes.size() / sampleBytes;
-    int largest = 0;
-    for (size_t i = channels; i < samples; ++i) largest = std::max(largest, std::abs(sample(i) - sample(i - channels)));
-    return largest;
 }
 
 // Frames rendered before and after the change; the play starts after Lead frames of silence.
@@ -147,7 +104,7 @@ TEST_P(FacadeRampSteps, StayWithinTheContentsOwnLargestStep) {
     const int own = LargestStep(c.format, Cosine(c.format, 4));
     const Bytes ramped = HeardAroundTheChange(c, 5);
     // The changed play's start is left out: it starts on a peak unless it fades in.
-    const size_t frameBytes = size_t(c.format.bits / 8 * (c.format.stereo ? 2 : 1));
+    const size_t frameBytes = c.format.FrameBytes();
     const size_t from = c.change->make ? (Lead + 1) * frameBytes : 0;
     const Bytes ramp(ramped.begin() + std::ptrdiff_t(from), ramped.end());
     EXPECT_LE(LargestStep(c.format, ramp), own * 3 / 2) << "content's own largest step " << own;
