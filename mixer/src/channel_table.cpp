@@ -280,6 +280,31 @@ bool ChannelTable::PlaceReleased(int32_t earliest, const StreamClock& clock) {
     return placed;
 }
 
+ChannelTable::WaveDropped ChannelTable::DropWave(const MixWave* wave, int64_t at) {
+    WaveDropped gone{false, false};
+    for (PlayNode*& head : heads_) {
+        for (PlayNode** link = &head; *link;) {
+            PlayNode* node = *link;
+            if (node->wave == wave && !node->fadingOut && !FadeOut(*node, at, fadeBytes_)) {
+                *link = node->next;
+                nodes_.Return(node);
+                gone.dropped = true;
+                continue;
+            }
+            gone.fading |= node->wave == wave;
+            link = &node->next;
+        }
+    }
+    return gone;
+}
+
+bool ChannelTable::Reads(const MixWave* wave) const {
+    for (const PlayNode* head : heads_)
+        for (const PlayNode* node = head; node; node = node->next)
+            if (node->wave == wave) return true;
+    return false;
+}
+
 bool ChannelTable::Idle() const {
     return std::all_of(std::begin(heads_), std::end(heads_), [](const PlayNode* head) { return !head; });
 }

@@ -107,6 +107,16 @@ public:
         }
         return dropped;
     }
+    // Takes the queued plays of the wave off the channels, but for one heard at position at,
+    // which fades out from there (FadeOut) and stays until its fade ends, as one already fading
+    // out does.
+    struct WaveDropped {
+        bool dropped;  // a play went
+        bool fading;   // a play still reads the wave
+    };
+    WaveDropped DropWave(const MixWave* wave, int64_t at);
+    // Whether a queued play reads the wave.
+    bool Reads(const MixWave* wave) const;
     // Drops the held requests that drop picks.
     template <typename Predicate>
     void DropHeld(Predicate drop) {

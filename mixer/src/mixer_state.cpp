@@ -1,6 +1,7 @@
 #include "mixer_state.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "checked_value.h"
 #include "mixer_settings.h"
 #include "platform/wave_driver.h"
+#include "platform/window_dispatch.h"
 
 namespace sonomerge::detail {
 namespace {
@@ -67,9 +69,30 @@ MixerState::MixerState(const MixerOptions& options) {
 
 MixerState::~MixerState() {
     try {
+        FadeOutForEnd();
         for (MixWave* wave : waves_) session_->FreeWave(wave);
     } catch (const ESonomergeError& failure) {
         std::fprintf(stderr, "sonomerge: %s\n", failure.what());
+    }
+}
+
+void MixerState::FadeOutForEnd() {
+    MixSession& session = *session_;
+    const std::chrono::milliseconds ramp = session.Settings().ramp;
+    if (offline_ || ramp.count() == 0 || !session.Active() || session.Channels().Idle()) return;
+    // What the program would be told is no longer wanted: no completion is called from here on.
+    ended_ = true;
+    // From the mix position: the written blocks play on, then the fades.
+    session.FlushChannel(0, ChannelAll | FlushNoRemix);
+    // Bounded by what is written ahead, the ramp and the device's own buffer, and a margin.
+    const platform::WaveFormat& format = session.Format();
+    const auto ahead = std::chrono::milliseconds(int64_t(session.Blocks().BlockCount()) *
+                                                 session.Blocks().BlockLength() * 1000 / format.avgBytesPerSec);
+    const auto deadline = std::chrono::steady_clock::now() + ahead + ramp + session.Settings().deviceBuffer +
+                          std::chrono::milliseconds(100);
+    while (!session.Channels().Idle() && std::chrono::steady_clock::now() < deadline) {
+        platform::DispatchWindowMessages(session.Blocks().Window());
+        platform::WaitMessage(std::chrono::milliseconds(5));
     }
 }
 

@@ -68,6 +68,8 @@ private:
     void Announce();
     // Forgets the completions of plays dropped without a notice.
     void ForgetDropped();
+    // Before the device closes, every play fades out over the ramp and the device plays the fade.
+    void FadeOutForEnd();
 
     const std::thread::id thread_ = std::this_thread::get_id();
     std::unique_ptr<platform::OfflineDriver> offline_;  // outlives the session that plays on it

@@ -181,6 +181,7 @@ void MixSession::RetireEndedBy(int32_t played) {
                                   reinterpret_cast<platform::LPARAM>(finished.wave));
         if (finished.announce) TellFinished(finished.channel, channels_.HandleOf(finished));
     });
+    if (!fadingWaves_.empty()) DeleteFadedWaves();
 }
 
 void MixSession::WriteBlock(WaveBlock* block) {

@@ -40,7 +40,10 @@ MixSession::MixSession(const EngineSettings& settings)
       clock_(*settings.driver, settings.format, settings.positions), blocks_(settings.blockCount, settings.blockLength),
       tailTag_(SessionTag) {}
 
-MixSession::~MixSession() { tag_ = tailTag_ = 0; }
+MixSession::~MixSession() {
+    for (MixWave* wave : fadingWaves_) DeleteWave(wave);
+    tag_ = tailTag_ = 0;
+}
 
 bool MixSession::IsIntact() const { return tag_ == SessionTag && tailTag_ == SessionTag; }
 

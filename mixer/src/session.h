@@ -54,7 +54,9 @@ public:
     void Activate(bool on);
     MixWave* OpenWave(const void* source, platform::HINSTANCE instance, uint32_t flags);
     // Drops the queued and held plays of the wave and frees it; nothing is re-mixed. The plays that
-    // waited behind an endless play of it are placed after the written blocks.
+    // waited behind an endless play of it are placed after the written blocks. With a ramp, the
+    // play sounding from the mix position fades out instead, and its samples are freed once the
+    // fade has been heard (or the session ends).
     void FreeWave(MixWave* wave);
     void OpenChannel(int32_t channel, int32_t mode) { channels_.Open(channel, mode); }
     // Queues the request; request.channel becomes the channel chosen, even when it then raises.
@@ -123,6 +125,9 @@ private:
     // Every queued play as if heard to its end, announced as such: for a device that lost them.
     void RetireEveryPlay() { RetireEndedBy(MAXINT); }
     void TellFinished(int channel, PlayHandle play);
+    static void DeleteWave(MixWave* wave);
+    // Frees the waves freed while a play of them faded out, once none does.
+    void DeleteFadedWaves();
 
     uint16_t tag_;
     EngineSettings settings_;
@@ -133,6 +138,7 @@ private:
     std::vector<FinishedPlay> finished_;
     std::function<void()> wakeUp_;
     bool finishedPosted_ = false;
+    std::vector<MixWave*> fadingWaves_;
     uint16_t tailTag_;
 };
 

@@ -58,15 +58,31 @@ void MixSession::CloseChannel(int32_t channel, uint32_t flags) {
 
 void MixSession::FreeWave(MixWave* wave) {
     if (!wave) throw Error(Errc::InvalidArgument, "The given pointer was not valid");
-    const auto ofWave = [wave](const PlayNode& node) { return node.wave == wave; };
-    const bool dropped = channels_.DropQueued(ofWave);
+    const ChannelTable::WaveDropped gone = channels_.DropWave(wave, clock_.MixPosition());
     // Held requests of the wave go too: the wave is gone when they would be placed.
-    channels_.DropHeld(ofWave);
-    // Nothing is re-mixed: what waited behind an endless play of the wave follows the written blocks.
-    const bool placed = dropped && channels_.PlaceReleased(clock_.MixPosition(), clock_);
+    channels_.DropHeld([wave](const PlayNode& node) { return node.wave == wave; });
+    // Nothing is re-mixed: what waited behind an endless play of the wave follows the written
+    // blocks, and its fade when it fades out.
+    const bool placed = (gone.dropped || gone.fading) && channels_.PlaceReleased(clock_.MixPosition(), clock_);
+    // A play fading out still reads the samples: they go once its fade has been mixed and heard.
+    if (gone.fading)
+        fadingWaves_.push_back(wave);
+    else
+        DeleteWave(wave);
+    if (placed && active_) FillFromIdle();
+}
+
+void MixSession::DeleteWave(MixWave* wave) {
     std::free(wave->header.data);
     delete wave;
-    if (placed && active_) FillFromIdle();
+}
+
+void MixSession::DeleteFadedWaves() {
+    std::erase_if(fadingWaves_, [this](MixWave* wave) {
+        if (channels_.Reads(wave)) return false;
+        DeleteWave(wave);
+        return true;
+    });
 }
 
 void MixSession::Stop(PlayHandle play, std::chrono::milliseconds fade) {

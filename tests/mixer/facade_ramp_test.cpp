@@ -179,18 +179,23 @@ TEST_F(FacadeRamps, AReplacingPlayFollowsTheFadeOfWhatItReplaces) {
     EXPECT_FALSE(play.active());
 }
 
-// A freed wave's samples are gone: its play stops there, fading or not, and nothing reads them.
-TEST_F(FacadeRamps, AWaveFreedWhileItsPlayFadesOutIsNotReadAgain) {
+// A wave freed while its play sounds: the play fades out from the mix position over the ramp,
+// its samples kept until the fade has been mixed, and is silent after (run under ASan too).
+TEST_F(FacadeRamps, AWaveFreedWhileItsPlaySoundsIsReadUntilTheFadeEnds) {
+    constexpr size_t LongRamp = 5512;  // 500 ms at 11,025 Hz
     Mixer mixer(OfflineIn(Mono8, 500));
     sonomerge::Wave wave = Load(mixer, Mono8, Cosine(Mono8, 4));
-    Play play = mixer.play(0, wave, {.loops = PlayOptions::endless});
+    const Play play = mixer.play(0, wave, {.loops = PlayOptions::endless});
     Render(mixer, 1000);
-    play.stop();
-    Render(mixer, 100);
+    const size_t from = size_t(mixer.renderedFrames()) + 4 * 512;  // behind the written blocks, at most
     wave.reset();
-    const Bytes after = Render(mixer, 6000);
-    // What the written blocks hold still sounds; the blocks mixed after the free are silence.
-    EXPECT_TRUE(std::all_of(after.end() - 2000, after.end(), [](uint8_t b) { return b == 128; }));
+    EXPECT_FALSE(play.active());
+    const Bytes after = Render(mixer, from + LongRamp + 1000);
+    const auto silent = [](uint8_t b) { return b == 128; };
+    EXPECT_FALSE(
+        std::all_of(after.begin() + std::ptrdiff_t(from), after.begin() + std::ptrdiff_t(from + 1000), silent));
+    EXPECT_TRUE(std::all_of(after.end() - 1000, after.end(), silent));
+    EXPECT_LE(LargestStep(Mono8, after), LargestStep(Mono8, Cosine(Mono8, 4)) * 3 / 2);
 }
 
 // The gains a play is mixed with are what the calls set, whatever the ramps in between: calls

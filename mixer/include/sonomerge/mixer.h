@@ -160,8 +160,9 @@ private:
 };
 
 // A loaded wave, already in the mixer's output format. Freeing it (destruction, reset, or a
-// move onto it) drops its queued plays; what the written blocks hold of it still sounds, and
-// the plays queued behind an endless play of it start after those blocks. A
+// move onto it) drops its queued plays; what the written blocks hold of it still sounds, the
+// play of it sounding after them fades out over MixerOptions::rampMs (its samples are kept
+// until then), and the plays queued behind an endless play of it start after those. A
 // handle may be moved on any thread; one destroyed or moved onto on another thread than its
 // Mixer's leaves the wave to the Mixer, which frees it when it ends.
 class SONOMERGE_API Wave {
@@ -192,8 +193,10 @@ class SONOMERGE_API Mixer {
 public:
     // Opens a session, takes the device and opens the channels; raises Error.
     explicit Mixer(const MixerOptions& options = {}) : Mixer(options, MixerOptions::revision) {}
-    // Frees the waves still loaded, closes the channels, releases the device, ends the session:
-    // what sounds then stops at once.
+    // Frees the waves still loaded, closes the channels, releases the device, ends the session.
+    // What sounds on a device fades out over MixerOptions::rampMs first: the destructor handles
+    // the device's messages (calling no completion) until the fades have been played, for at
+    // most the blocks written ahead, the ramp and the device's buffer (about 0.3 s by default).
     // Inside a completion this happens once the completion returns. On another thread than its
     // own it cannot: the Mixer says so on stderr and is left, device and all, to the process.
     ~Mixer();
