@@ -90,9 +90,23 @@ void MixerState::FadeOutForEnd() {
                                                  session.Blocks().BlockLength() * 1000 / format.avgBytesPerSec);
     const auto deadline = std::chrono::steady_clock::now() + ahead + ramp + session.Settings().deviceBuffer +
                           std::chrono::milliseconds(100);
-    while (!session.Channels().Idle() && std::chrono::steady_clock::now() < deadline) {
+    // A device that has stopped playing (one whose time passes only on request, say) is waited
+    // for no longer than a device buffer of its own would take twice.
+    const auto stalled = 2 * session.Settings().deviceBuffer + std::chrono::milliseconds(20);
+    const auto played = [&session] {
+        return session.Clock().Position(PositionSource::Device, session.Blocks().Device());
+    };
+    int32_t position = played();
+    auto moved = std::chrono::steady_clock::now();
+    while (!session.Channels().Idle()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline || now - moved > stalled) return;
         platform::DispatchWindowMessages(session.Blocks().Window());
         platform::WaitMessage(std::chrono::milliseconds(5));
+        if (const int32_t at = played(); at != position) {
+            position = at;
+            moved = std::chrono::steady_clock::now();
+        }
     }
 }
 
