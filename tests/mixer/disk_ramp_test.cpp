@@ -38,20 +38,7 @@ const Change changes[] = {
     {"NoneButTheEnd", false, [](Mixer&, Play&) {}},
 };
 
-struct DiskCase {
-    SampleFormat format;
-    const Change* change;
-};
-std::ostream& operator<<(std::ostream& out, const DiskCase& c) { return out << c.change->name; }
-
-std::vector<DiskCase> DiskCases() {
-    std::vector<DiskCase> cases;
-    for (const SampleFormat format :
-         {SampleFormat{8, false}, SampleFormat{8, true}, SampleFormat{16, false}, SampleFormat{16, true}})
-        for (const Change& change : changes)
-            if (format.stereo || !change.needsStereo) cases.push_back({format, &change});
-    return cases;
-}
+using DiskCase = FormatCase<Change>;
 
 // The samples between the first and the last that is not silence.
 Bytes Sounding(const SampleFormat& format, const Bytes& stream) {
@@ -116,10 +103,7 @@ TEST_P(DiskRamps, NoChangeStepsPastTheContentsOwnLargestStep) {
     EXPECT_LE(LargestStep(c.format, heard), own * 3 / 2) << "content's own largest step " << own;
 }
 
-INSTANTIATE_TEST_SUITE_P(Changes, DiskRamps, ::testing::ValuesIn(DiskCases()), [](const auto& info) {
-    const SampleFormat& format = info.param.format;
-    return std::string(info.param.change->name) + "_" + std::to_string(format.bits) + "Bit" +
-           (format.stereo ? "Stereo" : "Mono");
-});
+INSTANTIATE_TEST_SUITE_P(Changes, DiskRamps, ::testing::ValuesIn(InEveryFormat(changes)),
+                         [](const auto& info) { return NameOf(info.param); });
 
 }  // namespace

@@ -61,19 +61,7 @@ const Change changes[] = {
     {"FadeIn", false, {.loops = PlayOptions::endless, .fadeInMs = 5}, {}},
 };
 
-struct StepCase {
-    Format format;
-    const Change* change;
-};
-std::ostream& operator<<(std::ostream& out, const StepCase& c) { return out << c.change->name; }
-
-std::vector<StepCase> StepCases() {
-    std::vector<StepCase> cases;
-    for (const Format format : {Format{8, false}, Format{8, true}, Format{16, false}, Format{16, true}})
-        for (const Change& change : changes)
-            if (format.stereo || !change.needsStereo) cases.push_back({format, &change});
-    return cases;
-}
+using StepCase = FormatCase<Change>;
 
 // The output around the change, with the Mixer's ramp; the play runs at unity before it.
 Bytes HeardAroundTheChange(const StepCase& c, int rampMs) {
@@ -114,11 +102,8 @@ TEST_P(FacadeRampSteps, StayWithinTheContentsOwnLargestStep) {
     EXPECT_GT(LargestStep(c.format, step), own * 3 / 2) << "content's own largest step " << own;
 }
 
-INSTANTIATE_TEST_SUITE_P(Changes, FacadeRampSteps, ::testing::ValuesIn(StepCases()), [](const auto& info) {
-    const Format& format = info.param.format;
-    return std::string(info.param.change->name) + "_" + std::to_string(format.bits) + "Bit" +
-           (format.stereo ? "Stereo" : "Mono");
-});
+INSTANTIATE_TEST_SUITE_P(Changes, FacadeRampSteps, ::testing::ValuesIn(InEveryFormat(changes)),
+                         [](const auto& info) { return NameOf(info.param); });
 
 using FacadeRamps = OfflineMixerTest;
 

@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <numbers>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "tests/support/wav_builder.h"
 
@@ -53,6 +56,35 @@ inline int LargestStep(const SampleFormat& format, const Bytes& bytes) {
     int largest = 0;
     for (size_t i = channels; i < samples; ++i) largest = std::max(largest, std::abs(sample(i) - sample(i - channels)));
     return largest;
+}
+
+inline constexpr SampleFormat EveryFormat[] = {{8, false}, {8, true}, {16, false}, {16, true}};
+
+// A change (named, and marked when it needs stereo) in one format.
+template <class Change>
+struct FormatCase {
+    SampleFormat format;
+    const Change* change;
+};
+template <class Change>
+std::ostream& operator<<(std::ostream& out, const FormatCase<Change>& c) {
+    return out << c.change->name;
+}
+// "Name_16BitStereo", for the case's test name.
+template <class Change>
+std::string NameOf(const FormatCase<Change>& c) {
+    return std::string(c.change->name) + "_" + std::to_string(c.format.bits) + "Bit" +
+           (c.format.stereo ? "Stereo" : "Mono");
+}
+
+// Every change in every format, those that need stereo in stereo only.
+template <class Change, size_t N>
+std::vector<FormatCase<Change>> InEveryFormat(const Change (&changes)[N]) {
+    std::vector<FormatCase<Change>> cases;
+    for (const SampleFormat& format : EveryFormat)
+        for (const Change& change : changes)
+            if (format.stereo || !change.needsStereo) cases.push_back({format, &change});
+    return cases;
 }
 
 }  // namespace testing_support
