@@ -31,7 +31,7 @@ public:
     // Drops the queue of the channel, or of every channel with ChannelAll in flags; true when a
     // play went. The play sounding at position fades out from there (FadeOut), the rest go at
     // once. Raises "Invalid channel number" or "The specified channel was not open".
-    bool Flush(int32_t channel, uint32_t flags, int64_t at = MAXINT);
+    bool Flush(int32_t channel, uint32_t flags, int64_t at);
     // Closes the flushed channel (or every one with ChannelAll) and drops its held requests.
     void Close(int32_t channel, uint32_t flags);
 
