@@ -90,19 +90,24 @@ void MixerState::FadeOutForEnd() {
                                                  session.Blocks().BlockLength() * 1000 / format.avgBytesPerSec);
     const auto deadline = std::chrono::steady_clock::now() + ahead + ramp + session.Settings().deviceBuffer +
                           std::chrono::milliseconds(100);
-    // A device that has stopped playing (one whose time passes only on request, say) is waited
-    // for no longer than a device buffer of its own would take twice.
+    // A device whose time is simulated, or that has stopped playing, is waited for no longer
+    // than its clock takes to show it: its time stands still, or its position does for as long
+    // as a device buffer of its own would take twice.
+    platform::WaveDriver& driver = *session.Settings().driver;
+    const auto started = std::chrono::steady_clock::now();
+    const uint32_t startedAt = driver.milliseconds();
     const auto stalled = 2 * session.Settings().deviceBuffer + std::chrono::milliseconds(20);
     const auto played = [&session] {
         return session.Clock().Position(PositionSource::Device, session.Blocks().Device());
     };
     int32_t position = played();
-    auto moved = std::chrono::steady_clock::now();
+    auto moved = started;
     while (!session.Channels().Idle()) {
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline || now - moved > stalled) return;
+        if (now - started >= std::chrono::milliseconds(3) && driver.milliseconds() == startedAt) return;
         platform::DispatchWindowMessages(session.Blocks().Window());
-        platform::WaitMessage(std::chrono::milliseconds(5));
+        platform::WaitMessage(std::chrono::milliseconds(1));
         if (const int32_t at = played(); at != position) {
             position = at;
             moved = std::chrono::steady_clock::now();
