@@ -39,7 +39,8 @@ TEST(KnownOptions, TheLibrarysOwnRevisionKeepsEveryField) {
                                                          .positions = PositionSource::Device,
                                                          .deviceBufferMs = 40,
                                                          .wholeFactorRates = true,
-                                                         .offline = true},
+                                                         .offline = true,
+                                                         .rampMs = 12},
                                             MixerOptions::revision);
     EXPECT_TRUE(mixer.stereo && mixer.readIni && mixer.wholeFactorRates && mixer.offline);
     EXPECT_EQ(mixer.rate, 22050u);
@@ -52,6 +53,7 @@ TEST(KnownOptions, TheLibrarysOwnRevisionKeepsEveryField) {
     EXPECT_EQ(mixer.remix, RemixStrategyKind::Defer);
     EXPECT_EQ(mixer.positions, PositionSource::Device);
     EXPECT_EQ(mixer.deviceBufferMs, 40);
+    EXPECT_EQ(mixer.rampMs, 12);
 
     const PlayOptions play = KnownOptions(PlayOptions{.replace = true,
                                                       .anyChannel = true,
@@ -59,12 +61,14 @@ TEST(KnownOptions, TheLibrarysOwnRevisionKeepsEveryField) {
                                                       .wait = true,
                                                       .loops = 3,
                                                       .volume = 0.5f,
-                                                      .pan = -0.25f},
+                                                      .pan = -0.25f,
+                                                      .fadeInMs = 250},
                                           PlayOptions::revision);
     EXPECT_TRUE(play.replace && play.anyChannel && !play.immediate && play.wait);
     EXPECT_EQ(play.loops, 3);
     EXPECT_EQ(play.volume, 0.5f);
     EXPECT_EQ(play.pan, -0.25f);
+    EXPECT_EQ(play.fadeInMs, 250);
 }
 
 }  // namespace
