@@ -4,13 +4,15 @@
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "checked_value.h"
 #include "mixer_settings.h"
+#include "platform/offline_driver.h"
 #include "platform/wave_driver.h"
-#include "platform/window_dispatch.h"
 
 namespace sonomerge::detail {
 namespace {
@@ -58,60 +60,67 @@ void MixerState::EndSession::operator()(MixSession* session) const {
     }
 }
 
+// What an offline Mixer's settings are chosen from: the offline device list. No stream is opened
+// on it, so it has no state to share between the threads of different Mixers.
+platform::WaveDriver& OfflineDevices() {
+    static platform::OfflineDriver devices;
+    return devices;
+}
+
 MixerState::MixerState(const MixerOptions& options) {
-    if (options.offline) offline_ = std::make_unique<platform::OfflineDriver>();
-    platform::WaveDriver& driver = offline_ ? *offline_ : platform::activeWaveDriver();
+    platform::WaveDriver& driver = options.offline ? OfflineDevices() : platform::activeWaveDriver();
     session_.reset(StartSession(MixerSettings(options, driver)));
     session_->SetWakeUp([this] { Announce(); });
-    session_->Activate(true);
+    // Before the device starts to call back: the channels are the owner's to open.
     if (options.channels != 0) session_->OpenChannel(options.channels, ChannelCount);
+    session_->Activate(true);
 }
 
 MixerState::~MixerState() {
     try {
         FadeOutForEnd();
-        for (MixWave* wave : waves_) session_->FreeWave(wave);
+        const HeldSession session = Held();
+        for (MixWave* wave : waves_) session->FreeWave(wave);
     } catch (const ESonomergeError& failure) {
         std::fprintf(stderr, "sonomerge: %s\n", failure.what());
     }
 }
 
 void MixerState::FadeOutForEnd() {
-    MixSession& session = *session_;
-    const std::chrono::milliseconds ramp = session.Settings().ramp;
-    if (offline_ || ramp.count() == 0 || !session.Active() || session.Channels().Idle()) return;
-    // What the program would be told is no longer wanted: no completion is called from here on.
-    ended_ = true;
-    // From the mix position: the written blocks play on, then the fades.
-    session.FlushChannel(0, ChannelAll | FlushNoRemix);
-    // Bounded by what is written ahead, the ramp and the device's own buffer, and a margin.
-    const platform::WaveFormat& format = session.Format();
-    const auto ahead = std::chrono::milliseconds(int64_t(session.Blocks().BlockCount()) *
-                                                 session.Blocks().BlockLength() * 1000 / format.avgBytesPerSec);
-    const auto deadline = std::chrono::steady_clock::now() + ahead + ramp + session.Settings().deviceBuffer +
-                          std::chrono::milliseconds(100);
-    // A device whose time is simulated, or that has stopped playing, is waited for no longer
-    // than its clock takes to show it: its time stands still, or its position does for as long
-    // as a device buffer of its own would take twice.
-    platform::WaveDriver& driver = *session.Settings().driver;
+    if (Offline()) return;
+    std::chrono::milliseconds buffer;
+    uint64_t mixed;
+    {
+        const HeldSession session = Held();
+        const std::chrono::milliseconds ramp = session->Settings().ramp;
+        if (ramp.count() == 0 || !session->Active() || session->Channels().Idle()) return;
+        // What the program would be told is no longer wanted: no completion is called from here on.
+        ended_ = true;
+        session->FlushChannel(0, ChannelAll);  // the fades start at the next callback
+        buffer = session->Settings().deviceBuffer;
+        mixed = session->MixedBytes();
+    }
+    // The callbacks mix the fades and then a buffer of what follows, so that the device has
+    // played them when it closes. A device whose time is simulated, or that has stopped calling
+    // back, is waited for no longer than its clock or two of its buffers take to show it.
+    platform::WaveDriver& driver = *Session().Settings().driver;
     const auto started = std::chrono::steady_clock::now();
+    const auto deadline = started + Session().Settings().ramp + 2 * buffer + std::chrono::milliseconds(50);
     const uint32_t startedAt = driver.milliseconds();
-    const auto stalled = 2 * session.Settings().deviceBuffer + std::chrono::milliseconds(20);
-    const auto played = [&session] {
-        return session.Clock().Position(PositionSource::Device, session.Blocks().Device());
-    };
-    int32_t position = played();
     auto moved = started;
-    while (!session.Channels().Idle()) {
+    std::optional<uint64_t> fadedAt;
+    for (;;) {
         const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline || now - moved > stalled) return;
+        if (now >= deadline || now - moved > 2 * buffer) return;
         if (now - started >= std::chrono::milliseconds(3) && driver.milliseconds() == startedAt) return;
-        platform::DispatchWindowMessages(session.Blocks().Window());
-        platform::WaitMessage(std::chrono::milliseconds(1));
-        if (const int32_t at = played(); at != position) {
-            position = at;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const HeldSession session = Held();
+        if (session->MixedBytes() != mixed) {
+            mixed = session->MixedBytes();
             moved = std::chrono::steady_clock::now();
         }
+        if (!fadedAt && session->Channels().Idle()) fadedAt = mixed;
+        if (fadedAt && mixed > *fadedAt) return;
     }
 }
 
@@ -122,7 +131,7 @@ MixWave* MixerState::Adopt(MixWave* wave) {
 
 void MixerState::Free(MixWave* wave) {
     waves_.erase(wave);
-    session_->FreeWave(wave);
+    Held()->FreeWave(wave);
 }
 
 void MixerState::Track(PlayHandle play, Completion done) {
@@ -133,36 +142,40 @@ void MixerState::Track(PlayHandle play, Completion done) {
 }
 
 void MixerState::ForgetDropped() {
-    const std::vector<FinishedPlay>& finished = session_->Finished();
+    const HeldSession session = Held();
+    const std::vector<FinishedPlay>& finished = session->Finished();
     std::erase_if(completions_, [&](const auto& entry) {
         const PlayHandle play = entry.first;
-        return !session_->IsPlaying(play) &&
+        return !session->IsPlaying(play) &&
                std::none_of(finished.begin(), finished.end(),
                             [play](const FinishedPlay& notice) { return notice.play == play; });
     });
 }
 
 void MixerState::Stop(PlayHandle play, std::chrono::milliseconds fade) {
-    if (!session_->IsPlaying(play)) return;
+    const HeldSession session = Held();
+    if (!session->IsPlaying(play)) return;
     completions_.erase(play);
-    session_->Stop(play, fade);
+    session->Stop(play, fade);
 }
 
 bool MixerState::Busy() const {
-    if (!session_->Finished().empty()) return true;
+    const HeldSession session = Held();
+    if (!session->Finished().empty()) return true;
     // A play behind an endless first one never ends either; one fading out is never announced.
-    return session_->Channels().AnyFirstActive([](const PlayNode& head) { return !Endless(head); });
+    return session->Channels().AnyFirstActive([](const PlayNode& head) { return !Endless(head); });
 }
 
 bool MixerState::Sounding() const {
-    if (!session_->Finished().empty()) return true;
-    return session_->Channels().AnyFirst([](const PlayNode& head) { return !NeverStarts(head); });
+    const HeldSession session = Held();
+    if (!session->Finished().empty()) return true;
+    return session->Channels().AnyFirst([](const PlayNode& head) { return !NeverStarts(head); });
 }
 
 void MixerState::Announce() {
     // Once the Mixer is gone, what its program would be told is no longer wanted.
     if (ended_) return;
-    const std::vector<FinishedPlay> finished = session_->TakeFinished();
+    const std::vector<FinishedPlay> finished = Held()->TakeFinished();
     ++announcing_;
     for (const FinishedPlay& play : finished) {
         const auto found = completions_.find(play.play);

@@ -14,6 +14,10 @@ PlayHandle MixSession::Play(PlayRequest& request) {
         throw Error(Errc::DeviceNotTaken, "Wave device not allocated, call SonomergeActivate(hMixSession,TRUE)");
     if (channels_.OpenCount() == 0)
         throw Error(Errc::ChannelNotOpen, "You must open a channel before you can play a wave");
+    if (lost_) throw Error(Errc::DeviceFailed, "The audio device was lost");
+    // Room for every notice the callback may queue before the owner takes them: it never allocates.
+    if (OnCallbackPath() && finished_.capacity() < finished_.size() + NodePoolSize)
+        finished_.reserve(finished_.size() + NodePoolSize);
     const PlayHandle handle = channels_.Request(request);
     if (!request.hold) PlaceHeld();
     return handle;
@@ -25,6 +29,11 @@ void MixSession::RebaseIfIdle() {
 }
 
 void MixSession::PlaceHeld() {
+    // Nothing is written ahead: every play starts at the mix position or behind its channel's last.
+    if (OnCallbackPath()) {
+        channels_.PlaceHeld(clock_.MixPosition(), clock_, false);
+        return;
+    }
     RebaseIfIdle();
     const ChannelTable::Placed placed = channels_.PlaceHeld(Heard(), clock_, blocks_.Queued());
     if (placed.needRemix) return Remix(placed.last);
@@ -39,11 +48,12 @@ void MixSession::FillFromIdle() {
 }
 
 void MixSession::RemixWithout() {
-    if (active_) Remix(nullptr);
+    if (active_ && !OnCallbackPath()) Remix(nullptr);
 }
 
 int32_t MixSession::RemixFrom() const {
-    return active_ && settings_.remix == RemixStrategyKind::Rewind ? Heard() : clock_.MixPosition();
+    const bool rewinds = active_ && !OnCallbackPath() && settings_.remix == RemixStrategyKind::Rewind;
+    return rewinds ? Heard() : clock_.MixPosition();
 }
 
 void MixSession::FlushChannel(int32_t channel, uint32_t flags) {
@@ -64,23 +74,18 @@ void MixSession::FreeWave(MixWave* wave) {
     // Nothing is re-mixed: what waited behind an endless play of the wave follows the written
     // blocks, and its fade when it fades out.
     const bool placed = (gone.dropped || gone.fading) && channels_.PlaceReleased(clock_.MixPosition(), clock_);
-    // A play fading out still reads the samples: they go once its fade has been mixed and heard.
+    // A play fading out still reads the samples: they go once its fade has been mixed.
     if (gone.fading)
         fadingWaves_.push_back(wave);
     else
-        DeleteWave(wave);
-    if (placed && active_) FillFromIdle();
+        Retire(wave);
+    if (placed && active_ && !OnCallbackPath()) FillFromIdle();
 }
 
-void MixSession::DeleteWave(MixWave* wave) {
-    std::free(wave->header.data);
-    delete wave;
-}
-
-void MixSession::DeleteFadedWaves() {
+void MixSession::RetireFadedWaves() {
     std::erase_if(fadingWaves_, [this](MixWave* wave) {
         if (channels_.Reads(wave)) return false;
-        DeleteWave(wave);
+        Retire(wave);
         return true;
     });
 }
@@ -92,7 +97,8 @@ void MixSession::Stop(PlayHandle play, std::chrono::milliseconds fade) {
     channels_.DropHeld(ours);
     if (!channels_.Find(play)) return;
     // Rewinding re-mixes the written blocks from the position heard: a fade starts there, and
-    // what waited behind the play may start there. Deferring keeps them, and both follow them.
+    // what waited behind the play may start there. Deferring keeps them, and both follow them;
+    // so does the callback path, from the next callback.
     const int32_t from = RemixFrom();
     if (!channels_.FadeOut(*found, from, channels_.BytesOf(fade)) && !channels_.DropQueued(ours)) return;
     channels_.PlaceReleased(from, clock_);

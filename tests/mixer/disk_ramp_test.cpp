@@ -1,7 +1,7 @@
 // Changes of a Mixer's plays heard through SDL's disk driver, made while the device plays: a
-// volume and a pan move over the ramp, and the plays of a Mixer that is destroyed fade out, so
-// that the recording's largest step stays within the content's own; 8 and 16 bits, mono and
-// stereo.
+// volume, a pan, a stop and a flush move over the ramp, and the plays of a Mixer that is
+// destroyed fade out, so that the recording's largest step stays within the content's own; 8
+// and 16 bits, mono and stereo.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -35,6 +35,8 @@ struct Change {
 const Change changes[] = {
     {"VolumeDown", false, [](Mixer&, Play& play) { play.setVolume(0.1f); }},
     {"PanToOneSide", true, [](Mixer&, Play& play) { play.setPan(1); }},
+    {"Stop", false, [](Mixer&, Play& play) { play.stop(); }},
+    {"Flush", false, [](Mixer& mixer, Play&) { mixer.flush(0); }},
     {"NoneButTheEnd", false, [](Mixer&, Play&) {}},
 };
 

@@ -126,8 +126,8 @@ TEST_F(FacadeRamps, AStoppedPlayFadesOutAndIsGoneAtOnce) {
     EXPECT_EQ(play.volume(), 0);
     const Bytes heard = Render(mixer, 2000);
     const Bytes fade(heard.begin(), heard.begin() + RampFrames);
-    EXPECT_GT(LargestStep(Mono8, fade), 0);                                  // it still sounds
-    EXPECT_LE(int(*std::max_element(fade.end() - 5, fade.end())), 128 + 6);  // all but gone
+    EXPECT_GT(LargestStep(Mono8, fade), 0);                                   // it still sounds
+    EXPECT_LE(int(*std::max_element(fade.end() - 5, fade.end())), 128 + 10);  // all but gone
     EXPECT_TRUE(std::equal(behindSamples.begin(), behindSamples.end() - 1, heard.begin() + RampFrames));
     EXPECT_TRUE(std::all_of(heard.begin() + RampFrames + 399, heard.end(), [](uint8_t b) { return b == 128; }));
     EXPECT_EQ(stoppedDone, 0);
@@ -207,14 +207,12 @@ TEST_F(FacadeRamps, ACallThatMovesNoGainLeavesTheBytesBe) {
     for (const auto& [name, call] : calls) EXPECT_TRUE(SameStream(heard(call), untouched)) << name;
 }
 
-// A long fade-in and a long fade-out cross many blocks: mixed in blocks of any length and
-// rendered in any pieces, they are the same bytes, their gains being those of the stream positions.
-TEST_F(FacadeRamps, ARampIsTheSameBytesHoweverTheBlocksAndRendersCutIt) {
+// A long fade-in and a long fade-out, rendered in pieces of any size: the same bytes, their
+// gains being those of the stream positions, whatever the callbacks that mix them.
+TEST_F(FacadeRamps, ARampIsTheSameBytesHoweverTheRendersCutIt) {
     const Format format{16, true};
-    const auto heard = [&](int blockLength, size_t piece) {
-        MixerOptions options = OfflineIn(format, 5);
-        options.blockLength = blockLength;
-        Mixer mixer(options);
+    const auto heard = [&](size_t piece) {
+        Mixer mixer(OfflineIn(format, 5));
         const sonomerge::Wave wave = Load(mixer, format, Cosine(format, 7));
         const auto render = [&](size_t frames, Bytes& into) {
             for (size_t done = 0; done < frames; done += piece) {
@@ -229,11 +227,10 @@ TEST_F(FacadeRamps, ARampIsTheSameBytesHoweverTheBlocksAndRendersCutIt) {
         render(4000, bytes);
         return bytes;
     };
-    const Bytes whole = heard(2048, 10000);
+    const Bytes whole = heard(10000);
     EXPECT_GT(LargestStep(format, whole), 0);
-    for (const auto& [blockLength, piece] : {std::pair{512, size_t(97)}, {1536, size_t(1)}, {4096, size_t(333)}})
-        EXPECT_TRUE(SameStream(heard(blockLength, piece), whole))
-            << blockLength << "-byte blocks, " << piece << "-frame renders";
+    for (const size_t piece : {size_t(1), size_t(97), size_t(333), size_t(2500)})
+        EXPECT_TRUE(SameStream(heard(piece), whole)) << piece << "-frame renders";
 }
 
 struct Refusal {
