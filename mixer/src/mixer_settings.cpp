@@ -157,7 +157,8 @@ EngineSettings MixerSettings(const MixerOptions& options, platform::WaveDriver& 
     settings.deviceBuffer = ChosenDeviceBuffer(options, ini, samplesPerSec);
     settings.ramp = std::chrono::milliseconds(
         Chosen(options.rampMs, ini.Key("general", "RampMs"), RampRange).value_or(DefaultRampMs));
-    settings.loadRules = {.moreEncodings = true, .exactRates = !options.wholeFactorRates};
+    settings.loadRules = {.exactRates = !options.wholeFactorRates};
+    settings.lastFrameHeard = true;
     return settings;
 }
 

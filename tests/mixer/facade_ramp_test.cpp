@@ -128,8 +128,8 @@ TEST_F(FacadeRamps, AStoppedPlayFadesOutAndIsGoneAtOnce) {
     const Bytes fade(heard.begin(), heard.begin() + RampFrames);
     EXPECT_GT(LargestStep(Mono8, fade), 0);                                   // it still sounds
     EXPECT_LE(int(*std::max_element(fade.end() - 5, fade.end())), 128 + 10);  // all but gone
-    EXPECT_TRUE(std::equal(behindSamples.begin(), behindSamples.end() - 1, heard.begin() + RampFrames));
-    EXPECT_TRUE(std::all_of(heard.begin() + RampFrames + 399, heard.end(), [](uint8_t b) { return b == 128; }));
+    EXPECT_TRUE(std::equal(behindSamples.begin(), behindSamples.end(), heard.begin() + RampFrames));
+    EXPECT_TRUE(std::all_of(heard.begin() + RampFrames + 400, heard.end(), [](uint8_t b) { return b == 128; }));
     EXPECT_EQ(stoppedDone, 0);
     EXPECT_EQ(behindDone, 1);
 }
@@ -160,7 +160,7 @@ TEST_F(FacadeRamps, AReplacingPlayFollowsTheFadeOfWhatItReplaces) {
     EXPECT_FALSE(old.active());
     const Bytes heard = Render(mixer, 3000);
     EXPECT_GT(LargestStep(Mono8, Bytes(heard.begin(), heard.begin() + RampFrames)), 0);
-    EXPECT_TRUE(std::equal(next.begin(), next.end() - 1, heard.begin() + RampFrames));
+    EXPECT_TRUE(std::equal(next.begin(), next.end(), heard.begin() + RampFrames));
     EXPECT_FALSE(play.active());
 }
 
