@@ -4,6 +4,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -46,7 +47,11 @@ inline void WriteSoundFile(const std::filesystem::path& file, const SoundFileFor
     info.format = format.format;
     SNDFILE* sound = sf_open(file.c_str(), SFM_WRITE, &info);
     if (!sound) throw std::runtime_error("cannot write " + file.string() + ": " + sf_strerror(nullptr));
-    sf_writef_short(sound, samples.data(), sf_count_t(samples.size() / size_t(format.channels)));
+    // In pieces: libvorbis's analysis overruns a buffer when libsndfile hands it minutes at once.
+    const size_t frames = samples.size() / size_t(format.channels);
+    for (size_t done = 0; done < frames; done += 4096)
+        sf_writef_short(sound, samples.data() + done * size_t(format.channels),
+                        sf_count_t(std::min<size_t>(4096, frames - done)));
     sf_close(sound);
 }
 
