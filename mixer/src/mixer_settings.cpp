@@ -157,6 +157,8 @@ EngineSettings MixerSettings(const MixerOptions& options, platform::WaveDriver& 
     settings.deviceBuffer = ChosenDeviceBuffer(options, ini, samplesPerSec);
     settings.loadRules = {.exactRates = !options.wholeFactorRates};
     settings.lastFrameHeard = true;
+    settings.channelCount = options.channelCount;
+    settings.playCount = options.maxPlays;
     return settings;
 }
 
