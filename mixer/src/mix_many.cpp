@@ -13,12 +13,13 @@ namespace {
 constexpr size_t StretchSamples = 512;
 
 // Unsigned 8-bit at unity: each term is the sample's distance from silence. 256 sources keep
-// the sum within 32 bits many times over.
+// the sum within 16 bits (−32,768..32,512), so that a vector holds as many sums as it can.
 struct UnityBytes {
     using Sample = uint8_t;
-    using Sum = int32_t;
-    static int32_t Term(uint8_t s, uint16_t) { return int32_t(s) - 128; }
-    static uint8_t Done(int32_t sum) { return uint8_t(std::clamp(sum + 128, 0, 255)); }
+    using Sum = int16_t;
+    static constexpr bool Gained = false;
+    static int16_t Term(uint8_t s, uint16_t) { return int16_t(s - 128); }
+    static uint8_t Done(int16_t sum) { return uint8_t(std::clamp(sum + 128, 0, 255)); }
 };
 
 // Unsigned 8-bit with gains, in 16ths of a step: the sample and its silence each scaled and
@@ -26,6 +27,7 @@ struct UnityBytes {
 struct GainedBytes {
     using Sample = uint8_t;
     using Sum = int32_t;
+    static constexpr bool Gained = true;
     static constexpr int TermBits = 4;
     static int32_t Term(uint8_t s, uint16_t g) { return (int32_t(s) * g >> (GainBits - TermBits)) - g / 2; }
     static uint8_t Done(int32_t sum) {
@@ -36,6 +38,7 @@ struct GainedBytes {
 struct UnityWords {
     using Sample = int16_t;
     using Sum = int32_t;
+    static constexpr bool Gained = false;
     static int32_t Term(int16_t s, uint16_t) { return s; }
     static int16_t Done(int32_t sum) { return int16_t(std::clamp<int32_t>(sum, INT16_MIN, INT16_MAX)); }
 };
@@ -44,18 +47,20 @@ struct UnityWords {
 struct GainedWords {
     using Sample = int16_t;
     using Sum = int64_t;
+    static constexpr bool Gained = true;
     static int32_t Term(int16_t s, uint16_t g) { return int32_t(s) * g; }
     static int16_t Done(int64_t sum) {
         return int16_t(std::clamp<int64_t>((sum + (1 << (GainBits - 1))) >> GainBits, INT16_MIN, INT16_MAX));
     }
 };
 
-// Adds the terms of Count sources to the sums of n samples from the first on, left and right
-// samples in pairs so that each side keeps its gain without a test.
+// Adds the terms of Count sources to the sums of n samples from the first on; with gains, left
+// and right samples in pairs so that each side keeps its gain without a test.
 template <class Rule, int Count>
 [[gnu::always_inline]] inline void AddGroup(typename Rule::Sum* __restrict sums, const uint8_t* const* sources,
                                             const StereoGain* gains, size_t first, size_t n) {
     using Sample = typename Rule::Sample;
+    using Sum = typename Rule::Sum;
     std::array<const Sample*, Count> from;
     std::array<uint16_t, Count> left;
     std::array<uint16_t, Count> right;
@@ -63,6 +68,14 @@ template <class Rule, int Count>
         from[k] = reinterpret_cast<const Sample*>(sources[k]) + first;
         left[k] = gains ? gains[k].left : UnityGain;
         right[k] = gains ? gains[k].right : UnityGain;
+    }
+    if constexpr (!Rule::Gained) {
+        for (size_t i = 0; i < n; ++i) {
+            Sum sum = sums[i];
+            for (int k = 0; k < Count; ++k) sum = Sum(sum + Rule::Term(from[k][i], UnityGain));
+            sums[i] = sum;
+        }
+        return;
     }
     size_t i = 0;
     for (; i + 1 < n; i += 2) {
