@@ -19,6 +19,8 @@ inline constexpr SettingRange ChannelCountRange{"channelCount", 1, 256};
 inline constexpr SettingRange MaxPlaysRange{"maxPlays", 1, 4096};
 // The channels opened at the start: 0..channelCount.
 inline SettingRange ChannelsRange(int channelCount) { return {"channels", 0, channelCount}; }
+inline constexpr SettingRange RampRange{"rampMs", 0, 500};
+inline constexpr int DefaultRampMs = 5;
 
 inline constexpr const char* FromOptions = "MixerOptions";
 // "SONOMERGE.INI [section] Key", for the message.

@@ -37,6 +37,7 @@ TEST(KnownOptions, TheLibrarysOwnRevisionKeepsEveryField) {
                                                          .deviceBufferMs = 40,
                                                          .wholeFactorRates = true,
                                                          .offline = true,
+                                                         .rampMs = 12,
                                                          .channelCount = 32,
                                                          .maxPlays = 1000},
                                             MixerOptions::revision);
@@ -47,16 +48,23 @@ TEST(KnownOptions, TheLibrarysOwnRevisionKeepsEveryField) {
     EXPECT_EQ(mixer.channels, 4);
     EXPECT_EQ(mixer.bits, 16);
     EXPECT_EQ(mixer.deviceBufferMs, 40);
+    EXPECT_EQ(mixer.rampMs, 12);
     EXPECT_EQ(mixer.channelCount, 32);
     EXPECT_EQ(mixer.maxPlays, 1000);
 
-    const PlayOptions play = KnownOptions(
-        PlayOptions{.replace = true, .anyChannel = true, .wait = true, .loops = 3, .volume = 0.5f, .pan = -0.25f},
-        PlayOptions::revision);
+    const PlayOptions play = KnownOptions(PlayOptions{.replace = true,
+                                                      .anyChannel = true,
+                                                      .wait = true,
+                                                      .loops = 3,
+                                                      .volume = 0.5f,
+                                                      .pan = -0.25f,
+                                                      .fadeInMs = 250},
+                                          PlayOptions::revision);
     EXPECT_TRUE(play.replace && play.anyChannel && play.wait);
     EXPECT_EQ(play.loops, 3);
     EXPECT_EQ(play.volume, 0.5f);
     EXPECT_EQ(play.pan, -0.25f);
+    EXPECT_EQ(play.fadeInMs, 250);
 }
 
 // A program built before the channel and play counts were options has eight channels and 100
