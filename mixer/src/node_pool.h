@@ -36,7 +36,7 @@ struct PlayNode {
     uint32_t generation = 1;
 };
 
-constexpr int NodePoolSize = 100;  // the classic entries'
+constexpr int NodePoolSize = 100;      // the classic entries'
 constexpr int NodePoolSizeMax = 4096;  // what a handle's index can name
 
 class NodePool {

@@ -15,17 +15,6 @@ namespace {
 using namespace sonomerge;
 using namespace testing_support;
 
-sonomerge::Wave Load(Mixer& mixer, const Bytes& samples) {
-    const Bytes image = WavImage({}, samples);
-    return mixer.load(std::as_bytes(std::span(image)));
-}
-
-Bytes Render(Mixer& mixer, std::size_t frames) {
-    const std::vector<std::byte> bytes = mixer.render(frames);
-    const auto* first = reinterpret_cast<const uint8_t*>(bytes.data());
-    return Bytes(first, first + bytes.size());
-}
-
 // A pattern brought towards silence by shift: many quiet waves sum within full scale, where a
 // clamp of a part of the sum would show.
 Bytes Quieter(const Bytes& pattern, int shift) {
@@ -52,14 +41,14 @@ TEST_F(ManyVoices, ThirtyTwoPlaysAreSummedAndClampedOnce) {
         expected.PlayWhole(0, samples.back());
     }
     std::vector<sonomerge::Wave> waves;
-    for (const Bytes& wave : samples) waves.push_back(Load(mixer, wave));
+    for (const Bytes& wave : samples) waves.push_back(LoadSamples(mixer, wave));
     for (int k = 0; k < Count; ++k) {
         const Play play = mixer.play(k, waves[size_t(k)], {.wait = k + 1 < Count});
         ASSERT_EQ(play.channel(), k);
     }
     Bytes heard;
     for (const std::size_t piece : {777u, 1024u, 1u, 2198u}) {
-        const Bytes part = Render(mixer, piece);
+        const Bytes part = RenderBytes(mixer, piece);
         heard.insert(heard.end(), part.begin(), part.end());
     }
     EXPECT_TRUE(SameStream(heard, expected.Result()));
@@ -73,7 +62,7 @@ class PlayLimit : public ManyVoices, public ::testing::WithParamInterface<int> {
 TEST_P(PlayLimit, OneMoreThanTheCountRaisesPoolFull) {
     const int limit = GetParam();
     Mixer mixer({.offline = true, .maxPlays = limit});
-    const sonomerge::Wave wave = Load(mixer, Pattern(64));
+    const sonomerge::Wave wave = LoadSamples(mixer, Pattern(64));
     std::vector<Play> held;
     for (int i = 0; i < limit; ++i) held.push_back(mixer.play(i % 8, wave, {.wait = true}));
     try {
@@ -96,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, PlayLimit, ::testing::Values(1, 257, 4096));
 TEST_F(ManyVoices, AnyChannelTakesEachOfManyChannelsInTurn) {
     constexpr int Count = 64;
     Mixer mixer({.channels = Count, .offline = true, .channelCount = Count});
-    const sonomerge::Wave wave = Load(mixer, Pattern(4000));
+    const sonomerge::Wave wave = LoadSamples(mixer, Pattern(4000));
     std::vector<int> chosen, expected;
     for (int i = 0; i < Count; ++i) {
         chosen.push_back(mixer.play(0, wave, {.anyChannel = true}).channel());
@@ -112,7 +101,7 @@ TEST_F(ManyVoices, AnyChannelTakesEachOfManyChannelsInTurn) {
 // Channels past the ones opened at the start are the program's to open, up to the count.
 TEST_F(ManyVoices, ChannelsUpToTheCountOpenAndNoneBeyond) {
     Mixer mixer({.offline = true, .channelCount = 200});
-    const sonomerge::Wave wave = Load(mixer, Pattern(64));
+    const sonomerge::Wave wave = LoadSamples(mixer, Pattern(64));
     EXPECT_EQ(FailureOf([&] { mixer.play(199, wave); }), "The specified channel was not open");
     mixer.open(199);
     EXPECT_EQ(mixer.play(199, wave).channel(), 199);
