@@ -22,9 +22,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -101,8 +99,7 @@ private:
 struct Recorded {
     std::vector<int> levels;  // the left channel's magnitudes at RecordedRate
     heard::Timeline timeline{RecordedRate};
-    std::multimap<std::string, int64_t> events;  // the program's calls and their times
-    std::vector<std::pair<std::string, int64_t>> ordered;
+    std::vector<std::pair<std::string, int64_t>> calls;  // the program's, with their times, in order
     bool failed = false;
 };
 
@@ -134,10 +131,17 @@ Recorded RecordScenario(const Engine& engine, const char* scenario, const SoundS
     for (std::string event; lines >> event;) {
         int64_t time = 0;
         lines >> time;
-        recorded.events.emplace(event, time);
-        recorded.ordered.emplace_back(event, time);
+        recorded.calls.emplace_back(event, time);
     }
     return recorded;
+}
+
+// The times of the calls of one kind, in order.
+std::vector<int64_t> CallsOf(const Recorded& recorded, const std::string& event) {
+    std::vector<int64_t> times;
+    for (const auto& [name, time] : recorded.calls)
+        if (name == event) times.push_back(time);
+    return times;
 }
 
 // The median level of the 20 ms of frames before the frame.
@@ -154,15 +158,14 @@ int LevelBefore(const std::vector<int>& levels, int64_t frame) {
 // `toLevel` times the loop's full level (a play rises from silence).
 std::vector<double> CallToHeard(const Recorded& recorded, const std::string& event, double toLevel) {
     std::vector<double> latencies;
-    const auto [first, last] = recorded.events.equal_range(event);
-    for (auto call = first; call != last; ++call) {
-        const int64_t frame = recorded.timeline.frameAt(call->second);
+    for (const int64_t call : CallsOf(recorded, event)) {
+        const int64_t frame = recorded.timeline.frameAt(call);
         const int before = LevelBefore(recorded.levels, frame);
         const int after = int(toLevel * (event == "volume" ? before : scripted::Level));
         const int threshold = before + (after - before) / 10;
         const auto heard =
             heard::FirstRunPast(recorded.levels, frame, frame + RecordedRate, threshold, after > before, Run);
-        if (heard) latencies.push_back(double(recorded.timeline.timeOf(*heard) - call->second) / 1e6);
+        if (heard) latencies.push_back(double(recorded.timeline.timeOf(*heard) - call) / 1e6);
     }
     return latencies;
 }
@@ -187,7 +190,7 @@ void Changes(benchmark::State& state, const Engine& engine, const ServerSetup& s
             state.SkipWithError("the program failed");
             return;
         }
-        const size_t rounds = recorded.events.count("play");
+        const size_t rounds = CallsOf(recorded, "play").size();
         Summarise(state, "play_ms", CallToHeard(recorded, "play", 1.0), rounds);
         Summarise(state, "volume_ms", CallToHeard(recorded, "volume", scripted::LoweredVolume), rounds);
         Summarise(state, "stop_ms", CallToHeard(recorded, "stop", 0.0), rounds);
@@ -203,12 +206,11 @@ void Stall(benchmark::State& state, const Engine& engine, const ServerSetup& set
             return;
         }
         std::vector<double> gaps;
-        const auto stalls = recorded.events.equal_range("stall");
-        const auto stops = recorded.events.equal_range("stop");
-        for (auto stall = stalls.first, stop = stops.first; stall != stalls.second && stop != stops.second;
-             ++stall, ++stop) {
-            const int64_t from = recorded.timeline.frameAt(stall->second);
-            const int64_t to = recorded.timeline.frameAt(stop->second);
+        const std::vector<int64_t> stalls = CallsOf(recorded, "stall");
+        const std::vector<int64_t> stops = CallsOf(recorded, "stop");
+        for (size_t k = 0; k < std::min(stalls.size(), stops.size()); ++k) {
+            const int64_t from = recorded.timeline.frameAt(stalls[k]);
+            const int64_t to = recorded.timeline.frameAt(stops[k]);
             gaps.push_back(double(heard::LongestQuiet(recorded.levels, from, to, HalfLevel)) / Frames1ms);
         }
         if (gaps.empty()) {
@@ -235,11 +237,11 @@ void Dropouts(benchmark::State& state, const Engine& engine, const ServerSetup& 
         }
         int dropouts = 0;
         int64_t longest = 0;
-        const auto& calls = recorded.ordered;
-        for (size_t k = 0; k < calls.size(); ++k) {
-            const int64_t from = recorded.timeline.frameAt(calls[k].second);
+        const std::vector<int64_t> cues = CallsOf(recorded, "cue");
+        for (size_t k = 0; k < cues.size(); ++k) {
+            const int64_t from = recorded.timeline.frameAt(cues[k]);
             const int64_t to =
-                k + 1 < calls.size() ? recorded.timeline.frameAt(calls[k + 1].second) : int64_t(recorded.levels.size());
+                k + 1 < cues.size() ? recorded.timeline.frameAt(cues[k + 1]) : int64_t(recorded.levels.size());
             const auto onset = heard::FirstRunPast(recorded.levels, from, to, HalfLevel, true, 1);
             int64_t end = to;
             while (onset && end > *onset && recorded.levels[size_t(end - 1)] < HalfLevel) --end;
@@ -248,7 +250,7 @@ void Dropouts(benchmark::State& state, const Engine& engine, const ServerSetup& 
             if (quiet > 5 * Frames1ms) ++dropouts;
         }
         state.counters["dropouts"] = dropouts;
-        state.counters["cues"] = double(calls.size());
+        state.counters["cues"] = double(cues.size());
         state.counters["longest_gap_ms"] = double(longest) / Frames1ms;
     }
 }
