@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "heard_timeline.h"
 #include "scripted_player.h"
 #include "sound_server.h"
@@ -76,25 +77,6 @@ const SoundServer& ServerFor(const ServerSetup& setup) {
     }
     return *server;
 }
-
-// One spinning thread per core for as long as it lives.
-class BusyCores {
-public:
-    BusyCores() {
-        for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
-            threads_.emplace_back([this] {
-                while (!stop_.load(std::memory_order_relaxed)) {}
-            });
-    }
-    ~BusyCores() {
-        stop_ = true;
-        for (std::thread& thread : threads_) thread.join();
-    }
-
-private:
-    std::atomic<bool> stop_{false};
-    std::vector<std::thread> threads_;
-};
 
 struct Recorded {
     std::vector<int> levels;  // the left channel's magnitudes at RecordedRate
@@ -228,7 +210,7 @@ void Dropouts(benchmark::State& state, const Engine& engine, const ServerSetup& 
     for (auto _ : state) {
         Recorded recorded;
         {
-            const BusyCores load;
+            const bench::BusyCores load;
             recorded = RecordScenario(engine, "dropouts", server);
         }
         if (recorded.failed) {
