@@ -403,7 +403,7 @@ def realtime_rows():
                                                                     "several ending in each buffer")):
             rows.append(Row(f"one device buffer mixed, 1,024 frames 16-bit stereo, {plays}; {build}",
                             head + benchmark, "the buffer's play time at 44,100 Hz", DEVICE_BUFFER_MS * 1e6, 0.01,
-                            "at most 1 % of it", instructions=MIXER_SET))
+                            "at most 1 % of it", instructions=MIXER_SET, cpu_bound="yes"))
     return rows
 
 
@@ -427,7 +427,10 @@ def load(paths, before=()):
     for path, head in [(path, "") for path in paths] + [(path, "before/") for path in before]:
         with open(path) as file:
             data = json.load(file)
-        if not head:
+        if head:
+            # Its set, for a table of an earlier build alone.
+            mixer_set = mixer_set or data.get("context", {}).get("mix_instructions")
+        else:
             loads.append((os.path.basename(path).removesuffix(".json"), data.get("context", {}).get("load_avg", [])))
             mixer_set = data.get("context", {}).get("mix_instructions", mixer_set)
             if "cpu_fields" in data.get("context", {}) or not context:

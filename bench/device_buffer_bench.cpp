@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "mix_kernel.h"
 #include "sonomerge/mixer.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/wav_builder.h"
@@ -21,6 +22,12 @@ constexpr size_t FrameBytes = 4;
 constexpr size_t BufferFrames = 1024;
 constexpr int Channels = 8;
 constexpr int QueuedOnEach = 4;
+
+// The set the mixer takes, for the table's rows.
+const bool namedInstructions = [] {
+    benchmark::AddCustomContext("mix_instructions", sonomerge::NameOf(sonomerge::WidestMixInstructions()));
+    return true;
+}();
 
 class BufferSession {
 public:
