@@ -628,7 +628,7 @@ in random order among the suite's benchmarks, so that a change of load touches o
 peer's alike; the whole-process suite starts the game and the bare window in turns, twenty times
 each with SDL's dummy driver and twenty times each on the sound server, idles them side by side
 five times headless and three times under Xvfb and, on the sound server, in turns three times
-each. The sound-server suite runs once.
+each. The sound-server and real-time suites run once.
 
 {table}
 
