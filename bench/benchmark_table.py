@@ -326,15 +326,10 @@ def sound_server_rows():
 def mixer_request_rows():
     def key(name):
         return f"MixerRequestToSound/{name}_pulseaudio/iterations:1/manual_time"
-    classic = "the same Mixer with the classic session's blocks and placement (3 x 2,048 B, after the written blocks)"
     return [
-        Row("request to sound through a Mixer on PulseAudio, a play while the stream is open",
-            key("defaults_open_stream"), classic, key("classic_open_stream"), 0.125, "8x faster"),
         Row("request to sound through a Mixer on PulseAudio, a play while the stream is open",
             key("defaults_open_stream"), "budget: SDL's device buffer and the server's, 23 ms each", 46e6, 1.0,
             "within 46 ms"),
-        Row("request to sound through a Mixer on PulseAudio, the first play after idle (no stream at the server)",
-            key("defaults_after_idle"), classic, key("classic_after_idle"), 1.2, "within 1.2x"),
     ]
 
 
@@ -736,14 +731,10 @@ each. The sound-server and real-time suites run once.
   (16-bit stereo 48 kHz null sinks; SDL's audio keeps to the first server it meets, so every
   Mixer row uses one). A cue loud from its first byte is played on channel 1; the time runs from
   just before the `play` call to the first frame of at least one 8-bit step at the default
-  sink's monitor, read while it grows; the median of ten plays. "Open stream": an endless play
-  of silence on channel 0 has kept the stream up, with the blocks written ahead, for 500 ms.
-  "After idle": SDL has closed the device and the server lists no stream.
-- The Mixer's defaults: four blocks of 512 bytes at 11,025 Hz (about 46 ms each) and a play
-  placed at the position heard now, the written blocks mixed again. The classic session's:
-  three blocks of 2,048 bytes and a play placed after the blocks already written
-  (`PlayOptions{{.immediate = false}}`), as a Mixer had them before it stopped reading
-  `SONOMERGE.INI` unasked.
+  sink's monitor, read while it grows; the median of ten plays. An endless play of silence on
+  channel 0 has kept the stream busy for 500 ms; the device is open from the Mixer's start.
+- The Mixer's defaults: a device buffer of 23 ms (256 frames at 11,025 Hz), mixed in SDL's
+  callback; a play is heard from the next callback.
 
 ## Resampling a Mixer's waves
 

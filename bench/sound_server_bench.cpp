@@ -277,8 +277,6 @@ BENCHMARK_CAPTURE(ExitAfterHeard, sonomerge_play_pipewire, OnPipeWire)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-enum class Placing { MixerDefaults, ClassicBlocksAfterTheWritten };
-
 // SDL's audio keeps to the server it first met: every Mixer of this process plays on this one.
 const SoundServer& MixerServer() {
     static const std::unique_ptr<SoundServer> server = [] {
@@ -289,17 +287,15 @@ const SoundServer& MixerServer() {
     return *server;
 }
 
-void MixerRequestToSound(benchmark::State& state, Placing placing, bool openStream) {
+// A Mixer's device is open from its start, its callbacks going on: a play while silence plays.
+void MixerRequestToSound(benchmark::State& state) {
     const SoundServer& server = MixerServer();
-    const bool classic = placing == Placing::ClassicBlocksAfterTheWritten;
-    sonomerge::Mixer mixer(classic ? sonomerge::MixerOptions{.blockCount = 3, .blockLength = 2048}
-                                   : sonomerge::MixerOptions{});
-    const sonomerge::PlayOptions placed{.immediate = !classic};
+    sonomerge::Mixer mixer;
     const auto load = [&](const testing_support::Bytes& samples) {
         const testing_support::Bytes image = testing_support::WavImage({}, samples);
         return mixer.load(std::as_bytes(std::span(image)));
     };
-    // Loud from its first byte, and silence that keeps blocks going.
+    // Loud from its first byte, and silence that keeps the stream busy.
     const sonomerge::Wave cue = load(testing_support::Bytes(2000, 200));
     const sonomerge::Wave silence = load(testing_support::Bytes(11025, 128));
     for (auto _ : state) {
@@ -313,22 +309,11 @@ void MixerRequestToSound(benchmark::State& state, Placing placing, bool openStre
                     std::this_thread::sleep_for(1ms);
                 }
             };
-            sonomerge::Play background;
-            if (openStream) {
-                background = mixer.play(0, silence, {.loops = sonomerge::PlayOptions::endless});
-                pumpFor(500ms);
-            } else {
-                WaitFor(
-                    [&] {
-                        mixer.pump();
-                        return server.sinkInputs().empty();
-                    },
-                    10s);
-                pumpFor(300ms);
-            }
+            sonomerge::Play background = mixer.play(0, silence, {.loops = sonomerge::PlayOptions::endless});
+            pumpFor(500ms);
             reader.skip();
             const Clock::time_point requested = Clock::now();
-            mixer.play(1, cue, placed);
+            mixer.play(1, cue);
             std::optional<double> latency;
             while (!latency && Clock::now() - requested < 2s) {
                 mixer.pump();
@@ -349,16 +334,10 @@ void MixerRequestToSound(benchmark::State& state, Placing placing, bool openStre
     }
 }
 
-#define REQUEST_ROW(name, placing, openStream)                        \
-    BENCHMARK_CAPTURE(MixerRequestToSound, name, placing, openStream) \
-        ->UseManualTime()                                             \
-        ->Iterations(1)                                               \
-        ->Unit(benchmark::kMillisecond)
-
-REQUEST_ROW(defaults_open_stream_pulseaudio, Placing::MixerDefaults, true);
-REQUEST_ROW(classic_open_stream_pulseaudio, Placing::ClassicBlocksAfterTheWritten, true);
-REQUEST_ROW(defaults_after_idle_pulseaudio, Placing::MixerDefaults, false);
-REQUEST_ROW(classic_after_idle_pulseaudio, Placing::ClassicBlocksAfterTheWritten, false);
+BENCHMARK_CAPTURE(MixerRequestToSound, defaults_open_stream_pulseaudio)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 std::vector<int16_t> LeftChannel(const std::vector<uint8_t>& recording) {
     std::vector<int16_t> left(recording.size() / 4);

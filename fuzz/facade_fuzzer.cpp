@@ -7,9 +7,11 @@
 // checker holds the engine to its rules after every call; the facade is held to its own: each
 // completion comes once, with the channel its play returned, to a play no longer active, and
 // busy() is true exactly while a play that can end is queued, so that a wait always ends. An
-// 8-bit mono session runs again on an offline Mixer, render() for the device's time: its stream
-// and its completions must be the device's, byte for byte and frame for frame.
+// 8-bit mono session runs again on an offline Mixer, each call made at the frame the device heard
+// it from (the frames the device's callbacks had mixed) and render() for the device's time: its
+// stream must be the device's byte for byte, and its completions come in the same order.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fuzz_session.h"
@@ -77,12 +80,11 @@ struct SessionChoice {
 MixerOptions OptionsOf(const SessionChoice& session, bool offline) {
     constexpr uint32_t Rates[] = {11025, 22050, 44100, 11025};
     const uint8_t choice = session.choice;
+    constexpr int BufferMs[] = {16, 23, 40, 100};
     MixerOptions options{.stereo = (choice & 1) != 0,
                          .rate = Rates[(choice >> 1) & 3],
-                         .blockCount = 2 + (choice >> 5) % 5,
                          .bits = session.Wide() ? 16 : 8,
-                         .remix = choice & 8 ? RemixStrategyKind::Defer : RemixStrategyKind::Rewind,
-                         .positions = choice & 16 ? PositionSource::Device : PositionSource::Timer};
+                         .deviceBufferMs = BufferMs[(choice >> 3) & 3]};
     options.wholeFactorRates = (session.more & 2) != 0;
     options.offline = offline;
     return options;
@@ -96,20 +98,31 @@ constexpr float Pans[] = {-1, -0.5f, 0, 0.5f, 1, -0.25f, 0.75f, -1.5f};
 struct Heard {
     Bytes stream;
     std::vector<std::pair<uint64_t, std::string>> completions;
-    bool operator==(const Heard&) const = default;
+    // On the device: the frame each call was heard from, and the frames mixed by the end.
+    std::vector<uint64_t> callFrames;
+
+    // The offline render made at the device's frames: the device's stream, and more after it.
+    bool SameAsTheDevice(const Heard& device) const {
+        if (stream.size() < device.stream.size() || completions.size() != device.completions.size()) return false;
+        if (!std::equal(device.stream.begin(), device.stream.end(), stream.begin())) return false;
+        return std::equal(completions.begin(), completions.end(), device.completions.begin(),
+                          [](const auto& one, const auto& other) { return one.second == other.second; });
+    }
 };
 
 class Session {
 public:
-    // offline: on an offline Mixer of its own (8-bit mono only: a byte of time is a frame), else
-    // on the installed offline device.
-    Session(const SessionChoice& choice, bool offline) : mixer_(OptionsOf(choice, offline)), offline_(offline) {}
+    // offline: on an offline Mixer of its own (8-bit mono only: a byte of time is a frame), each
+    // call at the frame of the device's run in callFrames; else on the installed offline device.
+    Session(const SessionChoice& choice, bool offline, std::vector<uint64_t> callFrames = {})
+        : mixer_(OptionsOf(choice, offline)), offline_(offline), callFrames_(std::move(callFrames)) {}
 
     const Heard& WhatWasHeard() const { return heard_; }
 
     void Call(uint8_t byte, Input& input) {
         const int argument = byte >> 3;
         CheckedCall call;
+        if (AtTheDevicesFrame() && (byte & 7) >= 6) return;  // its time has passed already
         checker_.Before();
         try {
             switch (byte & 7) {
@@ -156,8 +169,14 @@ public:
 
     // The plays left are waited for, and the last notices come in.
     void Finish() {
+        if (offline_ && !callFrames_.empty()) {
+            nextCall_ = callFrames_.size() - 1;  // the frames the device had mixed by its end
+            AtTheDevicesFrame();
+            return checker_.Finish();
+        }
         checker_.Before();
         Wait(FinalWaitBytesMax);
+        if (!offline_) heard_.callFrames.push_back(mixer_.renderedFrames());
         checker_.Finish();
     }
 
@@ -172,7 +191,6 @@ private:
         const CheckedCall call{.kind = CheckedCall::Kind::Play, .wave = names_[slot]};
         const PlayOptions play{.replace = (options & 4) != 0,
                                .anyChannel = (options & 8) != 0,
-                               .immediate = (options & 16) != 0,
                                .wait = (options & 32) != 0,
                                .loops = LoopChoices[options & 3],
                                .volume = options & 64 ? 0.5f : 1.0f,
@@ -212,6 +230,23 @@ private:
 
     uint64_t Now() const { return offline_ ? mixer_.renderedFrames() : platform::offline::elapsed(); }
 
+    // On the device, notes the frame a call made now is heard from; offline with the device's
+    // frames, renders up to the next of them. False on the device.
+    bool AtTheDevicesFrame() {
+        if (!offline_ || callFrames_.empty()) {
+            if (!offline_) heard_.callFrames.push_back(mixer_.renderedFrames());
+            return false;
+        }
+        const uint64_t frame = callFrames_[std::min(nextCall_++, callFrames_.size() - 1)];
+        if (frame > mixer_.renderedFrames()) {
+            checker_.Before();
+            const auto bytes = uint32_t(frame - mixer_.renderedFrames());
+            Advance(bytes);
+            checker_.After({.kind = CheckedCall::Kind::Run, .bytes = bytes});
+        }
+        return true;
+    }
+
     void Advance(uint32_t bytes) {
         if (offline_) {
             const std::vector<std::byte> rendered = mixer_.render(bytes);
@@ -238,6 +273,8 @@ private:
 
     Mixer mixer_;
     bool offline_;
+    std::vector<uint64_t> callFrames_;
+    size_t nextCall_ = 0;
     fuzzing::PlayChecker checker_{[this] { return &detail::MixerAccess::SessionOf(mixer_); }, [this] { return Now(); }};
     Heard heard_;
     sonomerge::Wave waves_[Slots];
@@ -264,17 +301,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     const SessionChoice choice{data[0], data[1]};
-    const auto run = [&](bool offline) {
+    const auto run = [&](bool offline, std::vector<uint64_t> callFrames) {
         Input calls(data + 2, size - 2);
-        Session session(choice, offline);
+        Session session(choice, offline, std::move(callFrames));
         while (const std::optional<uint8_t> byte = calls.Next()) session.Call(*byte, calls);
         session.Finish();
         return session.WhatWasHeard();
     };
     platform::offline::install();
-    const Heard onTheDevice = run(false);
-    if (choice.Mono() && !choice.Wide() && run(true) != onTheDevice)
-        Broken("the offline render is not the device's stream");
+    const Heard onTheDevice = run(false, {});
+    if (choice.Mono() && !choice.Wide() && !run(true, onTheDevice.callFrames).SameAsTheDevice(onTheDevice))
+        Broken("the offline render at the device's frames is not the device's stream");
     platform::offline::uninstall();
     return 0;
 }

@@ -44,7 +44,10 @@ std::vector<PlayChecker::Queued> PlayChecker::Snapshot() const {
 
 std::optional<int32_t> PlayChecker::DevicePosition() const {
     const MixSession* session = session_();
-    if (!session || !session->Active() || !session->Blocks().Device()) return std::nullopt;
+    if (!session || !session->Active()) return std::nullopt;
+    // Nothing is written ahead: what the callbacks have mixed is what is on its way.
+    if (session->OnCallbackPath()) return session->Clock().MixPosition();
+    if (!session->Blocks().Device()) return std::nullopt;
     return EngineProbe::Position(*session, PositionSource::Device);
 }
 
@@ -168,8 +171,12 @@ void PlayChecker::Place(const std::vector<Queued>& now, const CheckedCall& call)
         if (!added && (entry->second.deadline || queued.pending)) continue;
         if (queued.pending || queued.end == MAXINT || !position || !session) continue;
         const uint64_t ahead = uint64_t(std::max<int64_t>(int64_t(queued.end) - *position, 0));
-        entry->second.deadline =
-            now_() + ahead + uint64_t(session->Blocks().BlockCount()) * uint64_t(session->Blocks().BlockLength());
+        // What may be mixed ahead of the time: the written blocks, or one callback's buffer.
+        const uint64_t mixedAhead =
+            session->OnCallbackPath()
+                ? uint64_t(session->BufferFrames()) * session->Format().blockAlign
+                : uint64_t(session->Blocks().BlockCount()) * uint64_t(session->Blocks().BlockLength());
+        entry->second.deadline = now_() + ahead + mixedAhead;
     }
 }
 

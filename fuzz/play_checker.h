@@ -1,11 +1,11 @@
 #pragma once
 // What must hold of every run of the mixer, whatever was asked of it, checked against the
 // engine's own queues on the offline device after each call: every play that asked for a
-// notice and was not dropped is announced exactly once, no later than its end plus the blocks
-// written ahead, in position order on its channel; a play that never ends is never announced;
-// a play waits without a start only behind one that never ends, so that every play that can no
-// longer sound has been announced or is waited for; nothing is left queued on a channel after a
-// flush of all of them. A broken rule aborts.
+// notice and was not dropped is announced exactly once, no later than its end plus what is mixed
+// ahead (the written blocks, or a callback's buffer), in position order on its channel; a play that never ends is never
+// announced; a play waits without a start only behind one that never ends, so that every play that can no longer sound
+// has been announced or is waited for; nothing is left queued on a channel after a flush of all of them. A broken rule
+// aborts.
 
 #include <array>
 #include <cstdint>

@@ -15,6 +15,7 @@
 namespace sonomerge::platform {
 
 class OfflineStream;
+class OfflinePullStream;
 
 class OfflineDriver final : public WaveDriver {
 public:
@@ -27,6 +28,10 @@ public:
     WaveOutCaps capabilities(int deviceId) override;
     MMRESULT open(int deviceId, const WaveFormat& format, HWND callback, std::chrono::milliseconds bufferTime,
                   std::unique_ptr<WaveOutDevice>& stream) override;
+    // One pull of the buffer's frames (as SDL would round bufferTime) each time the last one
+    // has been played; its messages are dispatched before its first byte is emitted.
+    MMRESULT openPull(int deviceId, const WaveFormat& format, PullSource& source, std::chrono::milliseconds bufferTime,
+                      std::unique_ptr<PullStream>& stream) override;
     // floor(time x 1000 / average bytes per second) of the stream last opened (11,025 before).
     uint32_t milliseconds() override;
 
@@ -39,11 +44,12 @@ public:
     void advance(uint8_t* out, std::size_t count, const std::function<void()>& dispatch);
     uint64_t elapsed() const { return time_; }  // bytes of time since creation
 
-    void streamClosed() { stream_ = nullptr; }
+    void streamClosed();
 
 private:
     offline::DeviceList devices_;
     OfflineStream* stream_ = nullptr;
+    OfflinePullStream* pull_ = nullptr;  // the one stream, when it is a pull stream
     uint64_t time_ = 0;
     uint32_t bytesPerSecond_ = 11025;
     uint8_t silence_ = 128;  // of the stream last opened, for the time no stream is open

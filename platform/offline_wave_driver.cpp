@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/block_queue.h"
 #include "platform/clock_source.h"
 #include "platform/offline_audio.h"
 #include "platform/offline_driver.h"
+#include "platform/sdl_audio.h"
 #include "platform/wave_stream.h"
 
 namespace sonomerge::platform {
@@ -62,10 +64,44 @@ private:
     BlockQueue queue_;
 };
 
+// A pull stream on simulated time: a buffer is pulled as the last one has been played, as an SDL
+// device of the same buffer time would pull it.
+class OfflinePullStream final : public PullStream {
+public:
+    OfflinePullStream(OfflineDriver* driver, PullSource& source, const WaveFormat& format, uint32_t frames)
+        : driver_(driver), source_(source), buffer_(size_t(frames) * format.blockAlign), frames_(frames) {}
+    ~OfflinePullStream() override {
+        if (driver_ != nullptr) driver_->streamClosed();
+    }
+    uint32_t bufferFrames() const override { return frames_; }
+
+    bool played() const { return next_ == buffer_.size(); }
+    void pullNext() {
+        source_.pull(buffer_.data(), buffer_.size());
+        next_ = 0;
+    }
+    // Plays at most count bytes of the buffer pulled last; returns how many.
+    size_t play(uint8_t* out, size_t count) {
+        const size_t piece = std::min(count, buffer_.size() - next_);
+        std::copy_n(buffer_.data() + next_, piece, out);
+        next_ += piece;
+        return piece;
+    }
+    void detach() { driver_ = nullptr; }
+
+private:
+    OfflineDriver* driver_;
+    PullSource& source_;
+    std::vector<uint8_t> buffer_;
+    size_t next_ = buffer_.size();
+    uint32_t frames_;
+};
+
 OfflineDriver::OfflineDriver(const offline::DeviceList& devices) : devices_(devices) {}
 
 OfflineDriver::~OfflineDriver() {
     if (stream_ != nullptr) stream_->detach();
+    if (pull_ != nullptr) pull_->detach();
 }
 
 WaveOutCaps OfflineDriver::capabilities(int) {
@@ -78,13 +114,30 @@ WaveOutCaps OfflineDriver::capabilities(int) {
 
 MMRESULT OfflineDriver::open(int, const WaveFormat& format, HWND callback, std::chrono::milliseconds,
                              std::unique_ptr<WaveOutDevice>& stream) {
-    if (stream_ != nullptr) return MMSYSERR_ALLOCATED;
+    if (stream_ != nullptr || pull_ != nullptr) return MMSYSERR_ALLOCATED;
     auto opened = std::make_unique<OfflineStream>(this, callback, format);
     stream_ = opened.get();
     bytesPerSecond_ = format.avgBytesPerSec;
     silence_ = SilenceByteOf(format);
     stream = std::move(opened);
     return MMSYSERR_NOERROR;
+}
+
+MMRESULT OfflineDriver::openPull(int, const WaveFormat& format, PullSource& source,
+                                 std::chrono::milliseconds bufferTime, std::unique_ptr<PullStream>& stream) {
+    if (stream_ != nullptr || pull_ != nullptr) return MMSYSERR_ALLOCATED;
+    auto opened = std::make_unique<OfflinePullStream>(this, source, format,
+                                                      sdlBufferFrames(int(format.samplesPerSec), bufferTime));
+    pull_ = opened.get();
+    bytesPerSecond_ = format.avgBytesPerSec;
+    silence_ = SilenceByteOf(format);
+    stream = std::move(opened);
+    return MMSYSERR_NOERROR;
+}
+
+void OfflineDriver::streamClosed() {
+    stream_ = nullptr;
+    pull_ = nullptr;
 }
 
 uint32_t OfflineDriver::milliseconds() { return static_cast<uint32_t>(time_ * 1000 / bytesPerSecond_); }
@@ -96,9 +149,13 @@ void OfflineDriver::advance(uint8_t* out, size_t count, const std::function<void
         if (stream_ == nullptr || stream_->betweenFrames()) dispatch();
     };
     for (size_t done = 0; done < count;) {
+        // A buffer's notices are handled as soon as it is pulled, while it plays.
+        if (pull_ != nullptr && pull_->played()) pull_->pullNext();
         dispatchBetweenFrames();
         size_t piece = count - done;
-        if (stream_ != nullptr)
+        if (pull_ != nullptr)
+            piece = pull_->play(out + done, piece);
+        else if (stream_ != nullptr)
             piece = stream_->playUpToNextEnd(out + done, piece);
         else
             std::fill_n(out + done, piece, silence_);

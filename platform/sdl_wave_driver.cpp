@@ -15,12 +15,13 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <thread>
 
 #include "platform/block_queue.h"
 #include "platform/cut_fade.h"
 #include "platform/sdl_audio.h"
+#include "platform/sdl_callback_stream.h"
+#include "platform/sdl_output_device.h"
 #include "platform/idle_close.h"
 #include "platform/sdl_outputs.h"
 #include "platform/wave_stream.h"
@@ -29,8 +30,6 @@ namespace sonomerge::platform {
 namespace {
 
 constexpr uint16_t kDefaultChannels = 2;
-// SDL's words for a device that another stream holds.
-constexpr std::string_view kAlreadyOpen = "Audio device already open";
 
 class SdlStream final : public WaveOutDevice {
 public:
@@ -178,17 +177,9 @@ SdlStream::SdlStream(HWND callback, std::string outputName, const WaveFormat& fo
 }
 
 MMRESULT SdlStream::openDevice() {
-    freeSdlDataAtThreadEnd();  // a device that cannot be had leaves its error with SDL
-    const char* name = outputName_.empty() ? nullptr : outputName_.c_str();
     SDL_AudioSpec obtained{};
-    id_ = SONOMERGE_SDL(SDL_OpenAudioDevice)(name, 0, &wanted_, &obtained, 0);
-    if (id_ == 0) {
-        const std::string error = sdlError();
-        std::fprintf(stderr, "audio: cannot open %s: %.*s\n", name ? name : "the default device", int(error.size()),
-                     error.data());
-        // Backends of one device (the dummy one among them) say so when it is open already.
-        return error == kAlreadyOpen ? MMSYSERR_ALLOCATED : MMSYSERR_NODRIVER;
-    }
+    if (const MMRESULT result = openSdlOutput(outputName_, wanted_, obtained, id_); result != MMSYSERR_NOERROR)
+        return result;
     lost_ = false;
     {
         std::lock_guard lock(streamsMutex);
@@ -263,6 +254,12 @@ public:
         // sound server nothing.
         stream = std::make_unique<SdlStream>(callback, outputName(deviceId), format, bufferTime);
         return MMSYSERR_NOERROR;
+    }
+
+    MMRESULT openPull(int deviceId, const WaveFormat& format, PullSource& source, std::chrono::milliseconds bufferTime,
+                      std::unique_ptr<PullStream>& stream) override {
+        if (!ready()) return MMSYSERR_NODRIVER;
+        return openSdlCallbackStream(outputName(deviceId), format, source, bufferTime, stream);
     }
 
 private:

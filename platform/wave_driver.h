@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/clock_source.h"
+#include "platform/pull_stream.h"
 #include "platform/wave_out.h"
 
 namespace sonomerge::platform {
@@ -26,6 +27,13 @@ public:
     // how long the device's own buffer lasts, for a driver that has one.
     virtual MMRESULT open(int deviceId, const WaveFormat& format, HWND callback, std::chrono::milliseconds bufferTime,
                           std::unique_ptr<WaveOutDevice>& stream) = 0;
+    // Opens a pull stream on a checked device id: the device calls source for every buffer of
+    // bufferTime (in frames, as the driver rounds it) until the stream is destroyed. The codes
+    // are open's; MMSYSERR_NOTSUPPORTED from a driver that has no pull streams.
+    virtual MMRESULT openPull(int /*deviceId*/, const WaveFormat& /*format*/, PullSource& /*source*/,
+                              std::chrono::milliseconds /*bufferTime*/, std::unique_ptr<PullStream>& /*stream*/) {
+        return MMSYSERR_NOTSUPPORTED;
+    }
 };
 
 // The SDL driver unless the offline driver is installed.

@@ -31,7 +31,7 @@ public:
 
     // One frame: the ship at x (-1 the left edge .. 1 the right one) at speed (0 .. 1).
     void frame(float x, float speed, bool fires) {
-        engine_.setVolume(0.2f + 0.8f * speed);  // heard from the next block mixed
+        engine_.setVolume(0.2f + 0.8f * speed);  // heard from the next frame mixed
         engine_.setPan(x);
         if (fires) {
             ++shotsFired_;
@@ -108,7 +108,7 @@ int Test(const char* hum, const char* shot) {
     const std::size_t third = FlightFrames / 3 * framesPerGameFrame;
     const Sides start = LoudnessOf(heard.data(), third);
     const Sides end = LoudnessOf(heard.data() + 4 * 2 * third, third);
-    if (!(start.left > 2 * start.right && end.right > 2 * end.left)) {  // the blocks ahead lag the pan a little
+    if (!(start.left > 2 * start.right && end.right > 2 * end.left)) {
         std::cerr << "the ship was not heard flying from left to right\n";
         return 1;
     }

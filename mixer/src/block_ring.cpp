@@ -19,11 +19,7 @@ void BlockRing::Open(const StreamRequest& request) {
         platform::DestroyWindow(window_);
         window_ = nullptr;
         device_ = nullptr;
-        // Sessions no longer share one device claim: another session holds the device when the
-        // driver says its stream is taken.
-        if (result == platform::MMSYSERR_ALLOCATED)
-            throw Error(Errc::DeviceBusy, "Resource is already allocated to a process");
-        throw Error(Errc::DeviceFailed, "Failed to open waveform output device #" + std::to_string(result));
+        RaiseOpenFailure(result);
     }
     try {
         AllocateBlocks();
@@ -31,6 +27,14 @@ void BlockRing::Open(const StreamRequest& request) {
         CloseStream();
         throw;
     }
+}
+
+void RaiseOpenFailure(platform::MMRESULT result) {
+    // Sessions no longer share one device claim: another session holds the device when the
+    // driver says its stream is taken.
+    if (result == platform::MMSYSERR_ALLOCATED)
+        throw Error(Errc::DeviceBusy, "Resource is already allocated to a process");
+    throw Error(Errc::DeviceFailed, "Failed to open waveform output device #" + std::to_string(result));
 }
 
 void BlockRing::Close() {

@@ -33,6 +33,9 @@ struct StreamRequest {
     void* windowData = nullptr;               // that window's user data
 };
 
+// What a failure to open a stream raises, on either path.
+[[noreturn]] void RaiseOpenFailure(platform::MMRESULT result);
+
 class BlockRing {
 public:
     // blockCount of the slots (2..6) are used, each of blockLength bytes.

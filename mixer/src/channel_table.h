@@ -112,6 +112,23 @@ public:
         }
     }
 
+    // As RetireEndedBy, in the order of the plays' ends (the earliest first; channel order
+    // between plays that end together), for a driver that retires many ends at once.
+    template <typename Told>
+    void RetireInEndOrder(int32_t played, Told told) {
+        for (;;) {
+            PlayNode** first = nullptr;
+            for (PlayNode*& head : heads_)
+                if (head && played >= head->endPosition && (!first || head->endPosition < (*first)->endPosition))
+                    first = &head;
+            if (!first) return;
+            PlayNode* finished = *first;
+            *first = finished->next;
+            told(*finished);
+            nodes_.Return(finished);
+        }
+    }
+
     // Plays queued behind an endless play have no start. Once it is gone, those now behind a play
     // of known end, or first on their channel, are placed as if queued now, never before
     // earliest; true when one was. Those behind another endless play wait for that one in turn.

@@ -13,20 +13,16 @@ struct SettingRange {
     int64_t high;
 };
 
-inline constexpr SettingRange BlockCountRange{"blockCount", 2, 6};
-inline constexpr SettingRange BlockLengthRange{"blockLength", 512, 4096};
-inline constexpr SettingRange DeviceBufferRange{"deviceBufferMs", 5, 500};
+// A shorter buffer than 16 ms broke up on a private PulseAudio with every core busy (docs/mixer.md).
+inline constexpr SettingRange DeviceBufferRange{"deviceBufferMs", 16, 500};
 inline constexpr SettingRange ChannelsRange{"channels", 0, 8};
-// SONOMERGE.INI's codes: Remix 1 rewind, 2 defer; GoodWavePos 0 timer, 1 device.
-inline constexpr SettingRange RemixCodeRange{"remix", 1, 2};
-inline constexpr SettingRange PositionsCodeRange{"positions", 0, 1};
 
 inline constexpr const char* FromOptions = "MixerOptions";
 // "SONOMERGE.INI [section] Key", for the message.
 std::string FromIni(const std::string& section, const char* key);
 
-// The value when it lies in the range; else raises Errc::InvalidArgument, e.g. "blockCount 10
-// is out of range 2..6 (MixerOptions)", quoting the value as written when that is given.
+// The value when it lies in the range; else raises Errc::InvalidArgument, e.g. "channels 10
+// is out of range 0..8 (MixerOptions)", quoting the value as written when that is given.
 int32_t CheckedValue(const SettingRange& range, int64_t value, const std::string& from,
                      const std::string& written = {});
 

@@ -17,7 +17,19 @@ namespace platform {
 class WaveDriver;
 }
 
+// How a session's output reaches the device.
+enum class OutputPath {
+    // The classic entries': blocks mixed ahead and written to a stream, refilled when it hands
+    // them back.
+    Blocks,
+    // A Mixer's: nothing is mixed ahead; the device's callback (MixSession::MixCallback) asks
+    // for each buffer as it needs it, or with noDevice the owner does, in render().
+    Callback,
+};
+
 struct EngineSettings {
+    OutputPath output = OutputPath::Blocks;
+    bool noDevice = false;                   // callback path: no stream is opened; the owner calls MixCallback
     platform::WaveDriver* driver = nullptr;  // the session's device and clock, whichever is active later
     int32_t deviceId = 0;                    // a checked number below the device count, or WAVE_MAPPER
     std::string deviceName;                  // the device's product name, at most 31 bytes
@@ -26,7 +38,8 @@ struct EngineSettings {
     int32_t blockLength = 2048;              // 512..4,096, whole frames
     PositionSource positions = PositionSource::Timer;
     RemixStrategyKind remix = RemixStrategyKind::Rewind;
-    std::chrono::milliseconds deviceBuffer = platform::kDefaultSdlBufferTime;  // of the stream it opens
+    // Of the stream it opens; on the callback path the one buffer that each callback fills.
+    std::chrono::milliseconds deviceBuffer = platform::kDefaultSdlBufferTime;
     LoadRules loadRules;
     bool log = false;  // the session says on stderr what it has settled on
 };

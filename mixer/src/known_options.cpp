@@ -23,17 +23,14 @@ Field(uint32_t, Value Options::*) -> Field<Options, Value>;
 constexpr std::tuple MixerFields{
     Field{1, &MixerOptions::stereo},           Field{1, &MixerOptions::rate},
     Field{1, &MixerOptions::output},           Field{1, &MixerOptions::outputName},
-    Field{1, &MixerOptions::blockCount},       Field{1, &MixerOptions::blockLength},
     Field{1, &MixerOptions::channels},         Field{1, &MixerOptions::bits},
-    Field{1, &MixerOptions::readIni},          Field{1, &MixerOptions::remix},
-    Field{1, &MixerOptions::positions},        Field{1, &MixerOptions::deviceBufferMs},
+    Field{1, &MixerOptions::readIni},          Field{1, &MixerOptions::deviceBufferMs},
     Field{1, &MixerOptions::wholeFactorRates}, Field{1, &MixerOptions::offline},
 };
 
 constexpr std::tuple PlayFields{
-    Field{1, &PlayOptions::replace}, Field{1, &PlayOptions::anyChannel}, Field{1, &PlayOptions::immediate},
-    Field{1, &PlayOptions::wait},    Field{1, &PlayOptions::loops},      Field{1, &PlayOptions::volume},
-    Field{1, &PlayOptions::pan},
+    Field{1, &PlayOptions::replace}, Field{1, &PlayOptions::anyChannel}, Field{1, &PlayOptions::wait},
+    Field{1, &PlayOptions::loops},   Field{1, &PlayOptions::volume},     Field{1, &PlayOptions::pan},
 };
 
 template <class Options, class Fields>

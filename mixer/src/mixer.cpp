@@ -23,7 +23,7 @@ PlayRequest RequestOf(int channel, MixWave* wave, const PlayOptions& options) {
     return {.wave = wave,
             .channel = channel,
             .choice = options.anyChannel ? ChannelChoice::LeastRecentOpen : ChannelChoice::Given,
-            .start = options.immediate ? PlayStart::NotBeforeHeard : PlayStart::AfterWritten,
+            .start = PlayStart::AfterWritten,  // at the mix position: nothing is written ahead
             .replace = options.replace,
             .hold = options.wait,
             .loops = options.loops,
@@ -33,25 +33,29 @@ PlayRequest RequestOf(int channel, MixWave* wave, const PlayOptions& options) {
 
 // The voice of a play while it is queued; silence at the centre once it is not.
 PlayVoice VoiceNow(const std::shared_ptr<detail::MixerState>& state, PlayHandle play) {
-    const PlayVoice* voice = state ? state->Session().VoiceOf(play) : nullptr;
+    if (!state) return PlayVoice{.volume = 0, .pan = 0};
+    const detail::HeldSession session = state->Held();
+    const PlayVoice* voice = session->VoiceOf(play);
     return voice ? *voice : PlayVoice{.volume = 0, .pan = 0};
 }
 
 // Changes the voice of a play that is still queued.
 template <class Change>
 void ChangeVoice(const std::shared_ptr<detail::MixerState>& state, PlayHandle play, Change change) {
-    const PlayVoice* voice = state ? state->Session().VoiceOf(play) : nullptr;
+    if (!state) return;
+    const detail::HeldSession session = state->Held();
+    const PlayVoice* voice = session->VoiceOf(play);
     if (!voice) return;
     PlayVoice changed = *voice;
     change(changed);
-    state->Session().SetVoice(play, changed);
+    session->SetVoice(play, changed);
 }
 
 // How long one wait for a message may last before the mixer looks again.
 constexpr std::chrono::milliseconds WaitSlice{100};
 
 int Pump(detail::MixerState& state) {
-    state.CheckThread();
+    state.Checked();  // frees what a finished mix no longer reads
     const int handled = platform::DispatchPendingMessages();
     state.RethrowFailure();
     return handled;
@@ -119,7 +123,7 @@ std::shared_ptr<detail::MixerState> Play::owner() const {
 
 bool Play::active() const {
     const auto owner = this->owner();
-    return owner && owner->Session().IsPlaying(handle_);
+    return owner && owner->Held()->IsPlaying(handle_);
 }
 
 void Play::stop() {
@@ -181,7 +185,7 @@ Play Mixer::play(int channel, const Wave& wave, const PlayOptions& given, uint32
     PlayRequest request = RequestOf(channel, wave.wave_, options);
     PlayHandle play = 0;
     try {
-        play = state_->Session().Play(request);
+        play = state_->Held()->Play(request);
     } catch (const Error& failure) {
         if (failure.code() != Errc::PoolFull) throw;
         throw Error(Errc::PoolFull, "All " + std::to_string(NodePoolSize) +
@@ -191,13 +195,13 @@ Play Mixer::play(int channel, const Wave& wave, const PlayOptions& given, uint32
     return Play(request.channel, play, state_);
 }
 
-void Mixer::flush(int channel) { state_->Checked().FlushChannel(channel, 0); }
+void Mixer::flush(int channel) { state_->Checked()->FlushChannel(channel, 0); }
 
-void Mixer::flushAll() { state_->Checked().FlushChannel(0, ChannelAll); }
+void Mixer::flushAll() { state_->Checked()->FlushChannel(0, ChannelAll); }
 
-void Mixer::open(int channel) { state_->Checked().OpenChannel(channel, ChannelSingle); }
+void Mixer::open(int channel) { state_->Checked()->OpenChannel(channel, ChannelSingle); }
 
-void Mixer::close(int channel) { state_->Checked().CloseChannel(channel, 0); }
+void Mixer::close(int channel) { state_->Checked()->CloseChannel(channel, 0); }
 
 bool Mixer::busy() const {
     state_->CheckThread();
@@ -230,6 +234,6 @@ int Mixer::pump() {
     return Pump(*state);
 }
 
-SessionSettings Mixer::settings() const { return state_->Checked().Settled(); }
+SessionSettings Mixer::settings() const { return state_->Checked()->Settled(); }
 
 }  // namespace sonomerge

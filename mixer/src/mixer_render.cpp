@@ -1,4 +1,5 @@
 // An offline Mixer's output, made on request: its own driver's time passes only here.
+#include <algorithm>
 #include <string>
 
 #include "mixer_state.h"
@@ -7,13 +8,25 @@
 
 namespace sonomerge {
 namespace detail {
+namespace {
+
+// The most one mix makes: the clock is moved back between two, never inside one.
+constexpr std::size_t RenderPieceBytes = std::size_t{1} << 20;
+
+}  // namespace
 
 void MixerState::Render(uint8_t* out, std::size_t count) {
-    const MixSession& session = *session_;
-    // Only this session's messages: the thread's other mixers keep their own time.
-    offline_->advance(out, count, [&session] {
-        if (const platform::HWND window = session.Blocks().Window()) platform::DispatchWindowMessages(window);
-    });
+    MixSession& session = *session_;
+    // Up to the end of the next play to end, so that its completion is called at its frame; only
+    // this session's messages, so that the thread's other mixers keep their own time.
+    // A render of nothing still retires a play that ends where it starts.
+    std::size_t done = 0;
+    do {
+        const auto piece = std::size_t(Held()->BytesToNextEnd(int64_t(std::min(count - done, RenderPieceBytes))));
+        session.MixCallback(out + done, piece);
+        done += piece;
+        if (const platform::HWND window = session.NoticeWindow()) platform::DispatchWindowMessages(window);
+    } while (done < count);
     RethrowFailure();
 }
 
@@ -25,9 +38,9 @@ std::size_t FrameBytes(const MixSession& session) { return session.Format().bloc
 
 // The offline Mixer's session, for a call on its own thread.
 const MixSession& OfflineSession(const detail::MixerState& state) {
-    const MixSession& session = state.Checked();
+    state.CheckThread();
     if (!state.Offline()) throw Error(Errc::InvalidArgument, "Only an offline mixer renders");
-    return session;
+    return state.Session();
 }
 
 }  // namespace
@@ -53,9 +66,8 @@ void Mixer::render(std::span<std::byte> out) {
 }
 
 uint64_t Mixer::renderedFrames() const {
-    const MixSession& session = state_->Checked();
-    const platform::OfflineDriver* offline = state_->Offline();
-    return offline ? offline->elapsed() / FrameBytes(session) : 0;
+    const detail::HeldSession session = state_->Checked();
+    return session->MixedBytes() / FrameBytes(*session);
 }
 
 }  // namespace sonomerge

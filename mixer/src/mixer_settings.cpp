@@ -8,7 +8,6 @@
 #include <system_error>
 #include <utility>
 
-#include "block_ring.h"
 #include "checked_value.h"
 #include "settings_sources.h"
 #include "sonomerge/error.h"
@@ -91,11 +90,6 @@ std::optional<int32_t> Chosen(const std::optional<int>& option, const std::optio
     return Checked(ini, range);
 }
 
-int32_t DefaultBlockLength(const platform::WaveFormat& format) {
-    const int32_t units = std::max<int32_t>(1, int32_t(format.avgBytesPerSec / 11025));
-    return std::min(units * MixerBlockLengthPerUnitRate, BlockSampleCapacity);
-}
-
 int32_t ChosenDevice(platform::WaveDriver& driver, const MixerOptions& options, uint32_t deviceCount) {
     if (options.outputName) {
         for (uint32_t id = 0; id < deviceCount; ++id) {
@@ -128,26 +122,18 @@ std::optional<int32_t> RateCode(const MixerIni& ini) {
     return code ? std::optional(int32_t(code->value)) : std::nullopt;
 }
 
-// Blocks, positions, re-mixing and the device buffer, once the device and the format are known.
-void ChooseStreamSettings(EngineSettings& settings, const MixerOptions& options, const MixerIni& ini) {
-    settings.blockCount =
-        Chosen(options.blockCount, ini.DeviceKey("WaveBlocks"), BlockCountRange).value_or(MixerBlockCount);
-    // WaveBlockLen=0 lets the Mixer choose, as it lets the classic session.
-    std::optional<IniValue> iniLength = ini.DeviceKey("WaveBlockLen");
-    if (iniLength && iniLength->value == 0) iniLength.reset();
-    settings.blockLength =
-        Chosen(options.blockLength, iniLength, BlockLengthRange).value_or(DefaultBlockLength(settings.format));
-
-    const bool defer = options.remix ? *options.remix == RemixStrategyKind::Defer
-                                     : Checked(ini.DeviceKey("Remix"), RemixCodeRange) == 2;
-    settings.remix = defer ? RemixStrategyKind::Defer : RemixStrategyKind::Rewind;
-    if (options.positions)
-        settings.positions = *options.positions;
-    else if (Checked(ini.DeviceKey("GoodWavePos"), PositionsCodeRange) == 1)
-        settings.positions = PositionSource::Device;
-    settings.deviceBuffer = std::chrono::milliseconds(
+// The device buffer that each callback fills: the Mixer's latency. Its frames are the power of
+// two nearest the time at the rate; one that would last less than the shortest time allowed is
+// raised to the next power of two, by the least time that rounds there.
+std::chrono::milliseconds ChosenDeviceBuffer(const MixerOptions& options, const MixerIni& ini, uint32_t rate) {
+    std::chrono::milliseconds time(
         Chosen(options.deviceBufferMs, ini.Key("general", "DeviceBufferMs"), DeviceBufferRange)
             .value_or(int32_t(platform::kDefaultSdlBufferTime.count())));
+    const auto lasts = [rate](std::chrono::milliseconds asked) {
+        return int64_t(platform::sdlBufferFrames(int(rate), asked)) * 1000 / rate;
+    };
+    while (lasts(time) < DeviceBufferRange.low) ++time;
+    return time;
 }
 
 }  // namespace
@@ -156,6 +142,8 @@ EngineSettings MixerSettings(const MixerOptions& options, platform::WaveDriver& 
     const std::optional<uint32_t> rate = CheckedRate(options.rate);
     const uint16_t bits = CheckedBits(options.bits);
     EngineSettings settings;
+    settings.output = OutputPath::Callback;
+    settings.noDevice = options.offline;
     settings.driver = &driver;
     settings.log = options.readIni && ReadProfileInt("general", "debug", 0) != 0;
     settings.deviceId = ChosenDevice(driver, options, CountDevices(driver));
@@ -166,9 +154,7 @@ EngineSettings MixerSettings(const MixerOptions& options, platform::WaveDriver& 
     const bool stereo = options.stereo && device.channels > 1;
     const uint32_t samplesPerSec = rate ? *rate : SamplesPerSecondOf(RateCode(ini).value_or(11));
     settings.format = platform::PcmFormat(stereo ? 2 : 1, samplesPerSec, bits);
-    ChooseStreamSettings(settings, options, ini);
-    // A block of part of a frame would start the next one between the bytes of a frame.
-    settings.blockLength -= settings.blockLength % settings.format.blockAlign;
+    settings.deviceBuffer = ChosenDeviceBuffer(options, ini, samplesPerSec);
     settings.loadRules = {.moreEncodings = true, .exactRates = !options.wholeFactorRates};
     return settings;
 }

@@ -8,6 +8,7 @@
 
 #include "checked_value.h"
 #include "mixer_settings.h"
+#include "platform/offline_driver.h"
 #include "platform/wave_driver.h"
 
 namespace sonomerge::detail {
@@ -56,18 +57,26 @@ void MixerState::EndSession::operator()(MixSession* session) const {
     }
 }
 
+// What an offline Mixer's settings are chosen from: the offline device list. No stream is opened
+// on it, so it has no state to share between the threads of different Mixers.
+platform::WaveDriver& OfflineDevices() {
+    static platform::OfflineDriver devices;
+    return devices;
+}
+
 MixerState::MixerState(const MixerOptions& options) {
-    if (options.offline) offline_ = std::make_unique<platform::OfflineDriver>();
-    platform::WaveDriver& driver = offline_ ? *offline_ : platform::activeWaveDriver();
+    platform::WaveDriver& driver = options.offline ? OfflineDevices() : platform::activeWaveDriver();
     session_.reset(StartSession(MixerSettings(options, driver)));
     session_->SetWakeUp([this] { Announce(); });
-    session_->Activate(true);
+    // Before the device starts to call back: the channels are the owner's to open.
     if (options.channels != 0) session_->OpenChannel(options.channels, ChannelCount);
+    session_->Activate(true);
 }
 
 MixerState::~MixerState() {
     try {
-        for (MixWave* wave : waves_) session_->FreeWave(wave);
+        const HeldSession session = Held();
+        for (MixWave* wave : waves_) session->FreeWave(wave);
     } catch (const ESonomergeError& failure) {
         std::fprintf(stderr, "sonomerge: %s\n", failure.what());
     }
@@ -80,7 +89,7 @@ MixWave* MixerState::Adopt(MixWave* wave) {
 
 void MixerState::Free(MixWave* wave) {
     waves_.erase(wave);
-    session_->FreeWave(wave);
+    Held()->FreeWave(wave);
 }
 
 void MixerState::Track(PlayHandle play, Completion done) {
@@ -91,36 +100,40 @@ void MixerState::Track(PlayHandle play, Completion done) {
 }
 
 void MixerState::ForgetDropped() {
-    const std::vector<FinishedPlay>& finished = session_->Finished();
+    const HeldSession session = Held();
+    const std::vector<FinishedPlay>& finished = session->Finished();
     std::erase_if(completions_, [&](const auto& entry) {
         const PlayHandle play = entry.first;
-        return !session_->IsPlaying(play) &&
+        return !session->IsPlaying(play) &&
                std::none_of(finished.begin(), finished.end(),
                             [play](const FinishedPlay& notice) { return notice.play == play; });
     });
 }
 
 void MixerState::Stop(PlayHandle play) {
-    if (!session_->IsPlaying(play)) return;
+    const HeldSession session = Held();
+    if (!session->IsPlaying(play)) return;
     completions_.erase(play);
-    session_->Stop(play);
+    session->Stop(play);
 }
 
 bool MixerState::Busy() const {
-    if (!session_->Finished().empty()) return true;
+    const HeldSession session = Held();
+    if (!session->Finished().empty()) return true;
     // A play behind an endless first one never ends either.
-    return session_->Channels().AnyFirst([](const PlayNode& head) { return !Endless(head); });
+    return session->Channels().AnyFirst([](const PlayNode& head) { return !Endless(head); });
 }
 
 bool MixerState::Sounding() const {
-    if (!session_->Finished().empty()) return true;
-    return session_->Channels().AnyFirst([](const PlayNode& head) { return !NeverStarts(head); });
+    const HeldSession session = Held();
+    if (!session->Finished().empty()) return true;
+    return session->Channels().AnyFirst([](const PlayNode& head) { return !NeverStarts(head); });
 }
 
 void MixerState::Announce() {
     // Once the Mixer is gone, what its program would be told is no longer wanted.
     if (ended_) return;
-    const std::vector<FinishedPlay> finished = session_->TakeFinished();
+    const std::vector<FinishedPlay> finished = Held()->TakeFinished();
     ++announcing_;
     for (const FinishedPlay& play : finished) {
         const auto found = completions_.find(play.play);

@@ -8,11 +8,25 @@
 #include <thread>
 #include <unordered_map>
 
-#include "platform/offline_driver.h"
 #include "session.h"
 #include "sonomerge/mixer.h"
 
 namespace sonomerge::detail {
+
+// The session under the hand-over lock, for one call of the owner's; the waves kept for a mix
+// that has since ended are freed as it is taken.
+class HeldSession {
+public:
+    explicit HeldSession(MixSession& session) : lock_(session.HandOver()), session_(session) {
+        session.FreeRetiredWaves();
+    }
+    MixSession* operator->() const { return &session_; }
+    MixSession& operator*() const { return session_; }
+
+private:
+    std::unique_lock<std::mutex> lock_;
+    MixSession& session_;
+};
 
 class MixerState {
 public:
@@ -32,16 +46,18 @@ public:
         if (!Owns(std::this_thread::get_id())) RaiseWrongThread();
     }
     [[noreturn]] static void RaiseWrongThread();
-    // The session, for a call made on the owning thread.
-    MixSession& Checked() const {
+    // The session under the lock, for a call made on the owning thread.
+    HeldSession Checked() const {
         CheckThread();
-        return Session();
+        return Held();
     }
+    HeldSession Held() const { return HeldSession(*session_); }
+    // The session itself, for what reads no play: loading, its format.
     MixSession& Session() const { return *session_; }
     // True once the Mixer has let go of its state inside a completion.
     bool Ending() const { return ended_; }
-    // The offline output's driver; null for a Mixer on a device.
-    platform::OfflineDriver* Offline() const { return offline_.get(); }
+    // No device: its output is made by Render.
+    bool Offline() const { return session_->Settings().noDevice; }
     // Lets the offline output's time pass, filling out (whole frames) with what it plays.
     void Render(uint8_t* out, std::size_t count);
 
@@ -69,7 +85,6 @@ private:
     void ForgetDropped();
 
     const std::thread::id thread_ = std::this_thread::get_id();
-    std::unique_ptr<platform::OfflineDriver> offline_;  // outlives the session that plays on it
     std::unique_ptr<MixSession, EndSession> session_;
     std::set<MixWave*> waves_;
     std::unordered_map<PlayHandle, Completion> completions_;

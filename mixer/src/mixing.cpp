@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <mutex>
 
 #include "mix_gain_kernel.h"
 #include "mix_kernel.h"
@@ -15,10 +16,12 @@
 namespace sonomerge {
 namespace {
 
-// The plays of one block, one per open channel that still has something to play.
+// The plays of one block, one per open channel that still has something to play; the queues are
+// the channel table's or a snapshot of it.
 class Cursors {
 public:
-    Cursors(const ChannelTable& channels, int32_t mixPosition) {
+    template <class Queues>
+    Cursors(const Queues& channels, int32_t mixPosition) {
         for (int channel = 0; channel < ChannelCountMax; ++channel) {
             const PlayNode* node = SkipEnded(channels.Queue(channel), mixPosition);
             if (!node) continue;
@@ -127,24 +130,45 @@ Stretch MixStretch(const platform::WaveFormat& format, Cursors& cursors, int64_t
     return {end - pos, end == firstEnd};
 }
 
+// Mixes length bytes from pos on into target; false, with nothing written, when no play is left.
+template <class Queues>
+bool MixPlays(const platform::WaveFormat& format, const Queues& queues, int64_t pos, uint8_t* target, int64_t length) {
+    Cursors cursors(queues, int32_t(pos));
+    if (cursors.Count() == 0) return false;
+    for (int64_t remaining = length; remaining > 0;) {
+        const Stretch stretch = MixStretch(format, cursors, pos, remaining, target);
+        pos += stretch.length;
+        target += stretch.length;
+        remaining -= stretch.length;
+        if (stretch.playEnds) cursors.Advance(pos);
+    }
+    return true;
+}
+
 }  // namespace
 
 // The finished play goes to its owner's list; the callback window's message wakes the owner once
 // every engine call has returned.
 void MixSession::TellFinished(int channel, PlayHandle play) {
     finished_.push_back({channel, play});
-    if (finishedPosted_ || !blocks_.Window()) return;
-    finishedPosted_ =
-        platform::PostMessage(blocks_.Window(), FinishedPlaysWaiting, platform::WPARAM(0), platform::LPARAM(0));
+    const platform::HWND window = NoticeWindow();
+    if (!window || finishedPosted_.exchange(true)) return;
+    if (!platform::PostMessage(window, FinishedPlaysWaiting, platform::WPARAM(0), platform::LPARAM(0)))
+        finishedPosted_ = false;
 }
 
 void MixSession::RetireEndedBy(int32_t played) {
-    channels_.RetireEndedBy(played, [this](const PlayNode& finished) {
+    const auto told = [this](const PlayNode& finished) {
         if (finished.notifyWindow)
             platform::PostMessage(finished.notifyWindow, platform::MM_WOM_DONE, platform::WPARAM(finished.channel),
                                   reinterpret_cast<platform::LPARAM>(finished.wave));
         if (finished.announce) TellFinished(finished.channel, channels_.HandleOf(finished));
-    });
+    };
+    // A callback ends many plays at once: their notices come in the order they ended.
+    if (OnCallbackPath())
+        channels_.RetireInEndOrder(played, told);
+    else
+        channels_.RetireEndedBy(played, told);
 }
 
 void MixSession::WriteBlock(WaveBlock* block) {
@@ -168,21 +192,10 @@ void MixSession::RebaseBeforeOverflow() {
 bool MixSession::MixNextBlock(WaveBlock* block, bool write) {
     if (!block) return false;
     RebaseBeforeOverflow();
-    Cursors cursors(channels_, clock_.MixPosition());
-    if (cursors.Count() == 0) {
+    const int32_t blockLength = blocks_.BlockLength();
+    if (!MixPlays(Format(), channels_, clock_.MixPosition(), block->samples, blockLength)) {
         if (write) BlockRing::Release(block);
         return false;
-    }
-    const int32_t blockLength = blocks_.BlockLength();
-    int64_t pos = clock_.MixPosition();
-    uint8_t* target = block->samples;
-    int64_t remaining = blockLength;
-    while (remaining > 0) {
-        const Stretch stretch = MixStretch(Format(), cursors, pos, remaining, target);
-        pos += stretch.length;
-        target += stretch.length;
-        remaining -= stretch.length;
-        if (stretch.playEnds) cursors.Advance(pos);
     }
     clock_.Advance(blockLength);
     if (write) {
@@ -190,6 +203,42 @@ bool MixSession::MixNextBlock(WaveBlock* block, bool write) {
         WriteBlock(block);
     }
     return true;
+}
+
+void MixSession::MixCallback(uint8_t* out, size_t bytes) {
+    int32_t from;
+    {
+        const std::lock_guard handOver(handOver_);
+        RebaseBeforeOverflow();
+        from = clock_.MixPosition();
+        snapshot_.Take(channels_, from, int32_t(from + int64_t(bytes)));
+        clock_.Advance(int32_t(bytes));
+        mixedBytes_ += bytes;
+        RetireEndedBy(clock_.MixPosition());
+        mixing_.store(true, std::memory_order_relaxed);
+    }
+    // A call for no bytes (a render of none) only retires; out may be null then.
+    if (bytes > 0 && !MixPlays(Format(), snapshot_, from, out, int64_t(bytes)))
+        std::memset(out, platform::SilenceByteOf(Format()), bytes);
+    mixing_.store(false, std::memory_order_release);
+}
+
+void MixSession::lost() noexcept {
+    const std::lock_guard handOver(handOver_);
+    lost_ = true;
+    RetireEveryPlay();
+}
+
+int64_t MixSession::BytesToNextEnd(int64_t limit) const {
+    const int32_t mixPosition = clock_.MixPosition();
+    const int64_t frameBytes = Format().blockAlign;
+    for (int channel = 0; channel < ChannelCountMax; ++channel) {
+        const PlayNode* head = channels_.Queue(channel);
+        if (!head || head->endPosition == MAXINT) continue;
+        const int64_t left = std::max<int64_t>(int64_t(head->endPosition) - mixPosition, 0);
+        limit = std::min(limit, (left + frameBytes - 1) / frameBytes * frameBytes);
+    }
+    return limit;
 }
 
 void MixSession::FillFreeBlocks() {
@@ -209,7 +258,7 @@ platform::LRESULT MixSession::CallbackWindowProc(platform::HWND window, uint32_t
                                                  platform::LPARAM lParam) {
     auto* session = static_cast<MixSession*>(platform::GetWindowUserData(window));
     if (message == FinishedPlaysWaiting) {
-        session->finishedPosted_ = false;
+        session->finishedPosted_.store(false);
         // A copy: the owner may end the session from inside, and with it this function.
         if (const std::function<void()> wakeUp = session->wakeUp_) wakeUp();
         return 0;

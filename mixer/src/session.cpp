@@ -1,6 +1,7 @@
 #include "session.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <string>
@@ -17,6 +18,13 @@ constexpr uint16_t SessionTag = 0x5432;
 void LogSession(const MixSession& session) {
     const EngineSettings& settings = session.Settings();
     const platform::WaveFormat& format = settings.format;
+    if (session.OnCallbackPath()) {
+        std::fprintf(stderr, "sonomerge: device %d \"%s\", %u x %u bit, %u Hz, callback of %lld ms\n",
+                     settings.deviceId, settings.deviceName.c_str(), unsigned(format.channels),
+                     unsigned(format.bitsPerSample), unsigned(format.samplesPerSec),
+                     static_cast<long long>(settings.deviceBuffer.count()));
+        return;
+    }
     std::fprintf(stderr, "sonomerge: device %d \"%s\", %u x %u bit, %u Hz, %d blocks of %d bytes, %s positions, %s\n",
                  settings.deviceId, settings.deviceName.c_str(), unsigned(format.channels),
                  unsigned(format.bitsPerSample), unsigned(format.samplesPerSec), settings.blockCount,
@@ -31,6 +39,11 @@ void RegisterCallbackClass() {
         if (error != platform::ERROR_CLASS_ALREADY_EXISTS && error != 0)
             throw Error(Errc::Platform, "Error registering class #" + std::to_string(error));
     }
+}
+
+void Destroy(MixWave* wave) {
+    std::free(wave->header.data);
+    delete wave;
 }
 
 }  // namespace
@@ -52,6 +65,11 @@ SessionSettings MixSession::Settled() const {
     settled.channels = settings_.format.channels;
     settled.samplesPerSec = settings_.format.samplesPerSec;
     settled.bitsPerSample = settings_.format.bitsPerSample;
+    if (OnCallbackPath()) {
+        // Nothing is written ahead: no blocks; the callback's buffer is the whole latency.
+        settled.bufferFrames = BufferFrames();
+        return settled;
+    }
     settled.blockLength = settings_.blockLength;
     settled.blockCount = settings_.blockCount;
     settled.positions = settings_.positions;
@@ -73,7 +91,46 @@ void EndSession(MixSession* session) {
     session->CloseChannel(0, ChannelAll);
 }
 
-std::vector<FinishedPlay> MixSession::TakeFinished() { return std::exchange(finished_, {}); }
+std::vector<FinishedPlay> MixSession::TakeFinished() {
+    // Copied out, so that the list keeps the room that the callback's notices are queued into.
+    std::vector<FinishedPlay> taken(finished_.begin(), finished_.end());
+    finished_.clear();
+    return taken;
+}
+
+void MixSession::OpenCallbackOutput() {
+    noticeWindow_ = platform::CreateWindow(CallbackClassName, this);
+    if (!noticeWindow_) throw Error(Errc::DeviceFailed, "Failed to create callback window");
+    finished_.reserve(NodePoolSize);
+    if (settings_.noDevice) return;
+    const platform::MMRESULT result =
+        settings_.driver->openPull(settings_.deviceId, settings_.format, *this, settings_.deviceBuffer, pull_);
+    if (result == platform::MMSYSERR_NOERROR) return;
+    platform::DestroyWindow(noticeWindow_);
+    noticeWindow_ = nullptr;
+    RaiseOpenFailure(result);
+}
+
+void MixSession::CloseCallbackOutput() {
+    pull_.reset();  // waits for a callback under way: none comes after
+    platform::DestroyWindow(noticeWindow_);
+    noticeWindow_ = nullptr;
+    finishedPosted_ = false;
+    FreeRetiredWaves();
+}
+
+void MixSession::Retire(MixWave* wave) {
+    if (mixing_.load(std::memory_order_acquire))
+        retiredWaves_.push_back(wave);
+    else
+        Destroy(wave);
+}
+
+void MixSession::FreeRetiredWaves() {
+    if (retiredWaves_.empty() || mixing_.load(std::memory_order_acquire)) return;
+    for (MixWave* wave : retiredWaves_) Destroy(wave);
+    retiredWaves_.clear();
+}
 
 void MixSession::OpenOutputDevice() {
     blocks_.Open({.driver = settings_.driver,
@@ -93,6 +150,12 @@ void MixSession::CloseOutputDevice() {
 }
 
 void MixSession::Activate(bool on) {
+    if (OnCallbackPath()) {
+        if (on && !active_) OpenCallbackOutput();
+        if (!on && active_) CloseCallbackOutput();
+        active_ = on;
+        return;
+    }
     if (on) {
         if (active_) return;
         platform::sndPlaySoundStop();

@@ -6,18 +6,37 @@
 //
 // Life: the caller resolves its EngineSettings and StartSession makes the session; Activate
 // opens the stream. A play request is held, then placed on its channel (ChannelTable) at
-// positions of the stream (StreamClock), then mixed into the blocks that the ring writes to the
-// stream (BlockRing). The stream's done messages (CallbackWindowProc) retire the plays heard and
-// fill the blocks again. EndSession releases the device, closes the channels and frees it all.
+// positions of the stream (StreamClock), then mixed by one of two drivers of the same stretch
+// loop (mixing.cpp), as the settings' OutputPath says:
+// - Blocks: mixed ahead into the blocks that the ring writes to the stream (BlockRing). The
+//   stream's done messages (CallbackWindowProc) retire the plays heard and fill the blocks again.
+// - Callback: nothing is mixed ahead. The device's thread calls MixCallback for each buffer it
+//   wants (or, with noDevice, the owner does); each call retires the plays that it mixed to their
+//   end, and one message to the session's window tells the owner that notices wait.
+// EndSession releases the device, closes the channels and frees it all.
+//
+// Threads on the callback path. Every call but MixCallback and lost() is the owner's and is made
+// while the owner holds HandOver(): the table, the clock and the notices change only under it.
+// MixCallback holds it only to copy the plays it will mix (PlaySnapshot), advance the clock and
+// retire what ended; it mixes with the lock released, so no owner call ever waits for a mix. A
+// wave freed while a callback may be mixing from its copy is kept until the owner's next call
+// under the lock finds no mix under way (FreeRetiredWaves), or until the session ends. Activate
+// and EndSession are called without the lock: closing the stream waits for a callback under way.
+// The block path has one thread, its owner's, and takes no lock.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "block_ring.h"
 #include "channel_table.h"
 #include "engine_settings.h"
 #include "play_request.h"
+#include "play_snapshot.h"
+#include "platform/pull_stream.h"
 #include "sonomerge/error.h"
 #include "sonomerge/platform/resources.h"
 #include "stream_clock.h"
@@ -34,7 +53,7 @@ struct FinishedPlay {
     PlayHandle play;
 };
 
-struct MixSession {
+struct MixSession final : private platform::PullSource {
 public:
     explicit MixSession(const EngineSettings& settings);
     ~MixSession();
@@ -48,12 +67,16 @@ public:
     // What it has settled on, as SonomergeGetSettings reports it.
     SessionSettings Settled() const;
     bool Active() const { return active_; }
+    bool OnCallbackPath() const { return settings_.output == OutputPath::Callback; }
+    // The lock of the hand-over between the owner and the callback (above).
+    std::unique_lock<std::mutex> HandOver() { return std::unique_lock(handOver_); }
 
     // Takes (on) or releases the device; see SonomergeActivate.
     void Activate(bool on);
     MixWave* OpenWave(const void* source, platform::HINSTANCE instance, uint32_t flags);
-    // Drops the queued and held plays of the wave and frees it; nothing is re-mixed. The plays that
-    // waited behind an endless play of it are placed after the written blocks.
+    // Drops the queued and held plays of the wave and frees it (on the callback path once no mix
+    // reads it); nothing is re-mixed. The plays that waited behind an endless play of it are
+    // placed at the mix position: after the written blocks, or at the next callback.
     void FreeWave(MixWave* wave);
     void OpenChannel(int32_t channel, int32_t mode) { channels_.Open(channel, mode); }
     // Queues the request; request.channel becomes the channel chosen, even when it then raises.
@@ -64,13 +87,14 @@ public:
 
     // True while the play is held back, queued or sounding: neither retired nor dropped.
     bool IsPlaying(PlayHandle play) const { return channels_.Find(play) != nullptr; }
-    // Drops the play without a notice; the written blocks are re-mixed without it as by a flush.
-    // The plays behind it, when it was endless, are placed as if queued now.
+    // Drops the play without a notice; the written blocks are re-mixed without it as by a flush
+    // (the callback path has none: it is silent from the next callback). The plays behind it,
+    // when it was endless, are placed as if queued now.
     void Stop(PlayHandle play);
     // The voice of the play held back, queued or sounding; null for none.
     const PlayVoice* VoiceOf(PlayHandle play) const;
-    // Gives the play a new voice, heard from the next block mixed; the written blocks keep theirs.
-    // A play no longer queued is left be.
+    // Gives the play a new voice, heard from the next block or callback mixed; the written blocks
+    // keep theirs. A play no longer queued is left be.
     void SetVoice(PlayHandle play, const PlayVoice& voice);
 
     // Notices of the announced plays heard to their end, until the owner takes them; the wake-up
@@ -78,6 +102,24 @@ public:
     const std::vector<FinishedPlay>& Finished() const { return finished_; }
     std::vector<FinishedPlay> TakeFinished();
     void SetWakeUp(std::function<void()> wakeUp) { wakeUp_ = std::move(wakeUp); }
+
+    // The callback path's one entry: the next bytes of the stream (whole frames, far fewer than
+    // RebaseLimit) into out, from the mix position on; the plays mixed to their end are retired and their notices
+    // queued. Called on the device's thread, or by the owner of a session with no device (not under HandOver(), which
+    // it takes itself).
+    void MixCallback(uint8_t* out, size_t bytes);
+    // Bytes mixed by MixCallback since the session started.
+    uint64_t MixedBytes() const { return mixedBytes_; }
+    // Bytes from the mix position to the end of the first play to end, on a whole frame; limit
+    // when none ends sooner.
+    int64_t BytesToNextEnd(int64_t limit) const;
+    // Frames in one callback as the device granted them; 0 with no device or on the block path.
+    uint32_t BufferFrames() const { return pull_ ? pull_->bufferFrames() : 0; }
+    // Frees the waves kept for a mix that may have been under way when they were freed; under
+    // HandOver().
+    void FreeRetiredWaves();
+    // The window that the session's notices wake, on either path.
+    platform::HWND NoticeWindow() const { return OnCallbackPath() ? noticeWindow_ : blocks_.Window(); }
 
     // Mixes the block from the mix position on and, with write, queues and writes it. False when
     // block is null or nothing is left to play (a taken block is then handed back when writing).
@@ -95,6 +137,12 @@ private:
     friend struct EngineProbe;
 
     int32_t Heard() const { return clock_.Heard(blocks_.Device()); }
+    void pull(uint8_t* out, size_t bytes) noexcept override { MixCallback(out, bytes); }
+    void lost() noexcept override;
+    void OpenCallbackOutput();
+    void CloseCallbackOutput();
+    // Frees the wave now, or once no mix can read it.
+    void Retire(MixWave* wave);
     void OpenOutputDevice();
     void CloseOutputDevice();
     void FillFreeBlocks();
@@ -125,7 +173,16 @@ private:
     bool active_ = false;
     std::vector<FinishedPlay> finished_;
     std::function<void()> wakeUp_;
-    bool finishedPosted_ = false;
+    std::atomic<bool> finishedPosted_ = false;
+    // The callback path's.
+    std::mutex handOver_;
+    PlaySnapshot snapshot_;            // what the callback mixes, copied under the lock
+    std::atomic<bool> mixing_{false};  // a callback mixes from the snapshot
+    uint64_t mixedBytes_ = 0;
+    bool lost_ = false;
+    std::unique_ptr<platform::PullStream> pull_;
+    platform::HWND noticeWindow_ = nullptr;
+    std::vector<MixWave*> retiredWaves_;
     uint16_t tailTag_;
 };
 

@@ -14,6 +14,10 @@ PlayHandle MixSession::Play(PlayRequest& request) {
         throw Error(Errc::DeviceNotTaken, "Wave device not allocated, call SonomergeActivate(hMixSession,TRUE)");
     if (channels_.OpenCount() == 0)
         throw Error(Errc::ChannelNotOpen, "You must open a channel before you can play a wave");
+    if (lost_) throw Error(Errc::DeviceFailed, "The audio device was lost");
+    // Room for every notice the callback may queue before the owner takes them: it never allocates.
+    if (OnCallbackPath() && finished_.capacity() < finished_.size() + NodePoolSize)
+        finished_.reserve(finished_.size() + NodePoolSize);
     const PlayHandle handle = channels_.Request(request);
     if (!request.hold) PlaceHeld();
     return handle;
@@ -25,6 +29,11 @@ void MixSession::RebaseIfIdle() {
 }
 
 void MixSession::PlaceHeld() {
+    // Nothing is written ahead: every play starts at the mix position or behind its channel's last.
+    if (OnCallbackPath()) {
+        channels_.PlaceHeld(clock_.MixPosition(), clock_, false);
+        return;
+    }
     RebaseIfIdle();
     const ChannelTable::Placed placed = channels_.PlaceHeld(Heard(), clock_, blocks_.Queued());
     if (placed.needRemix) return Remix(placed.last);
@@ -39,7 +48,7 @@ void MixSession::FillFromIdle() {
 }
 
 void MixSession::RemixWithout() {
-    if (active_) Remix(nullptr);
+    if (active_ && !OnCallbackPath()) Remix(nullptr);
 }
 
 void MixSession::FlushChannel(int32_t channel, uint32_t flags) {
@@ -59,9 +68,8 @@ void MixSession::FreeWave(MixWave* wave) {
     channels_.DropHeld(ofWave);
     // Nothing is re-mixed: what waited behind an endless play of the wave follows the written blocks.
     const bool placed = dropped && channels_.PlaceReleased(clock_.MixPosition(), clock_);
-    std::free(wave->header.data);
-    delete wave;
-    if (placed && active_) FillFromIdle();
+    Retire(wave);
+    if (placed && active_ && !OnCallbackPath()) FillFromIdle();
 }
 
 void MixSession::Stop(PlayHandle play) {
@@ -72,7 +80,7 @@ void MixSession::Stop(PlayHandle play) {
     if (!channels_.DropQueued(ours)) return;
     // Rewinding re-mixes the written blocks from the position heard: what waited behind the
     // play may start there. Deferring keeps them, and it starts after them.
-    const bool rewinds = active_ && settings_.remix == RemixStrategyKind::Rewind;
+    const bool rewinds = active_ && !OnCallbackPath() && settings_.remix == RemixStrategyKind::Rewind;
     channels_.PlaceReleased(rewinds ? Heard() : clock_.MixPosition(), clock_);
     RemixWithout();
 }

@@ -12,7 +12,7 @@ namespace {
 using namespace sonomerge;
 using namespace testing_support;
 
-const MixerOptions Offline{.blockCount = 3, .blockLength = 2048, .offline = true};
+const MixerOptions Offline{.offline = true};
 const PlayOptions Endless{.loops = PlayOptions::endless};
 
 const Bytes Loop = Pattern(300, 3), B = Pattern(500, 40), Head = Pattern(3000, 1);
@@ -36,20 +36,15 @@ struct StopCase {
     const char* name;
     PlayOptions behind;
     std::size_t startsAt;  // where the play behind is heard once the endless one is stopped
-    RemixStrategyKind remix = RemixStrategyKind::Rewind;
 };
 void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
 class StopOfEndless : public OfflineMixerTest, public ::testing::WithParamInterface<StopCase> {};
 
-// 2,205 frames are 200 ms: the stop re-mixes the written blocks from there. At that frame the
-// first block has been played and four are mixed: a play that is not immediate starts behind
-// them, as does every play when the Mixer defers.
+// 2,205 frames are 200 ms: the stop is heard from there, and the play behind starts there.
 TEST_P(StopOfEndless, LetsThePlayBehindItSoundAsIfQueuedThen) {
     const StopCase& c = GetParam();
-    MixerOptions options = Offline;
-    options.remix = c.remix;
-    Mixer mixer(options);
+    Mixer mixer(Offline);
     const sonomerge::Wave loop = Load(mixer, Loop), b = Load(mixer, B);
     Play endless = mixer.play(0, loop, Endless);
     Bytes heard = Render(mixer, 2205);
@@ -60,8 +55,7 @@ TEST_P(StopOfEndless, LetsThePlayBehindItSoundAsIfQueuedThen) {
     EXPECT_TRUE(mixer.busy());
     Append(heard, Render(mixer, 12288 - 2205));
     ExpectedStream expected(12288);
-    // Deferring re-mixes nothing: the written blocks keep the endless play.
-    const std::size_t stopped = c.remix == RemixStrategyKind::Rewind ? 2205 : 8192;
+    const std::size_t stopped = 2205;
     for (std::size_t at = 0; at < stopped; at += Loop.size()) expected.Add(at, Loop, 0, stopped - at);
     EXPECT_TRUE(SameStream(heard, expected.Play(c.startsAt, B).Result()));
     ASSERT_EQ(completed.size(), 1u);
@@ -71,9 +65,7 @@ TEST_P(StopOfEndless, LetsThePlayBehindItSoundAsIfQueuedThen) {
 }
 
 const StopCase stopCases[] = {
-    {"Immediate", {}, 2205},
-    {"AfterTheWrittenBlocks", {.immediate = false}, 8192},
-    {"ImmediateUnderDefer", {}, 8192, RemixStrategyKind::Defer},
+    {"Once", {}, 2205},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, StopOfEndless, ::testing::ValuesIn(stopCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -101,7 +93,7 @@ TEST_F(BehindEndless, EachStopPlacesTheNextInItsQueue) {
     Mixer mixer(Offline);
     const sonomerge::Wave head = Load(mixer, Head), loop = Load(mixer, Loop), second = Load(mixer, Loop),
                           b = Load(mixer, B);
-    mixer.play(0, head, {.immediate = false});
+    mixer.play(0, head, {});
     Play first = mixer.play(0, loop, Endless);
     Play then = mixer.play(0, second, Endless);
     int completions = 0;
@@ -122,8 +114,8 @@ TEST_F(BehindEndless, EachStopPlacesTheNextInItsQueue) {
     EXPECT_FALSE(mixer.sounding());
 }
 
-// Freeing a wave re-mixes nothing: what was written of the endless play still sounds, and
-// the play behind it starts after the written blocks.
+// Freeing the endless play's wave silences it from the next frame mixed, and the play behind it
+// starts there.
 TEST_F(BehindEndless, FreeingTheEndlessWaveLetsThePlayBehindItSound) {
     Mixer mixer(Offline);
     sonomerge::Wave loop = Load(mixer, Loop);
@@ -135,8 +127,8 @@ TEST_F(BehindEndless, FreeingTheEndlessWaveLetsThePlayBehindItSound) {
     loop.reset();
     Append(heard, Render(mixer, 12288 - 2205));
     ExpectedStream expected(12288);
-    for (std::size_t at = 0; at < 8192; at += Loop.size()) expected.Add(at, Loop, 0, 8192 - at);
-    EXPECT_TRUE(SameStream(heard, expected.Play(8192, B).Result()));
+    for (std::size_t at = 0; at < 2205; at += Loop.size()) expected.Add(at, Loop, 0, 2205 - at);
+    EXPECT_TRUE(SameStream(heard, expected.Play(2205, B).Result()));
     EXPECT_EQ(completions, 1);
     EXPECT_FALSE(behind.active());
 }

@@ -50,6 +50,13 @@ public:
         return streams_.emplace_back(std::make_unique<platform::OfflineDriver>())
             ->open(deviceId, format, callback, bufferTime, stream);
     }
+    platform::MMRESULT openPull(int deviceId, const platform::WaveFormat& format, platform::PullSource& source,
+                                std::chrono::milliseconds bufferTime,
+                                std::unique_ptr<platform::PullStream>& stream) override {
+        opened.push_back(bufferTime);
+        return streams_.emplace_back(std::make_unique<platform::OfflineDriver>())
+            ->openPull(deviceId, format, source, bufferTime, stream);
+    }
 
     std::vector<std::chrono::milliseconds> opened;
 
@@ -88,58 +95,37 @@ TEST_P(OutOfRange, RaisesInvalidArgumentNamingTheOptionAndWhereItCameFrom) {
 const MixerOptions readIni{.readIni = true};
 
 const OptionCase outOfRange[] = {
-    {"BlockCountInCode", {.blockCount = 10}, "", "blockCount 10 is out of range 2..6 (MixerOptions)"},
-    {"BlockCountInTheIni", readIni, "[default]\nWaveBlocks=10\n",
-     "blockCount 10 is out of range 2..6 (SONOMERGE.INI [default] WaveBlocks)"},
-    {"BlockCountInTheDevicesSection", readIni, "[default]\nWaveBlocks=3\n[Offline Renderer]\nWaveBlocks=1\n",
-     "blockCount 1 is out of range 2..6 (SONOMERGE.INI [Offline Renderer] WaveBlocks)"},
-    {"BlockLengthInCode", {.blockLength = 100}, "", "blockLength 100 is out of range 512..4096 (MixerOptions)"},
-    {"BlockLengthInTheIni", readIni, "[default]\nWaveBlockLen=70000\n",
-     "blockLength 70000 is out of range 512..4096 (SONOMERGE.INI [default] WaveBlockLen)"},
     {"OutputInCode", {.output = 99}, "", "output 99 is out of range -1..1 (MixerOptions)"},
     {"OutputInTheIni", readIni, "[general]\nWaveOutDevice=99\n",
      "output 99 is out of range -1..1 (SONOMERGE.INI [general] WaveOutDevice)"},
     {"OutputBelowTheDefaultDevice", {.output = -2}, "", "output -2 is out of range -1..1 (MixerOptions)"},
-    {"DeviceBufferInCode", {.deviceBufferMs = 501}, "", "deviceBufferMs 501 is out of range 5..500 (MixerOptions)"},
+    {"DeviceBufferInCode", {.deviceBufferMs = 501}, "", "deviceBufferMs 501 is out of range 16..500 (MixerOptions)"},
+    // Shorter buffers broke up on PulseAudio with every core busy: refused, not taken quietly.
+    {"DeviceBufferTooShortToPlayUnbroken",
+     {.deviceBufferMs = 15},
+     "",
+     "deviceBufferMs 15 is out of range 16..500 (MixerOptions)"},
     {"DeviceBufferInTheIni", readIni, "[general]\nDeviceBufferMs=4\n",
-     "deviceBufferMs 4 is out of range 5..500 (SONOMERGE.INI [general] DeviceBufferMs)"},
-    {"RemixCodeInTheIni", readIni, "[default]\nRemix=3\n",
-     "remix 3 is out of range 1..2 (SONOMERGE.INI [default] Remix)"},
-    {"PositionsCodeInTheIni", readIni, "[Offline Renderer]\nGoodWavePos=257\n",
-     "positions 257 is out of range 0..1 (SONOMERGE.INI [Offline Renderer] GoodWavePos)"},
+     "deviceBufferMs 4 is out of range 16..500 (SONOMERGE.INI [general] DeviceBufferMs)"},
     {"ChannelsInCode", {.channels = -1}, "", "channels -1 is out of range 0..8 (MixerOptions)"},
     {"RateCodeInTheIni", readIni, "[default]\nSamplesPerSec=48\n",
      "rate code 48 is not 11, 22 or 44 (SONOMERGE.INI [default] SamplesPerSec)"},
     // The file's integers are read whole: none wraps into range, and the message quotes it.
-    {"BlockCountBeyondThirtyTwoBits", readIni, "[default]\nWaveBlocks=4294967298\n",
-     "blockCount 4294967298 is out of range 2..6 (SONOMERGE.INI [default] WaveBlocks)"},
-    {"BlockCountJustBeyondAnInt", readIni, "[default]\nWaveBlocks=2147483648\n",
-     "blockCount 2147483648 is out of range 2..6 (SONOMERGE.INI [default] WaveBlocks)"},
-    {"BlockCountAtTheLeastInt", readIni, "[default]\nWaveBlocks=-2147483648\n",
-     "blockCount -2147483648 is out of range 2..6 (SONOMERGE.INI [default] WaveBlocks)"},
-    {"BlockCountOfTwentyThreeDigits", readIni, "[default]\nWaveBlocks= 99999999999999999999999 blocks\n",
-     "blockCount 99999999999999999999999 is out of range 2..6 (SONOMERGE.INI [default] WaveBlocks)"},
-    {"BlockLengthThatWouldWrapToZero", readIni, "[default]\nWaveBlockLen=4294967296\n",
-     "blockLength 4294967296 is out of range 512..4096 (SONOMERGE.INI [default] WaveBlockLen)"},
-    {"RemixCodeBeyondThirtyTwoBits", readIni, "[default]\nRemix=4294967298\n",
-     "remix 4294967298 is out of range 1..2 (SONOMERGE.INI [default] Remix)"},
-    {"PositionsCodeBeyondThirtyTwoBits", readIni, "[default]\nGoodWavePos=4294967297\n",
-     "positions 4294967297 is out of range 0..1 (SONOMERGE.INI [default] GoodWavePos)"},
     {"OutputBeyondThirtyTwoBits", readIni, "[general]\nWaveOutDevice=4294967296\n",
      "output 4294967296 is out of range -1..1 (SONOMERGE.INI [general] WaveOutDevice)"},
     {"DeviceBufferBeyondThirtyTwoBits", readIni, "[general]\nDeviceBufferMs=4294967316\n",
-     "deviceBufferMs 4294967316 is out of range 5..500 (SONOMERGE.INI [general] DeviceBufferMs)"},
+     "deviceBufferMs 4294967316 is out of range 16..500 (SONOMERGE.INI [general] DeviceBufferMs)"},
     {"RateCodeBeyondThirtyTwoBits", readIni, "[default]\nSamplesPerSec=+4294967307\n",
      "rate code +4294967307 is not 11, 22 or 44 (SONOMERGE.INI [default] SamplesPerSec)"},
     // The program's own value stands: the file's for the same setting is not looked at.
     {"CodeBeforeTheIni",
-     {.blockCount = 7, .readIni = true},
-     "[default]\nWaveBlocks=4\n",
-     "blockCount 7 is out of range 2..6 (MixerOptions)"},
+     {.readIni = true, .deviceBufferMs = 501},
+     "[general]\nDeviceBufferMs=40\n",
+     "deviceBufferMs 501 is out of range 16..500 (MixerOptions)"},
     {"TheRateInCodeLeavesTheIniCodeUnread",
-     {.rate = 22050, .blockCount = 1, .readIni = true},
+     {.rate = 22050, .readIni = true, .deviceBufferMs = 4},
      "[default]\nSamplesPerSec=48\n",
-     "blockCount 1 is out of range 2..6 (MixerOptions)"},
+     "deviceBufferMs 4 is out of range 16..500 (MixerOptions)"},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, OutOfRange, ::testing::ValuesIn(outOfRange),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -157,39 +143,28 @@ TEST_F(FacadeRules, AMixerThatDoesNotAskForTheIniIsNotChangedByIt) {
     const SessionSettings settings = mixer.settings();
     EXPECT_EQ(settings.samplesPerSec, 11025u);
     EXPECT_EQ(settings.deviceId, 0);
-    EXPECT_EQ(settings.blockCount, 4);
-    EXPECT_EQ(settings.blockLength, 512);
-    EXPECT_EQ(settings.positions, PositionSource::Timer);
-    EXPECT_EQ(settings.remix, RemixStrategyKind::Rewind);
     EXPECT_EQ(BufferOf(mixer), platform::kDefaultSdlBufferTime);
 }
 
 TEST_F(FacadeRules, EveryIniKeyHasAnOption) {
     Install();
-    const Mixer mixer({.output = -1,
-                       .blockCount = 2,
-                       .blockLength = 3000,
-                       .remix = RemixStrategyKind::Defer,
-                       .positions = PositionSource::Device,
-                       .deviceBufferMs = 40});
+    const Mixer mixer({.output = -1, .deviceBufferMs = 40});
     const SessionSettings settings = mixer.settings();
     EXPECT_EQ(settings.deviceId, -1);
-    EXPECT_EQ(settings.blockCount, 2);
-    EXPECT_EQ(settings.blockLength, 3000);
-    EXPECT_EQ(settings.positions, PositionSource::Device);
-    EXPECT_EQ(settings.remix, RemixStrategyKind::Defer);
     EXPECT_EQ(BufferOf(mixer), milliseconds(40));
 }
 
-TEST_F(FacadeRules, TheIniReadWhenAskedForAndTheMixersDefaultsForWhatItLeavesOut) {
-    WriteIni("[general]\nDeviceBufferMs=60\n[default]\nWaveBlocks=2\nWaveBlockLen=0\n[Offline Renderer]\nRemix=2\n");
+// The block keys are the classic session's: a Mixer, which has no blocks, leaves them unread,
+// even out of range.
+TEST_F(FacadeRules, TheIniReadWhenAskedForAndItsBlockKeysLeftToTheClassicSession) {
+    WriteIni(
+        "[general]\nDeviceBufferMs=60\n[default]\nWaveBlocks=10\nWaveBlockLen=70000\n[Offline Renderer]\nRemix=3\n"
+        "GoodWavePos=257\n");
     Install();
     const Mixer mixer(readIni);
     const SessionSettings settings = mixer.settings();
-    EXPECT_EQ(settings.blockCount, 2);
-    EXPECT_EQ(settings.blockLength, 512);  // 0: the Mixer chooses
-    EXPECT_EQ(settings.remix, RemixStrategyKind::Defer);
-    EXPECT_EQ(settings.positions, PositionSource::Timer);
+    EXPECT_EQ(settings.blockCount, 0);
+    EXPECT_EQ(settings.blockLength, 0);
     EXPECT_EQ(BufferOf(mixer), milliseconds(60));
 }
 
@@ -245,23 +220,25 @@ TEST_F(FacadeRules, PlaysIssuedTogetherStartTogether) {
 
 struct PlacementCase {
     const char* name;
-    PlayOptions options;
+    int deviceBufferMs;
     size_t start;  // where the second play is heard from
 };
 std::ostream& operator<<(std::ostream& out, const PlacementCase& c) { return out << c.name; }
 
 class Placement : public FacadeRules, public ::testing::WithParamInterface<PlacementCase> {};
 
-// A play requested while the written blocks hold another, 40 ms in.
-TEST_P(Placement, OfAPlayWhileBlocksAreWritten) {
+// A play requested 40 ms in is heard from the next device callback: the buffer pulled after
+// the call, whose frames at 11,025 Hz are the power of two nearest the buffer's time.
+TEST_P(Placement, OfAPlayIsAtTheNextCallback) {
     const PlacementCase& c = GetParam();
     Install();
-    Mixer mixer;
+    Mixer mixer({.deviceBufferMs = c.deviceBufferMs});
     const Bytes first = Pattern(5000, 1), second = Pattern(700, 50);
     const sonomerge::Wave a = Load(mixer, first), b = Load(mixer, second);
     mixer.play(0, a);
     const Bytes before = Emitted(FortyMs);
-    mixer.play(1, b, c.options);
+    EXPECT_EQ(mixer.renderedFrames(), c.start);  // mixed so far: the call is heard from here
+    mixer.play(1, b);
     Bytes heard = before;
     const Bytes after = Emitted(6000 - FortyMs);
     heard.insert(heard.end(), after.begin(), after.end());
@@ -269,28 +246,29 @@ TEST_P(Placement, OfAPlayWhileBlocksAreWritten) {
 }
 
 const PlacementCase placements[] = {
-    {"HeardNowByDefault", {}, FortyMs},
-    // The classic placement: behind the four written blocks of 512 bytes.
-    {"AfterTheWrittenBlocksWhenNotImmediate", {.immediate = false}, 4 * 512},
+    {"DefaultBufferOf256Frames", 23, 512},
+    // 16 ms would round to 128 frames, 11.6 ms: raised to 256.
+    {"ShortestBufferRaisedTo256Frames", 16, 512},
+    {"BufferLongerThanTheWaitOf1024Frames", 100, 1024},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, Placement, ::testing::ValuesIn(placements),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The channel's last play has been heard but not yet retired (its block is still on the
-// device): the next one starts where the listener is, none of its start lost in the past.
-TEST_F(FacadeRules, APlayBehindOneHeardButNotRetiredStartsAtThePositionHeard) {
+// The channel's last play has been mixed to its end and retired by the callback that mixed it:
+// the next one starts at the next callback, behind nothing.
+TEST_F(FacadeRules, APlayBehindOneMixedToItsEndStartsAtTheNextCallback) {
     Install();
     Mixer mixer;
     const Bytes first = Pattern(300, 1), second = Pattern(900, 50);
     const sonomerge::Wave a = Load(mixer, first), b = Load(mixer, second);
     const Play played = mixer.play(0, a);
     const Bytes before = Emitted(FortyMs);
-    ASSERT_TRUE(played.active());
+    EXPECT_FALSE(played.active());
     mixer.play(0, b);
     Bytes heard = before;
     const Bytes after = Emitted(3000 - FortyMs);
     heard.insert(heard.end(), after.begin(), after.end());
-    EXPECT_TRUE(SameStream(heard, ExpectedStream(3000).Play(0, first).Play(FortyMs, second).Result()));
+    EXPECT_TRUE(SameStream(heard, ExpectedStream(3000).Play(0, first).Play(512, second).Result()));
 }
 
 TEST_F(FacadeRules, AFullPoolRaisesItsOwnCode) {
@@ -335,7 +313,7 @@ TEST_F(FacadeRules, SoundingEndsOnceTheLastPlayIsHeardAndAnnounced) {
     int announced = 0;
     mixer.play(0, wave, {}, [&](int) { ++announced; });
     EXPECT_TRUE(mixer.sounding());
-    Emitted(600);
+    Emitted(200);  // the first callback of 256 frames has mixed 256 of its 700
     EXPECT_TRUE(mixer.sounding());
     Emitted(2000);
     EXPECT_TRUE(mixer.waitUntilSilent(milliseconds(0)));
@@ -349,7 +327,7 @@ TEST_F(FacadeRules, AMixerEndedInACompletionEndsOnceTheCompletionReturns) {
     const Bytes samples = Pattern(400, 7);
     const sonomerge::Wave wave = Load(*mixer, samples);
     std::vector<int> called;
-    // Both plays end in the same block, so their completions are due together.
+    // Both plays end in the same callback, so their completions are due together.
     mixer->play(0, wave, {}, [&](int channel) {
         called.push_back(channel);
         mixer.reset();

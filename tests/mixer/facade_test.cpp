@@ -62,7 +62,16 @@ std::ostream& operator<<(std::ostream& out, const Scenario& scenario) { return o
 struct Heard {
     Bytes stream;
     std::vector<std::tuple<uint64_t, int, int>> notices;  // time, channel, wave
+    std::vector<uint64_t> callFrames;                     // the frame each call is heard from
+    uint64_t bufferBytes = 0;                             // of one callback
 };
+
+// The plays' order of ending: channel and wave of each notice.
+std::vector<std::pair<int, int>> Ends(const Heard& heard) {
+    std::vector<std::pair<int, int>> ends;
+    for (const auto& [time, channel, wave] : heard.notices) ends.emplace_back(channel, wave);
+    return ends;
+}
 
 // A mono wave at the default rate, the format of a Mixer made with default options.
 sonomerge::Wave Load(Mixer& mixer, const Bytes& samples, const PcmFormat& format = {}) {
@@ -83,7 +92,7 @@ bool OfflineDeviceFree() {
 
 uint32_t FlagsOf(const PlayOptions& options) {
     return (options.replace ? PlayReplace : 0) | (options.anyChannel ? PlayAnyChannel : 0) |
-           (options.immediate ? PlayImmediate : 0) | (options.wait ? PlayWait : 0);
+           (options.wait ? PlayWait : 0);
 }
 
 class FacadeStream : public PlayingMixerTest, public ::testing::WithParamInterface<Scenario> {
@@ -140,11 +149,14 @@ protected:
         MixerOptions options = scenario.options;
         options.readIni = true;
         Mixer mixer(options);
-        return Drive(mixer, scenario, &Run, [] { return platform::offline::elapsed(); });
+        Heard heard = Drive(mixer, scenario, &Run, [] { return platform::offline::elapsed(); });
+        heard.bufferBytes = uint64_t(mixer.settings().bufferFrames) * mixer.settings().channels;
+        return heard;
     }
 
     // The same plays on an offline Mixer, the installed driver left alone: render() is its time.
-    Heard Rendered(const Scenario& scenario) {
+    // Given the frames a device Mixer heard its calls from, each call is made at its frame.
+    Heard Rendered(const Scenario& scenario, const std::vector<uint64_t>& callFrames = {}) {
         WriteIni(scenario.ini);
         MixerOptions options = scenario.options;
         options.readIni = true;
@@ -156,7 +168,24 @@ protected:
             const auto* first = reinterpret_cast<const uint8_t*>(made.data());
             return Bytes(first, first + made.size());
         };
-        return Drive(mixer, scenario, render, [&] { return mixer.renderedFrames() * frameBytes; });
+        if (callFrames.empty())
+            return Drive(mixer, scenario, render, [&] { return mixer.renderedFrames() * frameBytes; });
+        Scenario atFrames = scenario;
+        atFrames.steps.clear();
+        std::size_t call = 0;
+        uint64_t at = 0, total = 0;
+        for (const Step& step : scenario.steps) {
+            if (step.kind == Step::Run) {
+                total += step.bytes;
+                continue;
+            }
+            const uint64_t frame = callFrames[call++] * frameBytes;
+            if (frame > at) atFrames.steps.push_back(RunFor(uint32_t(frame - at)));
+            at = std::max(at, frame);
+            atFrames.steps.push_back(step);
+        }
+        if (total > at) atFrames.steps.push_back(RunFor(uint32_t(total - at)));
+        return Drive(mixer, atFrames, render, [&] { return mixer.renderedFrames() * frameBytes; });
     }
 
     // The steps on the Mixer: run lets bytes of time pass, now tells the time of a completion.
@@ -166,6 +195,7 @@ protected:
         for (int i = 0; i < WaveCount; ++i) waves.push_back(Load(mixer, Samples(i), FormatOf(mixer.settings())));
         Heard heard;
         for (const Step& step : scenario.steps) {
+            if (step.kind != Step::Run) heard.callFrames.push_back(mixer.renderedFrames());
             switch (step.kind) {
                 case Step::Play:
                     mixer.play(step.channel, waves[step.wave], step.options,
@@ -199,42 +229,40 @@ protected:
     static void Append(Bytes& to, const Bytes& bytes) { to.insert(to.end(), bytes.begin(), bytes.end()); }
 };
 
-TEST_P(FacadeStream, IsTheClassicStreamByteForByte) {
-    const Heard classic = Classic(GetParam());
-    const Heard facade = Facade(GetParam());
-    EXPECT_TRUE(SameStream(facade.stream, classic.stream));
-    EXPECT_EQ(facade.notices, classic.notices);
-    EXPECT_FALSE(classic.notices.empty());  // something was heard to its end
-}
-
-TEST_P(FacadeStream, RenderedOfflineIsTheDeviceStreamByteForByte) {
-    const Heard rendered = Rendered(GetParam());
-    EXPECT_FALSE(platform::offline::installed());
-    const Heard classic = Classic(GetParam());
-    EXPECT_TRUE(SameStream(rendered.stream, classic.stream));
-    EXPECT_EQ(rendered.notices, classic.notices);
+// Calls made at the frames a device Mixer heard them from render the device's stream exactly;
+// the device announces each play from the callback that mixed its end, so at most a buffer
+// before the frame where render() announces it.
+TEST_P(FacadeStream, RenderedOfflineAtTheDevicesFramesIsItsStreamByteForByte) {
+    const Heard device = Facade(GetParam());
+    const Heard rendered = Rendered(GetParam(), device.callFrames);
+    EXPECT_TRUE(SameStream(rendered.stream, device.stream));
+    EXPECT_EQ(Ends(rendered), Ends(device));
+    EXPECT_FALSE(device.notices.empty());  // something was heard to its end
+    for (size_t i = 0; i < std::min(device.notices.size(), rendered.notices.size()); ++i) {
+        const uint64_t told = std::get<0>(device.notices[i]), ended = std::get<0>(rendered.notices[i]);
+        EXPECT_LE(told, ended);
+        EXPECT_LE(ended, told + device.bufferBytes);
+    }
 }
 
 const Scenario scenarios[] = {
     {"BackToBackOnOneChannel", "", {PlayOn(0, 0), PlayOn(0, 1), RunFor(14000)}},
     {"TwoChannelsTogether", "", {PlayOn(0, 0), PlayOn(3, 1), RunFor(10000)}},
-    {"ReplaceWhileBlocksAreWritten",
+    {"ReplaceWhileAPlaySounds",
      "",
-     {PlayOn(0, 0), RunFor(1000), PlayOn(0, 1, {.replace = true, .immediate = true}), PlayOn(2, 2), RunFor(12000)}},
-    {"ImmediateRewinds", "", {PlayOn(0, 0), RunFor(500), PlayOn(1, 2, {.immediate = true}), RunFor(10000)}},
-    {"ImmediateDefers",
-     "[default]\nRemix=2\n",
-     {PlayOn(0, 0), RunFor(500), PlayOn(1, 2, {.immediate = true}), RunFor(12000)}},
+     {PlayOn(0, 0), RunFor(1000), PlayOn(0, 1, {.replace = true}), PlayOn(2, 2), RunFor(12000)}},
+    {"APlayMadeWhileAnotherSounds", "", {PlayOn(0, 0), RunFor(500), PlayOn(1, 2), RunFor(10000)}},
+    {"AnIniWithTheClassicRemixKey", "[default]\nRemix=2\n", {PlayOn(0, 0), RunFor(500), PlayOn(1, 2), RunFor(12000)}},
     {"HeldRequestsPlacedTogether",
      "",
      {PlayOn(0, 0), RunFor(700), PlayOn(1, 1, {.wait = true}), PlayOn(0, 2, {.replace = true, .wait = true}),
-      PlayOn(2, 2, {.immediate = true}), RunFor(12000)}},
+      PlayOn(2, 2), RunFor(12000)}},
     {"LoopsAndAnyChannel",
      "",
      {PlayOn(0, 2, {.loops = 3}), PlayOn(0, 1, {.anyChannel = true}), PlayOn(0, 0, {.anyChannel = true}),
       RunFor(10000)}},
-    {"FlushRemixesThenPlaysAgain", "", {PlayOn(0, 0), RunFor(800), FlushOf(0), PlayOn(0, 2), RunFor(8000)}},
-    {"CloseLeavesTheWrittenBlocks", "", {PlayOn(0, 0), PlayOn(1, 1), RunFor(300), CloseOf(1), RunFor(9000)}},
+    {"FlushThenPlayAgain", "", {PlayOn(0, 0), RunFor(800), FlushOf(0), PlayOn(0, 2), RunFor(8000)}},
+    {"CloseSilencesTheChannel", "", {PlayOn(0, 0), PlayOn(1, 1), RunFor(300), CloseOf(1), RunFor(9000)}},
     {"FreedWaveDropsItsPlays",
      "",
      {PlayOn(0, 0), PlayOn(0, 1), PlayOn(1, 0), PlayOn(2, 1, {.wait = true}), PlayOn(3, 0, {.wait = true}), RunFor(300),
@@ -243,13 +271,13 @@ const Scenario scenarios[] = {
      "",
      {PlayOn(0, 2, {.loops = PlayOptions::endless}), PlayOn(0, 1), PlayOn(1, 1), RunFor(9000), FlushEverything,
       RunFor(8000)}},
-    {"DevicePositions",
+    {"AnIniWithTheClassicBlockKeys",
      "[default]\nGoodWavePos=1\nWaveBlocks=2\n",
-     {PlayOn(0, 0), RunFor(2500), PlayOn(0, 1, {.immediate = true}), PlayOn(5, 2, {.replace = true}), RunFor(9000)}},
+     {PlayOn(0, 0), RunFor(2500), PlayOn(0, 1), PlayOn(5, 2, {.replace = true}), RunFor(9000)}},
     {"OptionsStandForTheIni",
      "",
-     {PlayOn(0, 0), PlayOn(1, 1), RunFor(400), PlayOn(2, 2, {.immediate = true}), RunFor(12000)},
-     {.stereo = true, .rate = 22050, .blockCount = 2, .blockLength = 1000},
+     {PlayOn(0, 0), PlayOn(1, 1), RunFor(400), PlayOn(2, 2), RunFor(12000)},
+     {.stereo = true, .rate = 22050},
      {.flags = ConfigChannels | ConfigRate, .channelCount = 2, .rateCode = 22},
      "[default]\nWaveBlocks=2\nWaveBlockLen=1000\n"},
 };
@@ -259,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, FacadeStream, ::testing::ValuesIn(scenarios)
 using FacadeMixer = OfflineMixerTest;
 
 TEST_F(FacadeMixer, SettingsComeFromTheIniWhenAskedUnlessTheOptionsSayOtherwise) {
-    WriteIni("[general]\nWaveOutDevice=-1\n[default]\nSamplesPerSec=22\nWaveBlocks=5\nRemix=2\nGoodWavePos=1\n");
+    WriteIni("[general]\nWaveOutDevice=-1\nDeviceBufferMs=100\n[default]\nSamplesPerSec=22\nWaveBlocks=5\n");
     Install();
     {
         const SessionSettings settings = Mixer({.readIni = true}).settings();
@@ -267,27 +295,17 @@ TEST_F(FacadeMixer, SettingsComeFromTheIniWhenAskedUnlessTheOptionsSayOtherwise)
         EXPECT_EQ(settings.deviceName, "Offline Renderer");
         EXPECT_EQ(settings.channels, 1);
         EXPECT_EQ(settings.samplesPerSec, 22050u);
-        EXPECT_EQ(settings.blockCount, 5);
-        EXPECT_EQ(settings.blockLength, 1024);  // the Mixer's choice: about 46 ms
-        EXPECT_EQ(settings.positions, PositionSource::Device);
-        EXPECT_EQ(settings.remix, RemixStrategyKind::Defer);
+        EXPECT_EQ(settings.bufferFrames, 2048u);  // 100 ms, to the nearest power of two
+        EXPECT_EQ(settings.blockCount, 0);        // nothing is written ahead
+        EXPECT_EQ(settings.blockLength, 0);
     }
-    const SessionSettings settings = Mixer({.stereo = true,
-                                            .rate = 11025,
-                                            .outputName = "Offline Renderer",
-                                            .blockCount = 2,
-                                            .blockLength = 1001,
-                                            .readIni = true,
-                                            .remix = RemixStrategyKind::Rewind,
-                                            .positions = PositionSource::Timer})
-                                         .settings();
+    const SessionSettings settings =
+        Mixer({.stereo = true, .rate = 11025, .outputName = "Offline Renderer", .readIni = true, .deviceBufferMs = 40})
+            .settings();
     EXPECT_EQ(settings.deviceId, 0);
     EXPECT_EQ(settings.channels, 2);
     EXPECT_EQ(settings.samplesPerSec, 11025u);
-    EXPECT_EQ(settings.blockCount, 2);
-    EXPECT_EQ(settings.blockLength, 1000);  // whole frames
-    EXPECT_EQ(settings.positions, PositionSource::Timer);
-    EXPECT_EQ(settings.remix, RemixStrategyKind::Rewind);
+    EXPECT_EQ(settings.bufferFrames, 512u);
 }
 
 struct FailureCase {
@@ -477,7 +495,7 @@ TEST_F(FacadeMixer, EndlessPlaysAndWhatWaitsBehindThemAreNotWaitedFor) {
     mixer.play(1, wave, {.wait = true});  // held until a play without wait
     EXPECT_FALSE(mixer.busy());
     EXPECT_TRUE(mixer.wait(std::chrono::milliseconds(0)));
-    mixer.play(2, wave, {.immediate = true});
+    mixer.play(2, wave, {});
     EXPECT_TRUE(mixer.busy());
     platform::offline::advance(12000);
     EXPECT_FALSE(mixer.busy());
@@ -590,8 +608,8 @@ bool AllSilence(const Bytes& bytes) {
     return std::all_of(bytes.begin(), bytes.end(), [](uint8_t byte) { return byte == 128; });
 }
 
-// Plays placed and retired by the device's byte count, so that a stop lands where it is heard.
-const MixerOptions DevicePositions{.positions = PositionSource::Device};
+// A Mixer on the offline device, its callbacks of 256 frames pulled as time passes.
+const MixerOptions DevicePositions{};
 
 class FacadePlays : public OfflineMixerTest {
 protected:
@@ -640,7 +658,7 @@ TEST_P(FacadePlayStop, DropsThePlayAtOnceWithoutItsCompletion) {
     Emitted(16000);
     EXPECT_EQ(announced, std::vector{1});
     EXPECT_FALSE(mixer.busy());
-    // Nothing of the stopped play sounds after the blocks written before the stop.
+    // Nothing of the stopped play sounds after the callback that followed the stop.
     EXPECT_TRUE(AllSilence(Emitted(20000)));
 }
 
@@ -653,15 +671,18 @@ const StopCase stopCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, FacadePlayStop, ::testing::ValuesIn(stopCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(FacadePlays, AStoppedPlaySilencesTheWrittenBlocksFromWhereItIsHeard) {
+// 1,000 bytes in, four callbacks of 256 frames have mixed 1,024: the stop is heard from there.
+TEST_F(FacadePlays, AStoppedPlayIsSilentFromTheNextCallback) {
     Mixer mixer(DevicePositions);
     const Bytes samples = Pattern(9000, 5);
     const sonomerge::Wave wave = Load(mixer, samples);
     Play play = mixer.play(0, wave);
     const Bytes before = Emitted(1000);
     play.stop();
-    EXPECT_TRUE(SameStream(before, ExpectedStream(1000).Play(0, samples).Result()));
-    EXPECT_TRUE(AllSilence(Emitted(9000)));  // the re-mixed blocks start where the device was
+    Bytes heard = before;
+    const Bytes after = Emitted(9000);
+    heard.insert(heard.end(), after.begin(), after.end());
+    EXPECT_TRUE(SameStream(heard, ExpectedStream(10000).Add(0, samples, 0, 1024).Result()));
 }
 
 // A Play names its node and the node's generation: once its play has ended and the node holds
@@ -685,8 +706,10 @@ TEST_F(FacadePlays, AHandleKeptAfterItsNodeIsReusedFindsNothing) {
     EXPECT_TRUE(now.active());
     EXPECT_EQ(now.volume(), 1);
     EXPECT_EQ(now.pan(), 0);
+    // 6,000 bytes in, the callbacks have mixed 6,144: the new play is heard from there.
     const Bytes heard = Emitted(4000);
-    EXPECT_TRUE(SameStream(heard, ExpectedStream(4000).Add(0, samples).Add(1500, samples).Add(3000, samples).Result()));
+    EXPECT_TRUE(
+        SameStream(heard, ExpectedStream(4000).Add(144, samples).Add(1644, samples).Add(3144, samples).Result()));
 }
 
 TEST_F(FacadePlays, APlayBehindAStoppedOneKeepsItsPlace) {

@@ -128,7 +128,6 @@ TEST(FacadeThreads, AMixerOnTheDeviceAndAnOfflineOneShareNothing) {
     TempFolder folder;
     ScopedEnvironment config("XDG_CONFIG_HOME", folder.path().string());
     ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
-    folder.write("SONOMERGE.INI", "[default]\nGoodWavePos=1\n");
     std::vector<std::string> completed;
     auto live = std::make_unique<Mixer>();  // on SDL: the offline device is not installed yet
     platform::offline::install();
@@ -157,8 +156,9 @@ TEST(FacadeThreads, AMixerOnTheDeviceAndAnOfflineOneShareNothing) {
 
     live.reset();
     offline.play(0, offlineWave);
+    // 8,000 bytes in, callbacks of 256 frames have mixed 8,192: the play is heard from there.
     const Bytes again = platform::offline::advance(3000);
-    EXPECT_TRUE(std::equal(offlineSamples.begin(), offlineSamples.end() - 1, again.begin()));
+    EXPECT_TRUE(std::equal(offlineSamples.begin(), offlineSamples.end() - 1, again.begin() + 192));
 }
 
 // A Mixer on SDL's dummy device and one short wave.

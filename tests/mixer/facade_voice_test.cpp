@@ -1,5 +1,5 @@
 // The volume and pan of a Mixer's plays on the offline device: byte-exact streams with changes
-// at known positions, heard from the next block mixed; unity and the centre as plain plays;
+// at known positions, heard from the next callback; unity and the centre as plain plays;
 // misuse.
 #include <gtest/gtest.h>
 
@@ -79,12 +79,11 @@ Bytes Emitted(uint32_t bytes) { return platform::offline::advance(bytes); }
 
 void Append(Bytes& to, const Bytes& bytes) { to.insert(to.end(), bytes.begin(), bytes.end()); }
 
-// Where the next block the mixer mixes starts.
+// Where the next callback the mixer mixes starts.
 size_t MixPosition(const Mixer& mixer) { return size_t(detail::MixerAccess::SessionOf(mixer).Clock().MixPosition()); }
 
-// Plays placed and retired by the device's byte count, so that what is heard follows the stream
-// positions exactly.
-MixerOptions ByTheDevice(bool stereo = false) { return {.stereo = stereo, .positions = PositionSource::Device}; }
+// A Mixer on the offline device: a change is heard from the next callback.
+MixerOptions ByTheDevice(bool stereo = false) { return {.stereo = stereo}; }
 
 class FacadeVoice : public OfflineMixerTest {
 protected:
@@ -108,8 +107,8 @@ std::ostream& operator<<(std::ostream& out, const VoiceCase& c) { return out << 
 class FacadeVoiceChanges : public FacadeVoice, public ::testing::WithParamInterface<VoiceCase> {};
 
 // A play whose voice changes, beside one at unity on another channel: the two are summed by
-// their gains and clamped once, and each change is heard from the block mixed after it.
-TEST_P(FacadeVoiceChanges, AreHeardFromTheNextBlockMixed) {
+// their gains and clamped once, and each change is heard from the callback mixed after it.
+TEST_P(FacadeVoiceChanges, AreHeardFromTheNextCallback) {
     const VoiceCase& c = GetParam();
     constexpr uint32_t Length = 44000;
     Mixer mixer(ByTheDevice(c.stereo));
@@ -117,13 +116,13 @@ TEST_P(FacadeVoiceChanges, AreHeardFromTheNextBlockMixed) {
     const Bytes changing = Pattern(20000, 5), beside = Pattern(3000, 90);
     const sonomerge::Wave first = Load(mixer, changing), second = Load(mixer, beside);
     Play play = mixer.play(0, first, c.options);
-    mixer.play(1, second);  // at the position heard, as the first: the written blocks are mixed again
+    mixer.play(1, second);  // with the first, at the frame mixed next
     std::vector<GainedStream::From> gains{{0, GainsOf(c.options.volume, c.options.pan, c.stereo)}};
     Bytes heard;
     for (const VoiceChange& change : c.changes) {
         Append(heard, Emitted(change.after - uint32_t(heard.size())));
         const size_t from = MixPosition(mixer);
-        ASSERT_GT(from, heard.size());  // blocks written ahead keep what they were mixed with
+        ASSERT_GT(from, heard.size());  // the buffer mixed ahead keeps what it was mixed with
         if (change.volume) play.setVolume(*change.volume);
         if (change.pan) play.setPan(*change.pan);
         EXPECT_EQ(play.volume(), change.volume.value_or(play.volume()));
@@ -178,9 +177,9 @@ TEST_F(FacadeVoice, AHeldBackPlayKeepsTheVolumeSetMeanwhile) {
 }
 
 // A 16-bit session multiplies the signed samples by the same gains, exactly, and rounds the sum
-// once, halves up: a pan change is heard from the next block mixed there too.
+// once, halves up: a pan change is heard from the next callback there too.
 TEST_F(FacadeVoice, SixteenBitSamplesTakeTheSameGains) {
-    Mixer mixer({.stereo = true, .bits = 16, .positions = PositionSource::Device});
+    Mixer mixer({.stereo = true, .bits = 16});
     ASSERT_EQ(mixer.settings().bitsPerSample, 16);
     std::vector<int16_t> samples(20000);
     for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t(i * 2731 + i / 7);

@@ -30,13 +30,9 @@ TEST(KnownOptions, TheLibrarysOwnRevisionKeepsEveryField) {
                                                          .rate = 22050,
                                                          .output = 1,
                                                          .outputName = "Speakers",
-                                                         .blockCount = 3,
-                                                         .blockLength = 1024,
                                                          .channels = 4,
                                                          .bits = 16,
                                                          .readIni = true,
-                                                         .remix = RemixStrategyKind::Defer,
-                                                         .positions = PositionSource::Device,
                                                          .deviceBufferMs = 40,
                                                          .wholeFactorRates = true,
                                                          .offline = true},
@@ -45,23 +41,14 @@ TEST(KnownOptions, TheLibrarysOwnRevisionKeepsEveryField) {
     EXPECT_EQ(mixer.rate, 22050u);
     EXPECT_EQ(mixer.output, 1);
     EXPECT_EQ(mixer.outputName, "Speakers");
-    EXPECT_EQ(mixer.blockCount, 3);
-    EXPECT_EQ(mixer.blockLength, 1024);
     EXPECT_EQ(mixer.channels, 4);
     EXPECT_EQ(mixer.bits, 16);
-    EXPECT_EQ(mixer.remix, RemixStrategyKind::Defer);
-    EXPECT_EQ(mixer.positions, PositionSource::Device);
     EXPECT_EQ(mixer.deviceBufferMs, 40);
 
-    const PlayOptions play = KnownOptions(PlayOptions{.replace = true,
-                                                      .anyChannel = true,
-                                                      .immediate = false,
-                                                      .wait = true,
-                                                      .loops = 3,
-                                                      .volume = 0.5f,
-                                                      .pan = -0.25f},
-                                          PlayOptions::revision);
-    EXPECT_TRUE(play.replace && play.anyChannel && !play.immediate && play.wait);
+    const PlayOptions play = KnownOptions(
+        PlayOptions{.replace = true, .anyChannel = true, .wait = true, .loops = 3, .volume = 0.5f, .pan = -0.25f},
+        PlayOptions::revision);
+    EXPECT_TRUE(play.replace && play.anyChannel && play.wait);
     EXPECT_EQ(play.loops, 3);
     EXPECT_EQ(play.volume, 0.5f);
     EXPECT_EQ(play.pan, -0.25f);

@@ -32,18 +32,26 @@ TEST(LostDevice, WaitReturnsSoonAfterTheDeviceIsLostMidWave) {
     const Bytes fiveSeconds = WavImage({}, Pattern(5 * 11025, 1));
     const sonomerge::Wave wave = mixer.load(std::as_bytes(std::span(fiveSeconds)));
     bool completed = false;
-    mixer.play(0, wave, {}, [&](int) { completed = true; });
-
     const auto before = std::chrono::steady_clock::now();
-    // Either the completion comes or the device's error is raised: the wait never hangs.
+    // The device is lost at its first buffer, before the play or while it sounds: the play is
+    // refused, or ended at once and announced, so the wait never hangs.
     try {
+        mixer.play(0, wave, {}, [&](int) { completed = true; });
         EXPECT_TRUE(mixer.wait(2s));
         EXPECT_TRUE(completed);
     } catch (const Error& error) {
-        SUCCEED() << error.what();
+        EXPECT_EQ(error.code(), Errc::DeviceFailed) << error.what();
     }
     EXPECT_FALSE(mixer.busy());
     EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
+    // Nothing will be mixed again: a later play says so rather than waiting for ever.
+    try {
+        mixer.play(0, wave);
+        ADD_FAILURE() << "a play on a lost device was taken";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.code(), Errc::DeviceFailed);
+        EXPECT_STREQ(error.what(), "The audio device was lost");
+    }
 }
 
 // SDL's dummy driver opens one device at a time: a second Mixer's first play finds it taken,
@@ -57,17 +65,17 @@ TEST(LostDevice, ASecondMixerOnADriverOfOneDeviceFindsItBusy) {
     const sonomerge::Wave held = first->load(std::as_bytes(std::span(image)));
     first->play(0, held, {.loops = PlayOptions::endless});
 
-    Mixer second;
-    const sonomerge::Wave wave = second.load(std::as_bytes(std::span(image)));
+    // The device is taken when the Mixer starts: its callbacks begin at once.
     try {
-        second.play(0, wave);
+        Mixer second;
         ADD_FAILURE() << "no failure";
     } catch (const Error& error) {
         EXPECT_EQ(error.code(), Errc::DeviceBusy) << error.what();
     }
-    EXPECT_TRUE(second.wait(0s));
 
     first.reset();
+    Mixer second;
+    const sonomerge::Wave wave = second.load(std::as_bytes(std::span(image)));
     bool completed = false;
     second.play(0, wave, {}, [&](int) { completed = true; });
     EXPECT_TRUE(second.wait(2s));

@@ -1,5 +1,5 @@
 // A Mixer on the offline output: the bytes render() makes for plays, loops, a stop at a known
-// frame and completions that play again, at the frames the device path calls them; the same
+// frame and completions that play again, at the frames where their plays ended; the same
 // bytes whatever the pieces asked for; Mixers that render side by side; the calls it refuses.
 #include <gtest/gtest.h>
 
@@ -16,11 +16,9 @@ namespace {
 using namespace sonomerge;
 using namespace testing_support;
 
-// Blocks and placement named, so that the expected stream does not depend on defaults.
-const MixerOptions Offline{.blockCount = 3, .blockLength = 2048, .offline = true};
-const PlayOptions Queued{.immediate = false};
+const MixerOptions Offline{.offline = true};
 // Held back and placed with the next play: the two start together.
-const PlayOptions WithTheNext{.immediate = false, .wait = true};
+const PlayOptions WithTheNext{.wait = true};
 
 sonomerge::Wave Load(Mixer& mixer, const Bytes& samples, uint16_t channels = 1) {
     const Bytes image = WavImage({.channels = channels}, samples);
@@ -33,6 +31,16 @@ Bytes Render(Mixer& mixer, std::size_t frames) {
     return Bytes(first, first + bytes.size());
 }
 
+// The frames of each piece in turn, one after another.
+Bytes RenderInPieces(Mixer& mixer, const std::vector<std::size_t>& pieces) {
+    Bytes heard;
+    for (const std::size_t piece : pieces) {
+        const Bytes part = Render(mixer, piece);
+        heard.insert(heard.end(), part.begin(), part.end());
+    }
+    return heard;
+}
+
 const Bytes A = Pattern(3000, 1), B = Pattern(500, 40), Loop = Pattern(300, 3);
 
 using OfflineRender = OfflineMixerTest;
@@ -41,37 +49,36 @@ TEST_F(OfflineRender, PlaysAndLoopsAreSummedByteForByte) {
     Mixer mixer(Offline);
     const sonomerge::Wave a = Load(mixer, A), loop = Load(mixer, Loop);
     mixer.play(0, a, WithTheNext);
-    mixer.play(1, loop, {.immediate = false, .loops = 2});
+    mixer.play(1, loop, {.loops = 2});
     EXPECT_TRUE(SameStream(
         Render(mixer, 6000),
         ExpectedStream(6000).Play(0, A).Add(0, Loop).Add(300, Loop).Add(600, Loop, 0, Loop.size() - 1).Result()));
     EXPECT_EQ(mixer.renderedFrames(), 6000u);
 }
 
-// A plays to 2,999, in the second block: its completion comes when that block has been played,
-// at 4,096, and the play it queues starts there; B's own ends in the block after.
-TEST_F(OfflineRender, ACompletionPlaysAgainWhereTheDevicePathWould) {
+// A is heard to 2,998 (its last byte left out) and ends at 2,999: its completion is called at
+// that frame, and the play it queues starts there; B's own at B's end.
+TEST_F(OfflineRender, ACompletionPlaysAgainAtTheFrameWhereThePlayEnded) {
     Mixer mixer(Offline);
     const sonomerge::Wave a = Load(mixer, A), b = Load(mixer, B);
     std::vector<uint64_t> completed;
-    mixer.play(0, a, Queued, [&](int channel) {
+    mixer.play(0, a, {}, [&](int channel) {
         completed.push_back(mixer.renderedFrames());
-        mixer.play(channel, b, Queued, [&](int) { completed.push_back(mixer.renderedFrames()); });
+        mixer.play(channel, b, {}, [&](int) { completed.push_back(mixer.renderedFrames()); });
     });
-    EXPECT_TRUE(SameStream(Render(mixer, 8192), ExpectedStream(8192).Play(0, A).Play(4096, B).Result()));
-    EXPECT_EQ(completed, (std::vector<uint64_t>{4096, 6144}));
+    EXPECT_TRUE(SameStream(Render(mixer, 8192), ExpectedStream(8192).Play(0, A).Play(2999, B).Result()));
+    EXPECT_EQ(completed, (std::vector<uint64_t>{2999, 3498}));
     EXPECT_FALSE(mixer.busy());
 }
 
-// 2,205 frames are 200 ms, a whole millisecond of the clock: the stop re-mixes the written
-// blocks from the frame being heard, A leaves there and B goes on unchanged.
+// The stop is heard from the next frame rendered: A leaves at 2,205 and B goes on unchanged.
 TEST_F(OfflineRender, StopMidPlayLeavesAtTheFrameHeard) {
     Mixer mixer(Offline);
     const Bytes longer = Pattern(6000, 7);
     const sonomerge::Wave a = Load(mixer, A), b = Load(mixer, longer);
     int completions = 0;
     Play stopped = mixer.play(0, a, WithTheNext, [&](int) { ++completions; });
-    mixer.play(1, b, Queued, [&](int) { ++completions; });
+    mixer.play(1, b, {}, [&](int) { ++completions; });
     Bytes heard = Render(mixer, 2205);
     ASSERT_TRUE(stopped.active());
     stopped.stop();
@@ -88,18 +95,12 @@ TEST_F(OfflineRender, PiecesOfAnySizeMakeTheSameStream) {
         Mixer mixer(Offline);
         const sonomerge::Wave a = Load(mixer, A), b = Load(mixer, B), loop = Load(mixer, Loop);
         std::vector<uint64_t> completed;
-        mixer.play(2, loop, {.immediate = false, .loops = 20},
-                   [&](int) { completed.push_back(mixer.renderedFrames()); });
-        mixer.play(0, a, Queued, [&](int channel) {
+        mixer.play(2, loop, {.loops = 20}, [&](int) { completed.push_back(mixer.renderedFrames()); });
+        mixer.play(0, a, {}, [&](int channel) {
             completed.push_back(mixer.renderedFrames());
-            mixer.play(channel, b, {.immediate = true});
+            mixer.play(channel, b, {});
         });
-        Bytes heard;
-        for (const std::size_t piece : pieces) {
-            const Bytes part = Render(mixer, piece);
-            heard.insert(heard.end(), part.begin(), part.end());
-        }
-        return std::make_pair(heard, completed);
+        return std::make_pair(RenderInPieces(mixer, pieces), completed);
     };
     const auto whole = chained({12000});
     EXPECT_EQ(whole.second.size(), 2u);
@@ -108,19 +109,35 @@ TEST_F(OfflineRender, PiecesOfAnySizeMakeTheSameStream) {
     EXPECT_EQ(chained({2048, 2048, 2048, 2048, 2048, 1760}), whole);
 }
 
+// A render longer than one mix makes (a mebibyte) is mixed in pieces; together they are the
+// stream, a loop going on across them and a play ending in the second.
+TEST_F(OfflineRender, ALongRenderIsTheStreamOfShortOnes) {
+    const auto rendered = [](const std::vector<std::size_t>& pieces) {
+        Mixer mixer({.stereo = true, .bits = 16, .offline = true});
+        const sonomerge::Wave loop = Load(mixer, Loop, 2), a = Load(mixer, Pattern(600000, 5), 2);
+        mixer.play(0, loop, {.loops = PlayOptions::endless});
+        std::vector<uint64_t> completed;
+        mixer.play(1, a, {}, [&](int) { completed.push_back(mixer.renderedFrames()); });
+        return std::make_pair(RenderInPieces(mixer, pieces), completed);
+    };
+    const auto whole = rendered({400000});
+    EXPECT_EQ(whole.second, (std::vector<uint64_t>{299999}));  // 600,000 bytes widened: 300,000 frames
+    EXPECT_EQ(rendered({100000, 100000, 100000, 100000}), whole);
+}
+
 // Each offline Mixer has its own time and output: rendering one leaves the other where it was.
 TEST_F(OfflineRender, MixersSideBySideKeepTheirOwnTime) {
     const auto alone = [](const Bytes& samples) {
         Mixer mixer(Offline);
         const sonomerge::Wave wave = Load(mixer, samples);
-        mixer.play(0, wave, Queued);
+        mixer.play(0, wave, {});
         return Render(mixer, 5000);
     };
     const auto append = [](Bytes& to, const Bytes& part) { to.insert(to.end(), part.begin(), part.end()); };
     Mixer first(Offline), second(Offline);
     const sonomerge::Wave a = Load(first, A), b = Load(second, B);
-    first.play(0, a, Queued);
-    second.play(0, b, Queued);
+    first.play(0, a, {});
+    second.play(0, b, {});
     Bytes one = Render(first, 1000), two = Render(second, 3000);
     append(one, Render(first, 4000));
     append(two, Render(second, 2000));
@@ -144,7 +161,7 @@ TEST_F(OfflineRender, LeavesTheInstalledDeviceAndTheClassicSessionAlone) {
 
     Mixer mixer(Offline);
     const sonomerge::Wave a = Load(mixer, A);
-    mixer.play(0, a, Queued);
+    mixer.play(0, a, {});
     const Bytes expected = ExpectedStream(5000).Play(0, A).Result();
     EXPECT_TRUE(SameStream(Render(mixer, 5000), expected));
     EXPECT_EQ(platform::offline::elapsed(), 0u);
@@ -153,11 +170,15 @@ TEST_F(OfflineRender, LeavesTheInstalledDeviceAndTheClassicSessionAlone) {
     SonomergeFreeWave(session, classicWave);
 }
 
-// 16-bit stereo: four bytes a frame, 8-bit waves widened on loading, an immediate play and a
-// completion that plays again, on the installed device and on the offline output alike.
+// 16-bit stereo: four bytes a frame, 8-bit waves widened on loading and a play made between
+// callbacks, on the installed device and on the offline output alike. The call is made at a
+// callback's frame (1,024 bytes: one buffer of 256 frames), so that both hear it there; the
+// device announces a play from the callback that mixed its end, so at most a buffer before
+// render() does. (A play that a completion makes is heard on a device from the callback after
+// the one that ended the first: it is made at another frame.)
 TEST_F(OfflineRender, SixteenBitStereoIsTheInstalledDevicesStream) {
     const auto run = [&](bool offline) {
-        MixerOptions options{.stereo = true, .rate = 11025, .blockCount = 3, .blockLength = 2048, .bits = 16};
+        MixerOptions options{.stereo = true, .rate = 11025, .bits = 16};
         options.offline = offline;
         Mixer mixer(options);
         const auto now = [&] { return offline ? mixer.renderedFrames() * 4 : platform::offline::elapsed(); };
@@ -166,28 +187,31 @@ TEST_F(OfflineRender, SixteenBitStereoIsTheInstalledDevicesStream) {
         };
         const sonomerge::Wave a = Load(mixer, A), b = Load(mixer, B);
         std::vector<uint64_t> completed;
-        mixer.play(0, a, Queued, [&](int channel) {
-            completed.push_back(now());
-            mixer.play(channel, b, Queued, [&](int) { completed.push_back(now()); });
-        });
-        Bytes heard = pass(1000);
-        mixer.play(1, b, {.immediate = true});
+        mixer.play(0, a, {}, [&](int) { completed.push_back(now()); });
+        Bytes heard = pass(1024);
+        mixer.play(1, b, {}, [&](int) { completed.push_back(now()); });
         const Bytes rest = pass(40000);
         heard.insert(heard.end(), rest.begin(), rest.end());
         return std::make_pair(heard, completed);
     };
     Install();
     const auto onTheDevice = run(false);
-    EXPECT_EQ(onTheDevice.second.size(), 2u);
-    EXPECT_EQ(run(true), onTheDevice);
+    const auto rendered = run(true);
+    EXPECT_TRUE(SameStream(rendered.first, onTheDevice.first));
+    ASSERT_EQ(onTheDevice.second.size(), 2u);
+    ASSERT_EQ(rendered.second.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_LE(onTheDevice.second[i], rendered.second[i]);
+        EXPECT_LT(rendered.second[i], onTheDevice.second[i] + 1024);
+    }
 }
 
 TEST_F(OfflineRender, StereoFramesAndTheCallsItRefuses) {
-    Mixer mixer({.stereo = true, .blockCount = 3, .blockLength = 2048, .offline = true});
+    Mixer mixer({.stereo = true, .offline = true});
     ASSERT_EQ(mixer.settings().channels, 2);
     const Bytes frames = Pattern(1000, 9);
     const sonomerge::Wave wave = Load(mixer, frames, 2);
-    mixer.play(0, wave, Queued);
+    mixer.play(0, wave, {});
     EXPECT_TRUE(SameStream(Render(mixer, 1024), ExpectedStream(2048).Play(0, frames).Result()));
     EXPECT_EQ(mixer.renderedFrames(), 1024u);
 
@@ -226,9 +250,9 @@ TEST_F(OfflineRender, FrameCountsTooLargeToHoldAreRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.bits << " bits, " << c.frames << " frames");
-        Mixer mixer({.stereo = c.stereo, .blockCount = 3, .blockLength = 2048, .bits = c.bits, .offline = true});
+        Mixer mixer({.stereo = c.stereo, .bits = c.bits, .offline = true});
         const sonomerge::Wave wave = Load(mixer, B);
-        mixer.play(0, wave, Queued);
+        mixer.play(0, wave, {});
         try {
             mixer.render(c.frames);
             ADD_FAILURE() << "no failure";
@@ -248,9 +272,9 @@ TEST_F(OfflineRender, ACompletionMayRenderTheFramesThatFollow) {
         const sonomerge::Wave a = Load(mixer, A), b = Load(mixer, B);
         std::vector<uint64_t> completed;
         Bytes inside;
-        mixer.play(0, a, Queued, [&](int channel) {
+        mixer.play(0, a, {}, [&](int channel) {
             completed.push_back(mixer.renderedFrames());
-            mixer.play(channel, b, Queued, [&](int) { completed.push_back(mixer.renderedFrames()); });
+            mixer.play(channel, b, {}, [&](int) { completed.push_back(mixer.renderedFrames()); });
             if (framesInside) inside = Render(mixer, framesInside);
         });
         Bytes heard = Render(mixer, 13000 - framesInside);
@@ -262,14 +286,14 @@ TEST_F(OfflineRender, ACompletionMayRenderTheFramesThatFollow) {
     const auto nested = run(3000);
     EXPECT_TRUE(SameStream(nested.first, straight.first));
     EXPECT_EQ(nested.second, straight.second);  // B's completion at its frame, inside the inner render
-    EXPECT_EQ(straight.second, (std::vector<uint64_t>{4096, 6144}));
+    EXPECT_EQ(straight.second, (std::vector<uint64_t>{2999, 3498}));
 }
 
 // A completion that throws ends the render once its frames are made; the next goes on.
 TEST_F(OfflineRender, ACompletionThatThrowsEndsTheRender) {
     Mixer mixer(Offline);
     const sonomerge::Wave b = Load(mixer, B);
-    mixer.play(0, b, Queued, [](int) { throw std::runtime_error("done"); });
+    mixer.play(0, b, {}, [](int) { throw std::runtime_error("done"); });
     std::vector<std::byte> out(4096);
     EXPECT_THROW(mixer.render(out), std::runtime_error);
     EXPECT_EQ(mixer.renderedFrames(), 4096u);
@@ -283,7 +307,7 @@ TEST_F(OfflineRender, ACompletionThatThrowsEndsTheRender) {
 TEST_F(OfflineRender, ACompletionMayEndTheMixerWhileItRenders) {
     auto mixer = std::make_unique<Mixer>(Offline);
     const sonomerge::Wave b = Load(*mixer, B);
-    mixer->play(0, b, Queued, [&](int) { mixer.reset(); });
+    mixer->play(0, b, {}, [&](int) { mixer.reset(); });
     std::vector<std::byte> out(4096);
     Mixer* const rendering = mixer.get();
     rendering->render(out);

@@ -137,7 +137,7 @@ TEST_F(SdlPlayback, DiskDriverRecordsASixteenBitMixersSamplesAsTheyAre) {
     {
         // Both plays fit the blocks written at once: the disk driver, which takes the blocks
         // faster than they last, never waits for one to be refilled.
-        Mixer mixer({.stereo = true, .rate = 22050, .blockCount = 6, .blockLength = 4096, .bits = 16});
+        Mixer mixer({.stereo = true, .rate = 22050, .bits = 16});
         ASSERT_EQ(mixer.settings().bitsPerSample, 16);
         ASSERT_EQ(mixer.settings().channels, 2);
         const auto load = [&mixer](const Bytes& wave) {

@@ -85,15 +85,15 @@ const Bytes& WaveSamples(int index) {
     return samples[index];
 }
 
-// A mono session at 11,025 Hz of the given output bits, its waves of the given bits, blocks of
-// 1,024 frames: the scenario's stream and the frames at which its completions came.
+// A mono session at 11,025 Hz of the given output bits, its waves of the given bits, callbacks of
+// 256 frames: the scenario's stream and the frames at which its completions came.
 class WideSession : public OfflineMixerTest {
 protected:
     Heard Render(const Scenario& scenario, uint16_t bits, uint16_t waveBits) {
         WriteIni(scenario.ini);
         Install();
         const int frameBytes = bits / 8;
-        Mixer mixer({.rate = 11025, .blockLength = 1024 * frameBytes, .bits = bits, .readIni = true});
+        Mixer mixer({.rate = 11025, .bits = bits, .readIni = true});
         std::vector<sonomerge::Wave> waves;
         for (const Bytes& samples : {WaveSamples(0), WaveSamples(1), WaveSamples(2)})
             waves.push_back(waveBits == 16 ? Load(mixer, Widened(samples), {.bits = 16}) : Load(mixer, samples, {}));
@@ -147,22 +147,20 @@ TEST_P(WideStream, IsTheEightBitStreamWidened) {
 
 const Scenario scenarios[] = {
     {"BackToBackTogetherAndLooped", "", {PlayOn(0, 0), PlayOn(0, 1), PlayOn(1, 2, {.loops = 3}), RunFor(9000)}},
-    {"ImmediateRewinds", "", {PlayOn(0, 0), RunFor(777), PlayOn(1, 2, {.immediate = true}), RunFor(8000)}},
-    {"ImmediateDefers",
-     "[default]\nRemix=2\n",
-     {PlayOn(0, 0), RunFor(777), PlayOn(1, 2, {.immediate = true}), RunFor(9000)}},
+    {"APlayMadeWhileAnotherSounds", "", {PlayOn(0, 0), RunFor(777), PlayOn(1, 2), RunFor(8000)}},
+    {"AnIniWithTheClassicRemixKey", "[default]\nRemix=2\n", {PlayOn(0, 0), RunFor(777), PlayOn(1, 2), RunFor(9000)}},
     {"ReplacedAndHeld",
      "",
      {PlayOn(0, 0), RunFor(901), PlayOn(1, 1, {.wait = true}), PlayOn(0, 2, {.replace = true, .wait = true}),
-      PlayOn(2, 2, {.immediate = true}), RunFor(9000)}},
-    {"FlushRemixesThenPlaysAgain",
+      PlayOn(2, 2), RunFor(9000)}},
+    {"FlushThenPlayAgain",
      "",
      {PlayOn(0, 2, {.loops = PlayOptions::endless}), PlayOn(1, 1), RunFor(1501), FlushOf(0), RunFor(3001), PlayOn(0, 0),
       RunFor(5000)}},
-    {"StopRemixes", "", {PlayOn(0, 0), PlayOn(1, 1), RunFor(803), StopOf(0), RunFor(5000)}},
-    {"DevicePositions",
+    {"StopWhileBothSound", "", {PlayOn(0, 0), PlayOn(1, 1), RunFor(803), StopOf(0), RunFor(5000)}},
+    {"AnIniWithTheClassicBlockKeys",
      "[default]\nGoodWavePos=1\nWaveBlocks=2\n",
-     {PlayOn(0, 0), RunFor(2501), PlayOn(0, 1, {.immediate = true}), PlayOn(5, 2, {.replace = true}), RunFor(7000)}},
+     {PlayOn(0, 0), RunFor(2501), PlayOn(0, 1), PlayOn(5, 2, {.replace = true}), RunFor(7000)}},
 };
 
 std::vector<WideCase> WideCases() {
@@ -182,7 +180,7 @@ using WideOutput = WideSession;
 // clamped once; each play leaves out its last sample; silence is 0.
 TEST_F(WideOutput, SumsTheSamplesAndClampsOnce) {
     Install();
-    Mixer mixer({.blockLength = 1024, .bits = 16});
+    Mixer mixer({.bits = 16});
     const Samples a = {30000, -30000, 20000, 32767, -32768, 1000, 7}, b = {30000, -30000, -20000, 1, -1, -1000};
     const Bytes c = {128, 255, 0, 255, 1};  // 0, 32,512, −32,768, 32,512, −32,512
     const sonomerge::Wave first = Load(mixer, BytesOf(a), {.bits = 16});
@@ -201,7 +199,7 @@ TEST_F(WideOutput, SumsTheSamplesAndClampsOnce) {
 // frame on, and a mono 8-bit wave taken to both sides; each play leaves out its last frame.
 TEST_F(WideOutput, StereoPlaysEndOnWholeFrames) {
     Install();
-    Mixer mixer({.stereo = true, .blockLength = 1024, .bits = 16});
+    Mixer mixer({.stereo = true, .bits = 16});
     ASSERT_EQ(mixer.settings().channels, 2);
     const Samples stereo = {100, -100, 200, -200, 300, -300};  // three frames
     const sonomerge::Wave both = Load(mixer, BytesOf(stereo), {.channels = 2, .bits = 16});
@@ -214,11 +212,11 @@ TEST_F(WideOutput, StereoPlaysEndOnWholeFrames) {
     EXPECT_EQ(SamplesOf(platform::offline::advance(20)), expected);
 }
 
-// Timer positions land anywhere a millisecond takes them: every place a stereo 16-bit play is
+// Calls land between any two callbacks: every place a stereo 16-bit play is
 // given, and the mix position, stays on a whole frame of four bytes.
 TEST_F(WideOutput, PositionsStayOnWholeFrames) {
     Install();
-    Mixer mixer({.stereo = true, .rate = 22050, .blockCount = 3, .blockLength = 1000, .bits = 16});
+    Mixer mixer({.stereo = true, .rate = 22050, .bits = 16});
     const sonomerge::Wave wave = Load(mixer, Widened(Quiet(1234, 5)), {.rate = 22050, .bits = 16});
     const MixSession& session = detail::MixerAccess::SessionOf(mixer);
     const auto onFrames = [&session](const std::string& when) {
@@ -235,7 +233,7 @@ TEST_F(WideOutput, PositionsStayOnWholeFrames) {
     };
     for (int round = 0; round < 40; ++round) {
         platform::offline::advance(4 * uint32_t(37 + round * 13));
-        mixer.play(round % 8, wave, {.immediate = round % 2 == 0, .loops = uint16_t(round % 3)});
+        mixer.play(round % 8, wave, {.replace = round % 2 == 0, .loops = uint16_t(round % 3)});
         onFrames("round " + std::to_string(round));
         if (round % 5 == 4) mixer.flush((round + 3) % 8);
     }
@@ -247,7 +245,7 @@ struct SettingsCase {
     uint16_t channels;
     uint32_t rate;
     uint16_t bits;
-    int32_t blockLength;
+    uint32_t bufferFrames;  // of each callback: the power of two nearest the buffer's time
 };
 
 void PrintTo(const SettingsCase& c, std::ostream* os) { *os << c.name; }
@@ -261,20 +259,22 @@ TEST_P(WideSettings, ReportWhatTheSessionSettledOn) {
     EXPECT_EQ(settings.channels, GetParam().channels);
     EXPECT_EQ(settings.samplesPerSec, GetParam().rate);
     EXPECT_EQ(settings.bitsPerSample, GetParam().bits);
-    EXPECT_EQ(settings.blockLength, GetParam().blockLength);
+    EXPECT_EQ(settings.bufferFrames, GetParam().bufferFrames);
+    EXPECT_EQ(settings.blockLength, 0);  // nothing is written ahead
+    EXPECT_EQ(settings.blockCount, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WideSettings,
     ::testing::Values(
-        SettingsCase{"SixteenBitStereoAt48000", {.stereo = true, .rate = 48000, .bits = 16}, 2, 48000, 16, 4096},
-        SettingsCase{
-            "BlockOnWholeFourByteFrames", {.stereo = true, .blockLength = 1023, .bits = 16}, 2, 11025, 16, 1020},
-        SettingsCase{"BlockOnWholeTwoByteFrames", {.rate = 22050, .blockLength = 999, .bits = 16}, 1, 22050, 16, 998},
-        // The Mixer's own block length: 512 bytes for each 11,025 bytes a second.
-        SettingsCase{"LowestRate", {.rate = 11025, .bits = 16}, 1, 11025, 16, 1024},
-        SettingsCase{"EightBitsAtAnyRate", {.rate = 32000}, 1, 32000, 8, 1024},
-        SettingsCase{"EightBitsByDefault", {}, 1, 11025, 8, 512}),
+        SettingsCase{"SixteenBitStereoAt48000", {.stereo = true, .rate = 48000, .bits = 16}, 2, 48000, 16, 1024},
+        // 16 ms round to 512 frames, 10.7 ms: raised to what lasts 16 ms at least.
+        SettingsCase{"ShortestBufferAt48000", {.rate = 48000, .deviceBufferMs = 16}, 1, 48000, 8, 1024},
+        SettingsCase{"ShortestBufferAt32000", {.rate = 32000, .deviceBufferMs = 16}, 1, 32000, 8, 512},
+        SettingsCase{"LongestBufferAt22050", {.rate = 22050, .bits = 16, .deviceBufferMs = 500}, 1, 22050, 16, 8192},
+        SettingsCase{"LowestRate", {.rate = 11025, .bits = 16}, 1, 11025, 16, 256},
+        SettingsCase{"EightBitsAtAnyRate", {.rate = 32000}, 1, 32000, 8, 512},
+        SettingsCase{"EightBitsByDefault", {}, 1, 11025, 8, 256}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -1,5 +1,5 @@
 // A player for the stall test: plays LONG on channel 0 and, once it is continued after a stop,
-// MARK on channel 1 with the play option named (immediate or replace), then waits for both.
+// MARK on channel 1, plainly or replacing (the word given), then waits for both.
 #include <csignal>
 #include <cstring>
 
@@ -24,8 +24,7 @@ int main(int argc, char** argv) {
     mixer.play(0, sound);
     while (!continued && mixer.busy()) mixer.wait(std::chrono::milliseconds(10));
     if (!continued) return 3;  // the sound ended before any stop
-    mixer.play(1, mark,
-               {.replace = std::strcmp(argv[1], "replace") == 0, .immediate = std::strcmp(argv[1], "immediate") == 0});
+    mixer.play(1, mark, {.replace = std::strcmp(argv[1], "replace") == 0});
     mixer.wait();
     return 0;
 }

@@ -93,8 +93,8 @@ TEST_P(StalledPlayer, LosesNoSoundAndIsNotLateAfterwards) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StalledPlayer,
-                         ::testing::Values(StallCase{"ImmediatePlayOnAnIdleChannel", "immediate"},
-                                           StallCase{"ReplaceThatRewindsTheQueuedBlocks", "replace"}),
+                         ::testing::Values(StallCase{"PlayOnAnIdleChannel", "plain"},
+                                           StallCase{"ReplaceOfAQueuedPlay", "replace"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -92,9 +92,7 @@ TEST_P(RenderScenarios, ProduceTheExpectedBytes) {
     write("config/SONOMERGE.INI", scenario.ini);
     for (const auto& [name, bytes] : scenario.files) write(name, bytes);
     write("script.txt", scenario.script);
-    // The blocks the expected streams are worked out for; a scenario's own options come after.
-    std::vector<std::string> arguments{"--blocks", "3", "--block-length", "2048"};
-    arguments.insert(arguments.end(), scenario.options.begin(), scenario.options.end());
+    std::vector<std::string> arguments = scenario.options;
     for (const std::string& argument : {std::string("--log"), path("log.txt"), path("script.txt"), path("out.wav")})
         arguments.push_back(argument);
 
@@ -110,17 +108,14 @@ TEST_P(RenderScenarios, ProduceTheExpectedBytes) {
     EXPECT_EQ(out.samples, scenario.expected);
 }
 
-const std::map<std::string, Bytes> kEndlessAndImmediate{{"e.wav", monoWav(Constant(100, 140))},
-                                                        {"b.wav", monoWav(Constant(1000, 160))}};
+const std::map<std::string, Bytes> kEndlessAndAnother{{"e.wav", monoWav(Constant(100, 140))},
+                                                      {"b.wav", monoWav(Constant(1000, 160))}};
+// An older script's word: every play starts at the next frame now, as "immediate" asked.
 const std::string kImmediateScript =
     "open all\nload e e.wav\nload b b.wav\nplay 0 e loops=65535\n"
     "run 10\nplay 1 b immediate\nrun 8192\nflush 0\nrun 100\n";
-
-// Deferring services the device within the immediate play: a's notice is posted then.
-const std::vector<std::string> kDefer{"--remix", "defer"};
-const std::map<std::string, Bytes> kNoticeWhileDeferring{{"a.wav", monoWav(kRamp)}, {"b.wav", monoWav(kShortRamp)}};
-const std::string kDeferringPostsANotice =
-    "open all\nload a a.wav\nload b b.wav\nplay 0 a notify\nrun 1500\nplay 1 b immediate\n";
+const std::string kImmediateNote = "line 6: \"immediate\" is ignored: every play starts at the next frame\n";
+const Bytes kImmediateBytes = Concat({Constant(10, 140), Constant(999, 172), Constant(7193, 140), silence(100)});
 
 const std::string kPlayOne = "open 0\nload a a.wav\nplay 0 a\nrun 2048\n";
 
@@ -146,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "play 0 hi wait\nplay 1 hi wait\nplay 2 lo\nrun 2048\n",
                                Concat({Constant(999, 228), silence(1049)})},
                       Scenario{"LoopsBackToBack",
-                               {"--block-length", "1024"},
+                               {},
                                "",
                                {{"a.wav", monoWav(kLoopRamp)}},
                                "open 0\nload a a.wav\nplay 0 a loops=2\nrun 1024\n",
@@ -157,24 +152,21 @@ INSTANTIATE_TEST_SUITE_P(
                                {{"a.wav", monoWav(kRamp)}, {"b.wav", monoWav(kShortRamp)}},
                                "open 0\nload a a.wav\nload b b.wav\nplay 0 a wait\nplay 0 b\nrun 2048\n",
                                Concat({take(kRamp, 999), take(kShortRamp, 499), silence(550)})},
-                      // Placed after the first play's block went out, the second starts behind that block.
-                      Scenario{"ALatePlayWaitsForTheQueuedBlocks",
+                      // Nothing is written ahead: the second play follows the first where it ends.
+                      Scenario{"APlayQueuedLaterFollowsTheChannelsLastPlay",
                                {},
                                "",
                                {{"a.wav", monoWav(kRamp)}, {"b.wav", monoWav(kShortRamp)}},
-                               "open 0\nload a a.wav\nload b b.wav\nplay 0 a\nplay 0 b\nrun 7000\n",
-                               Concat({take(kRamp, 999), silence(2048 - 999), take(kShortRamp, 499),
-                                       silence(7000 - 2048 - 499)})},
-                      Scenario{"NoticeOnceTheDeviceHasPlayedTheBlock",
+                               "open 0\nload a a.wav\nload b b.wav\nplay 0 a\nrun 500\nplay 0 b\nrun 6500\n",
+                               Concat({take(kRamp, 999), take(kShortRamp, 499), silence(7000 - 999 - 499)})},
+                      Scenario{"NoticeAtTheFrameWhereThePlayEnds",
                                {},
                                "",
                                {{"a.wav", monoWav(kRamp)}},
                                "open 0\nload a a.wav\nplay 0 a notify\nrun 4096\n",
                                Concat({take(kRamp, 999), silence(3097)}),
                                "",
-                               "notice 2048 channel 0 wave a\n"},
-                      // Ten bytes in, the clock still reads 0 ms: the immediate play starts at position 0 and
-                      // rewinding re-mixes the queued blocks, so it is heard at once; the flush silences at once.
+                               "notice 999 channel 0 wave a\n"},
                       Scenario{"APlayOfOneByteIsHeardAndAnnounced",
                                {},
                                "",
@@ -182,24 +174,31 @@ INSTANTIATE_TEST_SUITE_P(
                                "open 0\nload o o.wav\nplay 0 o notify\nrun 2048\nplay 0 o notify\nrun 2048\n",
                                Concat({Constant(1, 200), silence(2047), Constant(1, 200), silence(2047)}),
                                "",
-                               "notice 2048 channel 0 wave o\nnotice 4096 channel 0 wave o\n"},
-                      // The run of no time that ends the script dispatches the notice the deferring posted.
-                      Scenario{"RunOfNoTimeDispatchesWhatWasPosted", kDefer, "", kNoticeWhileDeferring,
-                               kDeferringPostsANotice + "run 0\n", Concat({take(kRamp, 999), silence(501)}), "",
-                               "notice 1500 channel 0 wave a\n"},
-                      Scenario{"ImmediatePlayAndFlushRewind",
+                               "notice 1 channel 0 wave o\nnotice 2049 channel 0 wave o\n"},
+                      // A run that stops where a play ends announces it before it returns.
+                      Scenario{"ARunToThePlaysEndAnnouncesIt",
                                {},
                                "",
-                               kEndlessAndImmediate,
+                               {{"a.wav", monoWav(kRamp)}},
+                               "open 0\nload a a.wav\nplay 0 a notify\nrun 999\n",
+                               take(kRamp, 999),
+                               "",
+                               "notice 999 channel 0 wave a\n"},
+                      Scenario{"AnOlderScriptsImmediateIsNotedAndPlaysAtOnce",
+                               {},
+                               "",
+                               kEndlessAndAnother,
                                kImmediateScript,
-                               Concat({Constant(10, 140), Constant(999, 172), Constant(7193, 140), silence(100)})},
-                      // Deferring moves the play behind the three queued blocks; the flush leaves them sounding.
-                      Scenario{"ImmediatePlayAndFlushDeferAsTheIniSays",
+                               kImmediateBytes,
+                               kImmediateNote},
+                      // The INI's Remix is the classic session's: a Mixer has nothing to re-mix.
+                      Scenario{"TheIniRemixKeyChangesNothing",
                                {"--ini"},
                                "[default]\nRemix=2\n",
-                               kEndlessAndImmediate,
+                               kEndlessAndAnother,
                                kImmediateScript,
-                               Concat({Constant(6144, 140), Constant(999, 172), Constant(1159, 140)})},
+                               kImmediateBytes,
+                               kImmediateNote},
                       Scenario{"SilenceBeforeTheFirstPlay",
                                {},
                                "",
@@ -240,11 +239,13 @@ INSTANTIATE_TEST_SUITE_P(
                                "open 0\nload a a.wav\nplay 0 a\nrun 100\nend\nrun 100\nplay 0 a\n",
                                Concat({take(kRamp, 100), silence(100)}),
                                "line 7: The script has ended the mixer\n"},
-                      // The notice the deferring posted is dispatched in the next run, after the free, still
-                      // with the wave's name.
-                      Scenario{"NoticeOfAFreedWaveKeepsItsName", kDefer, "", kNoticeWhileDeferring,
-                               kDeferringPostsANotice + "free a\nrun 100\n", Concat({take(kRamp, 999), silence(601)}),
-                               "", "notice 1500 channel 0 wave a\n"},
+                      // Freed while its play sounds: silent from the next frame, never announced.
+                      Scenario{"AWaveFreedMidPlayIsSilentAndUnannounced",
+                               {},
+                               "",
+                               {{"a.wav", monoWav(kRamp)}},
+                               "open 0\nload a a.wav\nplay 0 a notify\nrun 500\nfree a\nrun 1000\n",
+                               Concat({take(kRamp, 500), silence(1000)})},
                       // A long run is emitted in pieces; together they are the run's bytes, nothing lost or doubled.
                       Scenario{"LongRunEmittedInPieces",
                                {},
@@ -299,6 +300,8 @@ struct InfoCase {
     std::string lines;
 };
 
+const std::string kNothingAhead = "output: mixed as it is rendered, nothing written ahead\n";
+
 class RenderInfo : public ToolFolder, public ::testing::WithParamInterface<InfoCase> {};
 
 TEST_P(RenderInfo, DescribesTheSession) {
@@ -312,27 +315,20 @@ TEST_P(RenderInfo, DescribesTheSession) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sessions, RenderInfo,
-    ::testing::Values(
-        InfoCase{"Defaults",
-                 {},
-                 "[default]\nWaveBlocks=6\n",  // read only with --ini
-                 "device: Offline Renderer\ndevice id: 0\nformat: 1 x 8 bit, 11025 Hz\nblock length: 512\n"
-                 "blocks: 4\npositions: timer\nremix: rewind\n"},
-        InfoCase{"Options",
-                 {"--blocks", "2", "--block-length", "1000", "--remix", "defer", "--positions", "device"},
-                 "",
-                 "device: Offline Renderer\ndevice id: 0\nformat: 1 x 8 bit, 11025 Hz\nblock length: 1000\n"
-                 "blocks: 2\npositions: device\nremix: defer\n"},
-        InfoCase{"OptionsAndProfile",
-                 {"--stereo", "--rate", "22", "--ini"},
-                 "[Offline Renderer]\nGoodWavePos=1\nRemix=2\nWaveBlocks=6\n",
-                 "device: Offline Renderer\ndevice id: 0\nformat: 2 x 8 bit, 22050 Hz\nblock length: 2048\n"
-                 "blocks: 6\npositions: device\nremix: defer\n"},
-        InfoCase{"SixteenBitsAtAnyRate",
-                 {"--bits", "16", "--rate", "48000"},
-                 "",
-                 "device: Offline Renderer\ndevice id: 0\nformat: 1 x 16 bit, 48000 Hz\nblock length: 4096\n"
-                 "blocks: 4\npositions: timer\nremix: rewind\n"}),
+    ::testing::Values(InfoCase{"Defaults",
+                               {},
+                               "[default]\nSamplesPerSec=22\n",  // read only with --ini
+                               "device: Offline Renderer\ndevice id: 0\nformat: 1 x 8 bit, 11025 Hz\n" + kNothingAhead},
+                      // The classic session's block keys are left unread.
+                      InfoCase{"OptionsAndProfile",
+                               {"--stereo", "--rate", "22", "--ini"},
+                               "[Offline Renderer]\nGoodWavePos=1\nRemix=2\nWaveBlocks=6\n",
+                               "device: Offline Renderer\ndevice id: 0\nformat: 2 x 8 bit, 22050 Hz\n" + kNothingAhead},
+                      InfoCase{
+                          "SixteenBitsAtAnyRate",
+                          {"--bits", "16", "--rate", "48000"},
+                          "",
+                          "device: Offline Renderer\ndevice id: 0\nformat: 1 x 16 bit, 48000 Hz\n" + kNothingAhead}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct FailingMixer {
@@ -366,20 +362,22 @@ TEST_P(RenderMixerFailures, PrintTheMixersMessageAndExitWithOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, RenderMixerFailures,
-    ::testing::Values(
-        FailingMixer{"NotCompatible",
-                     {"--ini"},
-                     "[not compatible]\nOffline Renderer=1\n",
-                     "Offline Renderer is not compatible with the realtime sonomerger"},
-        FailingMixer{"IniValueOutOfRange",
-                     {"--ini"},
-                     "[general]\nWaveOutDevice=2\n",
-                     "output 2 is out of range -1..0 (SONOMERGE.INI [general] WaveOutDevice)"},
-        FailingMixer{"OptionOutOfRange", {"--blocks", "9"}, "", "blockCount 9 is out of range 2..6 (MixerOptions)"},
-        FailingMixer{"RateNotTaken",
-                     {"--rate", "8000"},
-                     "",
-                     "Unsupported output rate 8000: a Mixer plays at 11025 to 48000 samples a second"}),
+    ::testing::Values(FailingMixer{"NotCompatible",
+                                   {"--ini"},
+                                   "[not compatible]\nOffline Renderer=1\n",
+                                   "Offline Renderer is not compatible with the realtime sonomerger"},
+                      FailingMixer{"IniValueOutOfRange",
+                                   {"--ini"},
+                                   "[general]\nWaveOutDevice=2\n",
+                                   "output 2 is out of range -1..0 (SONOMERGE.INI [general] WaveOutDevice)"},
+                      FailingMixer{"IniValueOfTheMixersOwnOutOfRange",
+                                   {"--ini"},
+                                   "[general]\nDeviceBufferMs=1\n",
+                                   "deviceBufferMs 1 is out of range 16..500 (SONOMERGE.INI [general] DeviceBufferMs)"},
+                      FailingMixer{"RateNotTaken",
+                                   {"--rate", "8000"},
+                                   "",
+                                   "Unsupported output rate 8000: a Mixer plays at 11025 to 48000 samples a second"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A stereo frame is two bytes: a run of an odd count is refused before anything is written.
@@ -413,11 +411,25 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, RenderUsage,
                                            UsageCase{"InfoWithFiles", {"--info", "script.txt", "out.wav"}, 2},
                                            UsageCase{"RateNotANumber", {"--rate", "fast", "--info"}, 2},
                                            UsageCase{"UnknownBits", {"--bits", "24", "--info"}, 2},
-                                           UsageCase{"BlocksNotANumber", {"--blocks", "many", "--info"}, 2},
-                                           UsageCase{"UnknownRemix", {"--remix", "later", "--info"}, 2},
+                                           UsageCase{"BlocksNoLonger", {"--blocks", "4", "--info"}, 2},
+                                           UsageCase{"RemixNoLonger", {"--remix", "defer", "--info"}, 2},
                                            UsageCase{"UnknownOption", {"--loud", "--info"}, 2},
                                            UsageCase{"MissingValue", {"--info", "--log"}, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A command line of an older release: the message says what changed.
+TEST_F(ToolFolder, TheBlockOptionsOfOlderReleasesAreRefusedWithTheReason) {
+    for (const char* option : {"--blocks", "--block-length", "--remix", "--positions"}) {
+        const ToolRun run = render({option, "1", "--info"});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err.rfind("sonomerge-render: " + std::string(option) +
+                                    " is no longer an option: a Mixer mixes each buffer as it is asked for, with no "
+                                    "blocks written ahead\n",
+                                0),
+                  0u)
+            << run.err;
+    }
+}
 
 TEST_F(ToolFolder, AMissingScriptExitsWithOne) {
     const ToolRun run = render({path("none.txt"), path("out.wav")});

@@ -25,10 +25,7 @@ void printInfo(const SessionSettings& settings) {
     std::cout << DeviceLine(settings) << '\n'
               << "device id: " << settings.deviceId << '\n'
               << FormatLine(settings) << '\n'
-              << "block length: " << settings.blockLength << '\n'
-              << "blocks: " << settings.blockCount << '\n'
-              << "positions: " << (settings.positions == PositionSource::Device ? "device" : "timer") << '\n'
-              << "remix: " << (settings.remix == RemixStrategyKind::Defer ? "defer" : "rewind") << '\n';
+              << "output: mixed as it is rendered, nothing written ahead\n";
 }
 
 // The first run that ends between two frames, if any.

@@ -18,10 +18,6 @@ const char* const RenderUsage =
     "  --rate 11|22|44|HZ   ask for 11,025, 22,050 or 44,100 samples per second, or HZ\n"
     "                       (11,025 to 48,000)\n"
     "  --bits 8|16          ask for unsigned 8-bit or signed 16-bit samples (default 8)\n"
-    "  --blocks N           output blocks in use, 2 to 6\n"
-    "  --block-length BYTES bytes in a block, 512 to 4,096\n"
-    "  --remix rewind|defer how a play placed before the mix position is mixed in\n"
-    "  --positions timer|device  where the position heard comes from\n"
     "  --whole-factor-rates change waves' rates by whole factors, as the classic entries do\n"
     "                       (else at the exact ratio)\n"
     "  --ini                take what is left unset from SONOMERGE.INI\n"
@@ -33,8 +29,12 @@ const char* const RenderUsage =
     "channel is open at the start:\n"
     "  open N|all            close N|all           flush N|all\n"
     "  load NAME FILE [memory]   (FILE relative to the script's folder)\n"
-    "  play CH NAME [replace] [any] [immediate] [wait] [loops=N] [notify]\n"
+    "  play CH NAME [replace] [any] [wait] [loops=N] [notify]\n"
     "  free NAME             run BYTES (whole frames)   end (ends the Mixer)\n"
+    "Every play starts at the next frame rendered (or behind its channel's last play): a\n"
+    "Mixer writes nothing ahead. The word \"immediate\" of older scripts is taken and ignored,\n"
+    "with a note on standard error; --blocks, --block-length, --remix and --positions are\n"
+    "refused, as a Mixer has no blocks.\n"
     "\n"
     "Exit status:\n"
     "  0  the script ran (mixer failures are reported as \"line L: MESSAGE\" on standard error)\n"
@@ -97,16 +97,12 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& 
             options.mixer.wholeFactorRates = true;
         } else if (argument == "--ini") {
             options.mixer.readIni = true;
-        } else if (argument == "--blocks" || argument == "--block-length") {
-            int count = 0;
-            if (!number(count)) return std::nullopt;
-            (argument == "--blocks" ? options.mixer.blockCount : options.mixer.blockLength) = count;
-        } else if (argument == "--remix") {
-            if (!either("rewind", "defer", second)) return std::nullopt;
-            options.mixer.remix = second ? RemixStrategyKind::Defer : RemixStrategyKind::Rewind;
-        } else if (argument == "--positions") {
-            if (!either("timer", "device", second)) return std::nullopt;
-            options.mixer.positions = second ? PositionSource::Device : PositionSource::Timer;
+        } else if (argument == "--blocks" || argument == "--block-length" || argument == "--remix" ||
+                   argument == "--positions") {
+            error = argument +
+                    " is no longer an option: a Mixer mixes each buffer as it is asked for, with no blocks "
+                    "written ahead";
+            return std::nullopt;
         } else if (argument == "--log") {
             if (!value(options.logFile)) return std::nullopt;
         } else if (argument.starts_with("--")) {

@@ -108,7 +108,7 @@ ScriptCommand parseLoad(const Words& words) {
 }
 
 ScriptCommand parsePlay(const Words& words) {
-    constexpr const char* usage = "play CH NAME [replace] [any] [immediate] [wait] [loops=N] [notify]";
+    constexpr const char* usage = "play CH NAME [replace] [any] [wait] [loops=N] [notify]";
     expectCount(words, 3, 9, usage);
     ScriptCommand command = commandOf(ScriptCommand::Kind::Play);
     command.channel = channelNumber(words[1]);

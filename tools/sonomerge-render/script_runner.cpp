@@ -15,7 +15,6 @@ constexpr int MixerChannels = 8;
 PlayOptions OptionsOf(const ScriptCommand& command) {
     return {.replace = (command.flags & PlayReplace) != 0,
             .anyChannel = (command.flags & PlayAnyChannel) != 0,
-            .immediate = (command.flags & PlayImmediate) != 0,
             .wait = (command.flags & PlayWait) != 0,
             .loops = command.loops};
 }
@@ -44,6 +43,10 @@ void ScriptRunner::execute(const ScriptCommand& command, std::ostream& errors) {
         case Kind::Free:
             return free(command);
         case Kind::Play:
+            // Older scripts asked for it; every play starts at the next frame now.
+            if (command.flags & PlayImmediate)
+                errors << "line " << command.line
+                       << ": \"immediate\" is ignored: every play starts at the next frame\n";
             return play(command);
         case Kind::Open:
             return onChannels(command.mode == ChannelAll, command.channel, &Mixer::open, Errc::ChannelAlreadyOpen);

@@ -5,16 +5,26 @@
 // nothing: a program may hold several, each with its own device, and beside the classic session.
 // Its settings are the program's: SONOMERGE.INI is read only when the options ask for it.
 //
+// How it plays. Nothing is mixed ahead: the audio device's callback, on the device's own thread,
+// mixes each buffer it wants from the plays queued at that moment, so a play, a stop, a flush or
+// a change of volume or pan is heard from the next callback, within one device buffer
+// (deviceBufferMs) of the call, and the sound goes on while the program's thread is busy: loops
+// loop and plays end on time. An offline Mixer has no device: render() runs the same mixing on the
+// owning thread.
+//
 // Thread rules. A Mixer, its Waves, its Plays and every call on them belong to the thread that
 // created the Mixer; a call from another thread raises Errc::WrongThread and changes nothing.
-// The audio device runs on a thread of its own and only posts messages to that thread; they are
-// handled, and completions called, on the owning thread while it is inside wait(), pump() or
-// waitUntilSilent(), or inside an event loop that a wake-up of the thread's message windows
-// drives (platform::SetWakeUp; a Qt program installs one that posts into its event loop). A
-// completion may call the Mixer (play again, flush, ...) and may destroy it: the Mixer then ends
-// once the completion returns, and the completions still due are not called. Nothing here locks.
-// An offline Mixer has no device thread: its time passes only in render(), on the owning thread,
-// which calls the completions there.
+// The device's callback and the owner's calls meet at a lock that each holds only to hand the
+// plays over (the owner while it reads or changes them, the callback while it copies those it is
+// about to mix); the callback mixes with it released, so no call waits for a callback to mix.
+// A completion is never called on the device's thread: the notices of the plays that callbacks
+// have mixed to their end queue up in order, and are handled, and completions called, on the
+// owning thread while it is inside wait(), pump() or waitUntilSilent(), or inside an event loop
+// that a wake-up of the thread's message windows drives (platform::SetWakeUp; a Qt program
+// installs one that posts into its event loop). A completion may call the Mixer (play again,
+// flush, ...) and may destroy it: the Mixer then ends once the completion returns, and the
+// completions still due are not called. An offline Mixer's time passes only in render(), on the
+// owning thread, which calls the completions there.
 
 #include <chrono>
 #include <cstddef>
@@ -49,17 +59,17 @@ struct MixerOptions {
     std::optional<uint32_t> rate{};           // 11025..48000 samples a second; else "SamplesPerSec"
     std::optional<int> output{};              // device number, -1 the default device; else "WaveOutDevice"
     std::optional<std::string> outputName{};  // the device by the name it reports; before output
-    std::optional<int> blockCount{};          // output blocks in use, 2..6; else "WaveBlocks"
-    std::optional<int> blockLength{};         // bytes in a block, 512..4096; else "WaveBlockLen"
     int channels = 8;                         // channels 0..channels-1 are opened, 0..8
     int bits = 8;                             // output samples: 8 (unsigned) or 16 (signed, native order)
 
-    // Whether what is left unset comes from SONOMERGE.INI; else blocks default to 4 of 512 bytes per
-    // 11,025 bytes a second, at most 4,096: 46 ms at 11,025 Hz 8-bit mono, 23 ms at 44.1 kHz 16-bit stereo.
+    // Whether what is left unset comes from SONOMERGE.INI (its block keys are the classic session's).
     bool readIni = false;
-    std::optional<RemixStrategyKind> remix{};   // Rewind (the default) or Defer; else "Remix"
-    std::optional<PositionSource> positions{};  // Timer (the default) or Device; else "GoodWavePos"
-    std::optional<int> deviceBufferMs{};        // the device's own buffer, 5..500 ms (23); else "DeviceBufferMs"
+    // The buffer that each device callback fills, and so the Mixer's latency: 16..500 ms (23, what
+    // 1,024 frames last at 44.1 kHz); else "DeviceBufferMs". In frames it is the power of two
+    // nearest to this time at the rate, raised to the next one where that would last less than
+    // 16 ms (settings().bufferFrames tells what the device granted). Shorter buffers broke up on
+    // PulseAudio with every core busy, so they are refused.
+    std::optional<int> deviceBufferMs{};
 
     // Rates changed by whole factors as the classic entries change them; else the exact ratio.
     bool wholeFactorRates = false;
@@ -68,9 +78,8 @@ struct MixerOptions {
     bool offline = false;
 };
 
-// A play is immediate by default: it starts at the position heard now, or right behind the
-// channel's last play when that ends later (the written blocks are re-mixed). Not immediate, it
-// starts no earlier than the end of the blocks already written, as the classic entries place it.
+// A play starts at the next frame the mixer mixes (heard from the next device callback), or
+// right behind the channel's last play when that ends later.
 struct PlayOptions {
     static constexpr uint32_t revision = 1;  // as MixerOptions::revision
     // loops = endless plays until dropped. (Not "forever": Qt defines that name as a macro.)
@@ -81,15 +90,15 @@ struct PlayOptions {
 
     bool replace = false;     // drop what is queued on the channel; this play is its only one
     bool anyChannel = false;  // the least recently used open channel, an idle one first
-    bool immediate = true;    // start at the position heard now (above); false: after the written blocks
     bool wait = false;        // held back until the next play without it, then placed before it
     uint16_t loops = 0;       // passes after the first; endless plays until dropped
     float volume = 1;         // 0 (silent) .. 1 (as loaded); see Play::setVolume
     float pan = 0;            // -1 (left only) .. 1 (right only); see Play::setPan
 };
 
-// Called with the channel the play was on, once the device has played it to its end. A play
-// that is dropped (flushed, replaced, closed or its wave freed) is not announced.
+// Called with the channel the play was on, once the mixer has mixed it to its end (a device
+// Mixer: in a callback, so its last frames are on their way to the speaker). A play that is
+// dropped (flushed, replaced, closed or its wave freed) is not announced.
 using Completion = std::function<void(int channel)>;
 
 namespace detail {
@@ -107,13 +116,13 @@ public:
     // Where it was queued; -1 for no play. It reads the handle alone, so any thread may ask.
     int channel() const noexcept { return channel_; }
     bool active() const;
-    // Drops the play, whether held back, queued or sounding, without calling its completion; the
-    // written blocks are re-mixed without it as by a flush. The plays queued behind it when it
-    // was endless are placed as if queued now. A play no longer active is left be.
+    // Drops the play, whether held back, queued or sounding, without calling its completion; it
+    // is silent from the next callback. The plays queued behind it when it was endless are
+    // placed as if queued now. A play no longer active is left be.
     void stop();
 
-    // Volume and pan are heard from the next block the mixer mixes; the blocks already written
-    // keep what they were mixed with. Out of range (or not a number) raises InvalidArgument;
+    // Volume and pan are heard from the next callback the mixer mixes. Out of range (or not a
+    // number) raises InvalidArgument;
     // on a play no longer active a value in range is left be. At volume 1 and pan 0 the play
     // sounds exactly as without them.
     //
@@ -142,8 +151,9 @@ private:
 };
 
 // A loaded wave, already in the mixer's output format. Freeing it (destruction, reset, or a
-// move onto it) drops its queued plays; what the written blocks hold of it still sounds, and
-// the plays queued behind an endless play of it start after those blocks. A
+// move onto it) drops its queued plays, silent from the next callback, and the plays queued
+// behind an endless play of it start at once; a callback still mixing it keeps its samples until
+// the Mixer's next call. A
 // handle may be moved on any thread; one destroyed or moved onto on another thread than its
 // Mixer's leaves the wave to the Mixer, which frees it when it ends.
 class SONOMERGE_API Wave {
@@ -195,10 +205,10 @@ public:
     Play play(int channel, const Wave& wave, const PlayOptions& options = {}, Completion done = {}) {
         return play(channel, wave, options, PlayOptions::revision, std::move(done));
     }
-    void flush(int channel);  // drops the channel's queue; the written blocks are re-mixed
+    void flush(int channel);  // drops the channel's queue, silent from the next callback
     void flushAll();
     void open(int channel);
-    void close(int channel);  // drops its queue and closes it; the written blocks still sound
+    void close(int channel);  // drops its queue and closes it
 
     // True while a play that can end (not endless, not behind an endless one, not held back by
     // wait) has not yet been announced.
@@ -220,19 +230,22 @@ public:
 
     SessionSettings settings() const;
 
-    // Offline output only (MixerOptions::offline). Makes the next frames of the output: the bytes
-    // the device would play after the same calls, silence where nothing sounds. Time passes
-    // only here, so the bytes depend on the calls and the frames rendered between them, never
-    // on the clock; the completions of the plays heard to their end are called here, at the
-    // frame where the device path calls them. A completion that throws ends the render with its
-    // exception once the frames asked for are made. A completion may render too: its frames are
-    // the next ones, and the render that called it makes the rest of its own after them. Raises
-    // InvalidArgument on a Mixer with a device, for a span that does not hold whole frames
-    // (settings(): channels x bits / 8 bytes each), and for more frames than a vector's bytes
-    // can hold.
+    // Offline output only (MixerOptions::offline). Makes the next frames of the output with the
+    // same mixing that a device's callback runs, silence where nothing sounds. Time passes only
+    // here, so the bytes depend on the calls and the frames rendered between them, never on the
+    // clock: calls made at the same frames give a device Mixer's stream byte for byte (a device
+    // Mixer hears a call from its next callback, so its frames are renderedFrames() then). The
+    // completions of the plays mixed to their end are called here, at the frame where the play
+    // ended (the render stops there, calls them, and goes on). A completion that throws ends the
+    // render with its exception once the frames asked for are made. A completion may render too:
+    // its frames are the next ones, and the render that called it makes the rest of its own
+    // after them. Raises InvalidArgument on a Mixer with a device, for a span that does not hold
+    // whole frames (settings(): channels x bits / 8 bytes each), and for more frames than a
+    // vector's bytes can hold.
     std::vector<std::byte> render(std::size_t frames);
     void render(std::span<std::byte> out);
-    // Frames made so far; inside a completion that render calls, the frame it is called at.
+    // Frames mixed so far: by render(), or by a device Mixer's callbacks (a call made now is
+    // heard from this frame on). Inside a completion that render calls, the frame it is called at.
     uint64_t renderedFrames() const;
 
 private:
