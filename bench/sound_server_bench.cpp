@@ -334,7 +334,8 @@ void MixerRequestToSound(benchmark::State& state) {
     }
 }
 
-BENCHMARK_CAPTURE(MixerRequestToSound, defaults_open_stream_pulseaudio)
+BENCHMARK(MixerRequestToSound)
+    ->Name("MixerRequestToSound/defaults_open_stream_pulseaudio")
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
