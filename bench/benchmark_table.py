@@ -355,7 +355,8 @@ CALLBACK_PEER = "SDL2 program mixing in its own callback, 1,024 frames at 44.1 k
 SDL_MIXER = "SDL_mixer 2.6, 1,024 frames at 44.1 kHz"
 DEVICE_BUFFER_MS = 1024 / 44100 * 1e3
 # What each build's Mixer does, by the label its results are named with.
-MIXER_BUILDS = {"before": "the Mixer before: blocks refilled on the owning thread", "": "the Mixer"}
+MIXER_BUILDS = {"before": "the Mixer before: blocks refilled on the owning thread",
+                "": "the Mixer now: mixing in the device's callback"}
 RING_CAUSE = {
     "volume": "a change of volume is heard from the next block mixed, behind the written ones: four blocks "
               "of 1,024 frames (93 ms) at these settings; a play and a stop re-mix the written blocks and are "
@@ -393,12 +394,16 @@ def realtime_rows():
                             key("Dropouts", "mixer", server, "dropouts"), CALLBACK_PEER,
                             key("Dropouts", "callback_peer", server, "dropouts"), (1.0, 0.0),
                             "no more than the peer", cause=causes.get("dropouts")))
-        for benchmark, plays in (("BM_MixerBuffer_EightEndless", "8 endless plays"),
-                                 ("BM_MixerBuffer_ThirtyTwoQueued", "32 plays, 4 queued on each channel, "
-                                                                    "several ending in each buffer")):
-            rows.append(Row(f"one device buffer mixed, 1,024 frames 16-bit stereo, {plays}; {build}",
-                            head + benchmark, "the buffer's play time at 44,100 Hz", DEVICE_BUFFER_MS * 1e6, 0.01,
-                            "at most 1 % of it", instructions=MIXER_SET, cpu_bound="yes"))
+        # The device's own entry came with the callback path; the earlier build has render alone.
+        entries = [("BM_MixerBuffer", "`Mixer::render`")] + ([] if label else [("BM_MixCallback", "`MixCallback`")])
+        for benchmark, entry in entries:
+            for case, plays in (("EightEndless", "8 endless plays"),
+                                ("ThirtyTwoQueued", "32 plays, 4 queued on each channel, several ending in each "
+                                                    "buffer")):
+                rows.append(Row(f"one device buffer, 1,024 frames 16-bit stereo, by {entry}, {plays}; {build}",
+                                f"{head}{benchmark}_{case}", "the buffer's play time at 44,100 Hz",
+                                DEVICE_BUFFER_MS * 1e6, 0.01, "at most 1 % of it", instructions=MIXER_SET,
+                                cpu_bound="yes"))
     return rows
 
 
@@ -814,9 +819,10 @@ each. The sound-server and real-time suites run once.
   `--keep-as-before`), and every later run sets its own beside them.
 - Three programs make the same calls at the same pace (`bench/scripted_player.h`), each with its
   device opened in 16-bit stereo at 44,100 Hz with buffers of 1,024 frames (23.2 ms): a
-  `sonomerge::Mixer` with its defaults in that format (`mixer_scripted_player`, its play on channel
-  0 through `Mixer::play`, `Play::setVolume`, `Play::stop`, the owning thread calling `pump()`
-  every millisecond between the calls), SDL_mixer 2.6 (`Mix_OpenAudioDevice`, `Mix_PlayChannel`,
+  `sonomerge::Mixer` with its defaults in that format (`mixer_scripted_player`: a device buffer of
+  23 ms, 1,024 frames, and before the callback path four blocks of 4,096 bytes mixed ahead; its
+  play on channel 0 through `Mixer::play`, `Play::setVolume`, `Play::stop`, the owning thread
+  calling `pump()` every millisecond between the calls), SDL_mixer 2.6 (`Mix_OpenAudioDevice`, `Mix_PlayChannel`,
   `Mix_Volume`, `Mix_HaltChannel`) and the peer, a plain SDL2 program that mixes its sounds in
   its own audio callback and changes them under the device's lock. Each plays a constant level at
   half scale, so that every change is a change of level alone: a play rises from silence to it,
@@ -845,12 +851,16 @@ each. The sound-server and real-time suites run once.
 - Dropouts: with one spinning thread per core in the suite, a 200 ms cue is played 60 times, each
   80 ms after the last one's end; a cue whose stretch from its first to its last frame above
   half its level holds more than 5 ms below it, or that is not heard, counts.
-- One device buffer: `bench_device_buffer` renders 1,024 frames of 16-bit stereo at 44,100 Hz
-  through an offline `Mixer` per repetition of the loop, the mixing that a device's buffer runs
-  with the plays retired and their completions called: eight endless plays of noise a third of a
+- One device buffer: `bench_device_buffer` makes 1,024 frames of 16-bit stereo at 44,100 Hz per
+  repetition of its loop from an offline `Mixer`: eight endless plays of noise a third of a
   second long and more; or eight channels of four queued plays each of 600 frames and more, each
   completion queueing its play again, so that one or two end and the next start inside every
-  buffer on every channel (the counter `ended_per_buffer`). Ten repetitions in random order.
+  buffer on every channel (the counter `ended_per_buffer`). By `Mixer::render`: the mixing, the
+  plays retired and their completions called; before the callback path, the offline device's
+  block of 1,024 frames mixed by `MixNextBlock` and its done message handled. By `MixCallback`,
+  the device's own entry into the session, called as a device's thread calls it: the owner's
+  handling of the notices between two buffers (where the completions queue the plays again) is
+  not timed. Ten repetitions in random order.
 """
 
 if __name__ == "__main__":
