@@ -367,13 +367,19 @@ RING_CAUSE = {
                 "every core, has handled the done message of the last; a cue breaks when it comes too late.",
 }
 
+CALLBACK_CAUSE = {
+    "dropouts": "the Mixer and the peer both mix in SDL's callback with buffers of 1,024 frames, and their breaks "
+                "are alike: 5.3 ms (256 frames at 48 kHz) or twice that; one run's count of a few moves from run "
+                "to run by as much as the difference (the runs are under Machine).",
+}
+
 
 def realtime_rows():
     """A Mixer beside SDL_mixer and the callback peer on the sound servers, and one buffer's mixing."""
     rows = []
     for label, build in MIXER_BUILDS.items():
         head = f"{label}/" if label else ""
-        causes = RING_CAUSE if label == "before" else {}
+        causes = RING_CAUSE if label == "before" else CALLBACK_CAUSE
 
         def key(scenario, engine, server, counter):
             return f"{head}{scenario}/{engine}/{server}/iterations:1:{counter}"
