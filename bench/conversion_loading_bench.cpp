@@ -175,8 +175,8 @@ Resampler Ours(sonomerge::ResamplingQuality quality) {
         auto* buffer = static_cast<uint8_t*>(std::malloc(samples.size()));
         std::memcpy(buffer, samples.data(), samples.size());
         int32_t byteCount = int32_t(samples.size());
-        buffer = sonomerge::ConvertSource(WaveFormatOf({2, rate, 16}), source,
-                                          {.moreEncodings = true, .exactRates = true}, buffer, byteCount, quality);
+        buffer = sonomerge::ConvertSource(WaveFormatOf({2, rate, 16}), source, {.exactRates = true}, buffer, byteCount,
+                                          quality);
         bench::Bytes converted(buffer, buffer + byteCount);
         std::free(buffer);
         return converted;

@@ -37,8 +37,7 @@ void LoaderResampling(benchmark::State& state) {
         auto* buffer = static_cast<uint8_t*>(std::malloc(samples.size()));
         std::memcpy(buffer, samples.data(), samples.size());
         int32_t byteCount = int32_t(samples.size());
-        buffer =
-            sonomerge::ConvertSource(Output, source, {.moreEncodings = true, .exactRates = true}, buffer, byteCount);
+        buffer = sonomerge::ConvertSource(Output, source, {.exactRates = true}, buffer, byteCount);
         benchmark::DoNotOptimize(buffer);
         std::free(buffer);
     }

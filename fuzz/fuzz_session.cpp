@@ -1,14 +1,19 @@
 #include "fuzz_session.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <cstddef>
 #include <memory>
+#include <span>
 
 #include "classic_session.h"
 #include "session.h"
 #include "mixer_state.h"
 #include "platform/offline_audio.h"
+#include "platform/riff_file.h"
 #include "sonomerge/mixer.h"
 #include "sonomerge/sonomerge.h"
+#include "sound_loader.h"
 #include "tests/support/temp_folder.h"
 
 namespace platform = sonomerge::platform;
@@ -50,6 +55,18 @@ void Start(Loader& loader, int wanted) {
                                                         .wholeFactorRates = kind % 2 == 0});
 }
 
+// What Mixer::load does with the source, the session at hand.
+MixWave* LoadByMixer(const MixSession& session, const void* source, uint32_t flags) {
+    if (flags & OpenFromMemory) {
+        const auto& memory = *static_cast<const platform::MMIOINFO*>(source);
+        const SoundImage image(
+            std::span(reinterpret_cast<const std::byte*>(memory.pchBuffer), size_t(memory.cchBuffer)));
+        return LoadSound(session.Format(), session.Settings().loadRules, image, "memory");
+    }
+    const char* name = static_cast<const char*>(source);
+    return LoadSound(session.Format(), session.Settings().loadRules, SoundImage(name), name);
+}
+
 }  // namespace
 
 std::string PrepareFuzzSession() {
@@ -70,11 +87,22 @@ void LoadAndFree(uint8_t choice, const void* source, uint32_t flags) {
     }
     MixSession& session = loader.Session();
     try {
-        MixWave* wave = session.OpenWave(source, nullptr, flags);
+        MixWave* wave = loader.mixer ? LoadByMixer(session, source, flags) : session.OpenWave(source, nullptr, flags);
         volatile uint8_t sum = 0;
         for (uint32_t i = 0; i < wave->header.bufferLength; ++i) sum = uint8_t(sum + wave->header.data[i]);
         session.FreeWave(wave);
     } catch (const ESonomergeError&) {}
+}
+
+void LoadImageAndFree(uint8_t choice, const uint8_t* image, size_t size) {
+    auto* copy = static_cast<uint8_t*>(std::malloc(size ? size : 1));
+    std::memcpy(copy, image, size);
+    platform::MMIOINFO info;
+    info.fccIOProc = platform::FOURCC_MEM;
+    info.pchBuffer = copy;
+    info.cchBuffer = int32_t(size);
+    LoadAndFree(choice, &info, OpenFromMemory);
+    std::free(copy);
 }
 
 }  // namespace fuzzing

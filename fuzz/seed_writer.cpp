@@ -1,13 +1,18 @@
-// Writes the binary seeds of the WAV, BMP, MIDI and facade fuzzers into the folder given: small valid
+// Writes the binary seeds of the WAV, sound file, BMP, MIDI and facade fuzzers into the folder given: small valid
 // images of each sample format and pixel depth, short songs and facade call sequences, from which
 // the fuzzers mutate.
 
 #include <QGuiApplication>
 #include <QImage>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
+
+#include <sndfile.h>
 
 #include "fuzz/midi_song.h"
 #include "tests/support/wav_builder.h"
@@ -64,6 +69,49 @@ void WriteWaveSeeds(const fs::path& folder) {
         mixerSeed.insert(mixerSeed.end(), mixerImage.begin(), mixerImage.end());
         Write(folder / (std::string("mixer_") + wave.name + ".wav"), mixerSeed);
     }
+}
+
+// One sound of each format a Mixer reads, 300 frames written by libsndfile, after a choice byte
+// (fuzz_session.h) of a Mixer at its rate or resampling it.
+void WriteSoundFileSeeds(const fs::path& folder) {
+    fs::create_directories(folder);
+    const struct {
+        const char* name;
+        int format;
+        int channels;
+        int rate;
+        uint8_t choice;
+    } sounds[] = {
+        {"wav_u8.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1, 11025, 0},
+        {"wav_32_stereo.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_32, 2, 44100, 16},
+        {"wav_double.wav", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 1, 48000, 8},
+        {"extensible_24.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 2, 22050, 19},
+        {"rf64_float.wav", SF_FORMAT_RF64 | SF_FORMAT_FLOAT, 1, 48000, 20},
+        {"flac_16.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, 44100, 4},
+        {"vorbis.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 22050, 11},
+        {"opus.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 2, 48000, 17},
+        {"layer3.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 1, 44100, 9},
+    };
+    const fs::path scratch = folder / "scratch";
+    for (const auto& sound : sounds) {
+        SF_INFO info{.frames = 0,
+                     .samplerate = sound.rate,
+                     .channels = sound.channels,
+                     .format = sound.format,
+                     .sections = 0,
+                     .seekable = 0};
+        SNDFILE* file = sf_open(scratch.c_str(), SFM_WRITE, &info);
+        if (!file) continue;
+        std::vector<double> samples(size_t(300 * sound.channels));
+        for (size_t i = 0; i < samples.size(); ++i) samples[i] = 0.5 * std::sin(double(i) * 0.05);
+        sf_writef_double(file, samples.data(), 300);
+        sf_close(file);
+        std::ifstream in(scratch, std::ios::binary);
+        Bytes seed{sound.choice};
+        seed.insert(seed.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        Write(folder / sound.name, seed);
+    }
+    fs::remove(scratch);
 }
 
 void WriteBitmapSeeds(const fs::path& folder) {
@@ -148,6 +196,7 @@ int main(int argc, char** argv) {
     const fs::path folder = argv[1];
     WriteWaveSeeds(folder / "wave_loader_fuzzer");
     WriteWaveSeeds(folder / "wave_file_fuzzer");
+    WriteSoundFileSeeds(folder / "sound_file_fuzzer");
     WriteMidiSeeds(folder / "midi_fuzzer");
     WriteBitmapSeeds(folder / "bitmap_fuzzer");
     WriteFacadeSeeds(folder / "facade_fuzzer");

@@ -50,4 +50,9 @@ OnDemandLibrary& soxrLibrary() {
     return *library;
 }
 
+OnDemandLibrary& sndfileLibrary() {
+    static auto* const library = new OnDemandLibrary("libsndfile.so.1");
+    return *library;
+}
+
 }  // namespace sonomerge::platform

@@ -2,8 +2,9 @@
 // A shared library opened at the first call into it rather than with the program: SDL's audio
 // and PulseAudio's client bring some thirty libraries (X11, Wayland, ALSA, libsndfile and its
 // codecs) whose loading would otherwise come before the first window of a program that has not
-// sounded yet, and libsoxr the OpenMP runtime. The mixer links none of them: each call looks up
-// the library's own function, once, by the name and type its header declares.
+// sounded yet, libsoxr the OpenMP runtime, and libsndfile its seven codec libraries. The mixer
+// links none of them: each call looks up the library's own function, once, by the name and
+// type its header declares.
 
 #include <mutex>
 #include <string>
@@ -38,6 +39,7 @@ private:
 OnDemandLibrary& sdlLibrary();
 OnDemandLibrary& pulseLibrary();
 OnDemandLibrary& soxrLibrary();
+OnDemandLibrary& sndfileLibrary();
 
 }  // namespace sonomerge::platform
 

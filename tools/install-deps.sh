@@ -14,13 +14,14 @@ set -euo pipefail
 run_packages=(
   build-essential cmake ninja-build pkg-config file
   qt6-base-dev libfontconfig-dev
-  libsdl2-dev libpulse-dev libsoxr-dev
+  libsdl2-dev libpulse-dev libsoxr-dev libsndfile1-dev
   libfluidsynth-dev timgm6mb-soundfont
   fonts-ipafont-gothic fonts-ipafont-mincho
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev python3
   libsamplerate0-dev
+  sox flac vorbis-tools opus-tools lame
   libsdl2-mixer-dev
   clang libclang-rt-14-dev clang-format
   xvfb xauth imagemagick xdotool x11-utils

@@ -33,6 +33,8 @@ struct EngineProbe {
     }
 
     static int32_t& MixPosition(MixSession& session) { return session.clock_.mixPosition_; }
+    // Whether the session's plays sound their last frame, as a Mixer's do.
+    static bool& LastFrameHeard(MixSession& session) { return session.clock_.lastFrameHeard_; }
     static uint32_t& TimerBase(MixSession& session) { return session.clock_.timerBase_; }
     // The position by the source given, as the session's clock reads it now.
     static int32_t Position(const MixSession& session, PositionSource source) {

@@ -41,6 +41,9 @@ struct EngineSettings {
     // Of the stream it opens; on the callback path the one buffer that each callback fills.
     std::chrono::milliseconds deviceBuffer = platform::kDefaultSdlBufferTime;
     LoadRules loadRules;
+    // A Mixer's plays sound their last frame; the classic rule ends a play one frame (with 8-bit
+    // samples one byte) before the end of its wave.
+    bool lastFrameHeard = false;
     bool log = false;  // the session says on stderr what it has settled on
 };
 

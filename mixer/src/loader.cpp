@@ -1,11 +1,9 @@
-// SonomergeOpenWave: a PCM WAV image from a file, a resource or a memory file (and, for a
-// Mixer, float and WAVE_FORMAT_EXTENSIBLE images too).
-#include <algorithm>
+// SonomergeOpenWave: a PCM WAV image from a file, a resource or a memory file, by the classic
+// entries' rules (a Mixer reads its sounds through sound_loader.h).
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -13,7 +11,6 @@
 #include "messages.h"
 #include "platform/riff_file.h"
 #include "session.h"
-#include "source_conversion.h"
 
 namespace sonomerge {
 namespace {
@@ -113,26 +110,10 @@ void SetName(MixWave& wave, const void* source, SourceKind kind) {
     std::strncpy(wave.name, name.c_str(), NameCapacity);
 }
 
-// What a Mixer's wave holds, from the record and, for WAVE_FORMAT_EXTENSIBLE, the rest of its
-// extension, read within the chunk.
-SourceFormat ReadSourceFormat(platform::HMMIO file, const platform::MMCKINFO& chunk,
-                              const platform::WaveFormat& record) {
-    uint8_t extension[ExtensibleRecordBytes - FormatRecordBytes];
-    size_t extensionBytes = 0;
-    if (record.formatTag == WaveFormatExtensible) {
-        extensionBytes =
-            std::min<size_t>(sizeof extension, chunk.cksize - std::min<size_t>(chunk.cksize, FormatRecordBytes));
-        if (platform::mmioRead(file, extension, int32_t(extensionBytes)) != int32_t(extensionBytes))
-            throw Error(Errc::BadWave, "Failed to read format chunk");
-    }
-    return DescribeSource(record, std::span(extension, extensionBytes));
-}
-
 }  // namespace
 
 MixWave* MixSession::OpenWave(const void* source, platform::HINSTANCE instance, uint32_t flags) {
     const platform::WaveFormat& format = Format();
-    const LoadRules& loadRules = settings_.loadRules;
     if (platform::waveOutOpen(*settings_.driver, nullptr, settings_.deviceId, format, nullptr,
                               platform::WAVE_FORMAT_QUERY) != platform::MMSYSERR_NOERROR)
         throw Error(Errc::UnsupportedFormat, "The waveform device can´t play this format");
@@ -154,11 +135,7 @@ MixWave* MixSession::OpenWave(const void* source, platform::HINSTANCE instance, 
     if (platform::mmioRead(state.file, formatBytes, FormatRecordBytes) != int32_t(FormatRecordBytes))
         throw Error(Errc::BadWave, "Failed to read format chunk");
     state.wave->fileFormat = DecodeFormat(formatBytes);
-    // A Mixer reads more encodings than PCM; the classic entries refuse them as they always did.
-    std::optional<SourceFormat> samplesFormat;
-    if (loadRules.moreEncodings)
-        samplesFormat = ReadSourceFormat(state.file, chunk, state.wave->fileFormat);
-    else if (state.wave->fileFormat.formatTag != platform::WAVE_FORMAT_PCM)
+    if (state.wave->fileFormat.formatTag != platform::WAVE_FORMAT_PCM)
         throw Error(Errc::BadWave, "The file is not a PCM file");
 
     platform::mmioAscend(state.file, &chunk, 0);
@@ -170,17 +147,15 @@ MixWave* MixSession::OpenWave(const void* source, platform::HINSTANCE instance, 
     if (chunk.cksize > platform::mmioBytesLeft(state.file) || chunk.cksize > uint32_t(INT32_MAX))
         throw Error(Errc::BadWave, "Failed to read data chunk");
     int32_t byteCount = int32_t(chunk.cksize);
-    const int64_t convertedLength = samplesFormat ? ConvertedSourceLength(format, *samplesFormat, loadRules, byteCount)
-                                                  : ConvertedLength(format, state.wave->fileFormat, byteCount);
-    if (convertedLength > MaxWaveBytes) throw Error(Errc::OutOfMemory, messages::OutOfMemory);
+    if (ConvertedLength(format, state.wave->fileFormat, byteCount) > MaxWaveBytes)
+        throw Error(Errc::OutOfMemory, messages::OutOfMemory);
     state.samples = static_cast<uint8_t*>(std::malloc(size_t(byteCount)));
     if (!state.samples) throw Error(Errc::OutOfMemory, messages::OutOfMemory);
     if (platform::mmioRead(state.file, state.samples, byteCount) != byteCount)
         throw Error(Errc::BadWave, "Failed to read data chunk");
 
     uint8_t* samples = std::exchange(state.samples, nullptr);
-    uint8_t* converted = samplesFormat ? ConvertSource(format, *samplesFormat, loadRules, samples, byteCount)
-                                       : ConvertWave(format, state.wave->fileFormat, samples, byteCount);
+    uint8_t* converted = ConvertWave(format, state.wave->fileFormat, samples, byteCount);
     if (!converted) throw Error(Errc::UnsupportedFormat, "Failed to convert wave format");
     platform::mmioClose(std::exchange(state.file, nullptr), 0);
     if (state.resource) platform::FreeResource(std::exchange(state.resource, nullptr));

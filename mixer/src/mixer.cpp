@@ -2,7 +2,6 @@
 #include "sonomerge/mixer.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -10,7 +9,7 @@
 #include "gain.h"
 #include "known_options.h"
 #include "mixer_state.h"
-#include "sonomerge/platform/memory_file.h"
+#include "sound_loader.h"
 
 namespace sonomerge {
 
@@ -160,18 +159,15 @@ Mixer::~Mixer() {
 
 Wave Mixer::load(const std::filesystem::path& file) {
     state_->CheckThread();
-    const std::string name = file.string();
-    MixWave* wave = state_->Session().OpenWave(name.c_str(), nullptr, OpenFromFile);
+    const MixSession& session = state_->Session();
+    MixWave* wave = LoadSound(session.Format(), session.Settings().loadRules, SoundImage(file), file.string());
     return Wave(state_->Adopt(wave), state_);
 }
 
 Wave Mixer::load(std::span<const std::byte> image) {
     state_->CheckThread();
-    platform::MMIOINFO memory;
-    memory.fccIOProc = platform::FOURCC_MEM;
-    memory.pchBuffer = reinterpret_cast<const uint8_t*>(image.data());
-    memory.cchBuffer = int32_t(std::min<size_t>(image.size(), INT32_MAX));
-    MixWave* wave = state_->Session().OpenWave(&memory, nullptr, OpenFromMemory);
+    const MixSession& session = state_->Session();
+    MixWave* wave = LoadSound(session.Format(), session.Settings().loadRules, SoundImage(image), "The image in memory");
     return Wave(state_->Adopt(wave), state_);
 }
 

@@ -155,7 +155,8 @@ EngineSettings MixerSettings(const MixerOptions& options, platform::WaveDriver& 
     const uint32_t samplesPerSec = rate ? *rate : SamplesPerSecondOf(RateCode(ini).value_or(11));
     settings.format = platform::PcmFormat(stereo ? 2 : 1, samplesPerSec, bits);
     settings.deviceBuffer = ChosenDeviceBuffer(options, ini, samplesPerSec);
-    settings.loadRules = {.moreEncodings = true, .exactRates = !options.wholeFactorRates};
+    settings.loadRules = {.exactRates = !options.wholeFactorRates};
+    settings.lastFrameHeard = true;
     return settings;
 }
 

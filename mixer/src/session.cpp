@@ -50,8 +50,8 @@ void Destroy(MixWave* wave) {
 
 MixSession::MixSession(const EngineSettings& settings)
     : tag_(SessionTag), settings_(settings), channels_(settings.format),
-      clock_(*settings.driver, settings.format, settings.positions), blocks_(settings.blockCount, settings.blockLength),
-      tailTag_(SessionTag) {}
+      clock_(*settings.driver, settings.format, settings.positions, settings.lastFrameHeard),
+      blocks_(settings.blockCount, settings.blockLength), tailTag_(SessionTag) {}
 
 MixSession::~MixSession() { tag_ = tailTag_ = 0; }
 

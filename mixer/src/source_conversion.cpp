@@ -68,9 +68,10 @@ platform::WaveFormat ClassicRecordOf(const SourceFormat& source) {
             bits};
 }
 
-// Same rate: each sample decoded, mixed and quantised, no filter.
+// Same rate: each sample decoded, mixed and quantised, no filter; in doubles, which hold every
+// sample exactly, so that each is quantised to the output sample nearest it.
 void Transcode(const Shape& shape, const uint8_t* input, int64_t frames, uint8_t* output) {
-    std::vector<float> samples(size_t(PieceFrames) * shape.source.channels);
+    std::vector<double> samples(size_t(PieceFrames) * shape.source.channels);
     for (int64_t done = 0; done < frames; done += PieceFrames) {
         const int64_t count = std::min(PieceFrames, frames - done);
         DecodeFrames(shape.source, input + done * shape.source.FrameBytes(), size_t(count), shape.ToMono(),

@@ -17,8 +17,9 @@ uint32_t DeviceBytes(platform::HWAVEOUT device) {
 
 }  // namespace
 
-StreamClock::StreamClock(platform::WaveDriver& driver, const platform::WaveFormat& format, PositionSource source)
-    : driver_(&driver), format_(format), source_(source) {}
+StreamClock::StreamClock(platform::WaveDriver& driver, const platform::WaveFormat& format, PositionSource source,
+                         bool lastFrameHeard)
+    : driver_(&driver), format_(format), source_(source), lastFrameHeard_(lastFrameHeard) {}
 
 int32_t StreamClock::DevicePosition(platform::HWAVEOUT device) const {
     // The device's byte count wraps at 2^32 and runs on past 2^31: positions are taken from it
@@ -80,6 +81,7 @@ void StreamClock::MoveBack(int32_t distance) {
 int32_t StreamClock::EndPositionOf(int64_t start, uint16_t loops, int32_t length) const {
     if (length <= 0) return int32_t(start);  // nothing to hear, looped or not: over before it starts
     if (loops == LoopForever || start == MAXINT) return MAXINT;
+    if (lastFrameHeard_) return int32_t(std::min<int64_t>(start + (int64_t(loops) + 1) * length, MAXINT));
     // The last byte (the last frame of 16-bit samples) is left out, but a play of no more keeps
     // it: a play that ended where it starts would be neither mixed nor ever retired.
     const int64_t lastStep = format_.bitsPerSample == 16 ? format_.blockAlign : 1;

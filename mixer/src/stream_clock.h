@@ -18,7 +18,8 @@ constexpr int32_t RebaseLimit = 0x40000000;
 
 class StreamClock {
 public:
-    StreamClock(platform::WaveDriver& driver, const platform::WaveFormat& format, PositionSource source);
+    StreamClock(platform::WaveDriver& driver, const platform::WaveFormat& format, PositionSource source,
+                bool lastFrameHeard);
 
     PositionSource Source() const { return source_; }
     // Where the next block is mixed from.
@@ -41,10 +42,11 @@ public:
     // The mix position and both clocks read distance bytes less from now on.
     void MoveBack(int32_t distance);
 
-    // startPosition + (loops + 1) × length − 1, and at least startPosition + 1 so that every play
-    // is heard; with 16-bit samples a whole frame takes the place of that one byte, so that such
-    // a play ends on a frame. MAXINT ("never") for an endless play, for one that never starts,
-    // and for an end beyond what a position can hold (until a re-basing brings it within reach).
+    // startPosition + (loops + 1) × length when the last frame is heard. By the classic rule one
+    // byte less, and at least startPosition + 1 so that every play is heard; with 16-bit samples
+    // a whole frame takes the place of that one byte, so that such a play ends on a frame.
+    // MAXINT ("never") for an endless play, for one that never starts, and for an end beyond
+    // what a position can hold (until a re-basing brings it within reach).
     int32_t EndPositionOf(int64_t start, uint16_t loops, int32_t length) const;
     // Where a play queued behind one that ends at endPosition starts.
     int32_t StartBehind(int32_t endPosition) const;
@@ -63,6 +65,7 @@ private:
     platform::WaveDriver* driver_;
     platform::WaveFormat format_;
     PositionSource source_;
+    bool lastFrameHeard_;
     int32_t mixPosition_ = 0;
     uint32_t timerBase_ = 0;
     int32_t positionOffset_ = 0;

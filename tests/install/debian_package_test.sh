@@ -33,7 +33,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 # The libraries come from dpkg-shlibdeps (FluidSynth through the music module), the soundfont
 # and the fonts are named.
-for needed in libqt6widgets6 libsdl2-2.0-0 libsoxr0 libfluidsynth3 timgm6mb-soundfont fonts-ipafont-gothic fonts-ipafont-mincho; do
+for needed in libqt6widgets6 libsdl2-2.0-0 libsoxr0 libsndfile1 libfluidsynth3 timgm6mb-soundfont fonts-ipafont-gothic fonts-ipafont-mincho; do
     [[ ", $depends," =~ [,\|]\ $needed[\ ,] ]] || fail "Depends lacks $needed: $depends"
 done
 dpkg-deb -I "$deb" >/dev/null || fail "dpkg-deb -I cannot read the package"

@@ -92,9 +92,9 @@ int main() {
         mixer.play(0, wave, *threeTimes, [&](int) { endedAt = mixer.renderedFrames(); });
         if (Silent(mixer.render(100))) return Fail("the play was not heard");
         mixer.render(22050);
-        // 100 samples at 11,025 a second last 200 frames at 22,050: three passes 600, the last
-        // frame left out, and the completion is called at the frame where the play ended.
-        if (endedAt != 599) return Fail("the play ended after " + std::to_string(endedAt) + " frames, not its loops");
+        // 100 samples at 11,025 a second last 200 frames at 22,050: three passes 600, and the
+        // completion is called at the frame where the play ended.
+        if (endedAt != 600) return Fail("the play ended after " + std::to_string(endedAt) + " frames, not its loops");
 
         const Marked<sonomerge::PlayOptions> silent({.volume = 0});
         mixer.play(1, wave, *silent);

@@ -57,7 +57,7 @@ TEST_P(StopOfEndless, LetsThePlayBehindItSoundAsIfQueuedThen) {
     ExpectedStream expected(12288);
     const std::size_t stopped = 2205;
     for (std::size_t at = 0; at < stopped; at += Loop.size()) expected.Add(at, Loop, 0, stopped - at);
-    EXPECT_TRUE(SameStream(heard, expected.Play(c.startsAt, B).Result()));
+    EXPECT_TRUE(SameStream(heard, expected.PlayWhole(c.startsAt, B).Result()));
     ASSERT_EQ(completed.size(), 1u);
     EXPECT_FALSE(behind.active());
     EXPECT_FALSE(mixer.busy());
@@ -105,8 +105,8 @@ TEST_F(BehindEndless, EachStopPlacesTheNextInItsQueue) {
     EXPECT_FALSE(mixer.busy());
     EXPECT_TRUE(mixer.sounding());
     ExpectedStream expected(4500);
-    expected.Play(0, Head);
-    for (std::size_t at = 2999; at < 4500; at += Loop.size()) expected.Add(at, Loop);
+    expected.PlayWhole(0, Head);
+    for (std::size_t at = Head.size(); at < 4500; at += Loop.size()) expected.Add(at, Loop);
     EXPECT_TRUE(SameStream(heard, expected.Result()));
     then.stop();
     Render(mixer, 8192);
@@ -128,7 +128,7 @@ TEST_F(BehindEndless, FreeingTheEndlessWaveLetsThePlayBehindItSound) {
     Append(heard, Render(mixer, 12288 - 2205));
     ExpectedStream expected(12288);
     for (std::size_t at = 0; at < 2205; at += Loop.size()) expected.Add(at, Loop, 0, 2205 - at);
-    EXPECT_TRUE(SameStream(heard, expected.Play(2205, B).Result()));
+    EXPECT_TRUE(SameStream(heard, expected.PlayWhole(2205, B).Result()));
     EXPECT_EQ(completions, 1);
     EXPECT_FALSE(behind.active());
 }

@@ -216,7 +216,7 @@ TEST_P(OwnerStall, CutsNoSoundAndTheCompletionsComeInOrderAtTheNextPump) {
     ASSERT_GE(recorded.size(), stopped);
     ExpectedStream expected(recorded.size());
     for (uint64_t at = started; at < stopped; at += loop.size()) expected.Add(at, loop, 0, stopped - at);
-    EXPECT_TRUE(SameStream(recorded, expected.Play(started, first).Play(started, second).Result()));
+    EXPECT_TRUE(SameStream(recorded, expected.PlayWhole(started, first).PlayWhole(started, second).Result()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stalls, OwnerStall,

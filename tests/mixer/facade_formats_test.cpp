@@ -1,7 +1,7 @@
-// What a Mixer loads from WAV files in a temp folder: PCM of 24 and 32 bits, float and
-// WAVE_FORMAT_EXTENSIBLE waves converted on load and heard as converted; waves at other rates
-// resampled, or changed by whole factors on request as the classic entries do; and what it
-// still refuses, each with its code.
+// What a Mixer loads from WAV images made byte by byte in a temp folder: PCM of 24 and 32 bits,
+// float and WAVE_FORMAT_EXTENSIBLE waves converted on load and heard as converted; waves at
+// other rates resampled, or changed by whole factors on request as the classic entries do; and
+// what it refuses, each with its code. Files that libsndfile writes are in sound_files_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -60,7 +60,7 @@ TEST_P(LoadedFormat, IsHeardConvertedToTheOutput) {
     const sonomerge::Wave wave = mixer.load(Write(Image(c.format, c.samples)));
     ASSERT_EQ(wave.size(), kHeardLevels.size());
     EXPECT_TRUE(
-        SameStream(Heard(mixer, wave), ExpectedStream(kHeardLevels.size() + 100).Play(0, kHeardLevels).Result()));
+        SameStream(Heard(mixer, wave), ExpectedStream(kHeardLevels.size() + 100).PlayWhole(0, kHeardLevels).Result()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -94,7 +94,7 @@ TEST_F(MixerFormats, ASixteenBitMixerHearsTheLevelsInSixteenBits) {
         Mixer mixer({.rate = 48000, .bits = 16});
         const sonomerge::Wave wave = mixer.load(Write(image));
         ASSERT_EQ(wave.size(), levels.size()) << name;
-        Bytes expected(levels.begin(), levels.end() - 2);  // a play ends one frame before its last
+        Bytes expected = levels;
         expected.resize(levels.size() + 100, 0);
         EXPECT_EQ(Heard(mixer, wave), expected) << name;
     }
@@ -120,7 +120,7 @@ TEST_F(MixerFormats, OnRequestRatesChangeByWholeFactorsAsInTheClassicEntries) {
     SonomergeFreeWave(classic, classicWave);
     EXPECT_EQ(classicSamples.size(), 600u);  // four frames averaged into one: 48,000 taken for 44,100
     ASSERT_EQ(wave.size(), classicSamples.size());
-    EXPECT_TRUE(SameStream(Heard(mixer, wave), ExpectedStream(700).Play(0, classicSamples).Result()));
+    EXPECT_TRUE(SameStream(Heard(mixer, wave), ExpectedStream(700).PlayWhole(0, classicSamples).Result()));
 }
 
 // The floor holds for the exact ratio only: the classic rule repeats frames and keeps every rate.
@@ -136,32 +136,28 @@ struct RefusedCase {
     const char* name;
     Bytes image;
     Errc code;
-    std::string message;
+    std::string message;  // after the file's name; libsndfile's own words after kDamaged
 };
 std::ostream& operator<<(std::ostream& out, const RefusedCase& c) { return out << c.name; }
 
 class RefusedFormat : public MixerFormats, public ::testing::WithParamInterface<RefusedCase> {};
 
-TEST_P(RefusedFormat, RaisesItsCodeNamingWhatWasFound) {
+TEST_P(RefusedFormat, RaisesItsCodeNamingTheFileAndWhatWasFound) {
     const RefusedCase& c = GetParam();
     Mixer mixer;
+    const std::string path = Write(c.image);
     try {
-        mixer.load(Write(c.image));
+        mixer.load(path);
         FAIL() << "no failure";
     } catch (const Error& error) {
-        EXPECT_EQ(error.code(), c.code);
-        EXPECT_EQ(error.what(), c.message);
+        EXPECT_EQ(error.code(), c.code) << error.what();
+        const std::string expected = path + ": " + c.message;
+        EXPECT_EQ(std::string(error.what()).substr(0, expected.size()), expected);
     }
 }
 
-const std::string kLoadable = ": a Mixer loads PCM of 8, 16, 24 or 32 bits, or 32-bit IEEE float";
+const std::string kDamaged = "The file is damaged: ";
 const Bytes kSome = Bytes(96, 1);
-
-Bytes ExtensibleWithGuid(std::initializer_list<uint8_t> guid) {
-    Bytes format = ExtensibleFormatRecord({.bits = 16}, 1, 16);
-    std::copy(guid.begin(), guid.end(), format.end() - 16);
-    return Image(format, kSome);
-}
 
 Bytes ExtensibleCut(size_t bytes, std::optional<uint32_t> claimed = std::nullopt) {
     const Bytes format = ExtensibleFormatRecord({.bits = 16}, 1, 16);
@@ -171,41 +167,39 @@ Bytes ExtensibleCut(size_t bytes, std::optional<uint32_t> claimed = std::nullopt
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedFormat,
     ::testing::Values(
-        RefusedCase{"adpcm", WavImage({.bits = 4, .tag = 2}, kSome), Errc::UnsupportedFormat,
-                    "Cannot load the format tag 0x0002" + kLoadable},
-        RefusedCase{"float_64", WavImage({.bits = 64, .tag = 3}, kSome), Errc::UnsupportedFormat,
-                    "Cannot load IEEE float samples of 64 bits" + kLoadable},
-        RefusedCase{"pcm_20", WavImage({.bits = 20}, kSome), Errc::UnsupportedFormat,
-                    "Cannot load PCM samples of 20 bits" + kLoadable},
-        RefusedCase{
-            "extensible_adpcm", Image(ExtensibleFormatRecord({.bits = 4}, 2, 4), kSome), Errc::UnsupportedFormat,
-            "Cannot load the WAVE_FORMAT_EXTENSIBLE subformat {00000002-0000-0010-8000-00AA00389B71}" + kLoadable},
-        RefusedCase{
-            "extensible_ambisonic",
-            ExtensibleWithGuid({0x01, 0x00, 0x00, 0x00, 0x21, 0x07, 0xD3, 0x11, 0x86, 0x44, 0xC8, 0xC1, 0xCA, 0x00,
-                                0x00, 0x00}),
-            Errc::UnsupportedFormat,
-            "Cannot load the WAVE_FORMAT_EXTENSIBLE subformat {00000001-0721-11D3-8644-C8C1CA000000}" + kLoadable},
+        RefusedCase{"adpcm_without_its_coefficients", WavImage({.bits = 4, .tag = 2}, kSome), Errc::BadWave, kDamaged},
+        RefusedCase{"extensible_adpcm_without_its_coefficients",
+                    Image(ExtensibleFormatRecord({.bits = 4}, 2, 4), kSome), Errc::BadWave, kDamaged},
         RefusedCase{"six_channels", Image(ExtensibleFormatRecord({.channels = 6, .bits = 16}, 1, 16), kSome),
-                    Errc::UnsupportedFormat, "Cannot load a wave of 6 channels: a Mixer loads mono or stereo"},
-        RefusedCase{"rate_zero", WavImage({.rate = 0, .bits = 24}, kSome), Errc::UnsupportedFormat,
-                    "Cannot load a wave of 0 samples per second: a Mixer loads a rate above 0"},
+                    Errc::UnsupportedFormat, "Cannot load a sound of 6 channels: a Mixer loads mono or stereo"},
+        RefusedCase{"rate_zero", WavImage({.rate = 0, .bits = 24}, kSome), Errc::BadWave, kDamaged},
         RefusedCase{"rates_too_far_apart", WavImage({.rate = 2822401}, kSome), Errc::UnsupportedFormat,
                     "Cannot resample a wave of 2822401 samples per second to 11025: the rates are more than 256 "
                     "times apart"},
         // 1 MiB at this rate would be 93 minutes of output at 48 kHz.
         RefusedCase{"rate_below_the_resampled_floor", WavImage({.rate = 188}, kSome), Errc::UnsupportedFormat,
                     "Cannot resample a wave of 188 samples per second: a Mixer resamples rates of 1000 and above"},
-        RefusedCase{"extensible_without_its_extension", ExtensibleCut(18), Errc::BadWave,
-                    "The WAVE_FORMAT_EXTENSIBLE format chunk is damaged: it holds less than 40 bytes"},
-        RefusedCase{"extensible_cut_by_the_end_of_the_file", ExtensibleCut(30, 40), Errc::BadWave,
-                    "Failed to read format chunk"},
-        RefusedCase{"extension_size_too_small", Image(ExtensibleFormatRecord({.bits = 16}, 1, 16, 10), kSome),
-                    Errc::BadWave,
-                    "The WAVE_FORMAT_EXTENSIBLE format chunk is damaged: its extension holds 10 bytes, not 22"},
-        RefusedCase{"more_valid_bits_than_the_container", Image(ExtensibleFormatRecord({.bits = 16}, 1, 24), kSome),
-                    Errc::BadWave,
-                    "The WAVE_FORMAT_EXTENSIBLE format chunk is damaged: 24 valid bits in samples of 16"}),
+        RefusedCase{"extensible_without_its_extension", ExtensibleCut(18), Errc::BadWave, kDamaged},
+        RefusedCase{"extensible_cut_by_the_end_of_the_file", ExtensibleCut(30, 40), Errc::BadWave, kDamaged}),
     [](const auto& info) { return info.param.name; });
+
+// What libsndfile reads as the samples it can make sense of, though the record is odd.
+TEST_F(MixerFormats, OddButReadableRecordsAreLoaded) {
+    for (const auto& [name, image] :
+         {std::pair{"pcm_20_bits", WavImage({.bits = 20}, kSome)},
+          std::pair{"extensible_ambisonic_pcm",
+                    [] {
+                        Bytes format = ExtensibleFormatRecord({.bits = 16}, 1, 16);
+                        const uint8_t guid[] = {0x01, 0x00, 0x00, 0x00, 0x21, 0x07, 0xD3, 0x11,
+                                                0x86, 0x44, 0xC8, 0xC1, 0xCA, 0x00, 0x00, 0x00};
+                        std::copy(std::begin(guid), std::end(guid), format.end() - 16);
+                        return Image(format, kSome);
+                    }()},
+          std::pair{"extension_size_too_small", Image(ExtensibleFormatRecord({.bits = 16}, 1, 16, 10), kSome)},
+          std::pair{"more_valid_bits_than_the_container", Image(ExtensibleFormatRecord({.bits = 16}, 1, 24), kSome)}}) {
+        Mixer mixer;
+        EXPECT_GT(mixer.load(Write(image)).size(), 0u) << name;
+    }
+}
 
 }  // namespace

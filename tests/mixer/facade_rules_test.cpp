@@ -215,7 +215,7 @@ TEST_F(FacadeRules, PlaysIssuedTogetherStartTogether) {
     mixer.play(1, b, {.loops = 1});
     Bytes twice = second;
     twice.insert(twice.end(), second.begin(), second.end());
-    EXPECT_TRUE(SameStream(Emitted(6000), ExpectedStream(6000).Play(0, first).Play(0, twice).Result()));
+    EXPECT_TRUE(SameStream(Emitted(6000), ExpectedStream(6000).PlayWhole(0, first).PlayWhole(0, twice).Result()));
 }
 
 struct PlacementCase {
@@ -242,7 +242,7 @@ TEST_P(Placement, OfAPlayIsAtTheNextCallback) {
     Bytes heard = before;
     const Bytes after = Emitted(6000 - FortyMs);
     heard.insert(heard.end(), after.begin(), after.end());
-    EXPECT_TRUE(SameStream(heard, ExpectedStream(6000).Play(0, first).Play(c.start, second).Result()));
+    EXPECT_TRUE(SameStream(heard, ExpectedStream(6000).PlayWhole(0, first).PlayWhole(c.start, second).Result()));
 }
 
 const PlacementCase placements[] = {
@@ -268,7 +268,7 @@ TEST_F(FacadeRules, APlayBehindOneMixedToItsEndStartsAtTheNextCallback) {
     Bytes heard = before;
     const Bytes after = Emitted(3000 - FortyMs);
     heard.insert(heard.end(), after.begin(), after.end());
-    EXPECT_TRUE(SameStream(heard, ExpectedStream(3000).Play(0, first).Play(512, second).Result()));
+    EXPECT_TRUE(SameStream(heard, ExpectedStream(3000).PlayWhole(0, first).PlayWhole(512, second).Result()));
 }
 
 TEST_F(FacadeRules, AFullPoolRaisesItsOwnCode) {
@@ -341,7 +341,7 @@ TEST_F(FacadeRules, AMixerEndedInACompletionEndsOnceTheCompletionReturns) {
     Mixer next;
     const sonomerge::Wave again = Load(next, samples);
     next.play(0, again);
-    EXPECT_TRUE(SameStream(Emitted(1000), ExpectedStream(1000).Play(0, samples).Result()));
+    EXPECT_TRUE(SameStream(Emitted(1000), ExpectedStream(1000).PlayWhole(0, samples).Result()));
 }
 
 // It cannot be ended there: the session belongs to its thread. It is left, with its device.

@@ -1,5 +1,6 @@
 // sonomerge::Mixer on the offline device: the same stream and the same notices as the
-// procedural entries for the same plays, its options, its errors, and its waves' lifetimes.
+// procedural entries for the same plays (but for the last frame of each, which a Mixer sounds), its options, its
+// errors, and its waves' lifetimes.
 #include "sonomerge/mixer.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <tuple>
 #include <type_traits>
 
+#include "engine_probe.h"
 #include "mixer_state.h"
 #include "platform/wave_driver.h"
 #include "tests/mixer/playing_fixture.h"
@@ -100,6 +102,8 @@ protected:
     // The plays through the procedural entries, every one with a notice.
     Heard Classic(const Scenario& scenario) {
         Start(scenario.ini + "\n" + scenario.classicIni + "\n" + MixerDefaultsIni, &scenario.config);
+        // The one rule a Mixer's engine has of its own: its plays sound their last frame.
+        EngineProbe::LastFrameHeard(*session_) = true;
         std::vector<MixWave*> waves;
         for (int i = 0; i < WaveCount; ++i) waves.push_back(Wave(Samples(i)));
         Notices().clear();
@@ -336,7 +340,7 @@ TEST_P(FacadeFailure, RaisesTheMixersWordsWithACode) {
 }
 
 const Bytes notAWave = Riff("AVI ", {Chunk("fmt ", Bytes(16, 0))});
-const Bytes twelveBit = WavImage({.bits = 12}, Bytes(30, 1));
+const Bytes threeChannels = WavImage({.channels = 3, .bits = 16}, Bytes(30, 1));
 const Bytes halfASixteenBitSample = WavImage({.bits = 16}, Bytes(1, 1));
 
 const FailureCase failures[] = {
@@ -400,25 +404,25 @@ const FailureCase failures[] = {
      {},
      [](Mixer& mixer) { mixer.load(std::as_bytes(std::span(notAWave))); },
      {},
-     "This is not a WAVE file",
-     Errc::BadWave},
-    {"TwelveBits",
+     "The image in memory: Not a sound file a Mixer reads: Format not recognised.",
+     Errc::UnsupportedFormat},
+    {"ThreeChannels",
      {},
-     [](Mixer& mixer) { mixer.load(std::as_bytes(std::span(twelveBit))); },
+     [](Mixer& mixer) { mixer.load(std::as_bytes(std::span(threeChannels))); },
      {},
-     "Cannot load PCM samples of 12 bits: a Mixer loads PCM of 8, 16, 24 or 32 bits, or 32-bit IEEE float",
+     "The image in memory: Cannot load a sound of 3 channels: a Mixer loads mono or stereo",
      Errc::UnsupportedFormat},
     {"NothingLeftAfterConversion",
      {},
      [](Mixer& mixer) { mixer.load(std::as_bytes(std::span(halfASixteenBitSample))); },
      {},
-     "Unable to allocate memory for waveform data.  Try making more memory available by closing other applications.",
+     "The image in memory: The file holds no samples",
      Errc::BadWave},
     {"MissingFile",
      {},
      [](Mixer& mixer) { mixer.load("missing/nya.wav"); },
      {},
-     "Failed to open wave file missing/nya.wav",
+     "Failed to open missing/nya.wav: No such file or directory",
      Errc::OpenFailed},
     {"EmptyWave",
      {},
@@ -625,7 +629,7 @@ TEST_F(FacadePlays, APlayIsActiveUntilHeardToItsEnd) {
     EXPECT_EQ(play.channel(), 2);
     EXPECT_TRUE(play.active());
     const Bytes heard = Emitted(6000);
-    EXPECT_TRUE(SameStream(heard, ExpectedStream(6000).Play(0, samples).Result()));
+    EXPECT_TRUE(SameStream(heard, ExpectedStream(6000).PlayWhole(0, samples).Result()));
     EXPECT_FALSE(play.active());
     EXPECT_EQ(announced, 1);
     EXPECT_EQ(Play{}.channel(), -1);
@@ -721,11 +725,12 @@ TEST_F(FacadePlays, APlayBehindAStoppedOneKeepsItsPlace) {
     int announced = 0;
     mixer.play(0, second, {}, [&](int) { ++announced; });
     middle.stop();
-    // Each play follows the one before it on the channel (whose last byte is left out); the
-    // third keeps its place with silence where the second would have sounded.
-    const size_t third = 2 * (firstSamples.size() - 1);
+    // Each play follows the one before it on the channel; the third keeps its place with
+    // silence where the second would have sounded.
+    const size_t third = 2 * firstSamples.size();
     const Bytes heard = Emitted(8000);
-    EXPECT_TRUE(SameStream(heard, ExpectedStream(8000).Play(0, firstSamples).Play(third, secondSamples).Result()));
+    EXPECT_TRUE(
+        SameStream(heard, ExpectedStream(8000).PlayWhole(0, firstSamples).PlayWhole(third, secondSamples).Result()));
     EXPECT_EQ(announced, 1);
 }
 

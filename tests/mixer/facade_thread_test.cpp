@@ -145,7 +145,7 @@ TEST(FacadeThreads, AMixerOnTheDeviceAndAnOfflineOneShareNothing) {
 
     // The offline stream is its play alone, and its time passes only when advanced.
     const Bytes heard = platform::offline::advance(8000);
-    Bytes expected(offlineSamples.begin(), offlineSamples.end() - 1);
+    Bytes expected = offlineSamples;
     expected.resize(heard.size(), 128);
     EXPECT_EQ(heard, expected);
     EXPECT_FALSE(offline.busy());

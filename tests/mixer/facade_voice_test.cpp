@@ -44,12 +44,12 @@ public:
         size_t position;
         Gains gains;
     };
-    // A play of source from position on, passes times over, every byte but its last, at the
-    // gains in effect at each byte (unity before the first change); left bytes are the even ones.
+    // A play of source from position on, passes times over, every byte, at the gains in effect
+    // at each byte (unity before the first change); left bytes are the even ones.
     GainedStream& Play(size_t position, const Bytes& source, const std::vector<From>& changes, size_t passes = 1) {
         size_t next = 0;
         Gains gains{Unity, Unity};
-        for (size_t i = 0; i + 1 < passes * source.size() && position + i < sixteenths_.size(); ++i) {
+        for (size_t i = 0; i < passes * source.size() && position + i < sixteenths_.size(); ++i) {
             const size_t at = position + i;
             while (next < changes.size() && changes[next].position <= at) gains = changes[next++].gains;
             const int gain = at % 2 ? gains.right : gains.left;
@@ -160,7 +160,8 @@ TEST_F(FacadeVoice, UnityAndTheCentreAreTheBytesOfPlainPlays) {
     play.setVolume(1);
     play.setPan(0);
     const Bytes heard = Emitted(12000);
-    EXPECT_TRUE(SameStream(heard, ExpectedStream(12000).Play(0, firstSamples).Play(0, secondSamples).Result()));
+    EXPECT_TRUE(
+        SameStream(heard, ExpectedStream(12000).PlayWhole(0, firstSamples).PlayWhole(0, secondSamples).Result()));
 }
 
 // A play held back takes its voice along when it is placed.

@@ -50,14 +50,30 @@ TEST_F(OfflineRender, PlaysAndLoopsAreSummedByteForByte) {
     const sonomerge::Wave a = Load(mixer, A), loop = Load(mixer, Loop);
     mixer.play(0, a, WithTheNext);
     mixer.play(1, loop, {.loops = 2});
-    EXPECT_TRUE(SameStream(
-        Render(mixer, 6000),
-        ExpectedStream(6000).Play(0, A).Add(0, Loop).Add(300, Loop).Add(600, Loop, 0, Loop.size() - 1).Result()));
+    EXPECT_TRUE(SameStream(Render(mixer, 6000),
+                           ExpectedStream(6000).PlayWhole(0, A).Add(0, Loop).Add(300, Loop).Add(600, Loop).Result()));
     EXPECT_EQ(mixer.renderedFrames(), 6000u);
 }
 
-// A is heard to 2,998 (its last byte left out) and ends at 2,999: its completion is called at
-// that frame, and the play it queues starts there; B's own at B's end.
+// Three frames of 16-bit stereo, each sample its own, in three passes and then a play behind
+// them: every pass sounds the wave's last frame, and the next starts on the frame after it.
+TEST_F(OfflineRender, APlaySoundsItsLastFrameInEveryPass) {
+    Mixer mixer({.stereo = true, .bits = 16, .offline = true});
+    const Bytes wave = SignedSamples({101, -102, 201, -202, 301, -302}, 2), next = SignedSamples({7, -7}, 2);
+    const auto load = [&mixer](const Bytes& samples) {
+        const Bytes image = WavImage({.channels = 2, .bits = 16}, samples);
+        return mixer.load(std::as_bytes(std::span(image)));
+    };
+    const sonomerge::Wave looped = load(wave), behind = load(next);
+    mixer.play(0, looped, {.loops = 2});
+    mixer.play(0, behind);
+    Bytes expected = Concat({wave, wave, wave, next});
+    expected.resize(expected.size() + 8, 0);
+    EXPECT_EQ(Render(mixer, 12), expected);
+}
+
+// A is heard to its last byte, 2,999, and ends at 3,000: its completion is called at that
+// frame, and the play it queues starts there; B's own at B's end.
 TEST_F(OfflineRender, ACompletionPlaysAgainAtTheFrameWhereThePlayEnded) {
     Mixer mixer(Offline);
     const sonomerge::Wave a = Load(mixer, A), b = Load(mixer, B);
@@ -66,8 +82,8 @@ TEST_F(OfflineRender, ACompletionPlaysAgainAtTheFrameWhereThePlayEnded) {
         completed.push_back(mixer.renderedFrames());
         mixer.play(channel, b, {}, [&](int) { completed.push_back(mixer.renderedFrames()); });
     });
-    EXPECT_TRUE(SameStream(Render(mixer, 8192), ExpectedStream(8192).Play(0, A).Play(2999, B).Result()));
-    EXPECT_EQ(completed, (std::vector<uint64_t>{2999, 3498}));
+    EXPECT_TRUE(SameStream(Render(mixer, 8192), ExpectedStream(8192).PlayWhole(0, A).PlayWhole(3000, B).Result()));
+    EXPECT_EQ(completed, (std::vector<uint64_t>{3000, 3500}));
     EXPECT_FALSE(mixer.busy());
 }
 
@@ -85,7 +101,7 @@ TEST_F(OfflineRender, StopMidPlayLeavesAtTheFrameHeard) {
     EXPECT_FALSE(stopped.active());
     const Bytes rest = Render(mixer, 8192 - 2205);
     heard.insert(heard.end(), rest.begin(), rest.end());
-    EXPECT_TRUE(SameStream(heard, ExpectedStream(8192).Add(0, A, 0, 2205).Play(0, longer).Result()));
+    EXPECT_TRUE(SameStream(heard, ExpectedStream(8192).Add(0, A, 0, 2205).PlayWhole(0, longer).Result()));
     EXPECT_EQ(completions, 1);  // B's; a stopped play is not announced
 }
 
@@ -121,7 +137,7 @@ TEST_F(OfflineRender, ALongRenderIsTheStreamOfShortOnes) {
         return std::make_pair(RenderInPieces(mixer, pieces), completed);
     };
     const auto whole = rendered({400000});
-    EXPECT_EQ(whole.second, (std::vector<uint64_t>{299999}));  // 600,000 bytes widened: 300,000 frames
+    EXPECT_EQ(whole.second, (std::vector<uint64_t>{300000}));  // 600,000 bytes widened: 300,000 frames
     EXPECT_EQ(rendered({100000, 100000, 100000, 100000}), whole);
 }
 
@@ -162,10 +178,10 @@ TEST_F(OfflineRender, LeavesTheInstalledDeviceAndTheClassicSessionAlone) {
     Mixer mixer(Offline);
     const sonomerge::Wave a = Load(mixer, A);
     mixer.play(0, a, {});
-    const Bytes expected = ExpectedStream(5000).Play(0, A).Result();
+    const Bytes expected = ExpectedStream(5000).PlayWhole(0, A).Result();
     EXPECT_TRUE(SameStream(Render(mixer, 5000), expected));
     EXPECT_EQ(platform::offline::elapsed(), 0u);
-    EXPECT_TRUE(SameStream(platform::offline::advance(5000), expected));
+    EXPECT_TRUE(SameStream(platform::offline::advance(5000), ExpectedStream(5000).Play(0, A).Result()));
     EXPECT_EQ(mixer.renderedFrames(), 5000u);
     SonomergeFreeWave(session, classicWave);
 }
@@ -212,7 +228,7 @@ TEST_F(OfflineRender, StereoFramesAndTheCallsItRefuses) {
     const Bytes frames = Pattern(1000, 9);
     const sonomerge::Wave wave = Load(mixer, frames, 2);
     mixer.play(0, wave, {});
-    EXPECT_TRUE(SameStream(Render(mixer, 1024), ExpectedStream(2048).Play(0, frames).Result()));
+    EXPECT_TRUE(SameStream(Render(mixer, 1024), ExpectedStream(2048).PlayWhole(0, frames).Result()));
     EXPECT_EQ(mixer.renderedFrames(), 1024u);
 
     std::vector<std::byte> odd(3);
@@ -286,7 +302,7 @@ TEST_F(OfflineRender, ACompletionMayRenderTheFramesThatFollow) {
     const auto nested = run(3000);
     EXPECT_TRUE(SameStream(nested.first, straight.first));
     EXPECT_EQ(nested.second, straight.second);  // B's completion at its frame, inside the inner render
-    EXPECT_EQ(straight.second, (std::vector<uint64_t>{2999, 3498}));
+    EXPECT_EQ(straight.second, (std::vector<uint64_t>{3000, 3500}));
 }
 
 // A completion that throws ends the render once its frames are made; the next goes on.
@@ -298,7 +314,7 @@ TEST_F(OfflineRender, ACompletionThatThrowsEndsTheRender) {
     EXPECT_THROW(mixer.render(out), std::runtime_error);
     EXPECT_EQ(mixer.renderedFrames(), 4096u);
     EXPECT_TRUE(SameStream(Bytes(reinterpret_cast<uint8_t*>(out.data()), reinterpret_cast<uint8_t*>(out.data()) + 4096),
-                           ExpectedStream(4096).Play(0, B).Result()));
+                           ExpectedStream(4096).PlayWhole(0, B).Result()));
     EXPECT_NO_THROW(mixer.render(100));
 }
 
@@ -313,7 +329,7 @@ TEST_F(OfflineRender, ACompletionMayEndTheMixerWhileItRenders) {
     rendering->render(out);
     EXPECT_FALSE(mixer);
     const auto* first = reinterpret_cast<const uint8_t*>(out.data());
-    EXPECT_TRUE(SameStream(Bytes(first, first + out.size()), ExpectedStream(4096).Play(0, B).Result()));
+    EXPECT_TRUE(SameStream(Bytes(first, first + out.size()), ExpectedStream(4096).PlayWhole(0, B).Result()));
 }
 
 TEST_F(OfflineRender, OnAnotherThreadItRefusesToRender) {

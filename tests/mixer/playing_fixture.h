@@ -25,8 +25,10 @@ public:
         for (size_t i = 0; i < count && position + i < sums_.size(); ++i) sums_[position + i] += source[from + i] - 128;
         return *this;
     }
-    // A play of source: every byte but its last, as the mixer sounds it.
+    // A play of source by the classic entries: every byte but its last.
     ExpectedStream& Play(size_t position, const Bytes& source) { return Add(position, source, 0, source.size() - 1); }
+    // A Mixer's play of source: all of it.
+    ExpectedStream& PlayWhole(size_t position, const Bytes& source) { return Add(position, source); }
 
     Bytes Result() const {
         Bytes bytes(sums_.size());

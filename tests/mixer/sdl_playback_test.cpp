@@ -121,7 +121,7 @@ TEST_F(SdlPlayback, DiskDriverRecordsTwoPlaysOneAfterAnotherUnchanged) {
 }
 
 // A 16-bit Mixer's blocks go to SDL as they are: the recording holds its samples byte for byte,
-// each play but its last frame, the second from where the first leaves off, silence 0 around.
+// each play whole, the second from where the first ends, silence 0 around.
 TEST_F(SdlPlayback, DiskDriverRecordsASixteenBitMixersSamplesAsTheyAre) {
     const std::string recording = (folder_.path() / "recording.raw").string();
     ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
@@ -151,8 +151,8 @@ TEST_F(SdlPlayback, DiskDriverRecordsASixteenBitMixersSamplesAsTheyAre) {
     }
     std::ifstream in(recording, std::ios::binary);
     const Bytes recorded((std::istreambuf_iterator<char>(in)), {});
-    Bytes expected(a.begin(), a.end() - 4);
-    expected.insert(expected.end(), b.begin(), b.end() - 4);
+    Bytes expected = a;
+    expected.insert(expected.end(), b.begin(), b.end());
     const auto start = std::find_if(recorded.begin(), recorded.end(), [](uint8_t byte) { return byte != 0; });
     EXPECT_EQ((start - recorded.begin()) % 4, 0);
     ASSERT_GE(recorded.end() - start, std::ptrdiff_t(expected.size()));

@@ -31,8 +31,8 @@ using testing_support::MeanSquare;
 using testing_support::SignedSamples;
 using testing_support::Sweep;
 
-constexpr LoadRules Exact{.moreEncodings = true, .exactRates = true};
-constexpr LoadRules WholeFactors{.moreEncodings = true, .exactRates = false};
+constexpr LoadRules Exact{.exactRates = true};
+constexpr LoadRules WholeFactors{.exactRates = false};
 
 platform::WaveFormat Output(uint16_t channels, uint32_t rate, uint16_t bits = 8) {
     const uint16_t align = uint16_t(channels * bits / 8);

@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, WideStream, ::testing::ValuesIn(WideCases())
 using WideOutput = WideSession;
 
 // Two loud waves and an 8-bit one on three channels: each sample the sum of those sounding,
-// clamped once; each play leaves out its last sample; silence is 0.
+// clamped once; each play sounds its last sample; silence is 0.
 TEST_F(WideOutput, SumsTheSamplesAndClampsOnce) {
     Install();
     Mixer mixer({.bits = 16});
@@ -189,14 +189,15 @@ TEST_F(WideOutput, SumsTheSamplesAndClampsOnce) {
     mixer.play(0, first, {.wait = true});  // held, so that the three are placed together
     mixer.play(1, second, {.wait = true});
     mixer.play(2, third, {.loops = 1});
-    // Sample 1 is −60,000 + 32,512 before its one clamp; sample 5 is the first wave's alone.
-    const Samples expected = {32767, -27488, -32768, 32767, -32768, 1000, 32512, -32768, 32512, 0, 0, 0};
+    // Sample 1 is −60,000 + 32,512 before its one clamp; in sample 5 the last samples of the
+    // first two cancel; the third wave's second pass follows its first.
+    const Samples expected = {32767, -27488, -32768, 32767, -32768, 0, 32519, -32768, 32512, -32512, 0, 0};
     EXPECT_EQ(SamplesOf(platform::offline::advance(24)), expected);
     EXPECT_EQ(SamplesOf(platform::offline::advance(2048)), Samples(1024, 0));
 }
 
-// Stereo frames of four bytes: a stereo 16-bit wave twice, the second from the first's last
-// frame on, and a mono 8-bit wave taken to both sides; each play leaves out its last frame.
+// Stereo frames of four bytes: a stereo 16-bit wave twice, the second right after the first's
+// last frame, and a mono 8-bit wave taken to both sides; each play sounds its last frame.
 TEST_F(WideOutput, StereoPlaysEndOnWholeFrames) {
     Install();
     Mixer mixer({.stereo = true, .bits = 16});
@@ -207,8 +208,9 @@ TEST_F(WideOutput, StereoPlaysEndOnWholeFrames) {
     mixer.play(0, both, {.wait = true});
     mixer.play(0, both, {.wait = true});
     mixer.play(1, mono, {.loops = 1});
-    // Channel 0: frames 0, 1 of the first pass, then 0, 1 of the second; channel 1: 256, 512, 256.
-    const Samples expected = {356, 156, 712, 312, 356, 156, 200, -200, 0, 0};
+    // Channel 0: frames 0, 1, 2 of the first play, then 0, 1 of the second; channel 1: 256, 512,
+    // 256, 512.
+    const Samples expected = {356, 156, 712, 312, 556, -44, 612, 412, 200, -200};
     EXPECT_EQ(SamplesOf(platform::offline::advance(20)), expected);
 }
 

@@ -42,7 +42,9 @@ std::vector<uint8_t> RenderedSound(const std::filesystem::path& wavFile, const s
     const auto sounding = [](uint8_t sample) { return sample != Silence; };
     const auto first = std::find_if(data.begin(), data.end(), sounding);
     const auto last = std::find_if(data.rbegin(), data.rend(), sounding).base();
-    return first < last ? std::vector<uint8_t>(first, last) : std::vector<uint8_t>{};
+    // A Mixer sounds a wave's last frame; the classic session of the game and sonomerge-play
+    // ends a play one frame earlier.
+    return first + 1 < last ? std::vector<uint8_t>(first, last - 1) : std::vector<uint8_t>{};
 }
 
 double MedianEffectRmsDbfs(const std::filesystem::path& scratch) {

@@ -25,8 +25,8 @@ struct NullSink;
 // plays the rendered sound: the sound's own, resampled to the sink, with a margin.
 size_t MostSteadySamples(const std::vector<uint8_t>& rendered, const NullSink& sink);
 
-// The bytes sonomerge-render emits for one play of the file on channel 0, from the first to
-// the last byte that is not silence.
+// The bytes sonomerge-render emits for one play of the file on channel 0, from the first byte
+// that is not silence to the one before the last: what the classic session plays of it.
 std::vector<uint8_t> RenderedSound(const std::filesystem::path& wavFile, const std::filesystem::path& scratch);
 
 // The median RMS level, in dBFS, of the game's ten sound effects (the built ones in the

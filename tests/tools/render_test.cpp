@@ -115,7 +115,7 @@ const std::string kImmediateScript =
     "open all\nload e e.wav\nload b b.wav\nplay 0 e loops=65535\n"
     "run 10\nplay 1 b immediate\nrun 8192\nflush 0\nrun 100\n";
 const std::string kImmediateNote = "line 6: \"immediate\" is ignored: every play starts at the next frame\n";
-const Bytes kImmediateBytes = Concat({Constant(10, 140), Constant(999, 172), Constant(7193, 140), silence(100)});
+const Bytes kImmediateBytes = Concat({Constant(10, 140), Constant(1000, 172), Constant(7192, 140), silence(100)});
 
 const std::string kPlayOne = "open 0\nload a a.wav\nplay 0 a\nrun 2048\n";
 
@@ -125,48 +125,48 @@ INSTANTIATE_TEST_SUITE_P(
                                {},
                                "",
                                {{"a.wav", monoWav(kRamp)}},
-                               "# the last byte of a play is never mixed\n\n" + kPlayOne,
-                               Concat({take(kRamp, 999), silence(1049)})},
+                               "# a play is mixed to its last byte\n\n" + kPlayOne,
+                               Concat({kRamp, silence(1048)})},
                       Scenario{"LoadedFromMemory",
                                {},
                                "",
                                {{"a.wav", monoWav(kRamp)}},
                                "open 0\nload a a.wav memory\nplay 0 a\nrun 2048\n",
-                               Concat({take(kRamp, 999), silence(1049)})},
+                               Concat({kRamp, silence(1048)})},
                       Scenario{"SumClampedOnlyAtTheEnd",
                                {},
                                "",
                                {{"hi.wav", monoWav(Constant(1000, 228))}, {"lo.wav", monoWav(Constant(1000, 28))}},
                                "open all\nload hi hi.wav\nload lo lo.wav\n"
                                "play 0 hi wait\nplay 1 hi wait\nplay 2 lo\nrun 2048\n",
-                               Concat({Constant(999, 228), silence(1049)})},
+                               Concat({Constant(1000, 228), silence(1048)})},
                       Scenario{"LoopsBackToBack",
                                {},
                                "",
                                {{"a.wav", monoWav(kLoopRamp)}},
                                "open 0\nload a a.wav\nplay 0 a loops=2\nrun 1024\n",
-                               Concat({take(repeat(kLoopRamp, 3), 899), silence(125)})},
+                               Concat({repeat(kLoopRamp, 3), silence(124)})},
                       Scenario{"TwoPlaysOnOneChannelFollowEachOther",
                                {},
                                "",
                                {{"a.wav", monoWav(kRamp)}, {"b.wav", monoWav(kShortRamp)}},
                                "open 0\nload a a.wav\nload b b.wav\nplay 0 a wait\nplay 0 b\nrun 2048\n",
-                               Concat({take(kRamp, 999), take(kShortRamp, 499), silence(550)})},
+                               Concat({kRamp, kShortRamp, silence(548)})},
                       // Nothing is written ahead: the second play follows the first where it ends.
                       Scenario{"APlayQueuedLaterFollowsTheChannelsLastPlay",
                                {},
                                "",
                                {{"a.wav", monoWav(kRamp)}, {"b.wav", monoWav(kShortRamp)}},
                                "open 0\nload a a.wav\nload b b.wav\nplay 0 a\nrun 500\nplay 0 b\nrun 6500\n",
-                               Concat({take(kRamp, 999), take(kShortRamp, 499), silence(7000 - 999 - 499)})},
+                               Concat({kRamp, kShortRamp, silence(7000 - 1000 - 500)})},
                       Scenario{"NoticeAtTheFrameWhereThePlayEnds",
                                {},
                                "",
                                {{"a.wav", monoWav(kRamp)}},
                                "open 0\nload a a.wav\nplay 0 a notify\nrun 4096\n",
-                               Concat({take(kRamp, 999), silence(3097)}),
+                               Concat({kRamp, silence(3096)}),
                                "",
-                               "notice 999 channel 0 wave a\n"},
+                               "notice 1000 channel 0 wave a\n"},
                       Scenario{"APlayOfOneByteIsHeardAndAnnounced",
                                {},
                                "",
@@ -180,10 +180,10 @@ INSTANTIATE_TEST_SUITE_P(
                                {},
                                "",
                                {{"a.wav", monoWav(kRamp)}},
-                               "open 0\nload a a.wav\nplay 0 a notify\nrun 999\n",
-                               take(kRamp, 999),
+                               "open 0\nload a a.wav\nplay 0 a notify\nrun 1000\n",
+                               kRamp,
                                "",
-                               "notice 999 channel 0 wave a\n"},
+                               "notice 1000 channel 0 wave a\n"},
                       Scenario{"AnOlderScriptsImmediateIsNotedAndPlaysAtOnce",
                                {},
                                "",
@@ -204,20 +204,20 @@ INSTANTIATE_TEST_SUITE_P(
                                "",
                                {{"a.wav", monoWav(kRamp)}},
                                "run 100\n" + kPlayOne,
-                               Concat({silence(100), take(kRamp, 999), silence(1049)})},
+                               Concat({silence(100), kRamp, silence(1048)})},
                       // A wave at twice the rate, halved as the classic entries halve it.
                       Scenario{"WholeFactorRates",
                                {"--whole-factor-rates"},
                                "",
                                {{"h.wav", WavImage({.rate = 22050}, Constant(2000, 160))}},
                                "open 0\nload h h.wav\nplay 0 h\nrun 2048\n",
-                               Concat({Constant(999, 160), silence(1049)})},
+                               Concat({Constant(1000, 160), silence(1048)})},
                       Scenario{"StereoSession",
                                {"--stereo"},
                                "",
                                {{"s.wav", WavImage({.channels = 2}, kStereoRamp)}},
                                "open 0\nload s s.wav\nplay 0 s\nrun 2048\n",
-                               Concat({take(kStereoRamp, 999), silence(1049)}),
+                               Concat({kStereoRamp, silence(1048)}),
                                "",
                                "",
                                2},
@@ -228,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "load a a.wav\nplay 0 a\nload b missing.wav\nplay 0 b\nopen 9\nopen 0\nopen 0\n",
                                {},
                                "line 2: You must open a channel before you can play a wave\n"
-                               "line 3: Failed to open wave file {dir}missing.wav\n"
+                               "line 3: Failed to open {dir}missing.wav: No such file or directory\n"
                                "line 4: nil wave pointer passed to SonomergePlay!\n"
                                "line 5: Invalid channel number\n"
                                "line 7: The channel has already been opened\n"},
@@ -447,9 +447,9 @@ TEST_P(RenderNonRegularFile, AsAWaveFailsLikeAMissingFile) {
     write("script.txt", "open 0\nload x x.wav\nload y x.wav memory\nload a a.wav\nplay 0 a\nrun 2048\n");
     const ToolRun run = render({path("script.txt"), path("out.wav")});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.err,
-              "line 2: Failed to open wave file " + path("x.wav") + "\nline 3: cannot read " + path("x.wav") + "\n");
-    EXPECT_EQ(readWav(folder / "out.wav").samples, Concat({take(kRamp, 999), silence(1049)}));
+    EXPECT_EQ(run.err, "line 2: Failed to open " + path("x.wav") + ": it is not a regular file\nline 3: cannot read " +
+                           path("x.wav") + "\n");
+    EXPECT_EQ(readWav(folder / "out.wav").samples, Concat({kRamp, silence(1048)}));
 }
 
 TEST_P(RenderNonRegularFile, AsTheScriptExitsWithOne) {
@@ -476,7 +476,7 @@ TEST_F(ToolFolder, OutputIntoAFifoIsACompleteWaveFile) {
     std::filesystem::remove(folder / "out.wav");
     write("out.wav", received);
     const WavData out = readWav(folder / "out.wav");
-    EXPECT_EQ(out.samples, Concat({take(kRamp, 999), silence(1049 + 99999)}));
+    EXPECT_EQ(out.samples, Concat({kRamp, silence(1048 + 99999)}));
     EXPECT_EQ(received.size(), 44u + 2048 + 99999 + 1);  // the odd length takes a pad byte
 }
 

@@ -23,8 +23,8 @@ enum class Errc {
     DeviceFailed,        // the device, its callback window or its blocks failed
     DeviceNotTaken,      // the session does not hold the device
     OutOfMemory,         // memory ran out
-    OpenFailed,          // the wave's file, resource or memory image could not be opened
-    BadWave,             // not a PCM WAVE image, or a damaged one
+    OpenFailed,          // the wave's file, resource or memory image (or libsndfile) could not be opened
+    BadWave,             // not a PCM WAVE image, or a damaged one (for a Mixer: a damaged sound file)
     UnsupportedFormat,   // samples or an output format the mixer cannot play
     InvalidArgument,     // a channel number, count, flag, rate, pointer or wave that is not valid
     ChannelNotOpen,      // the channel (or every channel) is closed

@@ -193,10 +193,18 @@ public:
     Mixer(Mixer&) = delete;
     Mixer& operator=(const Mixer&) = delete;
 
-    // A WAV file, or a WAV image in memory (read at once; the bytes need not outlive it): PCM
-    // of 8 to 32 bits, 32-bit float, or WAVE_FORMAT_EXTENSIBLE with either, mono or stereo;
-    // converted to the output format, resampled at the exact ratio (from 1,000 samples a second
+    // A sound file, or its image in memory (read at once; the bytes need not outlive it), decoded
+    // whole by libsndfile: WAV (PCM of 8 to 32 bits, 32- and 64-bit float, WAVE_FORMAT_EXTENSIBLE,
+    // RF64, the sizes of a WAV written to a pipe, a data chunk before the format chunk), FLAC,
+    // Ogg Vorbis, Opus, MP3 and the other formats libsndfile reads; mono or stereo (more
+    // channels raise Errc::UnsupportedFormat). Converted to the output format, each sample to
+    // the output sample nearest it, resampled at the exact ratio (from 1,000 samples a second
     // up, else Errc::UnsupportedFormat) unless the options ask for whole factors (any rate).
+    // A failure names the file ("The image in memory" for an image) and says what it found:
+    // Errc::OpenFailed (a file that cannot be opened, or not a regular file), UnsupportedFormat
+    // (not a sound file libsndfile knows, or an encoding or channel count a Mixer does not take),
+    // BadWave (damaged, cut short, or without samples), OutOfMemory (more than 256 MiB once
+    // converted). See docs/mixer.md.
     Wave load(const std::filesystem::path& file);
     Wave load(std::span<const std::byte> image);
 
