@@ -25,6 +25,7 @@
 #include "mix_gain_kernel.h"
 #include "mix_kernel.h"
 #include "mix_kernel16.h"
+#include "mix_ramp_kernel.h"
 #include "platform/offline_audio.h"
 #include "platform/riff_file.h"
 #include "sonomerge/sonomerge.h"
@@ -392,6 +393,21 @@ BENCHMARK(BM_MixWithGainsWith)->Apply([](auto* b) {
     for (sonomerge::MixInstructions set : sonomerge::AllMixInstructions) b->Args({int64_t(set), 8, 4096});
 });
 BENCHMARK(BM_MixWithGainsS16)->Apply([](auto* b) { SizesBySources(b, {8}); });
+
+// A stretch inside a ramp, 8-bit stereo: every source's gain moving from its pan to its volume,
+// beside BM_MixWithGains of the same sources at fixed gains. Ramps last a few milliseconds (5 ms
+// at 44.1 kHz stereo is 441 bytes), so the ramp mixer works one sample at a time.
+void BM_MixWithRamps(benchmark::State& state) {
+    const int count = int(state.range(0));
+    const size_t n = size_t(state.range(1));
+    sonomerge::RampedGain ramps[MaxSources];
+    for (int k = 0; k < count; ++k)
+        ramps[k] = {.from = GainsOf(Voices::Pan)[k], .to = GainsOf(Voices::Volume)[k], .step = 0, .steps = int64_t(n)};
+    OnTheStretch(state, sonomerge::MixInstructions::Sse2, n, [&](uint8_t* target, const uint8_t* const* sources) {
+        sonomerge::MixWithRamps(target, sources, ramps, count, n, {.channels = 2});
+    });
+}
+BENCHMARK(BM_MixWithRamps)->Apply([](auto* b) { SizesBySources(b, {1, 8}); });
 
 // The first processor's vendor, family, model and name, as /proc/cpuinfo gives them, so that the
 // table's causes speak of the CPU that ran these rows.

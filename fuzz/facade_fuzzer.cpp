@@ -68,13 +68,15 @@ private:
 };
 
 // The session: choice picks its channels, rate, blocks, re-mixing and positions; more its
-// sample size and how it changes rates.
+// sample size, how it changes rates, whether changes ramp and plays fade in.
 struct SessionChoice {
     uint8_t choice;
     uint8_t more;
 
     bool Mono() const { return (choice & 1) == 0; }
     bool Wide() const { return (more & 1) != 0; }
+    bool Ramps() const { return (more & 4) != 0; }
+    bool FadesIn() const { return (more & 8) != 0; }
 };
 
 MixerOptions OptionsOf(const SessionChoice& session, bool offline) {
@@ -86,6 +88,7 @@ MixerOptions OptionsOf(const SessionChoice& session, bool offline) {
                          .bits = session.Wide() ? 16 : 8,
                          .deviceBufferMs = BufferMs[(choice >> 3) & 3]};
     options.wholeFactorRates = (session.more & 2) != 0;
+    options.rampMs = session.Ramps() ? 5 : 0;
     options.offline = offline;
     return options;
 }
@@ -115,7 +118,8 @@ public:
     // offline: on an offline Mixer of its own (8-bit mono only: a byte of time is a frame), each
     // call at the frame of the device's run in callFrames; else on the installed offline device.
     Session(const SessionChoice& choice, bool offline, std::vector<uint64_t> callFrames = {})
-        : mixer_(OptionsOf(choice, offline)), offline_(offline), callFrames_(std::move(callFrames)) {}
+        : mixer_(OptionsOf(choice, offline)), offline_(offline), fadeInMs_(choice.FadesIn() ? 20 : 0),
+          callFrames_(std::move(callFrames)) {}
 
     const Heard& WhatWasHeard() const { return heard_; }
 
@@ -194,7 +198,8 @@ private:
                                .wait = (options & 32) != 0,
                                .loops = LoopChoices[options & 3],
                                .volume = options & 64 ? 0.5f : 1.0f,
-                               .pan = options & 128 ? -0.75f : 0.0f};
+                               .pan = options & 128 ? -0.75f : 0.0f,
+                               .fadeInMs = fadeInMs_};
         const size_t id = plays_.size();
         plays_.emplace_back();
         plays_[id] = mixer_.play(channel % 9, waves_[slot], play, [this, id, name = call.wave](int heard) {
@@ -273,6 +278,7 @@ private:
 
     Mixer mixer_;
     bool offline_;
+    int fadeInMs_;
     std::vector<uint64_t> callFrames_;
     size_t nextCall_ = 0;
     fuzzing::PlayChecker checker_{[this] { return &detail::MixerAccess::SessionOf(mixer_); }, [this] { return Now(); }};

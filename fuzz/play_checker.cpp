@@ -33,8 +33,11 @@ std::vector<PlayChecker::Queued> PlayChecker::Snapshot() const {
     if (!session) return queued;
     for (int channel = 0; channel < ChannelCountMax; ++channel) {
         for (const PlayNode* node = session->Channels().Queue(channel); node; node = node->next)
-            queued.push_back({node, session->Channels().HandleOf(*node), channel, false, Notified(*node), node->replace,
-                              node->startPosition, node->endPosition});
+            // A play stopped, flushed or replaced while it sounds is gone for its caller, though
+            // it is mixed until its fade ends.
+            if (!node->fadingOut)
+                queued.push_back({node, session->Channels().HandleOf(*node), channel, false, Notified(*node),
+                                  node->replace, node->startPosition, node->endPosition});
     }
     for (const PlayNode* node : EngineProbe::Held(*session))
         queued.push_back(

@@ -14,6 +14,12 @@ PlayNode* LastOf(PlayNode* node) {
     return node;
 }
 
+// A play given its start ramps up from silence there when it fades in.
+void StartFadeIn(PlayNode& node) {
+    if (node.fadeIn > 0 && node.startPosition != MAXINT)
+        node.ramp = {.from = {0, 0}, .begin = node.startPosition, .end = int64_t(node.startPosition) + node.fadeIn};
+}
+
 template <typename Visit>
 void ForEachChannel(int32_t channel, bool all, Visit visit) {
     if (!all) return visit(channel);
@@ -50,7 +56,22 @@ void ChannelTable::Open(int32_t channel, int32_t mode) {
     }
 }
 
-bool ChannelTable::Flush(int32_t channel, uint32_t flags) {
+void ChannelTable::DropAllButFading(PlayNode*& head, int64_t at) {
+    PlayNode* fading = nullptr;
+    for (PlayNode** link = &head; *link; link = &(*link)->next) {
+        if ((*link)->endPosition <= at) continue;
+        if (FadeOut(**link, at, fadeBytes_)) {
+            fading = *link;
+            *link = fading->next;
+        }
+        break;
+    }
+    nodes_.ReturnList(head);
+    head = fading;
+    if (fading) fading->next = nullptr;
+}
+
+bool ChannelTable::Flush(int32_t channel, uint32_t flags, int64_t at) {
     const bool all = flags & ChannelAll;
     if (!all) {
         if (!IsValid(channel)) throw Error(Errc::InvalidArgument, messages::InvalidChannel);
@@ -60,8 +81,7 @@ bool ChannelTable::Flush(int32_t channel, uint32_t flags) {
     ForEachChannel(channel, all, [&](int each) {
         PlayNode*& head = heads_[each];
         if (!head) return;
-        nodes_.ReturnList(head);
-        head = nullptr;
+        DropAllButFading(head, at);
         dropped = true;
     });
     return dropped;
@@ -124,6 +144,11 @@ PlayHandle ChannelTable::Request(PlayRequest& request) {
     node->replace = request.replace;
     node->announce = request.announce;
     node->notifyWindow = request.notifyWindow;
+    // Placed later: until then it has no start, nor anything heard.
+    node->startPosition = node->endPosition = MAXINT;
+    node->fadingOut = false;
+    node->ramp = {};
+    node->fadeIn = BytesOf(request.fadeIn);
     // Whole frames only: a half frame at the end of a looped stereo wave would swap its sides.
     const uint32_t frameBytes = std::max<uint16_t>(format_.blockAlign, 1);
     node->length = int32_t(std::min<uint32_t>(wave->header.bufferLength, MAXINT) / frameBytes * frameBytes);
@@ -138,8 +163,30 @@ void ChannelTable::GiveVoice(PlayNode& node, const PlayVoice& voice) const {
     node.gain = GainOf(voice, format_.channels);
 }
 
-void ChannelTable::SetVoice(PlayHandle handle, const PlayVoice& voice) {
-    if (PlayNode* node = nodes_.Find(handle)) GiveVoice(*node, voice);
+void ChannelTable::SetVoice(PlayHandle handle, const PlayVoice& voice, int64_t at, int32_t ramp) {
+    PlayNode* node = Find(handle);
+    if (!node) return;
+    if (node->startPosition < at) {
+        const StereoGain now = node->ramp.At(node->gain, at, format_.blockAlign);
+        node->ramp = {.from = now, .begin = at, .end = at + ramp};
+    }
+    GiveVoice(*node, voice);
+}
+
+bool ChannelTable::FadeOut(PlayNode& node, int64_t at, int32_t bytes) const {
+    if (bytes <= 0 || node.startPosition >= at || node.endPosition <= at) return false;
+    node.ramp = {.from = node.ramp.At(node.gain, at, format_.blockAlign), .begin = at, .end = at + bytes};
+    node.gain = {0, 0};
+    node.endPosition = int32_t(std::min<int64_t>(node.endPosition, at + bytes));
+    node.fadingOut = true;
+    node.announce = false;
+    node.notifyWindow = nullptr;
+    return true;
+}
+
+int32_t ChannelTable::BytesOf(std::chrono::milliseconds time) const {
+    const int64_t frames = int64_t(format_.samplesPerSec) * time.count() / 1000;
+    return int32_t(std::clamp<int64_t>(frames * format_.blockAlign, 0, MAXINT / 2));
 }
 
 void ChannelTable::StartNoEarlierThan(PlayNode& node, int32_t position) {
@@ -148,6 +195,7 @@ void ChannelTable::StartNoEarlierThan(PlayNode& node, int32_t position) {
     node.startPosition = position;
     if (node.endPosition != MAXINT)
         node.endPosition = int32_t(std::min<int64_t>(int64_t(node.endPosition) + shift, MAXINT));
+    StartFadeIn(node);
 }
 
 void ChannelTable::Hold(PlayNode* node) {
@@ -175,10 +223,16 @@ bool ChannelTable::Place(PlayNode* node, int32_t now, const StreamClock& clock, 
     int64_t start;
     bool needRemix;
     if (node->replace) {
-        nodes_.ReturnList(head);
-        head = node;
         start = immediate ? now : mixPosition;
         needRemix = blocksQueued;
+        // What sounds there fades out first, and the play follows its fade.
+        DropAllButFading(head, start);
+        if (head) {
+            head->next = node;
+            start = clock.StartBehind(head->endPosition);
+        } else {
+            head = node;
+        }
     } else if (head) {
         PlayNode* last = LastOf(head);
         last->next = node;
@@ -193,6 +247,7 @@ bool ChannelTable::Place(PlayNode* node, int32_t now, const StreamClock& clock, 
     }
     node->startPosition = int32_t(start);
     node->endPosition = clock.EndPositionOf(start, node->loops, node->length);
+    StartFadeIn(*node);
     return needRemix;
 }
 
@@ -218,10 +273,36 @@ bool ChannelTable::PlaceReleased(int32_t earliest, const StreamClock& clock) {
             if (node->start == PlayStart::AfterWritten) start = std::max(start, clock.MixPosition());
             node->startPosition = std::max(start, earliest);
             node->endPosition = clock.EndPositionOf(node->startPosition, node->loops, node->length);
+            StartFadeIn(*node);
             placed = true;
         }
     }
     return placed;
+}
+
+ChannelTable::WaveDropped ChannelTable::DropWave(const MixWave* wave, int64_t at) {
+    WaveDropped gone{false, false};
+    for (PlayNode*& head : heads_) {
+        for (PlayNode** link = &head; *link;) {
+            PlayNode* node = *link;
+            if (node->wave == wave && !node->fadingOut && !FadeOut(*node, at, fadeBytes_)) {
+                *link = node->next;
+                nodes_.Return(node);
+                gone.dropped = true;
+                continue;
+            }
+            gone.fading |= node->wave == wave;
+            link = &node->next;
+        }
+    }
+    return gone;
+}
+
+bool ChannelTable::Reads(const MixWave* wave) const {
+    for (const PlayNode* head : heads_)
+        for (const PlayNode* node = head; node; node = node->next)
+            if (node->wave == wave) return true;
+    return false;
 }
 
 bool ChannelTable::Idle() const {
@@ -248,8 +329,10 @@ void MoveNodeBack(const StreamClock& clock, PlayNode& node, const PlayNode* prev
         if (!previous || previous->endPosition == MAXINT) return;
         node.startPosition = clock.StartBehind(previous->endPosition);
         node.endPosition = clock.EndPositionOf(node.startPosition, node.loops, node.length);
+        StartFadeIn(node);
         return;
     }
+    node.ramp.MoveBack(distance);
     int64_t start = int64_t(node.startPosition) - distance;
     DropPassesBeforeZero(node, start);
     node.startPosition = int32_t(start);

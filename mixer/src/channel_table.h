@@ -2,6 +2,7 @@
 // The channel table: the eight channels with the queues of plays on them, the stamps that the
 // any-channel choice compares, the ring of requests held back, and the pool of play nodes.
 
+#include <chrono>
 #include <cstdint>
 
 #include "node_pool.h"
@@ -14,8 +15,10 @@ class StreamClock;
 
 class ChannelTable {
 public:
-    // Every channel closed; the plays are of the session's output format.
-    explicit ChannelTable(const platform::WaveFormat& format) : format_(format) {}
+    // Every channel closed; the plays are of the session's output format. With a fade, a play that
+    // a flush, a close or a replacing play takes off while it sounds fades out over it.
+    explicit ChannelTable(const platform::WaveFormat& format, std::chrono::milliseconds fade = {})
+        : format_(format), fadeBytes_(BytesOf(fade)) {}
     ChannelTable(const ChannelTable&) = delete;
     ChannelTable& operator=(const ChannelTable&) = delete;
 
@@ -26,8 +29,9 @@ public:
     // as SonomergeOpenChannel.
     void Open(int32_t channel, int32_t mode);
     // Drops the queue of the channel, or of every channel with ChannelAll in flags; true when a
-    // play went. Raises "Invalid channel number" or "The specified channel was not open".
-    bool Flush(int32_t channel, uint32_t flags);
+    // play went. The play sounding at position fades out from there (FadeOut), the rest go at
+    // once. Raises "Invalid channel number" or "The specified channel was not open".
+    bool Flush(int32_t channel, uint32_t flags, int64_t at);
     // Closes the flushed channel (or every one with ChannelAll) and drops its held requests.
     void Close(int32_t channel, uint32_t flags);
 
@@ -45,9 +49,10 @@ public:
     // blocksQueued whether the device holds written blocks.
     Placed PlaceHeld(int32_t now, const StreamClock& clock, bool blocksQueued);
 
-    // The play the handle names while it is held, queued or sounding; null for none.
-    PlayNode* Find(PlayHandle handle) { return nodes_.Find(handle); }
-    const PlayNode* Find(PlayHandle handle) const { return nodes_.Find(handle); }
+    // The play the handle names while it is held, queued or sounding; null for none, and for one
+    // stopped that is still fading out.
+    PlayNode* Find(PlayHandle handle) { return Active(nodes_.Find(handle)); }
+    const PlayNode* Find(PlayHandle handle) const { return Active(nodes_.Find(handle)); }
     PlayHandle HandleOf(const PlayNode& node) const { return nodes_.HandleOf(node); }
 
     // The first play queued on the channel; null for an idle or closed one.
@@ -61,10 +66,27 @@ public:
             if (head && counts(*head)) return true;
         return false;
     }
+    // The same of the first play still the caller's: a stopped one fading out is passed over.
+    template <typename Predicate>
+    bool AnyFirstActive(Predicate counts) const {
+        for (const PlayNode* node : heads_) {
+            while (node && node->fadingOut) node = node->next;
+            if (node && counts(*node)) return true;
+        }
+        return false;
+    }
 
-    // Gives the play a new voice, heard from the next block mixed; nothing for a stale handle.
-    void SetVoice(PlayHandle handle, const PlayVoice& voice);
-    // A play that would start before position starts there instead, its end as much later.
+    // Gives the play a new voice from position at on, its gain moving there over ramp bytes (0: a
+    // step); nothing for a stale handle. A play not yet heard by then takes it at its start, after
+    // its fade-in if it has one.
+    void SetVoice(PlayHandle handle, const PlayVoice& voice, int64_t at, int32_t ramp);
+    // A queued play heard before position at fades out over bytes from there and ends with its
+    // fade: it is no longer found, told of, or announced. False, and nothing changes, for a play
+    // with nothing left to hear there, or no fade.
+    bool FadeOut(PlayNode& node, int64_t at, int32_t bytes) const;
+    // Whole frames of the output format in the time.
+    int32_t BytesOf(std::chrono::milliseconds time) const;
+    // A play that would start before position starts there instead, its end (and fade-in) as much later.
     static void StartNoEarlierThan(PlayNode& node, int32_t position);
 
     // Takes every queued play that drop picks off the channels; true when one went.
@@ -85,6 +107,16 @@ public:
         }
         return dropped;
     }
+    // Takes the queued plays of the wave off the channels, but for one heard at position at,
+    // which fades out from there (FadeOut) and stays until its fade ends, as one already fading
+    // out does.
+    struct WaveDropped {
+        bool dropped;  // a play went
+        bool fading;   // a play still reads the wave
+    };
+    WaveDropped DropWave(const MixWave* wave, int64_t at);
+    // Whether a queued play reads the wave.
+    bool Reads(const MixWave* wave) const;
     // Drops the held requests that drop picks.
     template <typename Predicate>
     void DropHeld(Predicate drop) {
@@ -147,6 +179,10 @@ private:
     void Stamp(int32_t channel);
     void Hold(PlayNode* node);
     void GiveVoice(PlayNode& node, const PlayVoice& voice) const;
+    static PlayNode* Active(PlayNode* node) { return node && !node->fadingOut ? node : nullptr; }
+    static const PlayNode* Active(const PlayNode* node) { return node && !node->fadingOut ? node : nullptr; }
+    // Empties the queue but for the play sounding at position at, which fades out as the first.
+    void DropAllButFading(PlayNode*& head, int64_t at);
     // The held requests in request order, taken off the ring.
     PlayNode* TakeHeld();
     void OpenClosed(int32_t count);
@@ -155,6 +191,7 @@ private:
     bool Place(PlayNode* node, int32_t now, const StreamClock& clock, bool blocksQueued);
 
     platform::WaveFormat format_;
+    int32_t fadeBytes_;
     PlayNode* heads_[ChannelCountMax] = {};  // null for an idle or closed channel
     bool open_[ChannelCountMax] = {};
     int32_t openCount_ = 0;

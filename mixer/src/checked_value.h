@@ -16,6 +16,8 @@ struct SettingRange {
 // A shorter buffer than 16 ms broke up on a private PulseAudio with every core busy (docs/mixer.md).
 inline constexpr SettingRange DeviceBufferRange{"deviceBufferMs", 16, 500};
 inline constexpr SettingRange ChannelsRange{"channels", 0, 8};
+inline constexpr SettingRange RampRange{"rampMs", 0, 500};
+inline constexpr int DefaultRampMs = 5;
 
 inline constexpr const char* FromOptions = "MixerOptions";
 // "SONOMERGE.INI [section] Key", for the message.

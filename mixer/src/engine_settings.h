@@ -44,6 +44,9 @@ struct EngineSettings {
     // A Mixer's plays sound their last frame; the classic rule ends a play one frame (with 8-bit
     // samples one byte) before the end of its wave.
     bool lastFrameHeard = false;
+    // A Mixer's: how long a change of volume or pan, a stop and a flush take to be heard whole,
+    // so that none clicks. The classic entries change at once.
+    std::chrono::milliseconds ramp{0};
     bool log = false;  // the session says on stderr what it has settled on
 };
 

@@ -32,6 +32,13 @@ void CheckVolume(float volume) { CheckRange("volume", volume, 0, 1); }
 
 void CheckPan(float pan) { CheckRange("pan", pan, -1, 1); }
 
+void CheckFade(const char* what, std::chrono::milliseconds time) {
+    if (time.count() >= 0 && time <= LongestFade) return;
+    throw Error(Errc::InvalidArgument, "Invalid " + std::string(what) + " " + std::to_string(time.count()) +
+                                           " ms: it must lie between 0 and " + std::to_string(LongestFade.count()) +
+                                           " ms");
+}
+
 StereoGain GainOf(const PlayVoice& voice, int channels) {
     const double volume = voice.volume;
     if (channels < 2) return {FixedGainOf(volume), FixedGainOf(volume)};

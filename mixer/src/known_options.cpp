@@ -26,11 +26,13 @@ constexpr std::tuple MixerFields{
     Field{1, &MixerOptions::channels},         Field{1, &MixerOptions::bits},
     Field{1, &MixerOptions::readIni},          Field{1, &MixerOptions::deviceBufferMs},
     Field{1, &MixerOptions::wholeFactorRates}, Field{1, &MixerOptions::offline},
+    Field{1, &MixerOptions::rampMs},
 };
 
 constexpr std::tuple PlayFields{
-    Field{1, &PlayOptions::replace}, Field{1, &PlayOptions::anyChannel}, Field{1, &PlayOptions::wait},
-    Field{1, &PlayOptions::loops},   Field{1, &PlayOptions::volume},     Field{1, &PlayOptions::pan},
+    Field{1, &PlayOptions::replace},  Field{1, &PlayOptions::anyChannel}, Field{1, &PlayOptions::wait},
+    Field{1, &PlayOptions::loops},    Field{1, &PlayOptions::volume},     Field{1, &PlayOptions::pan},
+    Field{1, &PlayOptions::fadeInMs},
 };
 
 template <class Options, class Fields>

@@ -13,10 +13,9 @@
 namespace sonomerge {
 namespace {
 
-// Byte terms count 16ths of a step; a sum starts at silence and the half step that rounds it.
-constexpr int TermBits = 4;
-constexpr int SilenceAndHalf = 128 << TermBits | 1 << (TermBits - 1);
-constexpr int32_t WordSumStart = 1 << (GainBits - 1);
+constexpr int TermBits = GainTermBits;
+constexpr int SilenceAndHalf = GainByteSumStart;
+constexpr int32_t WordSumStart = GainWordSumStart;
 constexpr int MaxSources = 8;
 
 inline uint16_t GainAt(const StereoGain& gain, size_t i) { return i & 1 ? gain.right : gain.left; }

@@ -12,6 +12,12 @@
 
 namespace sonomerge {
 
+// The rules' fixed points, which the ramp mixers share: byte terms count 16ths of a step, and a
+// byte sum starts at silence and the half step that rounds it; a word sum at the half step.
+inline constexpr int GainTermBits = 4;
+inline constexpr int GainByteSumStart = 128 << GainTermBits | 1 << (GainTermBits - 1);
+inline constexpr int32_t GainWordSumStart = 1 << (GainBits - 1);
+
 // Unsigned 8-bit samples: 128 + Σ g (s − 128), clamped to 0..255. Each source adds, in 16ths of
 // a step, its sample and the silence it is measured from, each scaled and rounded down, so that
 // silence adds nothing; the sum is rounded to the nearest step, halves up:

@@ -2,7 +2,9 @@
 #include "sonomerge/mixer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -27,6 +29,7 @@ PlayRequest RequestOf(int channel, MixWave* wave, const PlayOptions& options) {
             .hold = options.wait,
             .loops = options.loops,
             .voice = {.volume = options.volume, .pan = options.pan},
+            .fadeIn = std::chrono::milliseconds(options.fadeInMs),
             .announce = true};
 }
 
@@ -38,16 +41,17 @@ PlayVoice VoiceNow(const std::shared_ptr<detail::MixerState>& state, PlayHandle 
     return voice ? *voice : PlayVoice{.volume = 0, .pan = 0};
 }
 
-// Changes the voice of a play that is still queued.
+// Changes the voice of a play that is still queued, over the ramp given, else the Mixer's.
 template <class Change>
-void ChangeVoice(const std::shared_ptr<detail::MixerState>& state, PlayHandle play, Change change) {
+void ChangeVoice(const std::shared_ptr<detail::MixerState>& state, PlayHandle play, Change change,
+                 std::optional<std::chrono::milliseconds> ramp = {}) {
     if (!state) return;
     const detail::HeldSession session = state->Held();
     const PlayVoice* voice = session->VoiceOf(play);
     if (!voice) return;
     PlayVoice changed = *voice;
     change(changed);
-    session->SetVoice(play, changed);
+    session->SetVoice(play, changed, ramp.value_or(session->Settings().ramp));
 }
 
 // How long one wait for a message may last before the mixer looks again.
@@ -126,7 +130,13 @@ bool Play::active() const {
 }
 
 void Play::stop() {
-    if (const auto owner = this->owner()) owner->Stop(handle_);
+    if (const auto owner = this->owner()) owner->Stop(handle_, owner->Session().Settings().ramp);
+}
+
+void Play::stop(std::chrono::milliseconds fadeOut) {
+    const auto state = owner();
+    CheckFade("fade-out", fadeOut);
+    if (state) state->Stop(handle_, fadeOut);
 }
 
 void Play::setVolume(float volume) {
@@ -139,6 +149,14 @@ void Play::setPan(float pan) {
     const auto state = owner();
     CheckPan(pan);
     ChangeVoice(state, handle_, [pan](PlayVoice& voice) { voice.pan = pan; });
+}
+
+void Play::fadeVolume(float volume, std::chrono::milliseconds time) {
+    const auto state = owner();
+    CheckVolume(volume);
+    CheckFade("fade time", time);
+    ChangeVoice(
+        state, handle_, [volume](PlayVoice& voice) { voice.volume = volume; }, time);
 }
 
 float Play::volume() const { return VoiceNow(owner(), handle_).volume; }
@@ -178,6 +196,7 @@ Play Mixer::play(int channel, const Wave& wave, const PlayOptions& given, uint32
         throw Error(Errc::InvalidArgument, "The wave was loaded by another mixer");
     CheckVolume(options.volume);
     CheckPan(options.pan);
+    CheckFade("fade-in", std::chrono::milliseconds(options.fadeInMs));
     PlayRequest request = RequestOf(channel, wave.wave_, options);
     PlayHandle play = 0;
     try {

@@ -155,6 +155,8 @@ EngineSettings MixerSettings(const MixerOptions& options, platform::WaveDriver& 
     const uint32_t samplesPerSec = rate ? *rate : SamplesPerSecondOf(RateCode(ini).value_or(11));
     settings.format = platform::PcmFormat(stereo ? 2 : 1, samplesPerSec, bits);
     settings.deviceBuffer = ChosenDeviceBuffer(options, ini, samplesPerSec);
+    settings.ramp = std::chrono::milliseconds(
+        Chosen(options.rampMs, ini.Key("general", "RampMs"), RampRange).value_or(DefaultRampMs));
     settings.loadRules = {.exactRates = !options.wholeFactorRates};
     settings.lastFrameHeard = true;
     return settings;

@@ -1,8 +1,11 @@
 #include "mixer_state.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -75,10 +78,49 @@ MixerState::MixerState(const MixerOptions& options) {
 
 MixerState::~MixerState() {
     try {
+        FadeOutForEnd();
         const HeldSession session = Held();
         for (MixWave* wave : waves_) session->FreeWave(wave);
     } catch (const ESonomergeError& failure) {
         std::fprintf(stderr, "sonomerge: %s\n", failure.what());
+    }
+}
+
+void MixerState::FadeOutForEnd() {
+    if (Offline()) return;
+    std::chrono::milliseconds buffer;
+    uint64_t mixed;
+    {
+        const HeldSession session = Held();
+        const std::chrono::milliseconds ramp = session->Settings().ramp;
+        if (ramp.count() == 0 || !session->Active() || session->Channels().Idle()) return;
+        // What the program would be told is no longer wanted: no completion is called from here on.
+        ended_ = true;
+        session->FlushChannel(0, ChannelAll);  // the fades start at the next callback
+        buffer = session->Settings().deviceBuffer;
+        mixed = session->MixedBytes();
+    }
+    // The callbacks mix the fades and then a buffer of what follows, so that the device has
+    // played them when it closes. A device whose time is simulated, or that has stopped calling
+    // back, is waited for no longer than its clock or two of its buffers take to show it.
+    platform::WaveDriver& driver = *Session().Settings().driver;
+    const auto started = std::chrono::steady_clock::now();
+    const auto deadline = started + Session().Settings().ramp + 2 * buffer + std::chrono::milliseconds(50);
+    const uint32_t startedAt = driver.milliseconds();
+    auto moved = started;
+    std::optional<uint64_t> fadedAt;
+    for (;;) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline || now - moved > 2 * buffer) return;
+        if (now - started >= std::chrono::milliseconds(3) && driver.milliseconds() == startedAt) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const HeldSession session = Held();
+        if (session->MixedBytes() != mixed) {
+            mixed = session->MixedBytes();
+            moved = std::chrono::steady_clock::now();
+        }
+        if (!fadedAt && session->Channels().Idle()) fadedAt = mixed;
+        if (fadedAt && mixed > *fadedAt) return;
     }
 }
 
@@ -110,18 +152,18 @@ void MixerState::ForgetDropped() {
     });
 }
 
-void MixerState::Stop(PlayHandle play) {
+void MixerState::Stop(PlayHandle play, std::chrono::milliseconds fade) {
     const HeldSession session = Held();
     if (!session->IsPlaying(play)) return;
     completions_.erase(play);
-    session->Stop(play);
+    session->Stop(play, fade);
 }
 
 bool MixerState::Busy() const {
     const HeldSession session = Held();
     if (!session->Finished().empty()) return true;
-    // A play behind an endless first one never ends either.
-    return session->Channels().AnyFirst([](const PlayNode& head) { return !Endless(head); });
+    // A play behind an endless first one never ends either; one fading out is never announced.
+    return session->Channels().AnyFirstActive([](const PlayNode& head) { return !Endless(head); });
 }
 
 bool MixerState::Sounding() const {

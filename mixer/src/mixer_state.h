@@ -2,6 +2,7 @@
 // What a Mixer owns: its session, the waves it loaded and the completions of its plays, found
 // again by the handles the session hands back with its finished plays.
 
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <set>
@@ -66,8 +67,8 @@ public:
 
     // The play has been queued: its completion waits for its finished notice.
     void Track(PlayHandle play, Completion done);
-    void Stop(PlayHandle play);
-    // True while a play that can end has not yet been announced.
+    void Stop(PlayHandle play, std::chrono::milliseconds fade);
+    // True while a play that can end has not yet been announced (a stopped one fading out cannot).
     bool Busy() const;
     // True while a play is queued to be heard, endless ones included, or one not yet announced.
     bool Sounding() const;
@@ -83,6 +84,8 @@ private:
     void Announce();
     // Forgets the completions of plays dropped without a notice.
     void ForgetDropped();
+    // Before the device closes, every play fades out over the ramp and the device plays the fade.
+    void FadeOutForEnd();
 
     const std::thread::id thread_ = std::this_thread::get_id();
     std::unique_ptr<MixSession, EndSession> session_;

@@ -11,6 +11,7 @@
 #include "mix_gain_kernel.h"
 #include "mix_kernel.h"
 #include "mix_kernel16.h"
+#include "mix_ramp_kernel.h"
 #include "session.h"
 
 namespace sonomerge {
@@ -98,15 +99,44 @@ void MixSources(const platform::WaveFormat& format, uint8_t* target, const uint8
         MixSamples16(words, samples, count, n / sizeof(int16_t));
 }
 
-// Mixes from pos the stretch up to the next start, end or wrap of a play: silence where none
-// sounds yet, or none is left. Plays all at unity take the unity mixers, whose bytes they are.
+// count sources of n bytes from pos into target, each at its gain, whose ramp (GainRamp) moves
+// there or holds still for the whole stretch.
+void MixRamps(const platform::WaveFormat& format, uint8_t* target, const uint8_t* const* sources,
+              const PlayNode* const* plays, int count, int64_t pos, size_t n) {
+    const int frameBytes = format.blockAlign;
+    RampedGain gains[ChannelCountMax];
+    for (int k = 0; k < count; ++k) {
+        const GainRamp& ramp = plays[k]->ramp;
+        if (!ramp.MovesAt(pos)) {
+            gains[k].from = gains[k].to = ramp.At(plays[k]->gain, pos, frameBytes);
+            continue;
+        }
+        gains[k] = {.from = ramp.from,
+                    .to = plays[k]->gain,
+                    .step = (pos - ramp.begin) / frameBytes,
+                    .steps = (ramp.end - ramp.begin) / frameBytes};
+    }
+    const int sampleBytes = format.bitsPerSample / 8;
+    const RampLayout layout{.channels = format.channels,
+                            .startsOnRight = format.channels == 2 && (pos / sampleBytes) & 1};
+    if (sampleBytes == 1) return MixWithRamps(target, sources, gains, count, n, layout);
+    const int16_t* samples[ChannelCountMax];
+    for (int k = 0; k < count; ++k) samples[k] = reinterpret_cast<const int16_t*>(sources[k]);
+    MixWithRamps(reinterpret_cast<int16_t*>(target), samples, gains, count, n / sizeof(int16_t), layout);
+}
+
+// Mixes from pos the stretch up to the next start, end or wrap of a play, or the next start or
+// end of a ramp of its gain: silence where none sounds yet, or none is left. Plays all at unity
+// take the unity mixers, whose bytes they are; a gain on its way takes the ramp mixers.
 Stretch MixStretch(const platform::WaveFormat& format, Cursors& cursors, int64_t pos, int64_t remaining,
                    uint8_t* target) {
     int64_t end = pos + remaining;
     int64_t firstEnd = INT64_MAX;
     const uint8_t* sources[ChannelCountMax];
+    const PlayNode* plays[ChannelCountMax];
     StereoGain gains[ChannelCountMax];
     bool unity = true;
+    bool ramps = false;
     int count = 0;
     for (int i = 0; i < cursors.Count(); ++i) {
         const PlayNode& node = *cursors[i];
@@ -117,14 +147,20 @@ Stretch MixStretch(const platform::WaveFormat& format, Cursors& cursors, int64_t
         }
         const int64_t offset = cursors.OffsetAt(i, pos);
         if (node.loops != 0) end = std::min<int64_t>(end, pos + node.length - offset);
+        end = std::min(end, node.ramp.NextEdge(pos));
+        ramps |= node.ramp.MovesAt(pos);
+        const StereoGain gain = node.ramp.At(node.gain, pos, format.blockAlign);
         // In stereo an odd sample is a right one.
-        gains[count] = FacingFrom(node.gain, (pos / (format.bitsPerSample / 8)) & 1);
-        unity &= node.gain == StereoGain{};
+        gains[count] = FacingFrom(gain, (pos / (format.bitsPerSample / 8)) & 1);
+        unity &= gain == StereoGain{};
+        plays[count] = &node;
         sources[count++] = node.data + offset;
     }
     end = std::min(end, firstEnd);
     if (count == 0)
         std::memset(target, platform::SilenceByteOf(format), size_t(end - pos));
+    else if (ramps)
+        MixRamps(format, target, sources, plays, count, pos, size_t(end - pos));
     else
         MixSources(format, target, sources, unity ? nullptr : gains, count, size_t(end - pos));
     return {end - pos, end == firstEnd};

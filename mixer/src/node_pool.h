@@ -28,6 +28,9 @@ struct PlayNode {
     platform::HWND notifyWindow = nullptr;
     PlayVoice voice;  // as the facade set it; gain is what its samples are multiplied by
     StereoGain gain;
+    GainRamp ramp;           // the way to gain, for a change heard without a click
+    int32_t fadeIn = 0;      // bytes of its ramp up from silence at its start
+    bool fadingOut = false;  // stopped: no longer the caller's, it ends once its fade is mixed
     uint32_t generation = 1;
 };
 

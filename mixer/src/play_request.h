@@ -2,6 +2,7 @@
 // What a caller asks of the engine for one play: the engine's own terms, into which the classic
 // entries translate their flag bits and the Mixer its play options.
 
+#include <chrono>
 #include <cstdint>
 
 #include "gain.h"
@@ -33,10 +34,11 @@ struct PlayRequest {
     int32_t channel = 0;  // the chosen one once the engine has taken the request
     ChannelChoice choice = ChannelChoice::Given;
     PlayStart start = PlayStart::AfterWritten;
-    bool replace = false;  // drops what is queued on the channel first
-    bool hold = false;     // held back until the next request without it, then placed before it
-    uint16_t loops = 0;    // passes after the first; LoopForever plays until dropped
-    PlayVoice voice;       // the classic entries play at unity
+    bool replace = false;                 // drops what is queued on the channel first
+    bool hold = false;                    // held back until the next request without it, then placed before it
+    uint16_t loops = 0;                   // passes after the first; LoopForever plays until dropped
+    PlayVoice voice;                      // the classic entries play at unity
+    std::chrono::milliseconds fadeIn{0};  // its gain rises from silence over this; none for the classic entries
     // Whether its end comes back among the session's finished notices.
     bool announce = false;
     // Gets MM_WOM_DONE (wParam: channel, lParam: the MixWave) once it has been heard to its end.

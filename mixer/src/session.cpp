@@ -49,11 +49,15 @@ void Destroy(MixWave* wave) {
 }  // namespace
 
 MixSession::MixSession(const EngineSettings& settings)
-    : tag_(SessionTag), settings_(settings), channels_(settings.format),
+    : tag_(SessionTag), settings_(settings), channels_(settings.format, settings.ramp),
       clock_(*settings.driver, settings.format, settings.positions, settings.lastFrameHeard),
       blocks_(settings.blockCount, settings.blockLength), tailTag_(SessionTag) {}
 
-MixSession::~MixSession() { tag_ = tailTag_ = 0; }
+MixSession::~MixSession() {
+    // Nothing mixes any more: what a fade still read goes with the session.
+    for (MixWave* wave : fadingWaves_) Destroy(wave);
+    tag_ = tailTag_ = 0;
+}
 
 bool MixSession::IsIntact() const { return tag_ == SessionTag && tailTag_ == SessionTag; }
 
@@ -127,6 +131,7 @@ void MixSession::Retire(MixWave* wave) {
 }
 
 void MixSession::FreeRetiredWaves() {
+    if (!fadingWaves_.empty()) RetireFadedWaves();
     if (retiredWaves_.empty() || mixing_.load(std::memory_order_acquire)) return;
     for (MixWave* wave : retiredWaves_) Destroy(wave);
     retiredWaves_.clear();

@@ -25,6 +25,7 @@
 // The block path has one thread, its owner's, and takes no lock.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -76,7 +77,9 @@ public:
     MixWave* OpenWave(const void* source, platform::HINSTANCE instance, uint32_t flags);
     // Drops the queued and held plays of the wave and frees it (on the callback path once no mix
     // reads it); nothing is re-mixed. The plays that waited behind an endless play of it are
-    // placed at the mix position: after the written blocks, or at the next callback.
+    // placed at the mix position: after the written blocks, or at the next callback. With a
+    // ramp, the play sounding from the mix position fades out instead, and its samples are kept
+    // until the fade has been mixed (RetireFadedWaves).
     void FreeWave(MixWave* wave);
     void OpenChannel(int32_t channel, int32_t mode) { channels_.Open(channel, mode); }
     // Queues the request; request.channel becomes the channel chosen, even when it then raises.
@@ -89,13 +92,16 @@ public:
     bool IsPlaying(PlayHandle play) const { return channels_.Find(play) != nullptr; }
     // Drops the play without a notice; the written blocks are re-mixed without it as by a flush
     // (the callback path has none: it is silent from the next callback). The plays behind it,
-    // when it was endless, are placed as if queued now.
-    void Stop(PlayHandle play);
+    // when it was endless, are placed as if queued now. With a fade, one heard already fades out
+    // over it from where the stop applies, and then ends.
+    void Stop(PlayHandle play, std::chrono::milliseconds fade);
+    void Stop(PlayHandle play) { Stop(play, settings_.ramp); }
     // The voice of the play held back, queued or sounding; null for none.
     const PlayVoice* VoiceOf(PlayHandle play) const;
-    // Gives the play a new voice, heard from the next block or callback mixed; the written blocks
-    // keep theirs. A play no longer queued is left be.
-    void SetVoice(PlayHandle play, const PlayVoice& voice);
+    // Gives the play a new voice, heard from the next block or callback mixed, its gain moving
+    // there over the ramp; the written blocks keep theirs. A play no longer queued is left be.
+    void SetVoice(PlayHandle play, const PlayVoice& voice, std::chrono::milliseconds ramp);
+    void SetVoice(PlayHandle play, const PlayVoice& voice) { SetVoice(play, voice, settings_.ramp); }
 
     // Notices of the announced plays heard to their end, until the owner takes them; the wake-up
     // is called on the session's thread outside every engine call once some wait.
@@ -157,6 +163,9 @@ private:
     void RemixRewind();
     void RemixDefer(PlayNode* last);
     void RemixWithout();
+    // Where a change that re-mixes the written blocks applies: the position heard when they are
+    // mixed again from there, else the mix position.
+    int32_t RemixFrom() const;
     // Takes off every play heard to its end by played; its notice goes to its notify window and,
     // for an announced play, to the finished notices.
     void RetireEndedBy(int32_t played);
@@ -164,6 +173,8 @@ private:
     // Every queued play as if heard to its end, announced as such: for a device that lost them.
     void RetireEveryPlay() { RetireEndedBy(MAXINT); }
     void TellFinished(int channel, PlayHandle play);
+    // Hands the waves freed while a play of them faded out to Retire, once no play reads them.
+    void RetireFadedWaves();
 
     uint16_t tag_;
     EngineSettings settings_;
@@ -174,6 +185,7 @@ private:
     std::vector<FinishedPlay> finished_;
     std::function<void()> wakeUp_;
     std::atomic<bool> finishedPosted_ = false;
+    std::vector<MixWave*> fadingWaves_;  // freed while a play of them fades out
     // The callback path's.
     std::mutex handOver_;
     PlaySnapshot snapshot_;            // what the callback mixes, copied under the lock

@@ -51,8 +51,14 @@ void MixSession::RemixWithout() {
     if (active_ && !OnCallbackPath()) Remix(nullptr);
 }
 
+int32_t MixSession::RemixFrom() const {
+    const bool rewinds = active_ && !OnCallbackPath() && settings_.remix == RemixStrategyKind::Rewind;
+    return rewinds ? Heard() : clock_.MixPosition();
+}
+
 void MixSession::FlushChannel(int32_t channel, uint32_t flags) {
-    if (channels_.Flush(channel, flags) && !(flags & FlushNoRemix)) RemixWithout();
+    const bool remixes = !(flags & FlushNoRemix);
+    if (channels_.Flush(channel, flags, remixes ? RemixFrom() : clock_.MixPosition()) && remixes) RemixWithout();
 }
 
 void MixSession::CloseChannel(int32_t channel, uint32_t flags) {
@@ -62,26 +68,40 @@ void MixSession::CloseChannel(int32_t channel, uint32_t flags) {
 
 void MixSession::FreeWave(MixWave* wave) {
     if (!wave) throw Error(Errc::InvalidArgument, "The given pointer was not valid");
-    const auto ofWave = [wave](const PlayNode& node) { return node.wave == wave; };
-    const bool dropped = channels_.DropQueued(ofWave);
+    const ChannelTable::WaveDropped gone = channels_.DropWave(wave, clock_.MixPosition());
     // Held requests of the wave go too: the wave is gone when they would be placed.
-    channels_.DropHeld(ofWave);
-    // Nothing is re-mixed: what waited behind an endless play of the wave follows the written blocks.
-    const bool placed = dropped && channels_.PlaceReleased(clock_.MixPosition(), clock_);
-    Retire(wave);
+    channels_.DropHeld([wave](const PlayNode& node) { return node.wave == wave; });
+    // Nothing is re-mixed: what waited behind an endless play of the wave follows the written
+    // blocks, and its fade when it fades out.
+    const bool placed = (gone.dropped || gone.fading) && channels_.PlaceReleased(clock_.MixPosition(), clock_);
+    // A play fading out still reads the samples: they go once its fade has been mixed.
+    if (gone.fading)
+        fadingWaves_.push_back(wave);
+    else
+        Retire(wave);
     if (placed && active_ && !OnCallbackPath()) FillFromIdle();
 }
 
-void MixSession::Stop(PlayHandle play) {
-    const PlayNode* found = channels_.Find(play);
+void MixSession::RetireFadedWaves() {
+    std::erase_if(fadingWaves_, [this](MixWave* wave) {
+        if (channels_.Reads(wave)) return false;
+        Retire(wave);
+        return true;
+    });
+}
+
+void MixSession::Stop(PlayHandle play, std::chrono::milliseconds fade) {
+    PlayNode* found = channels_.Find(play);
     if (!found) return;
     const auto ours = [found](const PlayNode& node) { return &node == found; };
     channels_.DropHeld(ours);
-    if (!channels_.DropQueued(ours)) return;
-    // Rewinding re-mixes the written blocks from the position heard: what waited behind the
-    // play may start there. Deferring keeps them, and it starts after them.
-    const bool rewinds = active_ && !OnCallbackPath() && settings_.remix == RemixStrategyKind::Rewind;
-    channels_.PlaceReleased(rewinds ? Heard() : clock_.MixPosition(), clock_);
+    if (!channels_.Find(play)) return;
+    // Rewinding re-mixes the written blocks from the position heard: a fade starts there, and
+    // what waited behind the play may start there. Deferring keeps them, and both follow them;
+    // so does the callback path, from the next callback.
+    const int32_t from = RemixFrom();
+    if (!channels_.FadeOut(*found, from, channels_.BytesOf(fade)) && !channels_.DropQueued(ours)) return;
+    channels_.PlaceReleased(from, clock_);
     RemixWithout();
 }
 
@@ -90,6 +110,8 @@ const PlayVoice* MixSession::VoiceOf(PlayHandle play) const {
     return node ? &node->voice : nullptr;
 }
 
-void MixSession::SetVoice(PlayHandle play, const PlayVoice& voice) { channels_.SetVoice(play, voice); }
+void MixSession::SetVoice(PlayHandle play, const PlayVoice& voice, std::chrono::milliseconds ramp) {
+    channels_.SetVoice(play, voice, clock_.MixPosition(), channels_.BytesOf(ramp));
+}
 
 }  // namespace sonomerge

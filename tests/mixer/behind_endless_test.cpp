@@ -12,7 +12,8 @@ namespace {
 using namespace sonomerge;
 using namespace testing_support;
 
-const MixerOptions Offline{.offline = true};
+// Without a ramp: a stop drops the play at the frame where it applies.
+const MixerOptions Offline{.offline = true, .rampMs = 0};
 const PlayOptions Endless{.loops = PlayOptions::endless};
 
 const Bytes Loop = Pattern(300, 3), B = Pattern(500, 40), Head = Pattern(3000, 1);

@@ -139,13 +139,17 @@ TEST(DiskRender, CallsMadeBetweenCallbacksAreHeardFromTheNextAndRenderTheSameOff
 // mix is over, and is freed by the owner later. With no pause between buffers SDL's thread is
 // mixing most of the time, so many frees land inside a mix; under the sanitizers a read of
 // freed samples, or a race on them, fails the run.
-TEST(DeviceHandOver, WavesFreedWhileACallbackMixesThemOutliveTheMix) {
+// With a ramp the plays fade out first, and their samples are kept until the fades are mixed.
+class DeviceHandOver : public ::testing::TestWithParam<int> {};
+
+TEST_P(DeviceHandOver, WavesFreedWhileACallbackMixesThemOutliveTheMix) {
+    const int rampMs = GetParam();
     TempFolder folder;
     ScopedEnvironment config("XDG_CONFIG_HOME", folder.path().string());
     ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
     ScopedEnvironment file("SDL_DISKAUDIOFILE", "/dev/null");
     ScopedEnvironment pace("SDL_DISKAUDIODELAY", "0");
-    Mixer mixer({.stereo = true, .bits = 16, .deviceBufferMs = 500});
+    Mixer mixer({.stereo = true, .bits = 16, .deviceBufferMs = 500, .rampMs = rampMs});
     const Bytes image = WavImage({.channels = 2}, Pattern(40000, 3));
     for (int round = 0; round < 200; ++round) {
         std::vector<sonomerge::Wave> waves;
@@ -154,7 +158,14 @@ TEST(DeviceHandOver, WavesFreedWhileACallbackMixesThemOutliveTheMix) {
             mixer.play(channel, waves.back(), {.loops = PlayOptions::endless});
         }
         std::this_thread::sleep_for(std::chrono::microseconds(round % 7 * 50));
-        waves.clear();  // each drops its play and leaves its samples to the owner
+        waves.clear();  // each drops its play, or fades it out, and leaves its samples to the owner
+        if (rampMs == 0) {
+            EXPECT_FALSE(mixer.sounding());
+        }
+        // The fades end within a few callbacks; the bound is a guard, not a measure.
+        const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (mixer.sounding() && std::chrono::steady_clock::now() < guard)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         EXPECT_FALSE(mixer.sounding());
         mixer.pump();
     }
@@ -162,6 +173,9 @@ TEST(DeviceHandOver, WavesFreedWhileACallbackMixesThemOutliveTheMix) {
     std::this_thread::sleep_for(50ms);
     EXPECT_GT(mixer.renderedFrames(), mixed);  // the callbacks go on
 }
+
+INSTANTIATE_TEST_SUITE_P(Ramps, DeviceHandOver, ::testing::Values(0, 5),
+                         [](const auto& info) { return "RampOf" + std::to_string(info.param) + "Ms"; });
 
 struct StallCase {
     const char* name;
@@ -181,7 +195,7 @@ TEST_P(OwnerStall, CutsNoSoundAndTheCompletionsComeInOrderAtTheNextPump) {
     {
         // Real time: a buffer of 256 frames at 11,025 Hz lasts 23 ms.
         const DiskDevice device(folder, "23");
-        Mixer mixer;
+        Mixer mixer({.rampMs = 0});  // the stop cuts the loop at the callback's first frame
         const auto load = [&](const Bytes& samples) {
             const Bytes image = WavImage({}, samples);
             return mixer.load(std::as_bytes(std::span(image)));

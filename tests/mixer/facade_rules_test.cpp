@@ -302,7 +302,8 @@ TEST_F(FacadeRules, SoundingCountsEndlessPlaysThatBusyLeavesOut) {
     Emitted(5000);
     EXPECT_TRUE(mixer.sounding());
     endless.stop();
-    EXPECT_FALSE(mixer.sounding());
+    EXPECT_TRUE(mixer.sounding());  // its fade is still to be heard
+    Emitted(2000);
     EXPECT_TRUE(mixer.waitUntilSilent(milliseconds(0)));
 }
 

@@ -152,6 +152,7 @@ protected:
         Install();
         MixerOptions options = scenario.options;
         options.readIni = true;
+        options.rampMs = 0;  // the classic entries change at once
         Mixer mixer(options);
         Heard heard = Drive(mixer, scenario, &Run, [] { return platform::offline::elapsed(); });
         heard.bufferBytes = uint64_t(mixer.settings().bufferFrames) * mixer.settings().channels;
@@ -164,6 +165,7 @@ protected:
         WriteIni(scenario.ini);
         MixerOptions options = scenario.options;
         options.readIni = true;
+        options.rampMs = 0;
         options.offline = true;
         Mixer mixer(options);
         const uint32_t frameBytes = mixer.settings().channels;
@@ -675,9 +677,10 @@ const StopCase stopCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, FacadePlayStop, ::testing::ValuesIn(stopCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// 1,000 bytes in, four callbacks of 256 frames have mixed 1,024: the stop is heard from there.
+// 1,000 bytes in, four callbacks of 256 frames have mixed 1,024: the stop is heard from there,
+// without a ramp a plain cut.
 TEST_F(FacadePlays, AStoppedPlayIsSilentFromTheNextCallback) {
-    Mixer mixer(DevicePositions);
+    Mixer mixer({.rampMs = 0});
     const Bytes samples = Pattern(9000, 5);
     const sonomerge::Wave wave = Load(mixer, samples);
     Play play = mixer.play(0, wave);

@@ -82,8 +82,9 @@ void Append(Bytes& to, const Bytes& bytes) { to.insert(to.end(), bytes.begin(), 
 // Where the next callback the mixer mixes starts.
 size_t MixPosition(const Mixer& mixer) { return size_t(detail::MixerAccess::SessionOf(mixer).Clock().MixPosition()); }
 
-// A Mixer on the offline device: a change is heard from the next callback.
-MixerOptions ByTheDevice(bool stereo = false) { return {.stereo = stereo}; }
+// A Mixer on the offline device: a change is heard from the next callback; without ramps, so
+// that every change is a plain step where it applies.
+MixerOptions ByTheDevice(bool stereo = false) { return {.stereo = stereo, .rampMs = 0}; }
 
 class FacadeVoice : public OfflineMixerTest {
 protected:
@@ -180,7 +181,7 @@ TEST_F(FacadeVoice, AHeldBackPlayKeepsTheVolumeSetMeanwhile) {
 // A 16-bit session multiplies the signed samples by the same gains, exactly, and rounds the sum
 // once, halves up: a pan change is heard from the next callback there too.
 TEST_F(FacadeVoice, SixteenBitSamplesTakeTheSameGains) {
-    Mixer mixer({.stereo = true, .bits = 16});
+    Mixer mixer({.stereo = true, .bits = 16, .rampMs = 0});
     ASSERT_EQ(mixer.settings().bitsPerSample, 16);
     std::vector<int16_t> samples(20000);
     for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t(i * 2731 + i / 7);

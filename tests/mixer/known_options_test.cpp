@@ -35,7 +35,8 @@ TEST(KnownOptions, TheLibrarysOwnRevisionKeepsEveryField) {
                                                          .readIni = true,
                                                          .deviceBufferMs = 40,
                                                          .wholeFactorRates = true,
-                                                         .offline = true},
+                                                         .offline = true,
+                                                         .rampMs = 12},
                                             MixerOptions::revision);
     EXPECT_TRUE(mixer.stereo && mixer.readIni && mixer.wholeFactorRates && mixer.offline);
     EXPECT_EQ(mixer.rate, 22050u);
@@ -44,14 +45,21 @@ TEST(KnownOptions, TheLibrarysOwnRevisionKeepsEveryField) {
     EXPECT_EQ(mixer.channels, 4);
     EXPECT_EQ(mixer.bits, 16);
     EXPECT_EQ(mixer.deviceBufferMs, 40);
+    EXPECT_EQ(mixer.rampMs, 12);
 
-    const PlayOptions play = KnownOptions(
-        PlayOptions{.replace = true, .anyChannel = true, .wait = true, .loops = 3, .volume = 0.5f, .pan = -0.25f},
-        PlayOptions::revision);
+    const PlayOptions play = KnownOptions(PlayOptions{.replace = true,
+                                                      .anyChannel = true,
+                                                      .wait = true,
+                                                      .loops = 3,
+                                                      .volume = 0.5f,
+                                                      .pan = -0.25f,
+                                                      .fadeInMs = 250},
+                                          PlayOptions::revision);
     EXPECT_TRUE(play.replace && play.anyChannel && play.wait);
     EXPECT_EQ(play.loops, 3);
     EXPECT_EQ(play.volume, 0.5f);
     EXPECT_EQ(play.pan, -0.25f);
+    EXPECT_EQ(play.fadeInMs, 250);
 }
 
 }  // namespace

@@ -88,8 +88,11 @@ TEST_F(OfflineRender, ACompletionPlaysAgainAtTheFrameWhereThePlayEnded) {
 }
 
 // The stop is heard from the next frame rendered: A leaves at 2,205 and B goes on unchanged.
+// Without a ramp, so that the stop is a plain cut there.
 TEST_F(OfflineRender, StopMidPlayLeavesAtTheFrameHeard) {
-    Mixer mixer(Offline);
+    MixerOptions options = Offline;
+    options.rampMs = 0;
+    Mixer mixer(options);
     const Bytes longer = Pattern(6000, 7);
     const sonomerge::Wave a = Load(mixer, A), b = Load(mixer, longer);
     int completions = 0;

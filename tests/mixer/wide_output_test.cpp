@@ -93,7 +93,8 @@ protected:
         WriteIni(scenario.ini);
         Install();
         const int frameBytes = bits / 8;
-        Mixer mixer({.rate = 11025, .bits = bits, .readIni = true});
+        // Without ramps, whose 16-bit gains would be rounded otherwise than the widened 8-bit ones.
+        Mixer mixer({.rate = 11025, .bits = bits, .readIni = true, .rampMs = 0});
         std::vector<sonomerge::Wave> waves;
         for (const Bytes& samples : {WaveSamples(0), WaveSamples(1), WaveSamples(2)})
             waves.push_back(waveBits == 16 ? Load(mixer, Widened(samples), {.bits = 16}) : Load(mixer, samples, {}));

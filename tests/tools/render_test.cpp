@@ -184,8 +184,9 @@ INSTANTIATE_TEST_SUITE_P(
                                kRamp,
                                "",
                                "notice 1000 channel 0 wave a\n"},
+                      // Without a ramp the flush cuts the play at the next frame.
                       Scenario{"AnOlderScriptsImmediateIsNotedAndPlaysAtOnce",
-                               {},
+                               {"--ramp", "0"},
                                "",
                                kEndlessAndAnother,
                                kImmediateScript,
@@ -193,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                                kImmediateNote},
                       // The INI's Remix is the classic session's: a Mixer has nothing to re-mix.
                       Scenario{"TheIniRemixKeyChangesNothing",
-                               {"--ini"},
+                               {"--ini", "--ramp", "0"},
                                "[default]\nRemix=2\n",
                                kEndlessAndAnother,
                                kImmediateScript,
@@ -241,14 +242,14 @@ INSTANTIATE_TEST_SUITE_P(
                                "line 7: The script has ended the mixer\n"},
                       // Freed while its play sounds: silent from the next frame, never announced.
                       Scenario{"AWaveFreedMidPlayIsSilentAndUnannounced",
-                               {},
+                               {"--ramp", "0"},
                                "",
                                {{"a.wav", monoWav(kRamp)}},
                                "open 0\nload a a.wav\nplay 0 a notify\nrun 500\nfree a\nrun 1000\n",
                                Concat({take(kRamp, 500), silence(1000)})},
                       // A long run is emitted in pieces; together they are the run's bytes, nothing lost or doubled.
                       Scenario{"LongRunEmittedInPieces",
-                               {},
+                               {"--ramp", "0"},
                                "",
                                {{"e.wav", monoWav(Constant(100, 140))}},
                                "open 0\nload e e.wav\nplay 0 e loops=65535\nrun 200000\nflush 0\nrun 70000\n",

@@ -18,6 +18,8 @@ const char* const RenderUsage =
     "  --rate 11|22|44|HZ   ask for 11,025, 22,050 or 44,100 samples per second, or HZ\n"
     "                       (11,025 to 48,000)\n"
     "  --bits 8|16          ask for unsigned 8-bit or signed 16-bit samples (default 8)\n"
+    "  --ramp MS            how long a flush or a replacing play takes to fade out what\n"
+    "                       sounds, 0 to 500 ms (default 5; 0 cuts it at once)\n"
     "  --whole-factor-rates change waves' rates by whole factors, as the classic entries do\n"
     "                       (else at the exact ratio)\n"
     "  --ini                take what is left unset from SONOMERGE.INI\n"
@@ -103,6 +105,10 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& 
                     " is no longer an option: a Mixer mixes each buffer as it is asked for, with no blocks "
                     "written ahead";
             return std::nullopt;
+        } else if (argument == "--ramp") {
+            int ramp = 0;
+            if (!number(ramp)) return std::nullopt;
+            options.mixer.rampMs = ramp;
         } else if (argument == "--log") {
             if (!value(options.logFile)) return std::nullopt;
         } else if (argument.starts_with("--")) {

@@ -76,6 +76,11 @@ struct MixerOptions {
 
     // No device: the output is made by render(), on request.
     bool offline = false;
+
+    // How long a change of volume or pan, a stop, a flush, a close and a replacing play take to be
+    // heard whole, 0..500 ms (5); else "RampMs". The gain moves frame by frame over it, so that
+    // none clicks; 0 changes it at once, a plain step at the first frame mixed after the call.
+    std::optional<int> rampMs{};
 };
 
 // A play starts at the next frame the mixer mixes (heard from the next device callback), or
@@ -94,6 +99,10 @@ struct PlayOptions {
     uint16_t loops = 0;       // passes after the first; endless plays until dropped
     float volume = 1;         // 0 (silent) .. 1 (as loaded); see Play::setVolume
     float pan = 0;            // -1 (left only) .. 1 (right only); see Play::setPan
+    // Its gain rises from silence to its volume over its first fadeInMs, 0..60,000; 0 (the
+    // default) starts it as loaded. A change of its voice in the while moves on from where the
+    // fade has got to.
+    int fadeInMs = 0;
 };
 
 // Called with the channel the play was on, once the mixer has mixed it to its end (a device
@@ -116,21 +125,29 @@ public:
     // Where it was queued; -1 for no play. It reads the handle alone, so any thread may ask.
     int channel() const noexcept { return channel_; }
     bool active() const;
-    // Drops the play, whether held back, queued or sounding, without calling its completion; it
-    // is silent from the next callback. The plays queued behind it when it was endless are
-    // placed as if queued now. A play no longer active is left be.
+    // Drops the play, whether held back, queued or sounding, without calling its completion. One
+    // that sounds fades out from the next callback over MixerOptions::rampMs, or over fadeOut,
+    // 0..60,000 ms (0: silent from the next callback); it is no longer active at once, though it
+    // is heard until its fade ends. The plays queued behind it when it was endless are placed as
+    // if queued now, behind its fade. A play no longer active is left be. fadeOut out of range
+    // raises InvalidArgument.
     void stop();
+    void stop(std::chrono::milliseconds fadeOut);
 
-    // Volume and pan are heard from the next callback the mixer mixes. Out of range (or not a
-    // number) raises InvalidArgument;
-    // on a play no longer active a value in range is left be. At volume 1 and pan 0 the play
-    // sounds exactly as without them.
+    // Volume and pan are heard from the next callback the mixer mixes, moving there over
+    // MixerOptions::rampMs. Out of range (or not a number) raises InvalidArgument; on a play no
+    // longer active a value in range is left be. At volume 1 and pan 0 the play sounds exactly as
+    // without them. A play not yet heard takes its voice at its start (after its fade-in, when it
+    // has one).
     //
     // Volume: 0 (silent, though it still plays to its end) .. 1 (as loaded).
     void setVolume(float volume);
     // Pan, a balance: at 0 both sides at the volume; towards one side the other falls linearly
     // to silence at -1 (left only) or 1 (right only). A mono session keeps it and ignores it.
     void setPan(float pan);
+    // Moves the volume to the value over time, 0..60,000 ms, from the next block mixed: a fade.
+    // volume() tells the value at once. Either out of range raises InvalidArgument, naming it.
+    void fadeVolume(float volume, std::chrono::milliseconds time);
     // What was set last; 0 for a play no longer active.
     float volume() const;
     float pan() const;
@@ -151,9 +168,10 @@ private:
 };
 
 // A loaded wave, already in the mixer's output format. Freeing it (destruction, reset, or a
-// move onto it) drops its queued plays, silent from the next callback, and the plays queued
-// behind an endless play of it start at once; a callback still mixing it keeps its samples until
-// the Mixer's next call. A
+// move onto it) drops its queued plays, silent from the next callback but for the one sounding,
+// which fades out over MixerOptions::rampMs (its samples kept until then); the plays queued
+// behind an endless play of it start at once, or behind that fade; a callback still mixing it
+// keeps its samples until the Mixer's next call. A
 // handle may be moved on any thread; one destroyed or moved onto on another thread than its
 // Mixer's leaves the wave to the Mixer, which frees it when it ends.
 class SONOMERGE_API Wave {
@@ -185,6 +203,9 @@ public:
     // Opens a session, takes the device and opens the channels; raises Error.
     explicit Mixer(const MixerOptions& options = {}) : Mixer(options, MixerOptions::revision) {}
     // Frees the waves still loaded, closes the channels, releases the device, ends the session.
+    // What sounds on a device fades out over MixerOptions::rampMs first: the destructor waits,
+    // calling no completion, until the device has played the fades, for at most the ramp, two
+    // device buffers and 50 ms (about 0.1 s by default).
     // Inside a completion this happens once the completion returns. On another thread than its
     // own it cannot: the Mixer says so on stderr and is left, device and all, to the process.
     ~Mixer();
@@ -213,6 +234,7 @@ public:
     Play play(int channel, const Wave& wave, const PlayOptions& options = {}, Completion done = {}) {
         return play(channel, wave, options, PlayOptions::revision, std::move(done));
     }
+    // The play sounding on the channel fades out over MixerOptions::rampMs, as by Play::stop.
     void flush(int channel);  // drops the channel's queue, silent from the next callback
     void flushAll();
     void open(int channel);
