@@ -356,7 +356,7 @@ SDL_MIXER = "SDL_mixer 2.6, 1,024 frames at 44.1 kHz"
 DEVICE_BUFFER_MS = 1024 / 44100 * 1e3
 # What each build's Mixer does, by the label its results are named with.
 MIXER_BUILDS = {"before": "the Mixer before: blocks refilled on the owning thread",
-                "": "the Mixer now: mixing in the device's callback"}
+                "": "the Mixer now: mixing in the device's callback, changes over 5 ms ramps"}
 RING_CAUSE = {
     "volume": "a change of volume is heard from the next block mixed, behind the written ones: four blocks "
               "of 1,024 frames (93 ms) at these settings; a play and a stop re-mix the written blocks and are "
@@ -845,7 +845,8 @@ each. The sound-server and real-time suites run once.
   the least such bound over the 200 ms of looks that follow (`bench/heard_timeline.h`): a late
   look moves nothing. A change is heard at the first frame of a run of 32 frames (0.67 ms) that
   has moved a tenth of the way from the level before the call (the median of the 20 ms before it)
-  to the new one. The figure is from the call to that frame: it holds the engine's buffers, the
+  to the new one: with the Mixer's ramps, about 0.5 ms into the 5 ms over which a change moves by
+  default. The figure is from the call to that frame: it holds the engine's buffers, the
   server's and its path to the monitor, the last the same for every engine.
 - Call to heard: after one round that is not counted, so that every engine's stream is running,
   ten rounds of a play, a volume change 300 ms later and a stop 300 ms after that, 300 ms apart;
