@@ -101,6 +101,8 @@ private:
 // The session under a Mixer, and the handle of a play in it, for the project's own tests and fuzzers.
 struct MixerAccess {
     static const MixSession& SessionOf(const Mixer& mixer) { return mixer.state_->Session(); }
+    // For a benchmark that drives an offline Mixer's session as a device's thread would.
+    static MixSession& SessionOf(Mixer& mixer) { return mixer.state_->Session(); }
     static PlayHandle HandleOf(const Play& play) { return play.handle_; }
 };
 
