@@ -25,6 +25,9 @@ run bench_conversion_loading "${repeated[@]}"
 run bench_resampling "${repeated[@]}"
 run bench_offline_render "${repeated[@]}"
 run bench_game_drawing "${repeated[@]}"
+run bench_device_buffer "${repeated[@]}"
+# A Mixer, SDL_mixer and the SDL2 callback peer on private sound servers, about four minutes.
+run bench_realtime
 # The click-to-sound rows click the game on an X display of their own.
 run_on_display() {
   local suite=$1
@@ -40,5 +43,5 @@ tests/support/x11.sh 1024x768 ./build-release/bin/bench_process --out="$results/
   --display-idle-rounds=3 --server-idle-rounds=3
 
 echo >&2
-python3 bench/benchmark_table.py "$results"/*.json --markdown docs/benchmarks.md \
+python3 bench/benchmark_table.py "$results"/*.json --before bench/before/*.json --markdown docs/benchmarks.md \
   --noise "- Load average (1, 5, 15 min) when the suites ended: $(cut -d' ' -f1-3 /proc/loadavg | sed 's/ /, /g')"

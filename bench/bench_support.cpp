@@ -1,5 +1,6 @@
 #include "bench_support.h"
 
+#include <algorithm>
 #include <new>
 #include <random>
 
@@ -22,6 +23,18 @@ ApartBuffers::ApartBuffers(size_t count, size_t size) {
 
 Bytes SamplesOfOneSecond(const PcmFormat& format, uint32_t seed) {
     return NoiseBytes(size_t(format.rate) * format.channels * (format.bits / 8), seed);
+}
+
+BusyCores::BusyCores() {
+    for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
+        threads_.emplace_back([this] {
+            while (!stop_.load(std::memory_order_relaxed)) {}
+        });
+}
+
+BusyCores::~BusyCores() {
+    stop_ = true;
+    for (std::thread& thread : threads_) thread.join();
 }
 
 }  // namespace bench

@@ -1,10 +1,13 @@
 #pragma once
-// What several benchmarks need: reproducible noise, in PCM formats too, and buffers apart.
+// What several benchmarks need: reproducible noise, in PCM formats too, buffers apart, and every
+// core kept busy.
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "tests/support/wav_builder.h"
@@ -36,5 +39,18 @@ private:
 
 // One second of noise in format.
 Bytes SamplesOfOneSecond(const PcmFormat& format, uint32_t seed);
+
+// One spinning thread per core for as long as it lives.
+class BusyCores {
+public:
+    BusyCores();
+    ~BusyCores();
+    BusyCores(const BusyCores&) = delete;
+    BusyCores& operator=(const BusyCores&) = delete;
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
 
 }  // namespace bench

@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Turns the JSON results of the benchmark suites into one table, ours beside the peer's.
 
-Usage: benchmark_table.py RESULTS.json... [--markdown FILE] [--noise TEXT]
-Prints the table; with --markdown also writes it, with the machine it ran on, to FILE.
+Usage: benchmark_table.py RESULTS.json... [--before RESULTS.json...] [--markdown FILE] [--noise TEXT]
+                          [--section realtime]
+Prints the table; with --markdown also writes it, with the machine it ran on, to FILE. The results
+given after --before are an earlier build's, kept in bench/before/: their benchmarks are named
+"before/NAME" in the rows. --section prints that section's table alone.
 Each figure is the median of its repetitions, with their range (or, for the whole-process
 rows, their interquartile range) beside it; the ratio is that of the medians.
 """
@@ -348,30 +351,100 @@ def resampling_rows():
     ]
 
 
+CALLBACK_PEER = "SDL2 program mixing in its own callback, 1,024 frames at 44.1 kHz"
+SDL_MIXER = "SDL_mixer 2.6, 1,024 frames at 44.1 kHz"
+DEVICE_BUFFER_MS = 1024 / 44100 * 1e3
+# What each build's Mixer does, by the label its results are named with.
+MIXER_BUILDS = {"before": "the Mixer before: blocks refilled on the owning thread",
+                "": "the Mixer now: mixing in the device's callback, changes over 5 ms ramps"}
+RING_CAUSE = {
+    "volume": "a change of volume is heard from the next block mixed, behind the written ones: four blocks "
+              "of 1,024 frames (93 ms) at these settings; a play and a stop re-mix the written blocks and are "
+              "heard as soon as the peer's.",
+    "stall": "the blocks are refilled only when the owning thread handles their done messages: the written "
+             "ones (93 ms) play out, and the rest of the stall is silence.",
+    "dropouts": "a block is refilled only once the owning thread, which competes with a spinning thread on "
+                "every core, has handled the done message of the last; a cue breaks when it comes too late.",
+}
+
+CALLBACK_CAUSE = {
+    "dropouts": "the Mixer and the peer both mix in SDL's callback with buffers of 1,024 frames, and their breaks "
+                "are alike: 5.3 ms (256 frames at 48 kHz) or twice that; one run's count of a few moves from run "
+                "to run by as much as the difference (the runs are under Machine).",
+}
+
+
+def realtime_rows():
+    """A Mixer beside SDL_mixer and the callback peer on the sound servers, and one buffer's mixing."""
+    rows = []
+    for label, build in MIXER_BUILDS.items():
+        head = f"{label}/" if label else ""
+        causes = RING_CAUSE if label == "before" else CALLBACK_CAUSE
+
+        def key(scenario, engine, server, counter):
+            return f"{head}{scenario}/{engine}/{server}/iterations:1:{counter}"
+
+        for server, name in (("pulseaudio", "PulseAudio"), ("pipewire", "PipeWire")):
+            for event, text in (("play", "a loop's play"), ("volume", "its volume lowered to a quarter"),
+                                ("stop", "its stop")):
+                for engine, peer in (("callback_peer", CALLBACK_PEER), ("sdl_mixer", SDL_MIXER)):
+                    rows.append(Row(f"call to heard on {name}, {text}; {build}",
+                                    key("Changes", "mixer", server, f"{event}_ms"), peer,
+                                    key("Changes", engine, server, f"{event}_ms"), (1.0, DEVICE_BUFFER_MS),
+                                    "within one device buffer of it", cause=causes.get(event)))
+            rows.append(Row(f"longest gap in a loop on {name} while the owning thread is busy for 300 ms; {build}",
+                            key("Stall", "mixer", server, "gap_ms"), SDL_MIXER,
+                            key("Stall", "sdl_mixer", server, "gap_ms"), (1.0, 0.0), "none, as the peer",
+                            cause=causes.get("stall")))
+            rows.append(Row(f"dropouts in 60 plays of a cue on {name}, every core busy; {build}",
+                            key("Dropouts", "mixer", server, "dropouts"), CALLBACK_PEER,
+                            key("Dropouts", "callback_peer", server, "dropouts"), (1.0, 0.0),
+                            "no more than the peer", cause=causes.get("dropouts")))
+        # The device's own entry came with the callback path; the earlier build has render alone.
+        entries = [("BM_MixerBuffer", "`Mixer::render`")] + ([] if label else [("BM_MixCallback", "`MixCallback`")])
+        for benchmark, entry in entries:
+            for case, plays in (("EightEndless", "8 endless plays"),
+                                ("ThirtyTwoQueued", "32 plays, 4 queued on each channel, several ending in each "
+                                                    "buffer")):
+                rows.append(Row(f"one device buffer, 1,024 frames 16-bit stereo, by {entry}, {plays}; {build}",
+                                f"{head}{benchmark}_{case}", "the buffer's play time at 44,100 Hz",
+                                DEVICE_BUFFER_MS * 1e6, 0.01, "at most 1 % of it", instructions=MIXER_SET,
+                                cpu_bound="yes"))
+    return rows
+
+
+# The rows of the real-time section, a table of their own.
+REALTIME_ROWS = realtime_rows()
+
 # The rows of the section on resampling, a table of their own after the notes.
 RESAMPLING_ROWS = resampling_rows()
 
 # The rows of the volume and pan section, a table of their own at the end.
 VOICE_ROWS = voice_rows()
 
-COUNTERS = {"cpu_ms": "ms", "rss_mib": "MiB", "dropouts": ""}
+COUNTERS = {"cpu_ms": "ms", "rss_mib": "MiB", "dropouts": "", "play_ms": "ms", "volume_ms": "ms", "stop_ms": "ms",
+            "gap_ms": "ms"}
 
 
-def load(paths):
+def load(paths, before=()):
     """Benchmark name -> every repetition's entry; the suites' load averages; the mixer's set; the
-    CPU of the suite that names it."""
+    CPU of the suite that names it. The earlier build's benchmarks are named "before/NAME"."""
     runs, loads, mixer_set, context = defaultdict(list), [], None, {}
-    for path in paths:
+    for path, head in [(path, "") for path in paths] + [(path, "before/") for path in before]:
         with open(path) as file:
             data = json.load(file)
-        loads.append((os.path.basename(path).removesuffix(".json"), data.get("context", {}).get("load_avg", [])))
-        mixer_set = data.get("context", {}).get("mix_instructions", mixer_set)
-        if "cpu_fields" in data.get("context", {}) or not context:
-            context = data.get("context", {})
+        if head:
+            # Its set, for a table of an earlier build alone.
+            mixer_set = mixer_set or data.get("context", {}).get("mix_instructions")
+        else:
+            loads.append((os.path.basename(path).removesuffix(".json"), data.get("context", {}).get("load_avg", [])))
+            mixer_set = data.get("context", {}).get("mix_instructions", mixer_set)
+            if "cpu_fields" in data.get("context", {}) or not context:
+                context = data.get("context", {})
         for entry in data["benchmarks"]:
             if entry.get("run_type") == "aggregate":
                 continue
-            runs[entry.get("run_name", entry["name"])].append(entry)
+            runs[head + entry.get("run_name", entry["name"])].append(entry)
     return runs, loads, mixer_set, cpu_of(context, mixer_set)
 
 
@@ -386,13 +459,17 @@ class Figure:
 def figure_of(runs, key, spread):
     """The median and spread of a benchmark's repetitions, or None when it was not measured."""
     name, field = key, ""
-    for suffix in (":cpu_ms", ":rss_mib", ":dropouts", ":cpu"):
+    for suffix in [f":{counter}" for counter in COUNTERS] + [":cpu"]:
         if key.endswith(suffix):
             name, field = key[:-len(suffix)], suffix[1:]
             break
     entries = [e for e in runs.get(name, []) if not e.get("error_occurred")]
     if not entries:
         return None
+    if field in COUNTERS and len(entries) == 1 and f"{field}_min" in entries[0]:
+        # One run that measured several times and kept its median and range.
+        entry = entries[0]
+        return Figure(entry[field], entry[f"{field}_min"], entry[f"{field}_max"], COUNTERS[field])
     if field in COUNTERS:
         values, unit = [e[field] for e in entries], COUNTERS[field]
     else:
@@ -473,7 +550,7 @@ def table(runs, mixer_set=None, rows=ROWS, cpu=None):
             if isinstance(row.peer, (int, float)):
                 ratio_text = f"{ratio:.3%}"
             else:
-                ratio_text = f"{ratio:.3g}" + (f" ({1 / ratio:.3g}x faster)" if ratio < 1 else "")
+                ratio_text = f"{ratio:.3g}" + (f" ({1 / ratio:.3g}x faster)" if 0 < ratio < 1 else "")
             bound = factor * theirs.median + allowance
             result = "met" if ours.median <= bound else f"missed by {ours.median / bound - 1:.1%}"
         if result.startswith("missed"):
@@ -515,23 +592,35 @@ def machine(runs, loads, mixer_set, cpu):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("results", nargs="+")
+    parser.add_argument("results", nargs="*")
     parser.add_argument("--markdown")
     parser.add_argument("--noise", default="", help="a sentence on how noisy the machine was")
+    parser.add_argument("--before", nargs="+", default=[], help="an earlier build's results")
+    parser.add_argument("--section", choices=["realtime"], help="print this section's table alone")
     args = parser.parse_args()
-    runs, loads, mixer_set, cpu = load(args.results)
+    runs, loads, mixer_set, cpu = load(args.results, args.before)
+    if args.section == "realtime":
+        realtime, realtime_missed = table(runs, mixer_set, REALTIME_ROWS, cpu)
+        print(realtime)
+        if realtime_missed:
+            print("\nRows that miss their goal:\n" + realtime_missed)
+        return 0
     text, missed = table(runs, mixer_set, ROWS, cpu)
     resampling, resampling_missed = table(runs, mixer_set, RESAMPLING_ROWS, cpu)
     voice, voice_missed = table(runs, mixer_set, VOICE_ROWS, cpu)
-    missed = "\n".join(part for part in (missed, resampling_missed, voice_missed) if part)
+    realtime, realtime_missed = table(runs, mixer_set, REALTIME_ROWS, cpu)
+    missed = "\n".join(part for part in (missed, resampling_missed, voice_missed, realtime_missed) if part)
     print(text)
     print("\n" + resampling)
     print("\n" + voice)
+    print("\n" + realtime)
     if missed:
         print("\nRows that miss their goal:\n" + missed)
     if args.markdown:
         with open(args.markdown, "w") as file:
-            file.write(MARKDOWN.format(table=text, resampling=resampling, voice=voice, missed=missed or "None.", machine="\n".join(machine(runs, loads, mixer_set, cpu) + [args.noise])))
+            file.write(MARKDOWN.format(table=text, resampling=resampling, voice=voice, realtime=realtime,
+                                       missed=missed or "None.",
+                                       machine="\n".join(machine(runs, loads, mixer_set, cpu) + [args.noise])))
     return 0
 
 
@@ -545,7 +634,7 @@ in random order among the suite's benchmarks, so that a change of load touches o
 peer's alike; the whole-process suite starts the game and the bare window in turns, twenty times
 each with SDL's dummy driver and twenty times each on the sound server, idles them side by side
 five times headless and three times under Xvfb and, on the sound server, in turns three times
-each. The sound-server suite runs once.
+each. The sound-server and real-time suites run once.
 
 {table}
 
@@ -726,6 +815,59 @@ each. The sound-server suite runs once.
   one, as GFNI adds nothing to its loops.
 - The 16-bit row mixes eight sources of 16-bit noise, 4,096 samples each (8 KiB), panned, beside
   SDL's chain of `SDL_MixAudioFormat` over the same samples at full volume.
+
+## Real time
+
+{realtime}
+
+- `bench/realtime.sh` runs these rows alone, in about four minutes; `bench/before/` holds the
+  figures of the build that the rows marked "before" were measured on (the script's
+  `--keep-as-before`), and every later run sets its own beside them.
+- Three programs make the same calls at the same pace (`bench/scripted_player.h`), each with its
+  device opened in 16-bit stereo at 44,100 Hz with buffers of 1,024 frames (23.2 ms): a
+  `sonomerge::Mixer` with its defaults in that format (`mixer_scripted_player`: a device buffer of
+  23 ms, 1,024 frames, and before the callback path four blocks of 4,096 bytes mixed ahead; its
+  play on channel 0 through `Mixer::play`, `Play::setVolume`, `Play::stop`, the owning thread
+  calling `pump()` every millisecond between the calls), SDL_mixer 2.6 (`Mix_OpenAudioDevice`, `Mix_PlayChannel`,
+  `Mix_Volume`, `Mix_HaltChannel`) and the peer, a plain SDL2 program that mixes its sounds in
+  its own audio callback and changes them under the device's lock. Each plays a constant level at
+  half scale, so that every change is a change of level alone: a play rises from silence to it,
+  the volume change lowers it to a quarter, the stop ends it. Each program prints the
+  `CLOCK_MONOTONIC` time of every call as it makes it.
+- The sounds play on private servers, as the sound-server rows above: PulseAudio with 16-bit
+  stereo 48 kHz null sinks, and PipeWire 0.3.65 with WirePlumber and its PulseAudio layer under
+  a session bus of its own (`dbus-run-session`, its own `XDG_RUNTIME_DIR`), with float32 stereo
+  48 kHz null sinks; started by the suite, each program run against it through its environment,
+  stopped by process id (PipeWire by its session's process group), an interrupt included.
+- Heard: `parec` records the default sink's monitor in 16-bit stereo (10 ms fragments) into a
+  file that the suite looks at every millisecond, noting on `CLOCK_MONOTONIC` how many frames have
+  arrived. A frame's time is the earliest look that held it less the frames after it at 48 kHz,
+  the least such bound over the 200 ms of looks that follow (`bench/heard_timeline.h`): a late
+  look moves nothing. A change is heard at the first frame of a run of 32 frames (0.67 ms) that
+  has moved a tenth of the way from the level before the call (the median of the 20 ms before it)
+  to the new one: with the Mixer's ramps, about 0.5 ms into the 5 ms over which a change moves by
+  default. The figure is from the call to that frame: it holds the engine's buffers, the
+  server's and its path to the monitor, the last the same for every engine.
+- Call to heard: after one round that is not counted, so that every engine's stream is running,
+  ten rounds of a play, a volume change 300 ms later and a stop 300 ms after that, 300 ms apart;
+  the median of the ten with their range. The goal allows one device buffer (23.2 ms) more than
+  the peer's median.
+- Owner stall: a loop sounds for 400 ms, then the owning thread spins for 300 ms without a call,
+  sounds 300 ms more and is stopped; the figure is the longest stretch below half the loop's level
+  from the stall's start to the stop, the longest of three stalls (range: the shortest to it).
+- Dropouts: with one spinning thread per core in the suite, a 200 ms cue is played 60 times, each
+  80 ms after the last one's end; a cue whose stretch from its first to its last frame above
+  half its level holds more than 5 ms below it, or that is not heard, counts.
+- One device buffer: `bench_device_buffer` makes 1,024 frames of 16-bit stereo at 44,100 Hz per
+  repetition of its loop from an offline `Mixer`: eight endless plays of noise a third of a
+  second long and more; or eight channels of four queued plays each of 600 frames and more, each
+  completion queueing its play again, so that one or two end and the next start inside every
+  buffer on every channel (the counter `ended_per_buffer`). By `Mixer::render`: the mixing, the
+  plays retired and their completions called; before the callback path, the offline device's
+  block of 1,024 frames mixed by `MixNextBlock` and its done message handled. By `MixCallback`,
+  the device's own entry into the session, called as a device's thread calls it: the owner's
+  handling of the notices between two buffers (where the completions queue the plays again) is
+  not timed. Ten repetitions in random order.
 """
 
 if __name__ == "__main__":

@@ -38,6 +38,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "heard_sound.h"
 #include "sonomerge/mixer.h"
 #include "sound_server.h"
@@ -111,25 +112,6 @@ public:
 private:
     std::ifstream in_;
     Clock::time_point lastSound_{};
-};
-
-// One spinning thread per core for as long as it lives.
-class BusyCores {
-public:
-    BusyCores() {
-        for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
-            threads_.emplace_back([this] {
-                while (!stop_.load(std::memory_order_relaxed)) {}
-            });
-    }
-    ~BusyCores() {
-        stop_ = true;
-        for (std::thread& thread : threads_) thread.join();
-    }
-
-private:
-    std::atomic<bool> stop_{false};
-    std::vector<std::thread> threads_;
 };
 
 int RunToEnd(const std::vector<std::string>& argv, const SoundServer& server) {
@@ -352,7 +334,8 @@ void MixerRequestToSound(benchmark::State& state) {
     }
 }
 
-BENCHMARK_CAPTURE(MixerRequestToSound, defaults_open_stream_pulseaudio)
+BENCHMARK(MixerRequestToSound)
+    ->Name("MixerRequestToSound/defaults_open_stream_pulseaudio")
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
@@ -420,7 +403,7 @@ void Dropouts(benchmark::State& state, Player player, const ServerSetup& setup) 
             break;
     }
     for (auto _ : state) {
-        const BusyCores load;
+        const bench::BusyCores load;
         int dropouts = 0;
         for (int play = 0; play < Plays; ++play) {
             MonitorRecording recording = RecordDefaultSink(server);

@@ -123,6 +123,8 @@ private:
 // The session under a Mixer, and the handle of a play in it, for the project's own tests and fuzzers.
 struct MixerAccess {
     static const MixSession& SessionOf(const Mixer& mixer) { return mixer.state_->Session(); }
+    // For a benchmark that drives an offline Mixer's session as a device's thread would.
+    static MixSession& SessionOf(Mixer& mixer) { return mixer.state_->Session(); }
     static PlayHandle HandleOf(const Play& play) { return play.handle_; }
     // The ring of an active stream.
     static const StreamRing& RingOf(const Stream& stream) { return stream.voice_.lock()->Ring(); }
