@@ -20,6 +20,19 @@ struct RampedGain {
     int64_t steps = 1;  // of the whole ramp, at least 1
 };
 
+// The gains of a source at position, on their way to `to` by the ramp, for a stretch in which
+// the ramp neither starts nor stops (GainRamp::NextEdge).
+inline RampedGain RampedAt(const GainRamp& ramp, StereoGain to, int64_t position, int frameBytes) {
+    if (!ramp.MovesAt(position)) {
+        const StereoGain now = ramp.At(to, position, frameBytes);
+        return {.from = now, .to = now};
+    }
+    return {.from = ramp.from,
+            .to = to,
+            .step = (position - ramp.begin) / frameBytes,
+            .steps = (ramp.end - ramp.begin) / frameBytes};
+}
+
 // Where a stretch lies in its frames: channels per frame (1 or 2), and whether its first sample
 // is the right one of its frame, the stretch starting inside a stereo frame of 8-bit samples.
 struct RampLayout {

@@ -95,10 +95,15 @@ void MixerState::FadeOutForEnd() {
     {
         const HeldSession session = Held();
         const std::chrono::milliseconds ramp = session->Settings().ramp;
-        if (ramp.count() == 0 || !session->Active() || session->Channels().Idle()) return;
+        if (ramp.count() == 0 || !session->Active() || (session->Channels().Idle() && session->StreamCount() == 0))
+            return;
         // What the program would be told is no longer wanted: no completion is called from here on.
         ended_ = true;
         session->FlushChannel(0, ChannelAll);  // the fades start at the next callback
+        for (StreamEntry& entry : streams_) {
+            if (!entry.stopped) entry.voice->FadeOut(session->Channels().BytesOf(ramp));
+            entry.stopped = true;
+        }
         buffer = session->Settings().deviceBuffer;
         mixed = session->MixedBytes();
     }
@@ -121,7 +126,7 @@ void MixerState::FadeOutForEnd() {
             mixed = session->MixedBytes();
             moved = std::chrono::steady_clock::now();
         }
-        if (!fadedAt && session->Channels().Idle()) fadedAt = mixed;
+        if (!fadedAt && session->Channels().Idle() && session->StreamCount() == 0) fadedAt = mixed;
         if (fadedAt && mixed > *fadedAt) return;
     }
 }

@@ -79,7 +79,11 @@ public:
     // decoder thread, or by Render on an offline Mixer.
     std::shared_ptr<StreamVoice> StartStream(std::unique_ptr<StreamDecoder> decoder, const StreamOptions& options,
                                              StreamCompletion done);
-    void StopStream(const StreamVoice* voice);
+    // A stop fades out over fade (none: silent from the next callback); the stream is no longer
+    // active at once, and is fed until its fade has been mixed.
+    void StopStream(const StreamVoice* voice, std::chrono::milliseconds fade);
+    // Its voice moves there over ramp from the next callback.
+    void ChangeStream(StreamVoice& voice, const PlayVoice& to, std::chrono::milliseconds ramp);
     bool Streams(const StreamVoice* voice) const;
 
     // The first failure of a completion since the last call, thrown here.
@@ -102,6 +106,7 @@ private:
     struct StreamEntry {
         std::shared_ptr<StreamVoice> voice;
         StreamCompletion done;
+        bool stopped = false;  // fading out, no longer the program's
     };
     // Before the device closes, every play fades out over the ramp and the device plays the fade.
     void FadeOutForEnd();

@@ -107,30 +107,25 @@ void MixSources(const platform::WaveFormat& format, uint8_t* target, const uint8
         MixSamples16(words, samples, count, n / sizeof(int16_t));
 }
 
-// count sources of n bytes from pos into target, each at its gain, whose ramp (GainRamp) moves
-// there or holds still for the whole stretch.
-void MixRamps(const platform::WaveFormat& format, MixRoom& room, uint8_t* target, const uint8_t* const* sources,
-              const PlayNode* const* plays, int count, int64_t pos, size_t n) {
-    const int frameBytes = format.blockAlign;
-    RampedGain* gains = room.ramps.data();
-    for (int k = 0; k < count; ++k) {
-        const GainRamp& ramp = plays[k]->ramp;
-        if (!ramp.MovesAt(pos)) {
-            gains[k].from = gains[k].to = ramp.At(plays[k]->gain, pos, frameBytes);
-            continue;
-        }
-        gains[k] = {.from = ramp.from,
-                    .to = plays[k]->gain,
-                    .step = (pos - ramp.begin) / frameBytes,
-                    .steps = (ramp.end - ramp.begin) / frameBytes};
-    }
+// count sources of n bytes into target, each at its ramped gains; samples has room for count
+// pointers. pos is where the stretch starts in the output, which tells a stereo stretch's side.
+void MixRampedSources(const platform::WaveFormat& format, const int16_t** samples, uint8_t* target,
+                      const uint8_t* const* sources, const RampedGain* gains, int count, int64_t pos, size_t n) {
     const int sampleBytes = format.bitsPerSample / 8;
     const RampLayout layout{.channels = format.channels,
                             .startsOnRight = format.channels == 2 && (pos / sampleBytes) & 1};
     if (sampleBytes == 1) return MixWithRamps(target, sources, gains, count, n, layout);
-    const int16_t** samples = room.samples.data();
     for (int k = 0; k < count; ++k) samples[k] = reinterpret_cast<const int16_t*>(sources[k]);
     MixWithRamps(reinterpret_cast<int16_t*>(target), samples, gains, count, n / sizeof(int16_t), layout);
+}
+
+// count sources of n bytes from pos into target, each at its gain, whose ramp (GainRamp) moves
+// there or holds still for the whole stretch.
+void MixRamps(const platform::WaveFormat& format, MixRoom& room, uint8_t* target, const uint8_t* const* sources,
+              const PlayNode* const* plays, int count, int64_t pos, size_t n) {
+    RampedGain* gains = room.ramps.data();
+    for (int k = 0; k < count; ++k) gains[k] = RampedAt(plays[k]->ramp, plays[k]->gain, pos, format.blockAlign);
+    MixRampedSources(format, room.samples.data(), target, sources, gains, count, pos, n);
 }
 
 // Mixes from pos the stretch up to the next start, end or wrap of a play, or the next start or
@@ -282,6 +277,14 @@ void MixSession::TakeStreams(size_t bytes) {
     streamSnapshotCount_ = 0;
     for (auto stream = streams_.begin(); stream != streams_.end();) {
         detail::StreamVoice* voice = stream->get();
+        voice->TakeChange();
+        // Stopped and faded out: it goes without a notice, the owner having let it go.
+        if (voice->FadedOut()) {
+            endedStreams_.push_back(std::move(*stream));
+            stream = streams_.erase(stream);
+            WakeOwner();
+            continue;
+        }
         streamSnapshot_[streamSnapshotCount_++] = voice;
         // Decoded to its end, and the rest is in this buffer: it ends here, and is told so.
         if (voice->DecodingDone() && voice->Ring().Held() <= bytes) {
@@ -302,12 +305,23 @@ void MixSession::MixStreams(uint8_t* out, size_t bytes, bool played) {
     const size_t pieceBytes = streamScratch_.size() / size_t(StreamsMax + 1) / frameBytes * frameBytes;
     uint8_t* const joined = streamScratch_.data() + size_t(StreamsMax) * pieceBytes;
     for (size_t done = 0; done < bytes;) {
-        const size_t n = std::min(pieceBytes, bytes - done);
+        // Up to the next start or end of a stream's ramp, so that each piece's gains either move
+        // along one ramp or hold still.
+        size_t n = std::min(pieceBytes, bytes - done);
+        bool ramps = false;
+        for (int k = 0; k < count; ++k) {
+            const detail::StreamVoice& voice = *streamSnapshot_[k];
+            const int64_t at = voice.Mixed();
+            n = size_t(std::min<int64_t>(int64_t(n), voice.Ramp().NextEdge(at) - at));
+            ramps |= voice.Ramp().MovesAt(at);
+        }
         uint8_t* const target = out + done;
-        // Each stream's next bytes, across the ring's end; what the decoder has not made yet is
-        // silence, an underrun unless the stream ends here.
+        // Each stream's next bytes, across the ring's end, and its gains there; what the decoder
+        // has not made yet is silence, an underrun unless the stream ends here.
+        RampedGain ramped[StreamsMax + 1];
         for (int k = 0; k < count; ++k) {
             detail::StreamVoice& voice = *streamSnapshot_[k];
+            ramped[k + 1] = RampedAt(voice.Ramp(), voice.Gain(), voice.Mixed(), int(frameBytes));
             uint8_t* piece = streamScratch_.data() + size_t(k) * pieceBytes;
             size_t got = 0;
             while (got < n) {
@@ -330,14 +344,21 @@ void MixSession::MixStreams(uint8_t* out, size_t bytes, bool played) {
         if (played) {
             std::memcpy(joined, target, n);
             gains[sourceCount] = StereoGain{};
+            ramped[sourceCount] = {};
             sources[sourceCount++] = joined;
         }
         for (int k = 0; k < count; ++k) {
-            gains[sourceCount] = streamSnapshot_[k]->Gain();
+            ramped[sourceCount] = ramped[k + 1];
+            gains[sourceCount] = ramped[k + 1].from;
             unity &= gains[sourceCount] == StereoGain{};
             sources[sourceCount++] = streamScratch_.data() + size_t(k) * pieceBytes;
         }
-        MixSources(format, target, sources, unity ? nullptr : gains, sourceCount, n);
+        if (ramps) {
+            const int16_t* samples[StreamsMax + 1];
+            MixRampedSources(format, samples, target, sources, ramped, sourceCount, 0, n);
+        } else {
+            MixSources(format, target, sources, unity ? nullptr : gains, sourceCount, n);
+        }
         done += n;
     }
 }

@@ -1,6 +1,7 @@
 // sonomerge::Mixer's streams: the facade's Stream handles and the state that feeds them.
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -14,9 +15,10 @@ std::shared_ptr<StreamVoice> MixerState::StartStream(std::unique_ptr<StreamDecod
                                                      const StreamOptions& options, StreamCompletion done) {
     if (Held()->StreamCount() >= size_t(MixSession::StreamsMax))
         throw Error(Errc::PoolFull, std::to_string(MixSession::StreamsMax) + " streams are playing already");
-    auto voice = std::make_shared<StreamVoice>(std::move(decoder), session_->Format(), session_->BufferFrames(),
-                                               PlayVoice{.volume = options.volume, .pan = options.pan}, options.loops,
-                                               options.loopStartFrame);
+    auto voice = std::make_shared<StreamVoice>(
+        std::move(decoder), session_->Format(), session_->BufferFrames(),
+        PlayVoice{.volume = options.volume, .pan = options.pan}, options.loops, options.loopStartFrame,
+        session_->Channels().BytesOf(std::chrono::milliseconds(options.fadeInMs)));
     // Its first frames before it sounds, so that the first callbacks have them (the decoder
     // thread fills the rest at once); a file damaged from its first samples on is refused here.
     const std::size_t frameBytes = session_->Format().blockAlign;
@@ -38,18 +40,34 @@ std::shared_ptr<StreamVoice> MixerState::StartStream(std::unique_ptr<StreamDecod
     return voice;
 }
 
-void MixerState::StopStream(const StreamVoice* voice) {
+void MixerState::StopStream(const StreamVoice* voice, std::chrono::milliseconds fade) {
     const auto found = std::find_if(streams_.begin(), streams_.end(),
                                     [voice](const StreamEntry& entry) { return entry.voice.get() == voice; });
-    if (found == streams_.end()) return;
+    if (found == streams_.end() || found->stopped) return;
+    {
+        const HeldSession session = Held();
+        const int32_t bytes = session->Channels().BytesOf(fade);
+        if (bytes > 0) {
+            // The session drops it once the fade has been mixed, and AnnounceStreams forgets it.
+            found->voice->FadeOut(bytes);
+            found->stopped = true;
+            found->done = {};
+            return;
+        }
+        session->RemoveStream(voice);
+    }
     if (feeder_) feeder_->Remove(voice);
-    Held()->RemoveStream(voice);
     streams_.erase(found);
+}
+
+void MixerState::ChangeStream(StreamVoice& voice, const PlayVoice& to, std::chrono::milliseconds ramp) {
+    const HeldSession session = Held();
+    voice.SetVoice(to, session->Channels().BytesOf(ramp));
 }
 
 bool MixerState::Streams(const StreamVoice* voice) const {
     return std::any_of(streams_.begin(), streams_.end(),
-                       [voice](const StreamEntry& entry) { return entry.voice.get() == voice; });
+                       [voice](const StreamEntry& entry) { return entry.voice.get() == voice && !entry.stopped; });
 }
 
 void MixerState::AnnounceStreams() {
@@ -84,6 +102,16 @@ std::size_t MixerState::FeedStreams(std::size_t limit) {
 
 }  // namespace detail
 
+namespace {
+
+// Over the given time, or over the Mixer's ramp.
+void Change(const std::shared_ptr<detail::MixerState>& owner, detail::StreamVoice& voice, const PlayVoice& to,
+            std::optional<std::chrono::milliseconds> time) {
+    owner->ChangeStream(voice, to, time.value_or(owner->Session().Settings().ramp));
+}
+
+}  // namespace
+
 Stream Mixer::stream(const std::filesystem::path& file, const StreamOptions& options, uint32_t revision,
                      StreamCompletion done) {
     state_->CheckThread();
@@ -91,6 +119,7 @@ Stream Mixer::stream(const std::filesystem::path& file, const StreamOptions& opt
     (void)revision;
     CheckVolume(options.volume);
     CheckPan(options.pan);
+    CheckFade("fade-in", std::chrono::milliseconds(options.fadeInMs));
     const platform::WaveFormat& format = state_->Session().Format();
     auto decoder = std::make_unique<StreamDecoder>(
         file, format, StreamPasses{.loops = options.loops, .loopStartFrame = options.loopStartFrame});
@@ -108,19 +137,35 @@ std::shared_ptr<detail::StreamVoice> Stream::voice() const {
 bool Stream::active() const { return voice() != nullptr; }
 
 void Stream::stop() {
-    if (const auto voice = this->voice()) owner_.lock()->StopStream(voice.get());
+    if (const auto voice = this->voice()) {
+        const auto owner = owner_.lock();
+        owner->StopStream(voice.get(), owner->Session().Settings().ramp);
+    }
+}
+
+void Stream::stop(std::chrono::milliseconds fadeOut) {
+    const auto voice = this->voice();
+    CheckFade("fade-out", fadeOut);
+    if (voice) owner_.lock()->StopStream(voice.get(), fadeOut);
 }
 
 void Stream::setVolume(float volume) {
     const auto voice = this->voice();
     CheckVolume(volume);
-    if (voice) voice->SetVoice({.volume = volume, .pan = voice->Voice().pan});
+    if (voice) Change(owner_.lock(), *voice, {.volume = volume, .pan = voice->Voice().pan}, std::nullopt);
 }
 
 void Stream::setPan(float pan) {
     const auto voice = this->voice();
     CheckPan(pan);
-    if (voice) voice->SetVoice({.volume = voice->Voice().volume, .pan = pan});
+    if (voice) Change(owner_.lock(), *voice, {.volume = voice->Voice().volume, .pan = pan}, std::nullopt);
+}
+
+void Stream::fadeVolume(float volume, std::chrono::milliseconds time) {
+    const auto voice = this->voice();
+    CheckVolume(volume);
+    CheckFade("fade time", time);
+    if (voice) Change(owner_.lock(), *voice, {.volume = volume, .pan = voice->Voice().pan}, time);
 }
 
 float Stream::volume() const {

@@ -6,18 +6,16 @@
 #include "sonomerge/error.h"
 
 namespace sonomerge::detail {
-namespace {
-
-uint32_t Packed(const StereoGain& gain) { return uint32_t(gain.left) | uint32_t(gain.right) << 16; }
-
-}  // namespace
 
 StreamVoice::StreamVoice(std::unique_ptr<StreamDecoder> decoder, const platform::WaveFormat& format,
-                         uint32_t bufferFrames, const PlayVoice& voice, uint16_t loops, uint64_t loopStart)
+                         uint32_t bufferFrames, const PlayVoice& voice, uint16_t loops, uint64_t loopStart,
+                         int32_t fadeInBytes)
     : decoder_(std::move(decoder)),
       ring_(std::max<size_t>(MinimumRingFrames, size_t(bufferFrames) * 4) * format.blockAlign),
       frameBytes_(format.blockAlign), channels_(format.channels), length_(decoder_->Length()), loopStart_(loopStart),
-      loops_(loops), voice_(voice), gain_(Packed(GainOf(voice, format.channels))) {}
+      loops_(loops), voice_(voice), gain_(GainOf(voice, format.channels)) {
+    if (fadeInBytes > 0) ramp_ = {.from = {0, 0}, .begin = 0, .end = fadeInBytes};
+}
 
 void StreamVoice::Fill(size_t wantedBytes) {
     while (!DecodingDone() && ring_.Held() < wantedBytes) {
@@ -42,15 +40,22 @@ void StreamVoice::Fill(size_t wantedBytes) {
     }
 }
 
-StereoGain StreamVoice::Gain() const {
-    const uint32_t packed = gain_.load(std::memory_order_relaxed);
-    return {uint16_t(packed), uint16_t(packed >> 16)};
+void StreamVoice::TakeChange() {
+    if (!change_ || fadeEnd_) return;
+    const int64_t at = Mixed();
+    // From wherever the gain has got to, a fade-in or an earlier change on its way included.
+    ramp_ = {.from = ramp_.At(gain_, at, int(frameBytes_)), .begin = at, .end = at + change_->rampBytes};
+    gain_ = change_->gain;
+    if (change_->stop) fadeEnd_ = ramp_.end;
+    change_.reset();
 }
 
-void StreamVoice::SetVoice(const PlayVoice& voice) {
+void StreamVoice::SetVoice(const PlayVoice& voice, int32_t rampBytes) {
     voice_ = voice;
-    gain_.store(Packed(GainOf(voice, int(channels_))), std::memory_order_relaxed);
+    change_ = Change{.gain = GainOf(voice, int(channels_)), .rampBytes = rampBytes, .stop = false};
 }
+
+void StreamVoice::FadeOut(int32_t rampBytes) { change_ = Change{.gain = {0, 0}, .rampBytes = rampBytes, .stop = true}; }
 
 uint64_t StreamVoice::Position() const {
     const uint64_t mixed = ring_.Read() / frameBytes_;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -26,7 +27,7 @@ public:
     static constexpr size_t MinimumRingFrames = 16384;
 
     StreamVoice(std::unique_ptr<StreamDecoder> decoder, const platform::WaveFormat& format, uint32_t bufferFrames,
-                const PlayVoice& voice, uint16_t loops, uint64_t loopStart);
+                const PlayVoice& voice, uint16_t loops, uint64_t loopStart, int32_t fadeInBytes = 0);
 
     // The decoder's side. Decodes into the free room of the ring until it is full, or until it
     // holds wantedBytes (rounded up to a frame) when that is less; a failure ends the decoding
@@ -40,12 +41,24 @@ public:
     std::span<const uint8_t> Readable() const { return ring_.Readable(); }
     void Consume(size_t bytes) { ring_.Consume(bytes); }
     void CountUnderrun(size_t frames) { underrunFrames_.fetch_add(frames, std::memory_order_relaxed); }
-    StereoGain Gain() const;
+    // The bytes mixed so far: the position its gain ramp counts in, so that the gain of a frame
+    // depends on where it lies in the stream alone.
+    int64_t Mixed() const { return int64_t(ring_.Read()); }
+    // Its gain once the ramp is over, and the ramp on its way there.
+    StereoGain Gain() const { return gain_; }
+    const GainRamp& Ramp() const { return ramp_; }
+    // At the start of a callback, under the session's hand-over lock: the owner's last change
+    // starts to move at the frame mixed next.
+    void TakeChange();
+    // Stopped, and its fade-out has been mixed.
+    bool FadedOut() const { return fadeEnd_ && Mixed() >= *fadeEnd_; }
     // Everything decoded has been mixed and the decoder is done: the stream has ended.
     bool Drained() const { return DecodingDone() && ring_.Held() == 0; }
 
-    // The owner's.
-    void SetVoice(const PlayVoice& voice);
+    // The owner's, under the session's hand-over lock: a new voice, moving there over rampBytes,
+    // or a fade to silence over them after which the stream ends; both from the next callback.
+    void SetVoice(const PlayVoice& voice, int32_t rampBytes);
+    void FadeOut(int32_t rampBytes);
     const PlayVoice& Voice() const { return voice_; }
     // The frame of the file being mixed now, in frames of the output; a loop counts from the
     // file's start again, at its loop start.
@@ -59,6 +72,11 @@ public:
 
 private:
     enum class Decoding { Running, Ended, Failed };
+    struct Change {
+        StereoGain gain;
+        int32_t rampBytes;
+        bool stop;
+    };
 
     std::unique_ptr<StreamDecoder> decoder_;
     StreamRing ring_;
@@ -68,7 +86,11 @@ private:
     const uint64_t loopStart_;
     const uint16_t loops_;
     PlayVoice voice_;
-    std::atomic<uint32_t> gain_;  // left in the low half, right in the high
+    // The owner's change not yet taken, under the hand-over lock; the rest the callback's.
+    std::optional<Change> change_;
+    StereoGain gain_;
+    GainRamp ramp_;
+    std::optional<int64_t> fadeEnd_;
     std::atomic<uint64_t> underrunFrames_{0};
     std::atomic<Decoding> state_{Decoding::Running};
     mutable std::mutex failureLock_;

@@ -1,10 +1,11 @@
 // Changes of a Mixer's plays heard through SDL's disk driver, made while the device plays: a
-// volume, a pan, a stop and a flush move over the ramp, and the plays of a Mixer that is
-// destroyed fade out, so that the recording's largest step stays within the content's own; 8
+// volume, a pan, a stop and a flush move over the ramp, and the plays and streams of a Mixer that
+// is destroyed fade out, so that the recording's largest step stays within the content's own; 8
 // and 16 bits, mono and stereo.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -55,9 +56,9 @@ Bytes Sounding(const SampleFormat& format, const Bytes& stream) {
                  stream.begin() + std::ptrdiff_t(std::min(last, stream.size())));
 }
 
-// What the disk driver recorded of a Mixer that played the wave on two channels,
-// the change made while they sounded, and was then destroyed with both sounding: the samples
-// between the first and the last sound.
+// What the disk driver recorded of a Mixer that played the wave on two channels and streamed it
+// from its file, the change made while they sounded, and was then destroyed with all three
+// sounding: the samples between the first and the last sound.
 Bytes Recorded(const SampleFormat& format, const std::function<void(Mixer&, Play&)>& change) {
     TempFolder folder;
     ScopedEnvironment config("XDG_CONFIG_HOME", folder.path().string());
@@ -72,10 +73,15 @@ Bytes Recorded(const SampleFormat& format, const std::function<void(Mixer&, Play
             WavImage({.channels = uint16_t(format.stereo ? 2 : 1), .rate = 11025, .bits = uint16_t(format.bits)},
                      Cosine(format, 4));
         const sonomerge::Wave wave = mixer.load(std::as_bytes(std::span(image)));
+        const std::filesystem::path cosine = folder.path() / "cosine.wav";
+        std::ofstream(cosine, std::ios::binary)
+            .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
         // Both placed before the device has played anything: the written blocks are mixed again
         // from the start.
         Play play = mixer.play(0, wave, {.loops = PlayOptions::endless, .fadeInMs = 5});
         mixer.play(1, wave, {.loops = PlayOptions::endless, .volume = 0.3f, .pan = -0.5f, .fadeInMs = 5});
+        // Quiet enough that the three together stay short of clipping.
+        const Stream stream = mixer.stream(cosine, {.loops = PlayOptions::endless, .volume = 0.1f, .fadeInMs = 5});
         mixer.waitUntilSilent(milliseconds(250));  // they sound on: a wait that handles the messages
         change(mixer, play);
         mixer.waitUntilSilent(milliseconds(250));

@@ -1,12 +1,14 @@
-// Ramps and fades of a Mixer's plays on the offline output: no change clicks (the largest step of
+// Ramps and fades of a Mixer's plays and streams on the offline output: no change clicks (the largest step of
 // the waveform stays within the content's own), while without a ramp the same change is a step;
 // a change that moves no gain leaves the bytes be; a ramp is the same bytes however the blocks and
-// renders cut it; a stopped play fades out and is gone at once; the values refused.
+// renders cut it; a stopped play or stream fades out and is gone at once; the values refused.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -29,10 +31,23 @@ MixerOptions OfflineIn(const Format& format, int rampMs) {
     return {.stereo = format.stereo, .rate = 11025, .bits = format.bits, .offline = true, .rampMs = rampMs};
 }
 
+Bytes ImageOf(const Format& format, const Bytes& samples) {
+    return WavImage({.channels = uint16_t(format.stereo ? 2 : 1), .rate = 11025, .bits = uint16_t(format.bits)},
+                    samples);
+}
+
 sonomerge::Wave Load(Mixer& mixer, const Format& format, const Bytes& samples) {
-    const Bytes image =
-        WavImage({.channels = uint16_t(format.stereo ? 2 : 1), .rate = 11025, .bits = uint16_t(format.bits)}, samples);
+    const Bytes image = ImageOf(format, samples);
     return mixer.load(std::as_bytes(std::span(image)));
+}
+
+// The samples as a WAV file in the folder, for a stream.
+std::filesystem::path Written(const TempFolder& folder, const Format& format, const Bytes& samples) {
+    const Bytes image = ImageOf(format, samples);
+    const std::filesystem::path file = folder.path() / "samples.wav";
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+    return file;
 }
 
 Bytes Render(Mixer& mixer, std::size_t frames) {
@@ -44,11 +59,17 @@ Bytes Render(Mixer& mixer, std::size_t frames) {
 // Frames rendered before and after the change; the play starts after Lead frames of silence.
 constexpr size_t Lead = 300, Before = 2000, After = 3000;
 
+// A change of a play, or of a stream of the same wave from its file.
 struct Change {
     const char* name;
     bool needsStereo;
     PlayOptions options;  // of the changed play
     std::function<void(Mixer&, Play&)> make;
+    bool streamed = false;
+    StreamOptions streamOptions{};
+    std::function<void(Stream&)> makeStream{};
+    // None: the play or stream starts at the change, fading in.
+    bool FadesIn() const { return !make && !makeStream; }
 };
 
 const Change changes[] = {
@@ -59,23 +80,39 @@ const Change changes[] = {
     {"Close", false, {.loops = PlayOptions::endless}, [](Mixer& mixer, Play&) { mixer.close(0); }},
     // The play starts at the change, on the peak of its cosine: a fade-in of the Mixer's ramp.
     {"FadeIn", false, {.loops = PlayOptions::endless, .fadeInMs = 5}, {}},
+    {"StreamVolumeDown", false, {}, {}, true, {.loops = PlayOptions::endless}, [](Stream& s) { s.setVolume(0.1f); }},
+    {"StreamPanToOneSide", true, {}, {}, true, {.loops = PlayOptions::endless}, [](Stream& s) { s.setPan(1); }},
+    {"StreamStop", false, {}, {}, true, {.loops = PlayOptions::endless}, [](Stream& s) { s.stop(); }},
+    {"StreamFadeIn", false, {}, {}, true, {.loops = PlayOptions::endless, .fadeInMs = 5}, {}},
 };
 
 using StepCase = FormatCase<Change>;
 
-// The output around the change, with the Mixer's ramp; the play runs at unity before it.
-Bytes HeardAroundTheChange(const StepCase& c, int rampMs) {
+// The output around the change, with the Mixer's ramp; the play or stream runs at unity before it.
+Bytes HeardAroundTheChange(const StepCase& c, int rampMs, const TempFolder& folder) {
     Mixer mixer(OfflineIn(c.format, rampMs));
-    const sonomerge::Wave wave = Load(mixer, c.format, Cosine(c.format, 4));
+    const Bytes cosine = Cosine(c.format, 4);
+    const sonomerge::Wave wave = Load(mixer, c.format, cosine);
+    const std::filesystem::path file = Written(folder, c.format, cosine);
     PlayOptions options = c.change->options;
-    if (rampMs == 0) options.fadeInMs = 0;
+    StreamOptions streamOptions = c.change->streamOptions;
+    if (rampMs == 0) options.fadeInMs = streamOptions.fadeInMs = 0;
+    Play play;
+    Stream stream;
+    const auto start = [&] {
+        if (c.change->streamed)
+            stream = mixer.stream(file, streamOptions);
+        else
+            play = mixer.play(0, wave, options);
+    };
     Bytes heard = Render(mixer, Lead);
-    const bool fadesIn = !c.change->make;
-    Play play = fadesIn ? Play{} : mixer.play(0, wave, options);
+    if (!c.change->FadesIn()) start();
     const Bytes before = Render(mixer, Before);
     heard.insert(heard.end(), before.begin(), before.end());
-    if (fadesIn)
-        play = mixer.play(0, wave, options);
+    if (c.change->FadesIn())
+        start();
+    else if (c.change->streamed)
+        c.change->makeStream(stream);
     else
         c.change->make(mixer, play);
     const Bytes after = Render(mixer, After);
@@ -90,14 +127,14 @@ class FacadeRampSteps : public OfflineMixerTest, public ::testing::WithParamInte
 TEST_P(FacadeRampSteps, StayWithinTheContentsOwnLargestStep) {
     const StepCase& c = GetParam();
     const int own = LargestStep(c.format, Cosine(c.format, 4));
-    const Bytes ramped = HeardAroundTheChange(c, 5);
+    const Bytes ramped = HeardAroundTheChange(c, 5, Folder());
     // The changed play's start is left out: it starts on a peak unless it fades in.
     const size_t frameBytes = c.format.FrameBytes();
-    const size_t from = c.change->make ? (Lead + 1) * frameBytes : 0;
+    const size_t from = c.change->FadesIn() ? 0 : (Lead + 1) * frameBytes;
     const Bytes ramp(ramped.begin() + std::ptrdiff_t(from), ramped.end());
     EXPECT_LE(LargestStep(c.format, ramp), own * 3 / 2) << "content's own largest step " << own;
     // The fixture catches the click: without a ramp the same change steps well past the content.
-    const Bytes stepped = HeardAroundTheChange(c, 0);
+    const Bytes stepped = HeardAroundTheChange(c, 0, Folder());
     const Bytes step(stepped.begin() + std::ptrdiff_t(from), stepped.end());
     EXPECT_GT(LargestStep(c.format, step), own * 3 / 2) << "content's own largest step " << own;
 }
@@ -207,35 +244,69 @@ TEST_F(FacadeRamps, ACallThatMovesNoGainLeavesTheBytesBe) {
     for (const auto& [name, call] : calls) EXPECT_TRUE(SameStream(heard(call), untouched)) << name;
 }
 
-// A long fade-in and a long fade-out, rendered in pieces of any size: the same bytes, their
-// gains being those of the stream positions, whatever the callbacks that mix them.
+// A long fade-in, a fade of the volume inside it and a long fade-out, of a play and of a stream,
+// rendered in pieces of any size: the same bytes, their gains being those of the stream
+// positions, whatever the callbacks that mix them.
 TEST_F(FacadeRamps, ARampIsTheSameBytesHoweverTheRendersCutIt) {
     const Format format{16, true};
-    const auto heard = [&](size_t piece) {
+    const Bytes cosine = Cosine(format, 7);
+    const std::filesystem::path file = Written(Folder(), format, cosine);
+    const auto heard = [&](size_t piece, bool streamed) {
         Mixer mixer(OfflineIn(format, 5));
-        const sonomerge::Wave wave = Load(mixer, format, Cosine(format, 7));
+        const sonomerge::Wave wave = Load(mixer, format, cosine);
         const auto render = [&](size_t frames, Bytes& into) {
             for (size_t done = 0; done < frames; done += piece) {
                 const Bytes bytes = Render(mixer, std::min(piece, frames - done));
                 into.insert(into.end(), bytes.begin(), bytes.end());
             }
         };
-        Play play = mixer.play(0, wave, {.loops = PlayOptions::endless, .fadeInMs = 300});
+        Play play;
+        Stream stream;
+        if (streamed)
+            stream = mixer.stream(file, {.loops = PlayOptions::endless, .fadeInMs = 300});
+        else
+            play = mixer.play(0, wave, {.loops = PlayOptions::endless, .fadeInMs = 300});
         Bytes bytes;
-        render(2500, bytes);  // the stop lands inside the fade-in
-        play.stop(milliseconds(200));
+        render(1200, bytes);
+        streamed ? stream.fadeVolume(0.4f, milliseconds(100)) : play.fadeVolume(0.4f, milliseconds(100));
+        render(1300, bytes);  // the stop lands inside the fade-in
+        streamed ? stream.stop(milliseconds(200)) : play.stop(milliseconds(200));
         render(4000, bytes);
         return bytes;
     };
-    const Bytes whole = heard(10000);
-    EXPECT_GT(LargestStep(format, whole), 0);
-    for (const size_t piece : {size_t(1), size_t(97), size_t(333), size_t(2500)})
-        EXPECT_TRUE(SameStream(heard(piece), whole)) << piece << "-frame renders";
+    for (const bool streamed : {false, true}) {
+        const Bytes whole = heard(10000, streamed);
+        EXPECT_GT(LargestStep(format, whole), 0);
+        for (const size_t piece : {size_t(1), size_t(97), size_t(333), size_t(2500)})
+            EXPECT_TRUE(SameStream(heard(piece, streamed), whole))
+                << (streamed ? "a stream, " : "a play, ") << piece << "-frame renders";
+    }
+}
+
+// Stopped, a stream is no longer active and its completion is never called; it is heard fading
+// for the ramp from the next frame rendered, then is silent and gone.
+TEST_F(FacadeRamps, AStoppedStreamFadesOutAndIsGoneAtOnce) {
+    Mixer mixer(OfflineIn(Mono8, 5));
+    int done = 0;
+    Stream stream = mixer.stream(Written(Folder(), Mono8, Cosine(Mono8, 4)), {.loops = PlayOptions::endless},
+                                 [&](const StreamEnd&) { ++done; });
+    Render(mixer, 1000);
+    stream.stop();
+    EXPECT_FALSE(stream.active());
+    EXPECT_EQ(stream.volume(), 0);
+    const Bytes heard = Render(mixer, 2000);
+    const Bytes fade(heard.begin(), heard.begin() + RampFrames);
+    EXPECT_GT(LargestStep(Mono8, fade), 0);                                   // it still sounds
+    EXPECT_LE(int(*std::max_element(fade.end() - 5, fade.end())), 128 + 10);  // all but gone
+    EXPECT_TRUE(std::all_of(heard.begin() + RampFrames, heard.end(), [](uint8_t b) { return b == 128; }));
+    Render(mixer, 1);
+    EXPECT_FALSE(mixer.sounding());
+    EXPECT_EQ(done, 0);
 }
 
 struct Refusal {
     const char* name;
-    std::function<void(Mixer&, const sonomerge::Wave&)> call;
+    std::function<void(Mixer&, const sonomerge::Wave&, const std::filesystem::path&)> call;
     std::string message;
 };
 std::ostream& operator<<(std::ostream& out, const Refusal& c) { return out << c.name; }
@@ -248,7 +319,7 @@ TEST_P(FacadeRampRefusals, NameTheValue) {
     Mixer mixer(OfflineIn(Mono8, 5));
     const sonomerge::Wave wave = Load(mixer, Mono8, Pattern(3000, 2));
     try {
-        c.call(mixer, wave);
+        c.call(mixer, wave, Written(Folder(), Mono8, Pattern(3000, 2)));
         FAIL() << "no failure";
     } catch (const Error& error) {
         EXPECT_EQ(error.code(), Errc::InvalidArgument);
@@ -258,22 +329,59 @@ TEST_P(FacadeRampRefusals, NameTheValue) {
 
 const Refusal refusals[] = {
     {"FadeToAVolumeOutOfRange",
-     [](Mixer& mixer, const sonomerge::Wave& wave) { mixer.play(0, wave).fadeVolume(1.5f, milliseconds(10)); },
+     [](Mixer& mixer, const sonomerge::Wave& wave, const std::filesystem::path&) {
+         mixer.play(0, wave).fadeVolume(1.5f, milliseconds(10));
+     },
      "Invalid volume 1.5: it must lie between 0 and 1"},
     {"FadeOverNegativeTime",
-     [](Mixer& mixer, const sonomerge::Wave& wave) { mixer.play(0, wave).fadeVolume(0.5f, milliseconds(-1)); },
+     [](Mixer& mixer, const sonomerge::Wave& wave, const std::filesystem::path&) {
+         mixer.play(0, wave).fadeVolume(0.5f, milliseconds(-1));
+     },
      "Invalid fade time -1 ms: it must lie between 0 and 60000 ms"},
     {"StopOverMoreThanAMinute",
-     [](Mixer& mixer, const sonomerge::Wave& wave) { mixer.play(0, wave).stop(milliseconds(60001)); },
+     [](Mixer& mixer, const sonomerge::Wave& wave, const std::filesystem::path&) {
+         mixer.play(0, wave).stop(milliseconds(60001));
+     },
      "Invalid fade-out 60001 ms: it must lie between 0 and 60000 ms"},
-    {"FadeInOfNegativeTime", [](Mixer& mixer, const sonomerge::Wave& wave) { mixer.play(0, wave, {.fadeInMs = -5}); },
+    {"FadeInOfNegativeTime",
+     [](Mixer& mixer, const sonomerge::Wave& wave, const std::filesystem::path&) {
+         mixer.play(0, wave, {.fadeInMs = -5});
+     },
      "Invalid fade-in -5 ms: it must lie between 0 and 60000 ms"},
     // Checked before it is known whether the play is still there, as a volume is.
     {"StopOfAStalePlayOverNegativeTime",
-     [](Mixer& mixer, const sonomerge::Wave& wave) {
+     [](Mixer& mixer, const sonomerge::Wave& wave, const std::filesystem::path&) {
          Play play = mixer.play(0, wave);
          play.stop(milliseconds(0));
          play.stop(milliseconds(-3));
+     },
+     "Invalid fade-out -3 ms: it must lie between 0 and 60000 ms"},
+    // A stream's, as a play's.
+    {"StreamFadeToAVolumeOutOfRange",
+     [](Mixer& mixer, const sonomerge::Wave&, const std::filesystem::path& file) {
+         mixer.stream(file).fadeVolume(1.5f, milliseconds(10));
+     },
+     "Invalid volume 1.5: it must lie between 0 and 1"},
+    {"StreamFadeOverMoreThanAMinute",
+     [](Mixer& mixer, const sonomerge::Wave&, const std::filesystem::path& file) {
+         mixer.stream(file).fadeVolume(0.5f, milliseconds(60001));
+     },
+     "Invalid fade time 60001 ms: it must lie between 0 and 60000 ms"},
+    {"StreamStopOverNegativeTime",
+     [](Mixer& mixer, const sonomerge::Wave&, const std::filesystem::path& file) {
+         mixer.stream(file).stop(milliseconds(-1));
+     },
+     "Invalid fade-out -1 ms: it must lie between 0 and 60000 ms"},
+    {"StreamFadeInOfMoreThanAMinute",
+     [](Mixer& mixer, const sonomerge::Wave&, const std::filesystem::path& file) {
+         mixer.stream(file, {.fadeInMs = 60001});
+     },
+     "Invalid fade-in 60001 ms: it must lie between 0 and 60000 ms"},
+    {"StopOfAStaleStreamOverNegativeTime",
+     [](Mixer& mixer, const sonomerge::Wave&, const std::filesystem::path& file) {
+         Stream stream = mixer.stream(file);
+         stream.stop(milliseconds(0));
+         stream.stop(milliseconds(-3));
      },
      "Invalid fade-out -3 ms: it must lie between 0 and 60000 ms"},
 };

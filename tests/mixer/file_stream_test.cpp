@@ -180,12 +180,12 @@ TEST_F(FileStream, LoopsFromTheLoopStart) {
     EXPECT_TRUE(endless.active());
 }
 
-// A change of volume is heard from the next frame rendered, as a play's is without a ramp; a stop
-// silences the stream from there on and calls no completion.
+// A change of volume moves from the next frame rendered over the ramp, as a play's does; a stop
+// fades the stream out from there on and calls no completion.
 TEST_F(FileStream, VolumeAndStopTakeEffectAtTheNextFrame) {
     const std::vector<int16_t> samples = Tones(9000, 2, 44100);
     const auto file = Write("voice.wav", {WavPcm16, 2, 44100}, samples);
-    const MixerOptions options{.stereo = true, .rate = 44100, .bits = 16, .offline = true, .rampMs = 0};
+    const MixerOptions options{.stereo = true, .rate = 44100, .bits = 16, .offline = true};
 
     Mixer loader(options);
     const sonomerge::Wave wave = loader.load(file);

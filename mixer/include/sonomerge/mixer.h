@@ -215,6 +215,7 @@ struct StreamOptions {
     uint64_t loopStartFrame = 0;  // where each loop starts, in frames of the output from the file's start
     float volume = 1;             // as PlayOptions::volume
     float pan = 0;                // as PlayOptions::pan
+    int fadeInMs = 0;             // as PlayOptions::fadeInMs
 };
 
 // How a stream ended: played to its end, or cut off by a file that turned out damaged.
@@ -235,11 +236,17 @@ public:
     Stream() = default;
 
     bool active() const;
-    // Silent from the next callback; the completion is not called.
+    // As Play's: from the next callback it fades out over MixerOptions::rampMs, or over fadeOut
+    // (0: silent from the next callback), no longer active at once; the completion is not
+    // called. fadeOut out of range raises InvalidArgument.
     void stop();
-    // As Play's: heard from the next callback.
+    void stop(std::chrono::milliseconds fadeOut);
+    // As Play's: heard from the next callback, moving there over MixerOptions::rampMs, or over
+    // time for fadeVolume. The ramps count the stream's own frames, so that an offline render in
+    // pieces gives the bytes of a whole.
     void setVolume(float volume);
     void setPan(float pan);
+    void fadeVolume(float volume, std::chrono::milliseconds time);
     float volume() const;
     float pan() const;
     // The frame of the file being mixed now, in frames of the output (a loop starts again at its
