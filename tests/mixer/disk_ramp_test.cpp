@@ -30,20 +30,28 @@ using std::chrono::milliseconds;
 struct Change {
     const char* name;
     bool needsStereo;
-    std::function<void(Mixer&, Play&)> make;
+    std::function<void(Mixer&, Play&, Stream&)> make;
 };
 
 const Change changes[] = {
-    {"VolumeDown", false, [](Mixer&, Play& play) { play.setVolume(0.1f); }},
-    {"PanToOneSide", true, [](Mixer&, Play& play) { play.setPan(1); }},
-    {"Stop", false, [](Mixer&, Play& play) { play.stop(); }},
-    {"Flush", false, [](Mixer& mixer, Play&) { mixer.flush(0); }},
-    {"NoneButTheEnd", false, [](Mixer&, Play&) {}},
+    {"VolumeDown", false, [](Mixer&, Play& play, Stream&) { play.setVolume(0.1f); }},
+    {"PanToOneSide", true, [](Mixer&, Play& play, Stream&) { play.setPan(1); }},
+    {"Stop", false, [](Mixer&, Play& play, Stream&) { play.stop(); }},
+    {"Flush", false, [](Mixer& mixer, Play&, Stream&) { mixer.flush(0); }},
+    {"NoneButTheEnd", false, [](Mixer&, Play&, Stream&) {}},
+    // The plays fade out and the stream rises to unity, so that a stream cut as the Mixer ends
+    // would click.
+    {"StreamAloneAtTheEnd", false,
+     [](Mixer& mixer, Play&, Stream& stream) {
+         mixer.flushAll();
+         stream.setVolume(1);
+     }},
 };
 
 using DiskCase = FormatCase<Change>;
 
-// The samples between the first and the last that is not silence.
+// The samples between the first and the last that is not silence, and the frame of silence after
+// it, so that a sound cut off at the end shows its step.
 Bytes Sounding(const SampleFormat& format, const Bytes& stream) {
     const size_t frame = format.FrameBytes();
     const uint8_t silence = format.bits == 8 ? 128 : 0;
@@ -51,7 +59,7 @@ Bytes Sounding(const SampleFormat& format, const Bytes& stream) {
     while (first < last && stream[first] == silence) ++first;
     while (last > first && stream[last - 1] == silence) --last;
     first -= first % frame;
-    last += (frame - last % frame) % frame;
+    last += (frame - last % frame) % frame + frame;
     return Bytes(stream.begin() + std::ptrdiff_t(first),
                  stream.begin() + std::ptrdiff_t(std::min(last, stream.size())));
 }
@@ -59,7 +67,7 @@ Bytes Sounding(const SampleFormat& format, const Bytes& stream) {
 // What the disk driver recorded of a Mixer that played the wave on two channels and streamed it
 // from its file, the change made while they sounded, and was then destroyed with all three
 // sounding: the samples between the first and the last sound.
-Bytes Recorded(const SampleFormat& format, const std::function<void(Mixer&, Play&)>& change) {
+Bytes Recorded(const SampleFormat& format, const std::function<void(Mixer&, Play&, Stream&)>& change) {
     TempFolder folder;
     ScopedEnvironment config("XDG_CONFIG_HOME", folder.path().string());
     const std::string recording = (folder.path() / "recording.raw").string();
@@ -81,9 +89,9 @@ Bytes Recorded(const SampleFormat& format, const std::function<void(Mixer&, Play
         Play play = mixer.play(0, wave, {.loops = PlayOptions::endless, .fadeInMs = 5});
         mixer.play(1, wave, {.loops = PlayOptions::endless, .volume = 0.3f, .pan = -0.5f, .fadeInMs = 5});
         // Quiet enough that the three together stay short of clipping.
-        const Stream stream = mixer.stream(cosine, {.loops = PlayOptions::endless, .volume = 0.1f, .fadeInMs = 5});
+        Stream stream = mixer.stream(cosine, {.loops = PlayOptions::endless, .volume = 0.1f, .fadeInMs = 5});
         mixer.waitUntilSilent(milliseconds(250));  // they sound on: a wait that handles the messages
-        change(mixer, play);
+        change(mixer, play, stream);
         mixer.waitUntilSilent(milliseconds(250));
     }  // the wave goes first, then the Mixer
     std::ifstream in(recording, std::ios::binary);
