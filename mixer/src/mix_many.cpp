@@ -167,15 +167,8 @@ SONOMERGE_MIX_MANY_ENTRIES
 #if defined(__x86_64__) || defined(__i386__)
 namespace {
 namespace sse2 {
-using Vec = __m128i;
+#include "mix_vectors_sse2.inc"
 constexpr size_t Width = 16;
-inline Vec Load(const void* p) {
-    Vec v = _mm_loadu_si128(static_cast<const __m128i*>(p));
-    asm("" : "+x"(v));
-    return v;
-}
-inline void Store(void* p, Vec v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
-inline Vec Zero() { return _mm_setzero_si128(); }
 inline Vec Words(int16_t value) { return _mm_set1_epi16(value); }
 inline Vec Ints(int32_t value) { return _mm_set1_epi32(value); }
 inline Vec Broadcast(uint32_t value) { return _mm_set1_epi32(int(value)); }
