@@ -25,6 +25,7 @@
 #include "mix_gain_kernel.h"
 #include "mix_kernel.h"
 #include "mix_kernel16.h"
+#include "mix_many.h"
 #include "mix_ramp_kernel.h"
 #include "platform/offline_audio.h"
 #include "platform/riff_file.h"
@@ -408,6 +409,65 @@ void BM_MixWithRamps(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_MixWithRamps)->Apply([](auto* b) { SizesBySources(b, {1, 8}); });
+
+// Many plays at once: eight through the kernels, more in groups summed wide and clamped once,
+// as a block sees them. Items are source samples, so that items per second is the speed per
+// source, to set against eight's.
+constexpr int MostSources = 64;
+constexpr size_t ManySamples = 2048;
+
+struct ManyStretch {
+    ManyStretch() : buffers(MostSources + 1, ManySamples * sizeof(int16_t)) {
+        for (int k = 0; k < MostSources; ++k) {
+            const bench::Bytes noise = bench::NoiseBytes(ManySamples * sizeof(int16_t), uint32_t(k + 1));
+            std::copy(noise.begin(), noise.end(), buffers[size_t(k)]);
+            sources[k] = buffers[size_t(k)];
+            gains[k] = {uint16_t(1000 + 40 * k), uint16_t(3000 - 30 * k)};
+        }
+        target = buffers[MostSources];
+    }
+    bench::ApartBuffers buffers;
+    const uint8_t* sources[MostSources];
+    sonomerge::StereoGain gains[MostSources];
+    uint8_t* target;
+};
+
+enum class ManyKind { Bytes, BytesWithGains, Words, WordsWithGains };
+
+void BM_MixManySources(benchmark::State& state) {
+    static ManyStretch stretch;
+    const auto kind = ManyKind(state.range(0));
+    const int count = int(state.range(1));
+    const bool gains = kind == ManyKind::BytesWithGains || kind == ManyKind::WordsWithGains;
+    const sonomerge::StereoGain* given = gains ? stretch.gains : nullptr;
+    const auto* words = reinterpret_cast<const int16_t* const*>(stretch.sources);
+    auto* wordTarget = reinterpret_cast<int16_t*>(stretch.target);
+    for (auto _ : state) {
+        if (kind == ManyKind::Bytes || kind == ManyKind::BytesWithGains) {
+            if (count > sonomerge::MixKernelSources)
+                sonomerge::MixManySources(stretch.target, stretch.sources, given, count, ManySamples);
+            else if (gains)
+                sonomerge::MixWithGains(stretch.target, stretch.sources, given, count, ManySamples);
+            else
+                sonomerge::MixSamples(stretch.target, stretch.sources, count, ManySamples);
+        } else {
+            if (count > sonomerge::MixKernelSources)
+                sonomerge::MixManySources16(wordTarget, stretch.sources, given, count, ManySamples);
+            else if (gains)
+                sonomerge::MixWithGains(wordTarget, words, given, count, ManySamples);
+            else
+                sonomerge::MixSamples16(wordTarget, words, count, ManySamples);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * count * int64_t(ManySamples));
+}
+
+BENCHMARK(BM_MixManySources)->Apply([](auto* b) {
+    b->ArgNames({"kind", "sources"});
+    for (ManyKind kind : {ManyKind::Bytes, ManyKind::BytesWithGains, ManyKind::Words, ManyKind::WordsWithGains})
+        for (int64_t count : {8, 16, 32, 64}) b->Args({int64_t(kind), count});
+});
 
 // The first processor's vendor, family, model and name, as /proc/cpuinfo gives them, so that the
 // table's causes speak of the CPU that ran these rows.

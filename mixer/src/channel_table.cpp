@@ -21,12 +21,17 @@ void StartFadeIn(PlayNode& node) {
 }
 
 template <typename Visit>
-void ForEachChannel(int32_t channel, bool all, Visit visit) {
+void ForEachChannel(int32_t channel, bool all, int32_t count, Visit visit) {
     if (!all) return visit(channel);
-    for (int each = 0; each < ChannelCountMax; ++each) visit(each);
+    for (int each = 0; each < count; ++each) visit(each);
 }
 
 }  // namespace
+
+ChannelTable::ChannelTable(const platform::WaveFormat& format, std::chrono::milliseconds fade, int32_t channels,
+                           int plays)
+    : format_(format), fadeBytes_(BytesOf(fade)), heads_(size_t(channels)), open_(size_t(channels)),
+      stamps_(size_t(channels)), nodes_(plays) {}
 
 void ChannelTable::OpenClosed(int32_t count) {
     for (int channel = count - 1; channel >= 0; --channel) {
@@ -39,16 +44,16 @@ void ChannelTable::OpenClosed(int32_t count) {
 void ChannelTable::Open(int32_t channel, int32_t mode) {
     if (mode > ChannelCount) throw Error(Errc::InvalidArgument, "Invalid Flags");
     if (mode == ChannelSingle && !IsValid(channel)) throw Error(Errc::InvalidArgument, messages::InvalidChannel);
-    if (mode == ChannelCount && (channel < 1 || channel > ChannelCountMax))
+    if (mode == ChannelCount && (channel < 1 || channel > Count()))
         throw Error(Errc::InvalidArgument, "Invalid number of channels");
     switch (mode) {
         case ChannelSingle:
-            if (open_[channel]) throw Error(Errc::ChannelAlreadyOpen, "The channel has already been opened");
-            open_[channel] = true;
+            if (open_[size_t(channel)]) throw Error(Errc::ChannelAlreadyOpen, "The channel has already been opened");
+            open_[size_t(channel)] = true;
             ++openCount_;
             return;
         case ChannelAll:
-            return OpenClosed(ChannelCountMax);
+            return OpenClosed(Count());
         case ChannelCount:
             return OpenClosed(channel);
         default:
@@ -78,7 +83,7 @@ bool ChannelTable::Flush(int32_t channel, uint32_t flags, int64_t at) {
         if (!open_[channel]) throw Error(Errc::ChannelNotOpen, messages::ChannelNotOpen);
     }
     bool dropped = false;
-    ForEachChannel(channel, all, [&](int each) {
+    ForEachChannel(channel, all, Count(), [&](int each) {
         PlayNode*& head = heads_[each];
         if (!head) return;
         DropAllButFading(head, at);
@@ -88,7 +93,7 @@ bool ChannelTable::Flush(int32_t channel, uint32_t flags, int64_t at) {
 }
 
 void ChannelTable::Close(int32_t channel, uint32_t flags) {
-    ForEachChannel(channel, flags & ChannelAll, [&](int each) {
+    ForEachChannel(channel, flags & ChannelAll, Count(), [&](int each) {
         if (!open_[each]) return;
         open_[each] = false;
         --openCount_;
@@ -100,7 +105,7 @@ void ChannelTable::Close(int32_t channel, uint32_t flags) {
 // The least recently requested open channel, compared from the candidate on; an idle
 // candidate ends the search.
 int32_t ChannelTable::LeastRecent(int32_t candidate) const {
-    for (int channel = 0; channel < ChannelCountMax; ++channel) {
+    for (int channel = 0; channel < Count(); ++channel) {
         if (!open_[channel]) continue;
         if (open_[candidate] && !heads_[candidate]) break;
         if (channel != candidate && stamps_[channel] < stamps_[candidate]) candidate = channel;
@@ -114,8 +119,8 @@ int32_t ChannelTable::Choose(ChannelChoice choice, int32_t channel) const {
             return LeastRecent(0);
         case ChannelChoice::LeastRecentOpen: {
             int32_t first = 0;
-            while (first < ChannelCountMax && !open_[first]) ++first;
-            return first < ChannelCountMax ? LeastRecent(first) : 0;
+            while (first < Count() && !open_[size_t(first)]) ++first;
+            return first < Count() ? LeastRecent(first) : 0;
         }
         case ChannelChoice::Given:
             break;

@@ -1,9 +1,11 @@
 #pragma once
-// The channel table: the eight channels with the queues of plays on them, the stamps that the
-// any-channel choice compares, the ring of requests held back, and the pool of play nodes.
+// The channel table: the channels with the queues of plays on them (eight for the classic
+// entries, as many as a Mixer asks for), the stamps that the any-channel choice compares, the
+// ring of requests held back, and the pool of play nodes. Its size is fixed when it is made.
 
 #include <chrono>
 #include <cstdint>
+#include <vector>
 
 #include "node_pool.h"
 #include "play_request.h"
@@ -13,19 +15,25 @@ namespace sonomerge {
 
 class StreamClock;
 
+// The most channels a table has: a Mixer's limit.
+constexpr int32_t ChannelCountLimit = 256;
+
 class ChannelTable {
 public:
-    // Every channel closed; the plays are of the session's output format. With a fade, a play that
-    // a flush, a close or a replacing play takes off while it sounds fades out over it.
-    explicit ChannelTable(const platform::WaveFormat& format, std::chrono::milliseconds fade = {})
-        : format_(format), fadeBytes_(BytesOf(fade)) {}
+    // Every channel closed; the plays are of the session's output format. channels is
+    // 1..ChannelCountLimit, plays 1..NodePoolSizeMax. With a fade, a play that a flush, a close or
+    // a replacing play takes off while it sounds fades out over it.
+    explicit ChannelTable(const platform::WaveFormat& format, std::chrono::milliseconds fade = {},
+                          int32_t channels = ChannelCountMax, int plays = NodePoolSize);
     ChannelTable(const ChannelTable&) = delete;
     ChannelTable& operator=(const ChannelTable&) = delete;
 
-    static bool IsValid(int32_t channel) { return channel >= 0 && channel < ChannelCountMax; }
-    bool IsOpen(int32_t channel) const { return open_[channel]; }
+    bool IsValid(int32_t channel) const { return channel >= 0 && channel < Count(); }
+    int32_t Count() const { return int32_t(heads_.size()); }
+    int PoolSize() const { return nodes_.Size(); }
+    bool IsOpen(int32_t channel) const { return open_[size_t(channel)]; }
     int32_t OpenCount() const { return openCount_; }
-    // One channel (ChannelSingle), all eight (ChannelAll) or 0..channel-1 (ChannelCount); raises
+    // One channel (ChannelSingle), all of them (ChannelAll) or 0..channel-1 (ChannelCount); raises
     // as SonomergeOpenChannel.
     void Open(int32_t channel, int32_t mode);
     // Drops the queue of the channel, or of every channel with ChannelAll in flags; true when a
@@ -56,7 +64,7 @@ public:
     PlayHandle HandleOf(const PlayNode& node) const { return nodes_.HandleOf(node); }
 
     // The first play queued on the channel; null for an idle or closed one.
-    const PlayNode* Queue(int32_t channel) const { return heads_[channel]; }
+    const PlayNode* Queue(int32_t channel) const { return heads_[size_t(channel)]; }
     // No play is queued on any channel.
     bool Idle() const;
     // Whether the first play of some channel's queue counts.
@@ -192,10 +200,10 @@ private:
 
     platform::WaveFormat format_;
     int32_t fadeBytes_;
-    PlayNode* heads_[ChannelCountMax] = {};  // null for an idle or closed channel
-    bool open_[ChannelCountMax] = {};
+    std::vector<PlayNode*> heads_;  // null for an idle or closed channel
+    std::vector<uint8_t> open_;
     int32_t openCount_ = 0;
-    int32_t stamps_[ChannelCountMax] = {};
+    std::vector<int32_t> stamps_;
     int32_t playCounter_ = 0;
     PlayNode* pendingTail_ = nullptr;  // the ring of held requests, by its last
     NodePool nodes_;

@@ -15,7 +15,10 @@ struct SettingRange {
 
 // A shorter buffer than 16 ms broke up on a private PulseAudio with every core busy (docs/mixer.md).
 inline constexpr SettingRange DeviceBufferRange{"deviceBufferMs", 16, 500};
-inline constexpr SettingRange ChannelsRange{"channels", 0, 8};
+inline constexpr SettingRange ChannelCountRange{"channelCount", 1, 256};
+inline constexpr SettingRange MaxPlaysRange{"maxPlays", 1, 4096};
+// The channels opened at the start: 0..channelCount.
+inline SettingRange ChannelsRange(int channelCount) { return {"channels", 0, channelCount}; }
 inline constexpr SettingRange RampRange{"rampMs", 0, 500};
 inline constexpr int DefaultRampMs = 5;
 

@@ -24,7 +24,7 @@ struct EngineProbe {
     static std::vector<const PlayNode*> Held(const MixSession& session) {
         std::vector<const PlayNode*> held;
         const PlayNode* last = session.channels_.pendingTail_;
-        for (const PlayNode* node = last; node && held.size() <= size_t(NodePoolSize);) {
+        for (const PlayNode* node = last; node && held.size() <= size_t(session.channels_.PoolSize());) {
             node = node->next;
             held.push_back(node);
             if (node == last) break;

@@ -9,6 +9,7 @@
 
 #include "platform/sdl_audio.h"
 #include "load_rules.h"
+#include "node_pool.h"
 #include "platform/wave_out.h"
 #include "sonomerge/settings.h"
 
@@ -34,6 +35,8 @@ struct EngineSettings {
     int32_t deviceId = 0;                    // a checked number below the device count, or WAVE_MAPPER
     std::string deviceName;                  // the device's product name, at most 31 bytes
     platform::WaveFormat format;             // the output format
+    int32_t channelCount = ChannelCountMax;  // 1..256 channels in the table
+    int32_t playCount = NodePoolSize;        // 1..4,096 plays held, queued or sounding at once
     int32_t blockCount = 3;                  // 2..6
     int32_t blockLength = 2048;              // 512..4,096, whole frames
     PositionSource positions = PositionSource::Timer;

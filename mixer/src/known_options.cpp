@@ -26,7 +26,8 @@ constexpr std::tuple MixerFields{
     Field{1, &MixerOptions::channels},         Field{1, &MixerOptions::bits},
     Field{1, &MixerOptions::readIni},          Field{1, &MixerOptions::deviceBufferMs},
     Field{1, &MixerOptions::wholeFactorRates}, Field{1, &MixerOptions::offline},
-    Field{1, &MixerOptions::rampMs},
+    Field{1, &MixerOptions::rampMs},           Field{2, &MixerOptions::channelCount},
+    Field{2, &MixerOptions::maxPlays},
 };
 
 constexpr std::tuple PlayFields{

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "channel_table.h"
 #include "mix_gain_kernel.h"
 
 namespace sonomerge {
 namespace {
 
-constexpr int MaxSources = 8;
+// A play per channel: the frame's gains, a kilobyte at most, on the stack.
+constexpr int MaxSources = ChannelCountLimit;
 
 // Calls mix(i, gainOf) for every sample, gainOf(k) being source k's gain for that sample.
 template <class Mix>
@@ -43,9 +45,10 @@ void MixWithRamps(uint8_t* target, const uint8_t* const* sources, const RampedGa
 void MixWithRamps(int16_t* target, const int16_t* const* sources, const RampedGain* gains, int count, size_t n,
                   RampLayout layout) {
     ForEachSample(gains, count, n, layout, [&](size_t i, auto gainOf) {
-        int32_t sum = GainWordSumStart;
-        for (int k = 0; k < count; ++k) sum += int32_t(sources[k][i]) * gainOf(k);
-        target[i] = int16_t(std::clamp(sum >> GainBits, -32768, 32767));
+        // Eight full-scale products fit 32 bits; as many as a table has channels need 64.
+        int64_t sum = GainWordSumStart;
+        for (int k = 0; k < count; ++k) sum += int64_t(sources[k][i]) * gainOf(k);
+        target[i] = int16_t(std::clamp<int64_t>(sum >> GainBits, -32768, 32767));
     });
 }
 

@@ -27,7 +27,7 @@ struct RampLayout {
     bool startsOnRight = false;
 };
 
-// count sources (1..8) of n samples, 8-bit unsigned or 16-bit signed.
+// count sources (1..256) of n samples, every sum exact before its one clamp,, 8-bit unsigned or 16-bit signed.
 void MixWithRamps(uint8_t* target, const uint8_t* const* sources, const RampedGain* gains, int count, size_t n,
                   RampLayout layout);
 void MixWithRamps(int16_t* target, const int16_t* const* sources, const RampedGain* gains, int count, size_t n,

@@ -203,7 +203,7 @@ Play Mixer::play(int channel, const Wave& wave, const PlayOptions& given, uint32
         play = state_->Held()->Play(request);
     } catch (const Error& failure) {
         if (failure.code() != Errc::PoolFull) throw;
-        throw Error(Errc::PoolFull, "All " + std::to_string(NodePoolSize) +
+        throw Error(Errc::PoolFull, "All " + std::to_string(state_->Held()->Settings().playCount) +
                                         " plays a Mixer can hold are queued or held: one must end or be stopped first");
     }
     state_->Track(play, std::move(done));

@@ -159,6 +159,8 @@ EngineSettings MixerSettings(const MixerOptions& options, platform::WaveDriver& 
         Chosen(options.rampMs, ini.Key("general", "RampMs"), RampRange).value_or(DefaultRampMs));
     settings.loadRules = {.exactRates = !options.wholeFactorRates};
     settings.lastFrameHeard = true;
+    settings.channelCount = options.channelCount;
+    settings.playCount = options.maxPlays;
     return settings;
 }
 

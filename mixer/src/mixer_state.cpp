@@ -25,7 +25,9 @@ bool NeverStarts(const PlayNode& head) { return head.startPosition == MAXINT; }
 }  // namespace
 
 std::shared_ptr<MixerState> MixerState::Start(const MixerOptions& options) {
-    CheckedValue(ChannelsRange, options.channels, FromOptions);
+    CheckedValue(ChannelsRange(CheckedValue(ChannelCountRange, options.channelCount, FromOptions)), options.channels,
+                 FromOptions);
+    CheckedValue(MaxPlaysRange, options.maxPlays, FromOptions);
     // Not make_shared: its memory goes when it ends, though Waves and Plays still hold weak
     // references, so that a use after the end is caught rather than hidden.
     return std::shared_ptr<MixerState>(new MixerState(options));
@@ -137,7 +139,7 @@ void MixerState::Free(MixWave* wave) {
 void MixerState::Track(PlayHandle play, Completion done) {
     if (!done) return;
     // The session holds no more plays than its pool: past that, some completions are stale.
-    if (completions_.size() >= size_t(NodePoolSize)) ForgetDropped();
+    if (completions_.size() >= size_t(Held()->Settings().playCount)) ForgetDropped();
     completions_.emplace(play, std::move(done));
 }
 

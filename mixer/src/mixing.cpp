@@ -11,19 +11,23 @@
 #include "mix_gain_kernel.h"
 #include "mix_kernel.h"
 #include "mix_kernel16.h"
+#include "mix_many.h"
 #include "mix_ramp_kernel.h"
+#include "mix_room.h"
 #include "session.h"
 
 namespace sonomerge {
 namespace {
 
 // The plays of one block, one per open channel that still has something to play; the queues are
-// the channel table's or a snapshot of it.
+// the channel table's or a snapshot of it. They are kept in the room given, which has a place
+// for every channel.
 class Cursors {
 public:
     template <class Queues>
-    Cursors(const Queues& channels, int32_t mixPosition) {
-        for (int channel = 0; channel < ChannelCountMax; ++channel) {
+    Cursors(const Queues& channels, MixRoom& room, int32_t mixPosition)
+        : nodes_(room.nodes.data()), loopStarts_(room.loopStarts.data()) {
+        for (int channel = 0; channel < channels.Count(); ++channel) {
             const PlayNode* node = SkipEnded(channels.Queue(channel), mixPosition);
             if (!node) continue;
             loopStarts_[count_] = UnknownLoopStart;
@@ -73,8 +77,8 @@ private:
         return node;
     }
 
-    const PlayNode* nodes_[ChannelCountMax] = {};
-    int64_t loopStarts_[ChannelCountMax];
+    const PlayNode** nodes_;
+    int64_t* loopStarts_;
     int count_ = 0;
 };
 
@@ -84,13 +88,17 @@ struct Stretch {
 };
 
 // count sources of n bytes into target, by the sum-and-clamp rule of the samples' size; with
-// gains, each source multiplied by its own.
+// gains, each source multiplied by its own. Past what the kernels take at once, in groups.
 void MixSources(const platform::WaveFormat& format, uint8_t* target, const uint8_t* const* sources,
                 const StereoGain* gains, int count, size_t n) {
+    if (count > MixKernelSources) {
+        if (format.bitsPerSample != 16) return MixManySources(target, sources, gains, count, n);
+        return MixManySources16(reinterpret_cast<int16_t*>(target), sources, gains, count, n / sizeof(int16_t));
+    }
     if (format.bitsPerSample != 16)
         return gains ? MixWithGains(target, sources, gains, count, n) : MixSamples(target, sources, count, n);
     // Positions and lengths are whole frames, so every pointer here is on a whole sample.
-    const int16_t* samples[ChannelCountMax];
+    const int16_t* samples[MixKernelSources];
     for (int k = 0; k < count; ++k) samples[k] = reinterpret_cast<const int16_t*>(sources[k]);
     int16_t* words = reinterpret_cast<int16_t*>(target);
     if (gains)
@@ -101,10 +109,10 @@ void MixSources(const platform::WaveFormat& format, uint8_t* target, const uint8
 
 // count sources of n bytes from pos into target, each at its gain, whose ramp (GainRamp) moves
 // there or holds still for the whole stretch.
-void MixRamps(const platform::WaveFormat& format, uint8_t* target, const uint8_t* const* sources,
+void MixRamps(const platform::WaveFormat& format, MixRoom& room, uint8_t* target, const uint8_t* const* sources,
               const PlayNode* const* plays, int count, int64_t pos, size_t n) {
     const int frameBytes = format.blockAlign;
-    RampedGain gains[ChannelCountMax];
+    RampedGain* gains = room.ramps.data();
     for (int k = 0; k < count; ++k) {
         const GainRamp& ramp = plays[k]->ramp;
         if (!ramp.MovesAt(pos)) {
@@ -120,7 +128,7 @@ void MixRamps(const platform::WaveFormat& format, uint8_t* target, const uint8_t
     const RampLayout layout{.channels = format.channels,
                             .startsOnRight = format.channels == 2 && (pos / sampleBytes) & 1};
     if (sampleBytes == 1) return MixWithRamps(target, sources, gains, count, n, layout);
-    const int16_t* samples[ChannelCountMax];
+    const int16_t** samples = room.samples.data();
     for (int k = 0; k < count; ++k) samples[k] = reinterpret_cast<const int16_t*>(sources[k]);
     MixWithRamps(reinterpret_cast<int16_t*>(target), samples, gains, count, n / sizeof(int16_t), layout);
 }
@@ -128,13 +136,13 @@ void MixRamps(const platform::WaveFormat& format, uint8_t* target, const uint8_t
 // Mixes from pos the stretch up to the next start, end or wrap of a play, or the next start or
 // end of a ramp of its gain: silence where none sounds yet, or none is left. Plays all at unity
 // take the unity mixers, whose bytes they are; a gain on its way takes the ramp mixers.
-Stretch MixStretch(const platform::WaveFormat& format, Cursors& cursors, int64_t pos, int64_t remaining,
+Stretch MixStretch(const platform::WaveFormat& format, Cursors& cursors, MixRoom& room, int64_t pos, int64_t remaining,
                    uint8_t* target) {
     int64_t end = pos + remaining;
     int64_t firstEnd = INT64_MAX;
-    const uint8_t* sources[ChannelCountMax];
-    const PlayNode* plays[ChannelCountMax];
-    StereoGain gains[ChannelCountMax];
+    const uint8_t** sources = room.sources.data();
+    const PlayNode** plays = room.plays.data();
+    StereoGain* gains = room.gains.data();
     bool unity = true;
     bool ramps = false;
     int count = 0;
@@ -160,7 +168,7 @@ Stretch MixStretch(const platform::WaveFormat& format, Cursors& cursors, int64_t
     if (count == 0)
         std::memset(target, platform::SilenceByteOf(format), size_t(end - pos));
     else if (ramps)
-        MixRamps(format, target, sources, plays, count, pos, size_t(end - pos));
+        MixRamps(format, room, target, sources, plays, count, pos, size_t(end - pos));
     else
         MixSources(format, target, sources, unity ? nullptr : gains, count, size_t(end - pos));
     return {end - pos, end == firstEnd};
@@ -168,11 +176,12 @@ Stretch MixStretch(const platform::WaveFormat& format, Cursors& cursors, int64_t
 
 // Mixes length bytes from pos on into target; false, with nothing written, when no play is left.
 template <class Queues>
-bool MixPlays(const platform::WaveFormat& format, const Queues& queues, int64_t pos, uint8_t* target, int64_t length) {
-    Cursors cursors(queues, int32_t(pos));
+bool MixPlays(const platform::WaveFormat& format, const Queues& queues, MixRoom& room, int64_t pos, uint8_t* target,
+              int64_t length) {
+    Cursors cursors(queues, room, int32_t(pos));
     if (cursors.Count() == 0) return false;
     for (int64_t remaining = length; remaining > 0;) {
-        const Stretch stretch = MixStretch(format, cursors, pos, remaining, target);
+        const Stretch stretch = MixStretch(format, cursors, room, pos, remaining, target);
         pos += stretch.length;
         target += stretch.length;
         remaining -= stretch.length;
@@ -229,7 +238,7 @@ bool MixSession::MixNextBlock(WaveBlock* block, bool write) {
     if (!block) return false;
     RebaseBeforeOverflow();
     const int32_t blockLength = blocks_.BlockLength();
-    if (!MixPlays(Format(), channels_, clock_.MixPosition(), block->samples, blockLength)) {
+    if (!MixPlays(Format(), channels_, room_, clock_.MixPosition(), block->samples, blockLength)) {
         if (write) BlockRing::Release(block);
         return false;
     }
@@ -254,7 +263,7 @@ void MixSession::MixCallback(uint8_t* out, size_t bytes) {
         mixing_.store(true, std::memory_order_relaxed);
     }
     // A call for no bytes (a render of none) only retires; out may be null then.
-    if (bytes > 0 && !MixPlays(Format(), snapshot_, from, out, int64_t(bytes)))
+    if (bytes > 0 && !MixPlays(Format(), snapshot_, room_, from, out, int64_t(bytes)))
         std::memset(out, platform::SilenceByteOf(Format()), bytes);
     mixing_.store(false, std::memory_order_release);
 }
@@ -268,7 +277,7 @@ void MixSession::lost() noexcept {
 int64_t MixSession::BytesToNextEnd(int64_t limit) const {
     const int32_t mixPosition = clock_.MixPosition();
     const int64_t frameBytes = Format().blockAlign;
-    for (int channel = 0; channel < ChannelCountMax; ++channel) {
+    for (int channel = 0; channel < channels_.Count(); ++channel) {
         const PlayNode* head = channels_.Queue(channel);
         if (!head || head->endPosition == MAXINT) continue;
         const int64_t left = std::max<int64_t>(int64_t(head->endPosition) - mixPosition, 0);

@@ -3,8 +3,8 @@
 namespace sonomerge {
 namespace {
 
-constexpr int IndexBits = 8;
-static_assert(NodePoolSize <= 1 << IndexBits);
+constexpr int IndexBits = 12;
+static_assert(NodePoolSizeMax <= 1 << IndexBits);
 
 // 0 is no generation, so that no handle is 0.
 void NextGeneration(PlayNode& node) {
@@ -30,8 +30,8 @@ void NodePool::Return(PlayNode* node) {
 }
 
 void NodePool::Reset() {
-    for (int i = 0; i < NodePoolSize; ++i) {
-        nodes_[i].next = i + 1 < NodePoolSize ? &nodes_[i + 1] : nullptr;
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+        nodes_[i].next = i + 1 < nodes_.size() ? &nodes_[i + 1] : nullptr;
         NextGeneration(nodes_[i]);
     }
     free_ = &nodes_[0];
@@ -52,12 +52,12 @@ int NodePool::FreeCount() const {
 }
 
 PlayHandle NodePool::HandleOf(const PlayNode& node) const {
-    return PlayHandle(node.generation) << IndexBits | PlayHandle(&node - nodes_);
+    return PlayHandle(node.generation) << IndexBits | PlayHandle(&node - nodes_.data());
 }
 
 int NodePool::IndexOf(PlayHandle handle) const {
     const PlayHandle index = handle & ((1u << IndexBits) - 1);
-    if (index >= PlayHandle(NodePoolSize)) return -1;
+    if (index >= nodes_.size()) return -1;
     return handle >> IndexBits == nodes_[index].generation ? int(index) : -1;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
-// The play nodes and their fixed pool of 100; free nodes are used last-in first-out.
+// The play nodes and their pool, of a size fixed when it is made (100 for the classic entries);
+// free nodes are used last-in first-out.
 
 #include <cstdint>
+#include <vector>
 
 #include "gain.h"
 #include "play_request.h"
@@ -34,11 +36,13 @@ struct PlayNode {
     uint32_t generation = 1;
 };
 
-constexpr int NodePoolSize = 100;
+constexpr int NodePoolSize = 100;      // the classic entries'
+constexpr int NodePoolSizeMax = 4096;  // what a handle's index can name
 
 class NodePool {
 public:
-    NodePool() { Reset(); }
+    // size is 1..NodePoolSizeMax.
+    explicit NodePool(int size = NodePoolSize) : nodes_(size_t(size)) { Reset(); }
     NodePool(const NodePool&) = delete;
     NodePool& operator=(const NodePool&) = delete;
 
@@ -49,6 +53,7 @@ public:
     // Every node free again; the generations go on, so that no handle given out finds a node.
     void Reset();
     int FreeCount() const;
+    int Size() const { return int(nodes_.size()); }
 
     PlayHandle HandleOf(const PlayNode& node) const;
     // The node the handle names while its play holds it; null for a stale or foreign handle.
@@ -65,7 +70,7 @@ private:
     // The index of the node the handle names while its play holds it; -1 for none.
     int IndexOf(PlayHandle handle) const;
 
-    PlayNode nodes_[NodePoolSize];
+    std::vector<PlayNode> nodes_;
     PlayNode* free_ = nullptr;
 };
 

@@ -4,7 +4,7 @@ namespace sonomerge {
 
 void PlaySnapshot::Take(const ChannelTable& channels, int32_t from, int32_t to) {
     int count = 0;
-    for (int channel = 0; channel < ChannelCountMax; ++channel) {
+    for (int channel = 0; channel < Count(); ++channel) {
         PlayNode* last = nullptr;
         heads_[channel] = nullptr;
         for (const PlayNode* node = channels.Queue(channel); node; node = node->next) {

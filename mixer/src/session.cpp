@@ -49,9 +49,11 @@ void Destroy(MixWave* wave) {
 }  // namespace
 
 MixSession::MixSession(const EngineSettings& settings)
-    : tag_(SessionTag), settings_(settings), channels_(settings.format, settings.ramp),
+    : tag_(SessionTag), settings_(settings),
+      channels_(settings.format, settings.ramp, settings.channelCount, settings.playCount),
       clock_(*settings.driver, settings.format, settings.positions, settings.lastFrameHeard),
-      blocks_(settings.blockCount, settings.blockLength), tailTag_(SessionTag) {}
+      blocks_(settings.blockCount, settings.blockLength), snapshot_(channels_), room_(settings.channelCount),
+      tailTag_(SessionTag) {}
 
 MixSession::~MixSession() {
     // Nothing mixes any more: what a fade still read goes with the session.
@@ -105,7 +107,7 @@ std::vector<FinishedPlay> MixSession::TakeFinished() {
 void MixSession::OpenCallbackOutput() {
     noticeWindow_ = platform::CreateWindow(CallbackClassName, this);
     if (!noticeWindow_) throw Error(Errc::DeviceFailed, "Failed to create callback window");
-    finished_.reserve(NodePoolSize);
+    finished_.reserve(size_t(settings_.playCount));
     if (settings_.noDevice) return;
     const platform::MMRESULT result =
         settings_.driver->openPull(settings_.deviceId, settings_.format, *this, settings_.deviceBuffer, pull_);

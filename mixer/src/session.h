@@ -35,6 +35,7 @@
 #include "block_ring.h"
 #include "channel_table.h"
 #include "engine_settings.h"
+#include "mix_room.h"
 #include "play_request.h"
 #include "play_snapshot.h"
 #include "platform/pull_stream.h"
@@ -189,6 +190,7 @@ private:
     // The callback path's.
     std::mutex handOver_;
     PlaySnapshot snapshot_;            // what the callback mixes, copied under the lock
+    MixRoom room_;                     // the mix's cursors: the callback's, or the block path's
     std::atomic<bool> mixing_{false};  // a callback mixes from the snapshot
     uint64_t mixedBytes_ = 0;
     bool lost_ = false;

@@ -16,8 +16,8 @@ PlayHandle MixSession::Play(PlayRequest& request) {
         throw Error(Errc::ChannelNotOpen, "You must open a channel before you can play a wave");
     if (lost_) throw Error(Errc::DeviceFailed, "The audio device was lost");
     // Room for every notice the callback may queue before the owner takes them: it never allocates.
-    if (OnCallbackPath() && finished_.capacity() < finished_.size() + NodePoolSize)
-        finished_.reserve(finished_.size() + NodePoolSize);
+    const size_t room = finished_.size() + size_t(settings_.playCount);
+    if (OnCallbackPath() && finished_.capacity() < room) finished_.reserve(room);
     const PlayHandle handle = channels_.Request(request);
     if (!request.hold) PlaceHeld();
     return handle;

@@ -18,17 +18,6 @@ const PlayOptions Endless{.loops = PlayOptions::endless};
 
 const Bytes Loop = Pattern(300, 3), B = Pattern(500, 40), Head = Pattern(3000, 1);
 
-sonomerge::Wave Load(Mixer& mixer, const Bytes& samples) {
-    const Bytes image = WavImage({}, samples);
-    return mixer.load(std::as_bytes(std::span(image)));
-}
-
-Bytes Render(Mixer& mixer, std::size_t frames) {
-    const std::vector<std::byte> bytes = mixer.render(frames);
-    const auto* first = reinterpret_cast<const uint8_t*>(bytes.data());
-    return Bytes(first, first + bytes.size());
-}
-
 void Append(Bytes& to, const Bytes& part) { to.insert(to.end(), part.begin(), part.end()); }
 
 using BehindEndless = OfflineMixerTest;
@@ -46,15 +35,15 @@ class StopOfEndless : public OfflineMixerTest, public ::testing::WithParamInterf
 TEST_P(StopOfEndless, LetsThePlayBehindItSoundAsIfQueuedThen) {
     const StopCase& c = GetParam();
     Mixer mixer(Offline);
-    const sonomerge::Wave loop = Load(mixer, Loop), b = Load(mixer, B);
+    const sonomerge::Wave loop = LoadSamples(mixer, Loop), b = LoadSamples(mixer, B);
     Play endless = mixer.play(0, loop, Endless);
-    Bytes heard = Render(mixer, 2205);
+    Bytes heard = RenderBytes(mixer, 2205);
     std::vector<uint64_t> completed;
     Play behind = mixer.play(0, b, c.behind, [&](int) { completed.push_back(mixer.renderedFrames()); });
     EXPECT_FALSE(mixer.busy());  // it waits for the endless play
     endless.stop();
     EXPECT_TRUE(mixer.busy());
-    Append(heard, Render(mixer, 12288 - 2205));
+    Append(heard, RenderBytes(mixer, 12288 - 2205));
     ExpectedStream expected(12288);
     const std::size_t stopped = 2205;
     for (std::size_t at = 0; at < stopped; at += Loop.size()) expected.Add(at, Loop, 0, stopped - at);
@@ -74,16 +63,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, StopOfEndless, ::testing::ValuesIn(stopCases),
 // Without this the stranded plays held their nodes until the pool was full.
 TEST_F(BehindEndless, StoppingEndlessPlaysOverAndOverNeverFillsThePool) {
     Mixer mixer(Offline);
-    const sonomerge::Wave loop = Load(mixer, Loop), b = Load(mixer, B);
+    const sonomerge::Wave loop = LoadSamples(mixer, Loop), b = LoadSamples(mixer, B);
     int completions = 0;
     for (int round = 0; round < 2 * NodePoolSize; ++round) {
         Play endless = mixer.play(0, loop, Endless);
-        Render(mixer, 100);
+        RenderBytes(mixer, 100);
         mixer.play(0, b, {}, [&](int) { ++completions; });
         endless.stop();
-        Render(mixer, 2048);
+        RenderBytes(mixer, 2048);
     }
-    Render(mixer, 8192);
+    RenderBytes(mixer, 8192);
     EXPECT_EQ(completions, 2 * NodePoolSize);
     EXPECT_FALSE(mixer.busy());
 }
@@ -92,16 +81,16 @@ TEST_F(BehindEndless, StoppingEndlessPlaysOverAndOverNeverFillsThePool) {
 // behind a second endless play waits for that one in turn.
 TEST_F(BehindEndless, EachStopPlacesTheNextInItsQueue) {
     Mixer mixer(Offline);
-    const sonomerge::Wave head = Load(mixer, Head), loop = Load(mixer, Loop), second = Load(mixer, Loop),
-                          b = Load(mixer, B);
+    const sonomerge::Wave head = LoadSamples(mixer, Head), loop = LoadSamples(mixer, Loop),
+                          second = LoadSamples(mixer, Loop), b = LoadSamples(mixer, B);
     mixer.play(0, head, {});
     Play first = mixer.play(0, loop, Endless);
     Play then = mixer.play(0, second, Endless);
     int completions = 0;
     mixer.play(0, b, {}, [&](int) { ++completions; });
-    Bytes heard = Render(mixer, 2205);
+    Bytes heard = RenderBytes(mixer, 2205);
     first.stop();  // while the head sounds: the second endless play starts behind it
-    Append(heard, Render(mixer, 4500 - 2205));
+    Append(heard, RenderBytes(mixer, 4500 - 2205));
     EXPECT_EQ(completions, 0);
     EXPECT_FALSE(mixer.busy());
     EXPECT_TRUE(mixer.sounding());
@@ -110,7 +99,7 @@ TEST_F(BehindEndless, EachStopPlacesTheNextInItsQueue) {
     for (std::size_t at = Head.size(); at < 4500; at += Loop.size()) expected.Add(at, Loop);
     EXPECT_TRUE(SameStream(heard, expected.Result()));
     then.stop();
-    Render(mixer, 8192);
+    RenderBytes(mixer, 8192);
     EXPECT_EQ(completions, 1);
     EXPECT_FALSE(mixer.sounding());
 }
@@ -119,14 +108,14 @@ TEST_F(BehindEndless, EachStopPlacesTheNextInItsQueue) {
 // starts there.
 TEST_F(BehindEndless, FreeingTheEndlessWaveLetsThePlayBehindItSound) {
     Mixer mixer(Offline);
-    sonomerge::Wave loop = Load(mixer, Loop);
-    const sonomerge::Wave b = Load(mixer, B);
+    sonomerge::Wave loop = LoadSamples(mixer, Loop);
+    const sonomerge::Wave b = LoadSamples(mixer, B);
     mixer.play(0, loop, Endless);
-    Bytes heard = Render(mixer, 2205);
+    Bytes heard = RenderBytes(mixer, 2205);
     int completions = 0;
     Play behind = mixer.play(0, b, {}, [&](int) { ++completions; });
     loop.reset();
-    Append(heard, Render(mixer, 12288 - 2205));
+    Append(heard, RenderBytes(mixer, 12288 - 2205));
     ExpectedStream expected(12288);
     for (std::size_t at = 0; at < 2205; at += Loop.size()) expected.Add(at, Loop, 0, 2205 - at);
     EXPECT_TRUE(SameStream(heard, expected.PlayWhole(2205, B).Result()));

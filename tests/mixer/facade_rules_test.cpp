@@ -108,6 +108,15 @@ const OptionCase outOfRange[] = {
     {"DeviceBufferInTheIni", readIni, "[general]\nDeviceBufferMs=4\n",
      "deviceBufferMs 4 is out of range 16..500 (SONOMERGE.INI [general] DeviceBufferMs)"},
     {"ChannelsInCode", {.channels = -1}, "", "channels -1 is out of range 0..8 (MixerOptions)"},
+    // As many may be opened as the Mixer has, and no more.
+    {"ChannelsPastTheChannelCount",
+     {.channels = 17, .channelCount = 16},
+     "",
+     "channels 17 is out of range 0..16 (MixerOptions)"},
+    {"NoChannels", {.channels = 0, .channelCount = 0}, "", "channelCount 0 is out of range 1..256 (MixerOptions)"},
+    {"TooManyChannels", {.channelCount = 257}, "", "channelCount 257 is out of range 1..256 (MixerOptions)"},
+    {"NoPlays", {.maxPlays = 0}, "", "maxPlays 0 is out of range 1..4096 (MixerOptions)"},
+    {"TooManyPlays", {.maxPlays = 4097}, "", "maxPlays 4097 is out of range 1..4096 (MixerOptions)"},
     {"RateCodeInTheIni", readIni, "[default]\nSamplesPerSec=48\n",
      "rate code 48 is not 11, 22 or 44 (SONOMERGE.INI [default] SamplesPerSec)"},
     // The file's integers are read whole: none wraps into range, and the message quotes it.

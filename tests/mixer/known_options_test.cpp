@@ -19,7 +19,8 @@ TEST(KnownOptions, ARevisionThisLibraryDoesNotKnowIsRefused) {
         } catch (const Error& error) {
             EXPECT_EQ(error.code(), Errc::InvalidArgument);
             EXPECT_EQ(std::string(error.what()), "Unknown MixerOptions revision " + std::to_string(revision) +
-                                                     ": this library reads revision 1 and earlier");
+                                                     ": this library reads revision " +
+                                                     std::to_string(MixerOptions::revision) + " and earlier");
         }
     }
     EXPECT_THROW(KnownOptions(PlayOptions{}, PlayOptions::revision + 1), Error);
@@ -36,7 +37,9 @@ TEST(KnownOptions, TheLibrarysOwnRevisionKeepsEveryField) {
                                                          .deviceBufferMs = 40,
                                                          .wholeFactorRates = true,
                                                          .offline = true,
-                                                         .rampMs = 12},
+                                                         .rampMs = 12,
+                                                         .channelCount = 32,
+                                                         .maxPlays = 1000},
                                             MixerOptions::revision);
     EXPECT_TRUE(mixer.stereo && mixer.readIni && mixer.wholeFactorRates && mixer.offline);
     EXPECT_EQ(mixer.rate, 22050u);
@@ -46,6 +49,8 @@ TEST(KnownOptions, TheLibrarysOwnRevisionKeepsEveryField) {
     EXPECT_EQ(mixer.bits, 16);
     EXPECT_EQ(mixer.deviceBufferMs, 40);
     EXPECT_EQ(mixer.rampMs, 12);
+    EXPECT_EQ(mixer.channelCount, 32);
+    EXPECT_EQ(mixer.maxPlays, 1000);
 
     const PlayOptions play = KnownOptions(PlayOptions{.replace = true,
                                                       .anyChannel = true,
@@ -60,6 +65,15 @@ TEST(KnownOptions, TheLibrarysOwnRevisionKeepsEveryField) {
     EXPECT_EQ(play.volume, 0.5f);
     EXPECT_EQ(play.pan, -0.25f);
     EXPECT_EQ(play.fadeInMs, 250);
+}
+
+// A program built before the channel and play counts were options has eight channels and 100
+// plays, whatever lies where its options end.
+TEST(KnownOptions, AnEarlierRevisionTakesTheDefaultsOfTheFieldsItLacks) {
+    const MixerOptions known = KnownOptions(MixerOptions{.channels = 4, .channelCount = 64, .maxPlays = 9}, 1);
+    EXPECT_EQ(known.channels, 4);
+    EXPECT_EQ(known.channelCount, 8);
+    EXPECT_EQ(known.maxPlays, 100);
 }
 
 }  // namespace

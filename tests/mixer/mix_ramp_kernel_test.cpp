@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "mix_gain_kernel.h"
+#include "mix_many.h"
 
 namespace {
 
@@ -86,6 +87,39 @@ TEST_P(MixRampKernel, EqualEndsGiveTheGainMixersBytes) {
                 MixWithGains(reinterpret_cast<int16_t*>(expected.data()), sources.words.data(), facing.data(), count,
                              n);
             EXPECT_EQ(Ramped(layout, sources, ramps, 0, n), expected) << count << " sources of " << n;
+        }
+    }
+}
+
+// Past the eight the kernels take, a ramp of equal ends gives the many-source mixers' bytes, with
+// every sum exact before its clamp: at full scale too, where 64 products of 16-bit samples pass 32
+// bits.
+TEST_P(MixRampKernel, EqualEndsOfManySourcesGiveTheManySourceMixersBytes) {
+    const Layout& layout = GetParam();
+    constexpr size_t N = 301;
+    for (const bool fullScale : {false, true}) {
+        for (const int count : {9, 16, 33, 64}) {
+            Sources sources(layout, count, N, uint32_t(count * 7 + fullScale));
+            if (fullScale)
+                for (size_t k = 0; k < sources.bytes.size(); ++k) {
+                    for (size_t i = 0; i < sources.bytes[k].size(); ++i)
+                        sources.bytes[k][i] = layout.bits == 8 || i % 2 ? 0x7F + 0x80 * (layout.bits == 8) : 0xFF;
+                    sources.gains[k] = {UnityGain, UnityGain};
+                }
+            std::vector<RampedGain> ramps;
+            std::vector<StereoGain> facing;
+            for (const StereoGain& gain : sources.gains) {
+                ramps.push_back({.from = gain, .to = gain, .step = 3, .steps = 17});
+                facing.push_back(FacingFrom(gain, layout.startsOnRight));
+            }
+            std::vector<uint8_t> expected(N * layout.bits / 8);
+            if (layout.bits == 8)
+                MixManySources(expected.data(), sources.pointers.data(), facing.data(), count, N);
+            else
+                MixManySources16(reinterpret_cast<int16_t*>(expected.data()), sources.pointers.data(), facing.data(),
+                                 count, N);
+            EXPECT_EQ(Ramped(layout, sources, ramps, 0, N), expected)
+                << count << " sources" << (fullScale ? " at full scale" : "");
         }
     }
 }

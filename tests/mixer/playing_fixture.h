@@ -7,6 +7,7 @@
 
 #include "engine_probe.h"
 #include "platform/riff_file.h"
+#include "sonomerge/mixer.h"
 #include "tests/mixer/mixer_fixture.h"
 #include "tests/support/wav_builder.h"
 
@@ -49,6 +50,19 @@ inline ::testing::AssertionResult SameStream(const Bytes& heard, const Bytes& ex
     while (heard[i] == expected[i]) ++i;
     return ::testing::AssertionFailure() << "byte " << i << " is " << int(heard[i]) << ", expected "
                                          << int(expected[i]);
+}
+
+// A Mixer's wave of 8-bit mono samples, loaded from memory.
+inline sonomerge::Wave LoadSamples(sonomerge::Mixer& mixer, const Bytes& samples) {
+    const Bytes image = WavImage({}, samples);
+    return mixer.load(std::as_bytes(std::span(image)));
+}
+
+// What an offline Mixer renders next, as bytes.
+inline Bytes RenderBytes(sonomerge::Mixer& mixer, std::size_t frames) {
+    const std::vector<std::byte> bytes = mixer.render(frames);
+    const auto* first = reinterpret_cast<const uint8_t*>(bytes.data());
+    return Bytes(first, first + bytes.size());
 }
 
 struct Notice {

@@ -53,13 +53,13 @@ namespace sonomerge {
 // the library the revision of the header it was built with (Mixer's inline entries do), so a
 // library of a later 2.x release reads the fields that program knows and nothing after them.
 struct MixerOptions {
-    static constexpr uint32_t revision = 1;
+    static constexpr uint32_t revision = 2;
 
     bool stereo = false;                      // two output channels, when the device has them
     std::optional<uint32_t> rate{};           // 11025..48000 samples a second; else "SamplesPerSec"
     std::optional<int> output{};              // device number, -1 the default device; else "WaveOutDevice"
     std::optional<std::string> outputName{};  // the device by the name it reports; before output
-    int channels = 8;                         // channels 0..channels-1 are opened, 0..8
+    int channels = 8;                         // channels 0..channels-1 are opened, 0..channelCount
     int bits = 8;                             // output samples: 8 (unsigned) or 16 (signed, native order)
 
     // Whether what is left unset comes from SONOMERGE.INI (its block keys are the classic session's).
@@ -81,6 +81,14 @@ struct MixerOptions {
     // heard whole, 0..500 ms (5); else "RampMs". The gain moves frame by frame over it, so that
     // none clicks; 0 changes it at once, a plain step at the first frame mixed after the call.
     std::optional<int> rampMs{};
+
+    // Since revision 2. The channels the Mixer has, 1..256: 0..channelCount-1 are valid channel
+    // numbers, of which `channels` are opened at the start (open() opens more). A play on a
+    // number past them raises InvalidArgument ("Invalid channel number").
+    int channelCount = 8;
+    // The plays it holds at once (held back, queued or sounding), 1..4,096; one more raises
+    // Errc::PoolFull. Its room is taken when the Mixer starts, none while it plays.
+    int maxPlays = 100;
 };
 
 // A play starts at the next frame the mixer mixes (heard from the next device callback), or
