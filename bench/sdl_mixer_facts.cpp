@@ -117,7 +117,9 @@ void WriteSound(const std::filesystem::path& path, const FileKind& kind) {
     if (kind.rewrite) WriteAll(path, kind.rewrite(ReadAll(path)));
 }
 
-std::string Outcome(bool read, const char* what) { return read ? "loads it" : std::string("refuses (\"") + what + "\")"; }
+std::string Outcome(bool read, const char* what) {
+    return read ? "loads it" : std::string("refuses (\"") + what + "\")";
+}
 
 void ReportFiles(const std::filesystem::path& folder) {
     for (const FileKind& kind : Kinds) {
