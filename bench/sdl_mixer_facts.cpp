@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr int Rate = 44100;
@@ -133,6 +135,48 @@ void ReportFiles(const std::filesystem::path& folder) {
         Mix_FreeMusic(music);
         std::printf("file %-30s Mix_LoadWAV %s; Mix_LoadMUS %s\n", kind.name, asChunk.c_str(), asMusic.c_str());
     }
+}
+
+// The resident memory of the process, in bytes.
+long ResidentBytes() {
+    long pages = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+// Five minutes of FLAC: music opened with Mix_LoadMUS is read as it plays, a chunk is decoded whole.
+void ReportStreaming(const std::filesystem::path& folder) {
+    const std::filesystem::path path = folder / "five-minutes.flac";
+    SF_INFO info{.frames = 0,
+                 .samplerate = Rate,
+                 .channels = 2,
+                 .format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
+                 .sections = 0,
+                 .seekable = 0};
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!file) throw std::runtime_error(path.string() + ": " + sf_strerror(nullptr));
+    std::vector<short> second(size_t(Rate) * 2);
+    for (size_t i = 0; i < second.size(); ++i)
+        second[i] = short(8000 * std::sin(2 * M_PI * 440 * double(i / 2) / Rate));
+    for (int s = 0; s < 300; ++s) sf_writef_short(file, second.data(), Rate);
+    sf_close(file);
+
+    const long beforeMusic = ResidentBytes();
+    Mix_Music* music = Mix_LoadMUS(path.c_str());
+    const long opened = ResidentBytes() - beforeMusic;
+    if (music && Mix_PlayMusic(music, 0) == 0) SDL_Delay(200);
+    const long playing = ResidentBytes() - beforeMusic;
+    Mix_HaltMusic();
+    Mix_FreeMusic(music);
+    const long beforeChunk = ResidentBytes();
+    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    const long decoded = ResidentBytes() - beforeChunk;
+    const double held = chunk ? chunk->alen / 1e6 : 0;
+    Mix_FreeChunk(chunk);
+    std::printf(
+        "streaming 300 s of 44,100 Hz stereo FLAC (%.1f MB as samples): Mix_LoadMUS adds %.1f MB, %.1f MB once "
+        "playing; Mix_LoadWAV adds %.1f MB, its chunk %.1f MB\n",
+        300.0 * Rate * 4 / 1e6, double(opened) / 1e6, double(playing) / 1e6, double(decoded) / 1e6, held);
 }
 
 // ---- the mixed stream ----
@@ -289,6 +333,7 @@ int main() {
     try {
         ReportFiles(folder);
         ReportResampling(folder);
+        ReportStreaming(folder);
         ReportChannels();
         Mix_SetPostMix(PostMix, nullptr);
         std::vector<int16_t> levelSamples = ConstantStereo(Level, Rate / 2);
