@@ -25,7 +25,7 @@ options_of() {
 }
 
 failed=()
-for fuzzer in wave_loader_fuzzer wave_file_fuzzer sound_file_fuzzer render_script_fuzzer facade_fuzzer profile_fuzzer records_fuzzer \
+for fuzzer in wave_loader_fuzzer wave_file_fuzzer sound_file_fuzzer stream_fuzzer render_script_fuzzer facade_fuzzer profile_fuzzer records_fuzzer \
     roll_fuzzer bitmap_fuzzer midi_fuzzer; do
   echo "=== ${fuzzer}: ${seconds} s ==="
   corpus=build-fuzz/corpus/$fuzzer

@@ -197,6 +197,7 @@ int main(int argc, char** argv) {
     WriteWaveSeeds(folder / "wave_loader_fuzzer");
     WriteWaveSeeds(folder / "wave_file_fuzzer");
     WriteSoundFileSeeds(folder / "sound_file_fuzzer");
+    WriteSoundFileSeeds(folder / "stream_fuzzer");
     WriteMidiSeeds(folder / "midi_fuzzer");
     WriteBitmapSeeds(folder / "bitmap_fuzzer");
     WriteFacadeSeeds(folder / "facade_fuzzer");

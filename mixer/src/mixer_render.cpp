@@ -22,7 +22,8 @@ void MixerState::Render(uint8_t* out, std::size_t count) {
     // A render of nothing still retires a play that ends where it starts.
     std::size_t done = 0;
     do {
-        const auto piece = std::size_t(Held()->BytesToNextEnd(int64_t(std::min(count - done, RenderPieceBytes))));
+        auto piece = std::size_t(Held()->BytesToNextEnd(int64_t(std::min(count - done, RenderPieceBytes))));
+        if (!streams_.empty()) piece = FeedStreams(piece);
         session.MixCallback(out + done, piece);
         done += piece;
         if (const platform::HWND window = session.NoticeWindow()) platform::DispatchWindowMessages(window);

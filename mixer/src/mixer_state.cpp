@@ -164,13 +164,16 @@ void MixerState::Stop(PlayHandle play, std::chrono::milliseconds fade) {
 bool MixerState::Busy() const {
     const HeldSession session = Held();
     if (!session->Finished().empty()) return true;
+    if (std::any_of(streams_.begin(), streams_.end(),
+                    [](const StreamEntry& entry) { return entry.voice->Loops() != LoopForever; }))
+        return true;
     // A play behind an endless first one never ends either; one fading out is never announced.
     return session->Channels().AnyFirstActive([](const PlayNode& head) { return !Endless(head); });
 }
 
 bool MixerState::Sounding() const {
     const HeldSession session = Held();
-    if (!session->Finished().empty()) return true;
+    if (!session->Finished().empty() || !streams_.empty()) return true;
     return session->Channels().AnyFirst([](const PlayNode& head) { return !NeverStarts(head); });
 }
 
@@ -179,6 +182,7 @@ void MixerState::Announce() {
     if (ended_) return;
     const std::vector<FinishedPlay> finished = Held()->TakeFinished();
     ++announcing_;
+    AnnounceStreams();
     for (const FinishedPlay& play : finished) {
         const auto found = completions_.find(play.play);
         if (found == completions_.end()) continue;

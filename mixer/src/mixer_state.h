@@ -8,9 +8,12 @@
 #include <set>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "session.h"
 #include "sonomerge/mixer.h"
+#include "stream_feeder.h"
+#include "stream_voice.h"
 
 namespace sonomerge::detail {
 
@@ -72,6 +75,13 @@ public:
     bool Busy() const;
     // True while a play is queued to be heard, endless ones included, or one not yet announced.
     bool Sounding() const;
+    // Streams: started at once (their first frames decoded before it returns), then fed by the
+    // decoder thread, or by Render on an offline Mixer.
+    std::shared_ptr<StreamVoice> StartStream(std::unique_ptr<StreamDecoder> decoder, const StreamOptions& options,
+                                             StreamCompletion done);
+    void StopStream(const StreamVoice* voice);
+    bool Streams(const StreamVoice* voice) const;
+
     // The first failure of a completion since the last call, thrown here.
     void RethrowFailure();
 
@@ -84,6 +94,15 @@ private:
     void Announce();
     // Forgets the completions of plays dropped without a notice.
     void ForgetDropped();
+    // Calls the completions of the streams that callbacks have mixed to their end.
+    void AnnounceStreams();
+    // An offline render's next piece, at most limit bytes: the streams' rings are filled for it,
+    // and it ends where a stream ends.
+    std::size_t FeedStreams(std::size_t limit);
+    struct StreamEntry {
+        std::shared_ptr<StreamVoice> voice;
+        StreamCompletion done;
+    };
     // Before the device closes, every play fades out over the ramp and the device plays the fade.
     void FadeOutForEnd();
 
@@ -91,11 +110,14 @@ private:
     std::unique_ptr<MixSession, EndSession> session_;
     std::set<MixWave*> waves_;
     std::unordered_map<PlayHandle, Completion> completions_;
+    std::vector<StreamEntry> streams_;
     std::exception_ptr failure_;
     int announcing_ = 0;  // completions being called, one inside another's pump included
     bool ended_ = false;
     // The state itself, held while a completion that ended its Mixer runs.
     std::shared_ptr<MixerState> self_;
+    // A device Mixer's decoder thread, from its first stream; it stops before the session ends.
+    std::unique_ptr<StreamFeeder> feeder_;
 };
 
 // The session under a Mixer, and the handle of a play in it, for the project's own tests and fuzzers.
@@ -104,6 +126,8 @@ struct MixerAccess {
     // For a benchmark that drives an offline Mixer's session as a device's thread would.
     static MixSession& SessionOf(Mixer& mixer) { return mixer.state_->Session(); }
     static PlayHandle HandleOf(const Play& play) { return play.handle_; }
+    // The ring of an active stream.
+    static const StreamRing& RingOf(const Stream& stream) { return stream.voice_.lock()->Ring(); }
 };
 
 }  // namespace sonomerge::detail

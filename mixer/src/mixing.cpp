@@ -196,6 +196,10 @@ bool MixPlays(const platform::WaveFormat& format, const Queues& queues, MixRoom&
 // every engine call has returned.
 void MixSession::TellFinished(int channel, PlayHandle play) {
     finished_.push_back({channel, play});
+    WakeOwner();
+}
+
+void MixSession::WakeOwner() {
     const platform::HWND window = NoticeWindow();
     if (!window || finishedPosted_.exchange(true)) return;
     if (!platform::PostMessage(window, FinishedPlaysWaiting, platform::WPARAM(0), platform::LPARAM(0)))
@@ -260,12 +264,82 @@ void MixSession::MixCallback(uint8_t* out, size_t bytes) {
         clock_.Advance(int32_t(bytes));
         mixedBytes_ += bytes;
         RetireEndedBy(clock_.MixPosition());
+        TakeStreams(bytes);
         mixing_.store(true, std::memory_order_relaxed);
     }
     // A call for no bytes (a render of none) only retires; out may be null then.
-    if (bytes > 0 && !MixPlays(Format(), snapshot_, room_, from, out, int64_t(bytes)))
-        std::memset(out, platform::SilenceByteOf(Format()), bytes);
+    if (bytes > 0) {
+        const bool played = MixPlays(Format(), snapshot_, room_, from, out, int64_t(bytes));
+        if (streamSnapshotCount_ > 0)
+            MixStreams(out, bytes, played);
+        else if (!played)
+            std::memset(out, platform::SilenceByteOf(Format()), bytes);
+    }
     mixing_.store(false, std::memory_order_release);
+}
+
+void MixSession::TakeStreams(size_t bytes) {
+    streamSnapshotCount_ = 0;
+    for (auto stream = streams_.begin(); stream != streams_.end();) {
+        detail::StreamVoice* voice = stream->get();
+        streamSnapshot_[streamSnapshotCount_++] = voice;
+        // Decoded to its end, and the rest is in this buffer: it ends here, and is told so.
+        if (voice->DecodingDone() && voice->Ring().Held() <= bytes) {
+            endedStreams_.push_back(std::move(*stream));
+            stream = streams_.erase(stream);
+            WakeOwner();
+        } else {
+            ++stream;
+        }
+    }
+}
+
+void MixSession::MixStreams(uint8_t* out, size_t bytes, bool played) {
+    const platform::WaveFormat& format = Format();
+    const size_t frameBytes = format.blockAlign;
+    const int count = streamSnapshotCount_;
+    // One piece for every stream, and one for the mix they join.
+    const size_t pieceBytes = streamScratch_.size() / size_t(StreamsMax + 1) / frameBytes * frameBytes;
+    uint8_t* const joined = streamScratch_.data() + size_t(StreamsMax) * pieceBytes;
+    for (size_t done = 0; done < bytes;) {
+        const size_t n = std::min(pieceBytes, bytes - done);
+        uint8_t* const target = out + done;
+        // Each stream's next bytes, across the ring's end; what the decoder has not made yet is
+        // silence, an underrun unless the stream ends here.
+        for (int k = 0; k < count; ++k) {
+            detail::StreamVoice& voice = *streamSnapshot_[k];
+            uint8_t* piece = streamScratch_.data() + size_t(k) * pieceBytes;
+            size_t got = 0;
+            while (got < n) {
+                const std::span<const uint8_t> readable = voice.Readable();
+                if (readable.empty()) break;
+                const size_t take = std::min(n - got, readable.size());
+                std::memcpy(piece + got, readable.data(), take);
+                voice.Consume(take);
+                got += take;
+            }
+            if (got == n) continue;
+            std::memset(piece + got, platform::SilenceByteOf(format), n - got);
+            if (!voice.DecodingDone()) voice.CountUnderrun((n - got) / frameBytes);
+        }
+        // Summed once with the plays' mix, clamped once.
+        const uint8_t* sources[StreamsMax + 1];
+        StereoGain gains[StreamsMax + 1];
+        int sourceCount = 0;
+        bool unity = true;
+        if (played) {
+            std::memcpy(joined, target, n);
+            gains[sourceCount] = StereoGain{};
+            sources[sourceCount++] = joined;
+        }
+        for (int k = 0; k < count; ++k) {
+            gains[sourceCount] = streamSnapshot_[k]->Gain();
+            unity &= gains[sourceCount] == StereoGain{};
+            sources[sourceCount++] = streamScratch_.data() + size_t(k) * pieceBytes;
+        }
+        MixSources(format, target, sources, unity ? nullptr : gains, sourceCount, n);
+        done += n;
+    }
 }
 
 void MixSession::lost() noexcept {

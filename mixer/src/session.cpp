@@ -1,5 +1,6 @@
 #include "session.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -14,6 +15,8 @@ namespace sonomerge {
 namespace {
 
 constexpr uint16_t SessionTag = 0x5432;
+// The bytes of each stream that a callback mixes at a time: whole frames of every format.
+constexpr size_t StreamPieceBytes = 4096;
 
 void LogSession(const MixSession& session) {
     const EngineSettings& settings = session.Settings();
@@ -134,9 +137,37 @@ void MixSession::Retire(MixWave* wave) {
 
 void MixSession::FreeRetiredWaves() {
     if (!fadingWaves_.empty()) RetireFadedWaves();
-    if (retiredWaves_.empty() || mixing_.load(std::memory_order_acquire)) return;
+    if ((retiredWaves_.empty() && retiredStreams_.empty()) || mixing_.load(std::memory_order_acquire)) return;
     for (MixWave* wave : retiredWaves_) Destroy(wave);
     retiredWaves_.clear();
+    retiredStreams_.clear();
+}
+
+void MixSession::AddStream(std::shared_ptr<detail::StreamVoice> voice) {
+    if (streams_.size() >= size_t(StreamsMax))
+        throw Error(Errc::PoolFull, std::to_string(StreamsMax) + " streams are playing already");
+    // Room for every notice and piece, so that the callback never allocates.
+    endedStreams_.reserve(StreamsMax);
+    streamScratch_.resize(size_t(StreamsMax + 1) * StreamPieceBytes);
+    retiredStreams_.reserve(2 * StreamsMax);
+    streams_.push_back(std::move(voice));
+}
+
+void MixSession::RemoveStream(const detail::StreamVoice* voice) {
+    const auto found =
+        std::find_if(streams_.begin(), streams_.end(), [voice](const auto& held) { return held.get() == voice; });
+    if (found == streams_.end()) return;
+    if (mixing_.load(std::memory_order_acquire)) retiredStreams_.push_back(*found);
+    streams_.erase(found);
+}
+
+std::vector<std::shared_ptr<detail::StreamVoice>> MixSession::TakeEndedStreams() {
+    std::vector<std::shared_ptr<detail::StreamVoice>> ended = std::move(endedStreams_);
+    endedStreams_.clear();
+    endedStreams_.reserve(StreamsMax);
+    if (mixing_.load(std::memory_order_acquire))
+        retiredStreams_.insert(retiredStreams_.end(), ended.begin(), ended.end());
+    return ended;
 }
 
 void MixSession::OpenOutputDevice() {

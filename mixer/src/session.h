@@ -42,6 +42,7 @@
 #include "sonomerge/error.h"
 #include "sonomerge/platform/resources.h"
 #include "stream_clock.h"
+#include "stream_voice.h"
 
 namespace sonomerge {
 
@@ -122,9 +123,20 @@ public:
     int64_t BytesToNextEnd(int64_t limit) const;
     // Frames in one callback as the device granted them; 0 with no device or on the block path.
     uint32_t BufferFrames() const { return pull_ ? pull_->bufferFrames() : 0; }
-    // Frees the waves kept for a mix that may have been under way when they were freed; under
-    // HandOver().
+    // Frees the waves and streams kept for a mix that may have been under way when they were
+    // freed; under HandOver().
     void FreeRetiredWaves();
+
+    // Streams: each mixed after the plays, from its ring, by the same mixers. The callback path
+    // only; under HandOver(). At most StreamsMax at once (Errc::PoolFull).
+    static constexpr int StreamsMax = 16;
+    void AddStream(std::shared_ptr<detail::StreamVoice> voice);
+    // Silent from the next callback; kept until no mix reads it.
+    void RemoveStream(const detail::StreamVoice* voice);
+    // The streams that callbacks have mixed to their end since the last call, in the order they
+    // ended; taken off the session, which keeps them until no mix reads them.
+    std::vector<std::shared_ptr<detail::StreamVoice>> TakeEndedStreams();
+    size_t StreamCount() const { return streams_.size(); }
     // The window that the session's notices wake, on either path.
     platform::HWND NoticeWindow() const { return OnCallbackPath() ? noticeWindow_ : blocks_.Window(); }
 
@@ -174,6 +186,12 @@ private:
     // Every queued play as if heard to its end, announced as such: for a device that lost them.
     void RetireEveryPlay() { RetireEndedBy(MAXINT); }
     void TellFinished(int channel, PlayHandle play);
+    // Wakes the owner once for the notices waiting.
+    void WakeOwner();
+    // Under the lock: copies the streams the callback mixes, and takes off those it ends.
+    void TakeStreams(size_t bytes);
+    // Mixes the copied streams into out, which holds the plays' mix when played, else nothing.
+    void MixStreams(uint8_t* out, size_t bytes, bool played);
     // Hands the waves freed while a play of them faded out to Retire, once no play reads them.
     void RetireFadedWaves();
 
@@ -197,6 +215,11 @@ private:
     std::unique_ptr<platform::PullStream> pull_;
     platform::HWND noticeWindow_ = nullptr;
     std::vector<MixWave*> retiredWaves_;
+    std::vector<std::shared_ptr<detail::StreamVoice>> streams_, endedStreams_, retiredStreams_;
+    detail::StreamVoice* streamSnapshot_[StreamsMax] = {};
+    int streamSnapshotCount_ = 0;
+    // The callback's room for the streams' bytes of one piece, and for the mix they join.
+    std::vector<uint8_t> streamScratch_;
     uint16_t tailTag_;
 };
 

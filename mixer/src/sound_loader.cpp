@@ -1,7 +1,5 @@
 #include "sound_loader.h"
 
-#include <sndfile.h>
-
 #include <algorithm>
 #include <bit>
 #include <cstdio>
@@ -17,10 +15,8 @@
 #include "platform/on_demand_library.h"
 #include "sonomerge/error.h"
 #include "sonomerge/types.h"
+#include "sound_file.h"
 #include "source_conversion.h"
-
-// A libsndfile function, from libsndfile opened at the first sound loaded.
-#define SONOMERGE_SNDFILE(name) SONOMERGE_ON_DEMAND(::sonomerge::platform::sndfileLibrary(), name)
 
 namespace sonomerge {
 namespace {
@@ -38,55 +34,8 @@ constexpr int64_t MaxDecodedBytes = int64_t(1) << 30;
 // The most room held for the samples before they decode: the frames a file declares are only a
 // claim, taken up to this.
 constexpr int64_t MaxFirstReserveBytes = int64_t(16) << 20;
-// The size of a RIFF chunk that runs to the end of the file: a WAV written to a pipe.
-constexpr uint32_t SizeUnknown = 0xFFFFFFFF;
 
 [[noreturn]] void Raise(Errc code, const std::string& message) { throw Error(code, message); }
-
-// libsndfile reads the image through these, at a position of its own.
-struct Reading {
-    const SoundImage* image;
-    int64_t position = 0;
-};
-
-sf_count_t ImageLength(void* user) { return static_cast<Reading*>(user)->image->Size(); }
-
-sf_count_t SeekImage(sf_count_t offset, int whence, void* user) {
-    Reading& reading = *static_cast<Reading*>(user);
-    const int64_t base = whence == SEEK_CUR ? reading.position : whence == SEEK_END ? reading.image->Size() : 0;
-    int64_t target = 0;
-    if (__builtin_add_overflow(base, int64_t(offset), &target) || target < 0) return -1;
-    reading.position = target;
-    return target;
-}
-
-sf_count_t ReadImage(void* out, sf_count_t count, void* user) {
-    Reading& reading = *static_cast<Reading*>(user);
-    const int64_t left = reading.image->Size() - reading.position;
-    if (count <= 0 || left <= 0) return 0;
-    const size_t got = reading.image->Read(reading.position, out, size_t(std::min<int64_t>(count, left)));
-    reading.position += int64_t(got);
-    return sf_count_t(got);
-}
-
-sf_count_t WriteNothing(const void*, sf_count_t, void*) { return 0; }
-
-sf_count_t TellImage(void* user) { return static_cast<Reading*>(user)->position; }
-
-struct CloseSoundFile {
-    void operator()(SNDFILE* file) const { SONOMERGE_SNDFILE(sf_close)(file); }
-};
-using SoundFile = std::unique_ptr<SNDFILE, CloseSoundFile>;
-
-// What libsndfile's failure to open says of the image: a format it does not know or an encoding
-// it does not decode, or (for every other of its many reasons) a damaged file.
-[[noreturn]] void RaiseOpenFailure() {
-    const int code = SONOMERGE_SNDFILE(sf_error)(nullptr);
-    const std::string text = SONOMERGE_SNDFILE(sf_strerror)(nullptr);
-    if (code == SF_ERR_UNRECOGNISED_FORMAT) Raise(Errc::UnsupportedFormat, "Not a sound file a Mixer reads: " + text);
-    if (code == SF_ERR_UNSUPPORTED_ENCODING) Raise(Errc::UnsupportedFormat, "An encoding a Mixer cannot read: " + text);
-    Raise(Errc::BadWave, "The file is damaged: " + text);
-}
 
 // How the samples are read from libsndfile and held until converted: integers as integers of
 // their width, 64-bit floats as doubles, and everything else (floats and what codecs decode,
@@ -213,24 +162,10 @@ SourceFormat DescribeSound(const SF_INFO& info) {
             .rate = uint32_t(info.samplerate)};
 }
 
-// A WAV's data chunk that declares more bytes than follow it: the file was cut short. The
-// size of a WAV written to a pipe, which runs to the end, is no such claim.
-void RefuseCutData(const SoundImage& image) {
-    const SoundImage::DataChunk data = image.Data();
-    if (data.declared == SizeUnknown || int64_t(data.declared) <= data.present) return;
-    Raise(Errc::BadWave, "The file is cut short: its data chunk declares " + std::to_string(data.declared) +
-                             " bytes, and " + std::to_string(data.present) + " follow");
-}
-
 MixWave* Load(const platform::WaveFormat& output, const LoadRules& rules, const SoundImage& image) {
-    if (!platform::sndfileLibrary().available())
-        Raise(Errc::OpenFailed, "Cannot read sound files: " + platform::sndfileLibrary().failure());
-    RefuseCutData(image);
-    Reading reading{&image};
-    SF_VIRTUAL_IO io{ImageLength, SeekImage, ReadImage, WriteNothing, TellImage};
-    SF_INFO info{};
-    const SoundFile file(SONOMERGE_SNDFILE(sf_open_virtual)(&io, SFM_READ, &info, &reading));
-    if (!file) RaiseOpenFailure();
+    if (const std::string cut = CutShortData(image); !cut.empty()) Raise(Errc::BadWave, cut);
+    const SoundFile file(image);
+    const SF_INFO& info = file.Info();
     const SourceFormat source = DescribeSound(info);
     const Decoding decoding = DecodingOf(info.format);
     const int64_t pieceBytes = PieceFrames * source.FrameBytes();

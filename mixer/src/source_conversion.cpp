@@ -24,28 +24,8 @@ static_assert(int(ResamplingQuality::VeryHigh) == SOXR_VHQ);
 static_assert(int(ResamplingQuality::High) == SOXR_HQ);
 static_assert(int(ResamplingQuality::Medium) == SOXR_MQ);
 
-// The rates may be this many times apart at most, either way.
-constexpr uint64_t MaximumRatio = 256;
-
 // Frames decoded, filtered and written at a time: the wave is never held as floats whole.
 constexpr int64_t PieceFrames = 4096;
-
-// The shape of one conversion: the samples are filtered in as few channels as the two ends allow
-// (stereo mixed down before, mono doubled after).
-struct Shape {
-    SourceFormat source;
-    SampleEncoding encoding;  // of the output
-    uint16_t channels;        // filtered and quantised
-    bool doubled;             // each quantised sample written as left and right
-    int64_t outputFrameBytes;
-
-    Shape(const SourceFormat& from, const platform::WaveFormat& output)
-        : source(from), encoding(OutputEncoding(output)), channels(output.channels == 1 ? 1 : from.channels),
-          doubled(output.channels == 2 && from.channels == 1),
-          outputFrameBytes(int64_t(output.channels) * (output.bitsPerSample / 8)) {}
-
-    bool ToMono() const { return channels == 1; }
-};
 
 bool IsOutputFormat(const platform::WaveFormat& output, const SourceFormat& source) {
     return source.channels == output.channels && source.rate == output.samplesPerSec &&
@@ -70,7 +50,7 @@ platform::WaveFormat ClassicRecordOf(const SourceFormat& source) {
 
 // Same rate: each sample decoded, mixed and quantised, no filter; in doubles, which hold every
 // sample exactly, so that each is quantised to the output sample nearest it.
-void Transcode(const Shape& shape, const uint8_t* input, int64_t frames, uint8_t* output) {
+void Transcode(const ConversionShape& shape, const uint8_t* input, int64_t frames, uint8_t* output) {
     std::vector<double> samples(size_t(PieceFrames) * shape.source.channels);
     for (int64_t done = 0; done < frames; done += PieceFrames) {
         const int64_t count = std::min(PieceFrames, frames - done);
@@ -81,21 +61,12 @@ void Transcode(const Shape& shape, const uint8_t* input, int64_t frames, uint8_t
     }
 }
 
-struct SoxrDelete {
-    void operator()(soxr* state) const { SONOMERGE_SOXR(soxr_delete)(state); }
-};
-
 // The input streamed through one libsoxr converter, piece by piece, until outputFrames are
 // written; should the filter's tail end short of them, the rest is silence.
-void Resample(const Shape& shape, uint32_t outputRate, ResamplingQuality quality, const uint8_t* input, int64_t frames,
-              uint8_t* output, int64_t outputFrames) {
-    if (!platform::soxrLibrary().available())
-        throw Error(Errc::UnsupportedFormat, "Cannot resample: " + platform::soxrLibrary().failure());
+void Resample(const ConversionShape& shape, uint32_t outputRate, ResamplingQuality quality, const uint8_t* input,
+              int64_t frames, uint8_t* output, int64_t outputFrames) {
+    const Resampler state = MakeResampler(shape.source.rate, outputRate, shape.channels, quality);
     soxr_error_t failure = nullptr;
-    const soxr_quality_spec_t spec = SONOMERGE_SOXR(soxr_quality_spec)((unsigned long)quality, 0);
-    const std::unique_ptr<soxr, SoxrDelete> state(
-        SONOMERGE_SOXR(soxr_create)(shape.source.rate, outputRate, shape.channels, &failure, nullptr, &spec, nullptr));
-    if (!state) throw Error(Errc::OutOfMemory, std::string("Cannot resample: ") + soxr_strerror(failure));
     std::vector<float> in(size_t(PieceFrames) * shape.source.channels), out(size_t(PieceFrames) * shape.channels);
     int64_t read = 0, written = 0, held = 0, used = 0;
     while (written < outputFrames) {
@@ -127,22 +98,14 @@ void Resample(const Shape& shape, uint32_t outputRate, ResamplingQuality quality
 
 // Decoded and mixed into the output's encoding and channels, at outputRate (the source's own
 // rate, or another when resampled); the input is freed once converted, or on failure.
-uint8_t* ConvertAtRate(const Shape& shape, uint32_t outputRate, ResamplingQuality quality, uint8_t* buffer,
+uint8_t* ConvertAtRate(const ConversionShape& shape, uint32_t outputRate, ResamplingQuality quality, uint8_t* buffer,
                        int32_t& byteCount) {
     const uint32_t inputRate = shape.source.rate;
-    if (inputRate != outputRate) {
-        std::string refusal;
-        if (inputRate < MinimumResampledRate)
-            refusal = "Cannot resample a wave of " + std::to_string(inputRate) +
-                      " samples per second: a Mixer resamples rates of " + std::to_string(MinimumResampledRate) +
-                      " and above";
-        else if (inputRate > MaximumRatio * outputRate || outputRate > MaximumRatio * inputRate)
-            refusal = "Cannot resample a wave of " + std::to_string(inputRate) + " samples per second to " +
-                      std::to_string(outputRate) + ": the rates are more than 256 times apart";
-        if (!refusal.empty()) {
-            std::free(buffer);
-            throw Error(Errc::UnsupportedFormat, refusal);
-        }
+    try {
+        CheckResampledRates(inputRate, outputRate);
+    } catch (...) {
+        std::free(buffer);
+        throw;
     }
     const int64_t frames = byteCount / shape.source.FrameBytes();
     const int64_t outputFrames = ExactFrames(frames, inputRate, outputRate);
@@ -163,6 +126,32 @@ uint8_t* ConvertAtRate(const Shape& shape, uint32_t outputRate, ResamplingQualit
 
 }  // namespace
 
+void SoxrDelete::operator()(soxr* state) const { SONOMERGE_SOXR(soxr_delete)(state); }
+
+Resampler MakeResampler(uint32_t inputRate, uint32_t outputRate, unsigned channels, ResamplingQuality quality) {
+    if (!platform::soxrLibrary().available())
+        throw Error(Errc::UnsupportedFormat, "Cannot resample: " + platform::soxrLibrary().failure());
+    soxr_error_t failure = nullptr;
+    const soxr_quality_spec_t spec = SONOMERGE_SOXR(soxr_quality_spec)((unsigned long)quality, 0);
+    Resampler state(SONOMERGE_SOXR(soxr_create)(inputRate, outputRate, channels, &failure, nullptr, &spec, nullptr));
+    if (!state) throw Error(Errc::OutOfMemory, std::string("Cannot resample: ") + soxr_strerror(failure));
+    return state;
+}
+
+void CheckResampledRates(uint32_t inputRate, uint32_t outputRate) {
+    // The rates may be this many times apart at most, either way.
+    constexpr uint64_t MaximumRatio = 256;
+    if (inputRate == outputRate) return;
+    if (inputRate < MinimumResampledRate)
+        throw Error(Errc::UnsupportedFormat, "Cannot resample a wave of " + std::to_string(inputRate) +
+                                                 " samples per second: a Mixer resamples rates of " +
+                                                 std::to_string(MinimumResampledRate) + " and above");
+    if (inputRate > MaximumRatio * outputRate || outputRate > MaximumRatio * inputRate)
+        throw Error(Errc::UnsupportedFormat, "Cannot resample a wave of " + std::to_string(inputRate) +
+                                                 " samples per second to " + std::to_string(outputRate) +
+                                                 ": the rates are more than 256 times apart");
+}
+
 int64_t ExactFrames(int64_t frames, uint32_t inputRate, uint32_t outputRate) {
     if (inputRate == outputRate) return frames;
     return int64_t((uint64_t(frames) * outputRate + inputRate / 2) / inputRate);
@@ -182,7 +171,7 @@ uint8_t* ConvertSource(const platform::WaveFormat& output, const SourceFormat& s
                        uint8_t* buffer, int32_t& byteCount, ResamplingQuality quality) {
     if (IsOutputFormat(output, source)) return RequireWholeFrame(output, buffer, byteCount);
     if (!rules.exactRates && IsClassic(source)) return ConvertWave(output, ClassicRecordOf(source), buffer, byteCount);
-    const Shape shape(source, output);
+    const ConversionShape shape(source, output);
     if (rules.exactRates) return ConvertAtRate(shape, output.samplesPerSec, quality, buffer, byteCount);
     // The classic rate rule on what is already in the output's encoding and channels.
     buffer = ConvertAtRate(shape, source.rate, quality, buffer, byteCount);

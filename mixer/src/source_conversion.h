@@ -6,10 +6,14 @@
 // nothing is to change, else a new buffer, the input freed; a failure frees the input too.
 
 #include <cstdint>
+#include <memory>
 
 #include "load_rules.h"
 #include "source_format.h"
 #include "sonomerge/platform/wave_format.h"
+
+// libsoxr's converter (soxr.h).
+struct soxr;
 
 namespace sonomerge {
 
@@ -23,6 +27,35 @@ constexpr ResamplingQuality LoaderQuality = ResamplingQuality::High;
 // 188 Hz becomes 93 minutes at 48 kHz. Whole factors (the classic rule) only copy, and keep
 // every rate.
 constexpr uint32_t MinimumResampledRate = 1000;
+
+// The shape of one conversion: the samples are filtered in as few channels as the two ends allow
+// (stereo mixed down before, mono doubled after).
+struct ConversionShape {
+    SourceFormat source;
+    SampleEncoding encoding;  // of the output
+    uint16_t channels;        // filtered and quantised
+    bool doubled;             // each quantised sample written as left and right
+    int64_t outputFrameBytes;
+
+    ConversionShape(const SourceFormat& from, const platform::WaveFormat& output)
+        : source(from), encoding(OutputEncoding(output)), channels(output.channels == 1 ? 1 : from.channels),
+          doubled(output.channels == 2 && from.channels == 1),
+          outputFrameBytes(int64_t(output.channels) * (output.bitsPerSample / 8)) {}
+
+    bool ToMono() const { return channels == 1; }
+};
+
+// A libsoxr converter of floats, interleaved; raises Errc::UnsupportedFormat when libsoxr cannot
+// be had.
+struct SoxrDelete {
+    void operator()(::soxr* state) const;
+};
+using Resampler = std::unique_ptr<::soxr, SoxrDelete>;
+Resampler MakeResampler(uint32_t inputRate, uint32_t outputRate, unsigned channels, ResamplingQuality quality);
+
+// Raises Errc::UnsupportedFormat, saying why, for rates a Mixer does not resample between: from
+// below MinimumResampledRate, or more than 256 times apart.
+void CheckResampledRates(uint32_t inputRate, uint32_t outputRate);
 
 // The frames of the exact ratio: frames × outputRate / inputRate, rounded to the nearest.
 int64_t ExactFrames(int64_t frames, uint32_t inputRate, uint32_t outputRate);

@@ -2,7 +2,8 @@
 // SDL_DISKAUDIODELAY sets and records every buffer it is handed. Calls made between callbacks
 // are heard from the next one, and made at the same frames they render offline byte for byte;
 // the owner's stalls cut nothing, and the completions due meanwhile come in order at its next pump;
-// waves freed while a callback mixes them outlive the mix.
+// waves freed while a callback mixes them outlive the mix. Streams fed by the decoder thread
+// play without a gap, as they render offline.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,12 +12,14 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "sonomerge/mixer.h"
 #include "tests/mixer/playing_fixture.h"
+#include "tests/mixer/sound_file_writer.h"
 #include "tests/platform/scoped_environment.h"
 #include "tests/support/sound_files.h"
 #include "tests/support/temp_folder.h"
@@ -231,6 +234,81 @@ TEST_P(OwnerStall, CutsNoSoundAndTheCompletionsComeInOrderAtTheNextPump) {
     ExpectedStream expected(recorded.size());
     for (uint64_t at = started; at < stopped; at += loop.size()) expected.Add(at, loop, 0, stopped - at);
     EXPECT_TRUE(SameStream(recorded, expected.PlayWhole(started, first).PlayWhole(started, second).Result()));
+}
+
+// A stream decoded on the Mixer's thread in real time, resampled and looped: every frame comes
+// in time (no underrun, no gap), and the recording is the offline render of the same calls.
+TEST(DiskStream, PlaysWithoutAGapAsItRendersOffline) {
+    TempFolder folder;
+    const auto file = folder.path() / "music.flac";
+    WriteSoundFile(file, {FlacPcm16, 2, 48000}, Tones(48000, 2, 48000));
+    const MixerOptions options{.stereo = true, .rate = 44100, .bits = 16};
+    const StreamOptions looped{.loops = 1, .loopStartFrame = 20000};
+    uint64_t buffer = 0, started = 0, ended = 0;
+    {
+        // A buffer each 40 ms: the call lands well between two callbacks.
+        const DiskDevice device(folder, "40");
+        Mixer mixer(options);
+        buffer = mixer.settings().bufferFrames;
+        started = 2 * buffer;
+        ASSERT_TRUE(AtFrame(mixer, started));
+        std::optional<StreamEnd> end;
+        const Stream stream = mixer.stream(file, looped, [&](const StreamEnd& report) {
+            end = report;
+            ended = mixer.renderedFrames();
+        });
+        ASSERT_EQ(mixer.renderedFrames(), started);
+        ASSERT_TRUE(mixer.wait(30s));
+        ASSERT_TRUE(end.has_value());
+        EXPECT_FALSE(end->failed()) << end->error;
+        EXPECT_EQ(end->underrunFrames, 0u);
+        AtFrame(mixer, ended + buffer);
+    }
+    const Bytes recorded =
+        FromTheFirstCallback(ReadRecording(folder.path() / "recording.raw"), started * 4, buffer * 4, 0);
+    ASSERT_GE(recorded.size(), ended * 4);
+
+    Mixer renderer({.stereo = true, .rate = 44100, .bits = 16, .offline = true});
+    Bytes rendered = Bytes(started * 4, 0);
+    renderer.render(started);
+    renderer.stream(file, looped);
+    const std::vector<std::byte> rest = renderer.render(ended - started);
+    const auto* first = reinterpret_cast<const uint8_t*>(rest.data());
+    rendered.insert(rendered.end(), first, first + rest.size());
+    EXPECT_TRUE(SameStream(Bytes(recorded.begin(), recorded.begin() + std::ptrdiff_t(rendered.size())), rendered));
+}
+
+// The owner starts, changes, reads and stops streams while the decoder thread fills them and SDL's
+// thread mixes them, and ends the Mixer with streams playing; under ThreadSanitizer a race fails
+// the run, under AddressSanitizer a stream freed too early.
+TEST(DiskStream, TheOwnersCallsMeetTheDecoderAndTheCallbackSafely) {
+    TempFolder folder;
+    ScopedEnvironment config("XDG_CONFIG_HOME", folder.path().string());
+    ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnvironment recording("SDL_DISKAUDIOFILE", "/dev/null");
+    ScopedEnvironment pace("SDL_DISKAUDIODELAY", "0");
+    const auto file = folder.path() / "short.wav";
+    WriteSoundFile(file, {WavPcm16, 1, 22050}, Tones(3000, 1, 22050));
+    Mixer mixer({.stereo = true, .bits = 16});
+    int ended = 0;
+    std::vector<Stream> streams;
+    for (int round = 0; round < 200; ++round) {
+        if (streams.size() < 8) {
+            const uint16_t loops = round % 3 == 0 ? PlayOptions::endless : uint16_t(round % 4);
+            streams.push_back(mixer.stream(file, {.loops = loops, .loopStartFrame = 500},
+                                           [&](const StreamEnd& end) { ended += !end.failed(); }));
+        }
+        Stream& stream = streams[size_t(round) % streams.size()];
+        stream.setVolume(float(round % 10) / 10);
+        stream.setPan(float(round % 5) / 5 - 0.4f);
+        EXPECT_LE(stream.position(), stream.length());
+        if (round % 7 == 0) stream.stop();
+        std::erase_if(streams, [](const Stream& held) { return !held.active(); });
+        std::this_thread::sleep_for(std::chrono::microseconds(round % 5 * 100));
+        mixer.pump();
+    }
+    EXPECT_GT(ended, 0);
+    EXPECT_TRUE(mixer.sounding());
 }
 
 INSTANTIATE_TEST_SUITE_P(Stalls, OwnerStall,

@@ -120,6 +120,7 @@ using Completion = std::function<void(int channel)>;
 
 namespace detail {
 class MixerState;
+class StreamVoice;
 struct MixerAccess;
 }  // namespace detail
 struct MixWave;
@@ -206,6 +207,62 @@ private:
     std::thread::id thread_ = std::this_thread::get_id();
 };
 
+// A stream plays a sound file while it is read: a piece of music, or any sound too long to load.
+struct StreamOptions {
+    static constexpr uint32_t revision = 1;  // as MixerOptions::revision
+
+    uint16_t loops = 0;           // passes after the first; PlayOptions::endless plays until stopped
+    uint64_t loopStartFrame = 0;  // where each loop starts, in frames of the output from the file's start
+    float volume = 1;             // as PlayOptions::volume
+    float pan = 0;                // as PlayOptions::pan
+};
+
+// How a stream ended: played to its end, or cut off by a file that turned out damaged.
+struct StreamEnd {
+    std::string error;            // empty when it played to its end; else what was wrong, naming the file
+    uint64_t underrunFrames = 0;  // frames mixed as silence because the decoder was late
+    bool failed() const { return !error.empty(); }
+};
+
+// Called once the mixer has mixed the stream to its end (or to where its file failed). A stream
+// that is stopped, or whose Mixer ends, is not announced.
+using StreamCompletion = std::function<void(const StreamEnd&)>;
+
+// One stream. It is active until it has been heard to its end or stopped. Its calls follow a
+// Play's thread rules; a handle outlives its Mixer and is then inactive.
+class SONOMERGE_API Stream {
+public:
+    Stream() = default;
+
+    bool active() const;
+    // Silent from the next callback; the completion is not called.
+    void stop();
+    // As Play's: heard from the next callback.
+    void setVolume(float volume);
+    void setPan(float pan);
+    float volume() const;
+    float pan() const;
+    // The frame of the file being mixed now, in frames of the output (a loop starts again at its
+    // loop start); its length, as its header tells it (an MP3's is an estimate, and 0 for a
+    // file that does not tell). Both 0 for a stream no longer active.
+    uint64_t position() const;
+    uint64_t length() const;
+    // Frames mixed as silence so far because the decoder had not made them in time.
+    uint64_t underrunFrames() const;
+
+private:
+    friend class Mixer;
+    friend struct detail::MixerAccess;
+    Stream(std::weak_ptr<detail::StreamVoice> voice, std::weak_ptr<detail::MixerState> owner)
+        : voice_(std::move(voice)), owner_(std::move(owner)) {}
+    // The voice while it is active on its Mixer; raises WrongThread on another thread.
+    std::shared_ptr<detail::StreamVoice> voice() const;
+
+    std::weak_ptr<detail::StreamVoice> voice_;
+    std::weak_ptr<detail::MixerState> owner_;
+    std::thread::id thread_ = std::this_thread::get_id();
+};
+
 class SONOMERGE_API Mixer {
 public:
     // Opens a session, takes the device and opens the channels; raises Error.
@@ -242,6 +299,19 @@ public:
     Play play(int channel, const Wave& wave, const PlayOptions& options = {}, Completion done = {}) {
         return play(channel, wave, options, PlayOptions::revision, std::move(done));
     }
+    // Plays the sound file from the next callback on, beside the channels (a stream has no
+    // channel: it is a voice of its own, and flushing or closing channels leaves it be). The file
+    // is read as it plays, a little ahead, on the Mixer's decoder thread (an offline Mixer
+    // decodes inside render(), so that its bytes depend on the calls alone); it is converted to
+    // the output format as load() converts a wave. WAV, FLAC, Ogg Vorbis, Opus, MP3 and what
+    // else libsndfile reads, mono or stereo. Raises Error at once for a file that cannot be
+    // opened (OpenFailed), is not one it reads (UnsupportedFormat) or is damaged in its header
+    // (BadWave), for a loop start outside the file (InvalidArgument) and past 16 streams at once
+    // (PoolFull); damage found later ends the stream, and its completion says why.
+    Stream stream(const std::filesystem::path& file, const StreamOptions& options = {}, StreamCompletion done = {}) {
+        return stream(file, options, StreamOptions::revision, std::move(done));
+    }
+
     // The play sounding on the channel fades out over MixerOptions::rampMs, as by Play::stop.
     void flush(int channel);  // drops the channel's queue, silent from the next callback
     void flushAll();
@@ -290,6 +360,8 @@ private:
     // The library's own entries: the options as the header of that revision lays them out.
     Mixer(const MixerOptions& options, uint32_t revision);
     Play play(int channel, const Wave& wave, const PlayOptions& options, uint32_t revision, Completion done);
+    Stream stream(const std::filesystem::path& file, const StreamOptions& options, uint32_t revision,
+                  StreamCompletion done);
 
     friend struct detail::MixerAccess;
     std::shared_ptr<detail::MixerState> state_;
