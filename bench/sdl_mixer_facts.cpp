@@ -26,6 +26,8 @@
 
 #include <unistd.h>
 
+#include "tests/mixer/sound_file_writer.h"
+
 namespace {
 
 constexpr int Rate = 44100;
@@ -106,16 +108,10 @@ const FileKind Kinds[] = {
     {"MP3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, nullptr},
 };
 
-// Half a second of a 440 Hz tone in stereo.
+// Half a second of the tests' stereo tones.
 void WriteSound(const std::filesystem::path& path, const FileKind& kind) {
-    SF_INFO info{
-        .frames = 0, .samplerate = kind.rate, .channels = 2, .format = kind.format, .sections = 0, .seekable = 0};
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (!file) throw std::runtime_error(path.string() + ": " + sf_strerror(nullptr));
-    std::vector<double> values(size_t(kind.rate));
-    for (size_t i = 0; i < values.size(); ++i) values[i] = 0.4 * std::sin(2 * M_PI * 440 * double(i / 2) / kind.rate);
-    sf_writef_double(file, values.data(), sf_count_t(values.size() / 2));
-    sf_close(file);
+    testing_support::WriteSoundFile(path, {kind.format, 2, kind.rate},
+                                    testing_support::Tones(size_t(kind.rate) / 2, 2, kind.rate));
     if (kind.rewrite) WriteAll(path, kind.rewrite(ReadAll(path)));
 }
 
@@ -147,19 +143,8 @@ long ResidentBytes() {
 // Five minutes of FLAC: music opened with Mix_LoadMUS is read as it plays, a chunk is decoded whole.
 void ReportStreaming(const std::filesystem::path& folder) {
     const std::filesystem::path path = folder / "five-minutes.flac";
-    SF_INFO info{.frames = 0,
-                 .samplerate = Rate,
-                 .channels = 2,
-                 .format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
-                 .sections = 0,
-                 .seekable = 0};
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (!file) throw std::runtime_error(path.string() + ": " + sf_strerror(nullptr));
-    std::vector<short> second(size_t(Rate) * 2);
-    for (size_t i = 0; i < second.size(); ++i)
-        second[i] = short(8000 * std::sin(2 * M_PI * 440 * double(i / 2) / Rate));
-    for (int s = 0; s < 300; ++s) sf_writef_short(file, second.data(), Rate);
-    sf_close(file);
+    testing_support::WriteSoundFile(path, {testing_support::FlacPcm16, 2, Rate},
+                                    testing_support::Tones(300 * size_t(Rate), 2, Rate));
 
     const long beforeMusic = ResidentBytes();
     Mix_Music* music = Mix_LoadMUS(path.c_str());
