@@ -67,16 +67,8 @@ struct PairedSources {
 #if defined(__x86_64__) || defined(__i386__)
 namespace {
 namespace sse2 {
-using Vec = __m128i;
+#include "mix_vectors_sse2.inc"
 constexpr size_t Width = 16;
-// Pinned in a register, as the unity mixer's loads are: the compiler would otherwise read the
-// same bytes again for each use.
-inline Vec Load(const void* p) {
-    Vec v = _mm_loadu_si128(static_cast<const __m128i*>(p));
-    asm("" : "+x"(v));
-    return v;
-}
-inline void Store(void* p, Vec v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
 inline Vec Ints(int32_t value) { return _mm_set1_epi32(value); }
 inline Vec Alternating(uint32_t even, uint32_t odd) { return _mm_set_epi32(int(odd), int(even), int(odd), int(even)); }
 inline Vec AddWords(Vec a, Vec b) { return _mm_add_epi16(a, b); }

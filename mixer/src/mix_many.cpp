@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <array>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "instruction_regions.h"
+#include "mix_gain_kernel.h"
 
 namespace sonomerge {
 namespace {
@@ -11,6 +16,8 @@ namespace {
 // Samples summed at a time: their sums stay in the first-level cache. Even, so that every
 // stretch starts on a left sample as the target does.
 constexpr size_t StretchSamples = 512;
+
+constexpr size_t MixManyMaxSources = 256;
 
 // Unsigned 8-bit at unity: each term is the sample's distance from silence. 256 sources keep
 // the sum within 16 bits (−32,768..32,512), so that a vector holds as many sums as it can.
@@ -158,10 +165,70 @@ SONOMERGE_MIX_MANY_ENTRIES
 }  // namespace
 
 #if defined(__x86_64__) || defined(__i386__)
+namespace {
+namespace sse2 {
+#include "mix_vectors_sse2.inc"
+constexpr size_t Width = 16;
+inline Vec Words(int16_t value) { return _mm_set1_epi16(value); }
+inline Vec Ints(int32_t value) { return _mm_set1_epi32(value); }
+inline Vec Broadcast(uint32_t value) { return _mm_set1_epi32(int(value)); }
+inline Vec BroadcastPair(uint64_t value) { return _mm_set1_epi64x(int64_t(value)); }
+inline Vec Alternating(uint32_t even, uint32_t odd) { return _mm_set_epi32(int(odd), int(even), int(odd), int(even)); }
+inline Vec AddWords(Vec a, Vec b) { return _mm_add_epi16(a, b); }
+inline Vec AddInts(Vec a, Vec b) { return _mm_add_epi32(a, b); }
+inline Vec SubtractWords(Vec a, Vec b) { return _mm_sub_epi16(a, b); }
+inline Vec OddBytesDown(Vec v) { return _mm_srli_epi16(v, 8); }
+inline Vec OddBytesUp(Vec v) { return _mm_slli_epi16(v, 8); }
+inline Vec ClampedToByte(Vec v) { return _mm_min_epi16(_mm_max_epi16(v, Zero()), Words(255)); }
+inline Vec Or(Vec a, Vec b) { return _mm_or_si128(a, b); }
+inline Vec WidenLowWords(Vec v) { return _mm_unpacklo_epi16(v, Zero()); }
+inline Vec WidenHighWords(Vec v) { return _mm_unpackhi_epi16(v, Zero()); }
+inline Vec MultiplyHigh(Vec a, Vec b) { return _mm_mulhi_epu16(a, b); }
+inline Vec IntoHighBytesLow(Vec v) { return _mm_unpacklo_epi8(Zero(), v); }
+inline Vec IntoHighBytesHigh(Vec v) { return _mm_unpackhi_epi8(Zero(), v); }
+inline Vec InterleaveLowWords(Vec a, Vec b) { return _mm_unpacklo_epi16(a, b); }
+inline Vec InterleaveHighWords(Vec a, Vec b) { return _mm_unpackhi_epi16(a, b); }
+inline Vec MultiplyAddPairs(Vec a, Vec b) { return _mm_madd_epi16(a, b); }
+inline Vec DropTermBits(Vec v) { return _mm_srai_epi32(v, GainTermBits); }
+inline Vec DropGainBits(Vec v) { return _mm_srai_epi32(v, GainBits); }
+inline Vec GainFraction(Vec v) { return _mm_and_si128(v, Ints(UnityGain - 1)); }
+inline Vec PackClamped(Vec low, Vec high) { return _mm_packs_epi32(low, high); }
+inline Vec UnsignedBytes(Vec low, Vec high) { return _mm_packus_epi16(low, high); }
+#include "mix_many_vectors.inc"
+}  // namespace sse2
+}  // namespace
+
 SONOMERGE_BEGIN_AVX2
 namespace {
 namespace avx2 {
-SONOMERGE_MIX_MANY_ENTRIES
+#include "mix_vectors_avx2.inc"
+constexpr size_t Width = 32;
+inline Vec Words(int16_t value) { return _mm256_set1_epi16(value); }
+inline Vec Ints(int32_t value) { return _mm256_set1_epi32(value); }
+inline Vec Broadcast(uint32_t value) { return _mm256_set1_epi32(int(value)); }
+inline Vec BroadcastPair(uint64_t value) { return _mm256_set1_epi64x(int64_t(value)); }
+inline Vec Alternating(uint32_t even, uint32_t odd) { return _mm256_set1_epi64x(int64_t(uint64_t(odd) << 32 | even)); }
+inline Vec AddWords(Vec a, Vec b) { return _mm256_add_epi16(a, b); }
+inline Vec AddInts(Vec a, Vec b) { return _mm256_add_epi32(a, b); }
+inline Vec SubtractWords(Vec a, Vec b) { return _mm256_sub_epi16(a, b); }
+inline Vec OddBytesDown(Vec v) { return _mm256_srli_epi16(v, 8); }
+inline Vec OddBytesUp(Vec v) { return _mm256_slli_epi16(v, 8); }
+inline Vec ClampedToByte(Vec v) { return _mm256_min_epi16(_mm256_max_epi16(v, Zero()), Words(255)); }
+inline Vec Or(Vec a, Vec b) { return _mm256_or_si256(a, b); }
+inline Vec WidenLowWords(Vec v) { return _mm256_unpacklo_epi16(v, Zero()); }
+inline Vec WidenHighWords(Vec v) { return _mm256_unpackhi_epi16(v, Zero()); }
+inline Vec MultiplyHigh(Vec a, Vec b) { return _mm256_mulhi_epu16(a, b); }
+inline Vec IntoHighBytesLow(Vec v) { return _mm256_unpacklo_epi8(Zero(), v); }
+inline Vec IntoHighBytesHigh(Vec v) { return _mm256_unpackhi_epi8(Zero(), v); }
+inline Vec InterleaveLowWords(Vec a, Vec b) { return _mm256_unpacklo_epi16(a, b); }
+inline Vec InterleaveHighWords(Vec a, Vec b) { return _mm256_unpackhi_epi16(a, b); }
+inline Vec MultiplyAddPairs(Vec a, Vec b) { return _mm256_madd_epi16(a, b); }
+inline Vec DropTermBits(Vec v) { return _mm256_srai_epi32(v, GainTermBits); }
+inline Vec DropGainBits(Vec v) { return _mm256_srai_epi32(v, GainBits); }
+inline Vec GainFraction(Vec v) { return _mm256_and_si256(v, Ints(UnityGain - 1)); }
+inline Vec PackClamped(Vec low, Vec high) { return _mm256_packs_epi32(low, high); }
+inline Vec UnsignedBytes(Vec low, Vec high) { return _mm256_packus_epi16(low, high); }
+#include "mix_many_vectors.inc"
 }  // namespace avx2
 }  // namespace
 SONOMERGE_END_TARGET
@@ -169,7 +236,37 @@ SONOMERGE_END_TARGET
 SONOMERGE_BEGIN_AVX512BW
 namespace {
 namespace avx512bw {
-SONOMERGE_MIX_MANY_ENTRIES
+#include "mix_vectors_avx512bw.inc"
+constexpr size_t Width = 64;
+inline Vec Words(int16_t value) { return _mm512_set1_epi16(value); }
+inline Vec Ints(int32_t value) { return _mm512_set1_epi32(value); }
+inline Vec Broadcast(uint32_t value) { return _mm512_set1_epi32(int(value)); }
+inline Vec BroadcastPair(uint64_t value) { return _mm512_set1_epi64(int64_t(value)); }
+inline Vec Alternating(uint32_t even, uint32_t odd) { return _mm512_set1_epi64(int64_t(uint64_t(odd) << 32 | even)); }
+inline Vec AddWords(Vec a, Vec b) { return _mm512_add_epi16(a, b); }
+inline Vec AddInts(Vec a, Vec b) { return _mm512_add_epi32(a, b); }
+inline Vec SubtractWords(Vec a, Vec b) { return _mm512_sub_epi16(a, b); }
+inline Vec OddBytesDown(Vec v) { return _mm512_maskz_srli_epi16(__mmask32(-1), v, 8); }
+inline Vec OddBytesUp(Vec v) { return _mm512_maskz_slli_epi16(__mmask32(-1), v, 8); }
+inline Vec ClampedToByte(Vec v) { return _mm512_min_epi16(_mm512_max_epi16(v, Zero()), Words(255)); }
+inline Vec Or(Vec a, Vec b) { return _mm512_or_si512(a, b); }
+inline Vec WidenLowWords(Vec v) { return _mm512_unpacklo_epi16(v, Zero()); }
+inline Vec WidenHighWords(Vec v) { return _mm512_unpackhi_epi16(v, Zero()); }
+// Shifts under an all-ones mask: GCC 12 takes the unmasked forms' undefined passthrough for an
+// uninitialised read.
+inline Vec ShiftInts(Vec v, unsigned bits) { return _mm512_maskz_srai_epi32(__mmask16(-1), v, bits); }
+inline Vec MultiplyHigh(Vec a, Vec b) { return _mm512_mulhi_epu16(a, b); }
+inline Vec IntoHighBytesLow(Vec v) { return _mm512_unpacklo_epi8(Zero(), v); }
+inline Vec IntoHighBytesHigh(Vec v) { return _mm512_unpackhi_epi8(Zero(), v); }
+inline Vec InterleaveLowWords(Vec a, Vec b) { return _mm512_unpacklo_epi16(a, b); }
+inline Vec InterleaveHighWords(Vec a, Vec b) { return _mm512_unpackhi_epi16(a, b); }
+inline Vec MultiplyAddPairs(Vec a, Vec b) { return _mm512_madd_epi16(a, b); }
+inline Vec DropTermBits(Vec v) { return ShiftInts(v, GainTermBits); }
+inline Vec DropGainBits(Vec v) { return ShiftInts(v, GainBits); }
+inline Vec GainFraction(Vec v) { return _mm512_and_si512(v, Ints(UnityGain - 1)); }
+inline Vec PackClamped(Vec low, Vec high) { return _mm512_packs_epi32(low, high); }
+inline Vec UnsignedBytes(Vec low, Vec high) { return _mm512_packus_epi16(low, high); }
+#include "mix_many_vectors.inc"
 }  // namespace avx512bw
 }  // namespace
 SONOMERGE_END_TARGET
@@ -185,6 +282,8 @@ const Entries& EntriesFor(MixInstructions set) {
         case MixInstructions::Avx512bw:
         case MixInstructions::Avx512Gfni:
             return avx512bw::entries;
+        case MixInstructions::Sse2:
+            return sse2::entries;
 #endif
         default:
             return baseline::entries;

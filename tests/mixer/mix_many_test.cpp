@@ -144,6 +144,43 @@ TEST_P(ManySources, AGroupPastFullScaleIsNotClampedBeforeTheNext) {
     EXPECT_EQ(mixedWords, std::vector<int16_t>(Length, int16_t(8 * 32767 - 8 * 32000)));
 }
 
+// Stretches of every shape the vector loops meet: shorter than a vector, one vector and a few
+// samples, whole runs of several vectors with and without a remainder, a remainder that starts
+// on a right sample; and the widest count, whose 8-bit sums fill 16 bits.
+TEST_P(ManySources, EveryStretchShapeAndTheWidestCountFollowThePlainRule) {
+    struct Case {
+        int count;
+        size_t length;
+    };
+    const Case cases[] = {{9, 1},    {9, 7},    {16, 31},  {17, 33},  {9, 64},  {12, 65},  {33, 128},
+                          {64, 129}, {10, 200}, {24, 256}, {11, 257}, {9, 383}, {256, 67}, {256, 520}};
+    Draws draws;
+    for (const Case& c : cases) {
+        std::vector<std::vector<uint8_t>> bytes(size_t(c.count), std::vector<uint8_t>(c.length));
+        std::vector<std::vector<int16_t>> words(size_t(c.count), std::vector<int16_t>(c.length));
+        std::vector<StereoGain> gains(size_t(c.count));
+        for (size_t k = 0; k < bytes.size(); ++k) {
+            const bool high = c.count == 256 ? k % 8 != 0 : draws.Side();
+            for (uint8_t& s : bytes[k]) s = draws.Byte(draws.random() % 8 ? high : !high);
+            for (int16_t& s : words[k]) s = draws.Word(draws.random() % 8 ? high : !high);
+            gains[k] = draws.Gain();
+        }
+        const StereoGain* const unityThenGains[] = {nullptr, gains.data()};
+        for (const StereoGain* given : unityThenGains) {
+            const std::string what =
+                "count " + std::to_string(c.count) + ", length " + std::to_string(c.length) + (given ? ", gains" : "");
+            std::vector<uint8_t> mixedBytes(c.length);
+            sonomerge::MixManySourcesWith(GetParam(), mixedBytes.data(), BytesOf(bytes).data(), given, c.count,
+                                          c.length);
+            EXPECT_EQ(mixedBytes, PlainBytes(bytes, given, c.length)) << what;
+            std::vector<int16_t> mixedWords(c.length);
+            sonomerge::MixManySources16With(GetParam(), mixedWords.data(), BytesOf(words).data(), given, c.count,
+                                            c.length);
+            EXPECT_EQ(mixedWords, PlainWords(words, given, c.length)) << what;
+        }
+    }
+}
+
 // Up to eight, the same bytes as the kernels: a play's bytes do not depend on how many others sound.
 TEST_P(ManySources, UpToEightGiveTheKernelsBytes) {
     Draws draws;
