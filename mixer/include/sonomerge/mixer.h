@@ -154,7 +154,7 @@ public:
     // Pan, a balance: at 0 both sides at the volume; towards one side the other falls linearly
     // to silence at -1 (left only) or 1 (right only). A mono session keeps it and ignores it.
     void setPan(float pan);
-    // Moves the volume to the value over time, 0..60,000 ms, from the next block mixed: a fade.
+    // Moves the volume to the value over time, 0..60,000 ms, from the next callback: a fade.
     // volume() tells the value at once. Either out of range raises InvalidArgument, naming it.
     void fadeVolume(float volume, std::chrono::milliseconds time);
     // What was set last; 0 for a play no longer active.
